@@ -1,0 +1,31 @@
+# Helpers that register tests with CTest. Every test runs with the offscreen platform and its own
+# settings and documents folders, so that no test touches the user's real configuration.
+find_package(GTest REQUIRED)
+
+function(_morvane_test_env name)
+    set(tmp ${CMAKE_BINARY_DIR}/testhome/${name})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${tmp}/config;XDG_DATA_HOME=${tmp}/data;XDG_RUNTIME_DIR=${tmp}/run;HOME=${tmp}/home;MORVANE_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
+        TIMEOUT 300)
+    file(MAKE_DIRECTORY ${tmp}/config ${tmp}/data ${tmp}/home)
+    file(MAKE_DIRECTORY ${tmp}/run)
+    file(CHMOD ${tmp}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+endfunction()
+
+# morvane_add_gtest(<name> SOURCES a.cpp ... LIBS lib ...)
+function(morvane_add_gtest name)
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    add_test(NAME ${name} COMMAND ${name})
+    _morvane_test_env(${name})
+endfunction()
+
+# morvane_add_qtest(<name> SOURCES a.cpp ... LIBS lib ...): a Qt Test program (QTEST_MAIN in the source).
+function(morvane_add_qtest name)
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test)
+    add_test(NAME ${name} COMMAND ${name})
+    _morvane_test_env(${name})
+endfunction()

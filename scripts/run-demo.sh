@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts Morvane against the simulated command station (ncesim),
+# with settings and documents folders of its own under build/demo so that your own settings are untouched.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+bash scripts/build.sh build
+bin=$PWD/build/bin
+demo=$PWD/build/demo
+mkdir -p "$demo/config/Morvane" "$demo/home/Documents" "$demo/data"
+export XDG_CONFIG_HOME=$demo/config XDG_DATA_HOME=$demo/data HOME=$demo/home
+sim_pid=""
+if [ -x "$bin/ncesim" ]; then
+    link=$demo/ncesim-tty
+    "$bin/ncesim" --system "${NCESIM_SYSTEM:-powercab}" --link "$link" > "$demo/ncesim.log" 2>&1 &
+    sim_pid=$!
+    for _ in $(seq 50); do [ -e "$link" ] && break; sleep 0.1; done
+    conf=$demo/config/Morvane/Morvane.conf
+    touch "$conf"
+    if grep -q '^ExtraPorts=' "$conf"; then
+        sed -i "s|^ExtraPorts=.*|ExtraPorts=$link|" "$conf"
+    elif grep -q '^\[Start\]' "$conf"; then
+        sed -i "/^\[Start\]/a ExtraPorts=$link" "$conf"
+    else
+        printf '\n[Start]\nExtraPorts=%s\n' "$link" >> "$conf"
+    fi
+fi
+trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true' EXIT
+"$bin/Morvane44" "$@"
