@@ -1,0 +1,18 @@
+// The NCE binary command set as this system speaks it: opcodes, reply lengths and the memory map of each
+// system kind. Header-only, so that the command server, the operator's program and the simulator share one
+// source of protocol knowledge without linking to each other.
+#pragma once
+
+#include <cstdint>
+
+namespace nce {
+
+// ---- Command opcodes -------------------------------------------------------------------------------------
+
+// ---- Reply lengths and the reply descriptor --------------------------------------------------------------
+
+// ---- Locomotive, accessory and packet commands -----------------------------------------------------------
+
+// ---- Memory map of each system kind ----------------------------------------------------------------------
+
+} // namespace nce
