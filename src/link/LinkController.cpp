@@ -431,7 +431,7 @@ bool LinkController::earlyBranches()
             if (m_st.usbMemAccess) {
                 m_st.loadedCnst = true;
                 m_st.startReadsDone = true;
-                ctx.startAddr = nce::kConsistStartUsb;
+                ctx.startAddr = nce::kUsbConsistArea;
                 ctx.endAddr = nce::kConsistEndUsb;
                 ctx.memArea = 3;
                 ctx.goBackup = true;
@@ -611,7 +611,7 @@ void LinkController::nextBatch(bool usb, bool)
     QByteArray cmd;
     if (usb) {
         std::uint8_t page = m_st.nextCabPage;
-        std::uint8_t offset = nce::kCabStatusOffsetUsb;
+        std::uint8_t offset = nce::kCabStatusOffset;
         m_ctx.respCount = 0;
         if (m_st.cabScanDone) {
             if (m_st.systemType == 3 && !m_st.dccTwinRead) {
@@ -620,7 +620,7 @@ void LinkController::nextBatch(bool usb, bool)
                 offset = nce::kTwinExtraOffset;
             } else {
                 page = m_st.cabScanPages[m_st.scanPageIndex];
-                offset = nce::kCabDataOffset;
+                offset = nce::kCabParamOffset;
             }
             m_ctx.respCount = 2;
         }
@@ -631,14 +631,14 @@ void LinkController::nextBatch(bool usb, bool)
             m_st.numDetCabs = 1;
             m_st.cabScanPages[0] = 0x8A;
         }
-        cmd = MemoryCommands::serialRead16(static_cast<std::uint16_t>(m_st.cabScanPages[m_st.scanPageIndex] << 8 | nce::kCabDataOffset),
+        cmd = MemoryCommands::serialRead16(static_cast<std::uint16_t>(m_st.cabScanPages[m_st.scanPageIndex] << 8 | nce::kCabParamOffset),
                                            m_ctx.seqBase);
     } else {
         cmd = MemoryCommands::serialRead1(static_cast<std::uint16_t>(m_st.nextCabPage << 8 | nce::kCabStatusOffsetSerial),
                                           m_ctx.seqBase);
     }
     m_ctx.memResp = static_cast<quint8>(cmd.at(1));
-    m_ctx.expectTag = nce::replyTag(m_ctx.memResp);
+    m_ctx.expectTag = nce::descriptorTag(m_ctx.memResp);
     m_transferRunning = true;
     sendTransfer(cmd);
 }
@@ -746,7 +746,7 @@ bool LinkController::nceMemoryRead(const TransferContext &in)
                 cmd = MemoryCommands::serialRead16(addr, m_ctx.seqBase);
             }
             m_ctx.memResp = static_cast<quint8>(cmd.at(1));
-            m_ctx.expectTag = nce::replyTag(m_ctx.memResp);
+            m_ctx.expectTag = nce::descriptorTag(m_ctx.memResp);
             sendTransfer(cmd);
         },
         int(m_iv.memAccessWait / m_iv.memAccessRetry));
@@ -775,7 +775,7 @@ bool LinkController::nceCabMemWrite(const TransferContext &in)
     m_ctx.systemType = m_st.systemType;
     m_ctx.scanBatch = false;
     m_ctx.addrHi = static_cast<quint8>((in.startAddr >> 8) & 0xFF);
-    m_ctx.addrLo = nce::kCabDataOffset;
+    m_ctx.addrLo = nce::kCabParamOffset;
     if (m_st.systemType == 3 && (in.startAddr >> 8) < 2) {
         m_ctx.addrHi = 0x00;
         m_ctx.addrLo = nce::kTwinExtraOffset;
@@ -789,11 +789,11 @@ bool LinkController::nceCabMemWrite(const TransferContext &in)
                 m_ctx.respCount = 0;
                 m_ctx.respBytes = 1;
             } else {
-                cmd = MemoryCommands::serialWrite8(static_cast<std::uint16_t>(m_ctx.addrHi << 8 | nce::kCabDataOffset),
+                cmd = MemoryCommands::serialWrite8(static_cast<std::uint16_t>(m_ctx.addrHi << 8 | nce::kCabParamOffset),
                                                    CabMemImage::groupBytes(m_ctx.cabImage, 0), m_ctx.seqBase);
             }
             m_ctx.memResp = static_cast<quint8>(cmd.at(1));
-            m_ctx.expectTag = nce::replyTag(m_ctx.memResp);
+            m_ctx.expectTag = nce::descriptorTag(m_ctx.memResp);
             sendTransfer(cmd);
         },
         int(m_iv.memAccessWait / m_iv.memAccessRetry));

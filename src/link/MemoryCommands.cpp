@@ -27,26 +27,26 @@ static QByteArray bytes(std::initializer_list<std::uint8_t> list)
 QByteArray serialRead16(std::uint16_t address, std::uint8_t seqBase)
 {
     return commandString(nce::replyDescriptor(seqBase, 16),
-                         bytes({static_cast<std::uint8_t>(nce::MemOp::ReadMem16),
+                         bytes({static_cast<std::uint8_t>(nce::Op::ReadMem16),
                                 static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address & 0xFF)}));
 }
 
 QByteArray serialRead1(std::uint16_t address, std::uint8_t seqBase)
 {
     return commandString(nce::replyDescriptor(seqBase, 1),
-                         bytes({static_cast<std::uint8_t>(nce::MemOp::ReadMem1),
+                         bytes({static_cast<std::uint8_t>(nce::Op::ReadMem1),
                                 static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address & 0xFF)}));
 }
 
 QByteArray usbCabAddress(std::uint8_t cab, std::uint8_t offset, std::uint8_t seqBase)
 {
     return commandString(nce::replyDescriptor(seqBase, 1),
-                         bytes({static_cast<std::uint8_t>(nce::MemOp::UsbCabMemRead), cab, offset}));
+                         bytes({static_cast<std::uint8_t>(nce::Op::SetMemPointer), cab, offset}));
 }
 
 QByteArray serialWrite8(std::uint16_t address, const QByteArray &eightBytes, std::uint8_t seqBase)
 {
-    QByteArray nceBytes = bytes({static_cast<std::uint8_t>(nce::MemOp::WriteMem8),
+    QByteArray nceBytes = bytes({static_cast<std::uint8_t>(nce::Op::WriteMem8),
                                  static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address & 0xFF)});
     nceBytes.append(eightBytes.left(8));
     return commandString(nce::replyDescriptor(seqBase, 1), nceBytes);

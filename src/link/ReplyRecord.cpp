@@ -4,10 +4,10 @@
 
 std::optional<ReplyRecord> ReplyRecord::parse(const QString &hex, quint32 id)
 {
-    if (hex.size() != nce::kReplyRecordBytes * 2)
+    if (hex.size() != nce::kReplyRecordSize * 2)
         return std::nullopt;
     const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
-    if (bytes.size() != nce::kReplyRecordBytes || bytes.toHex().toUpper() != hex.toUpper().toLatin1())
+    if (bytes.size() != nce::kReplyRecordSize || bytes.toHex().toUpper() != hex.toUpper().toLatin1())
         return std::nullopt;
     ReplyRecord r;
     r.status = static_cast<quint8>(bytes[0]);
@@ -22,7 +22,7 @@ std::optional<ReplyRecord> ReplyRecord::parse(const QString &hex, quint32 id)
 
 bool ReplyRecord::complete() const
 {
-    if (status == nce::kReplyComplete)
+    if (status == nce::kStatusComplete)
         return true;
     return (status & 0x0F) == 0x0D;
 }
