@@ -5,7 +5,7 @@
 #include "link/CabMemImage.h"
 #include "link/CabReport.h"
 #include "link/CommandServer.h"
-#include "link/CommandSource.h"
+#include "core/MorvaneState.h"
 #include "link/LinkHost.h"
 #include "link/LinkScheduler.h"
 #include "link/MemoryCommands.h"
@@ -61,9 +61,9 @@ bool isZeroReceived(const QString &m)
 
 } // namespace
 
-LinkController::LinkController(LinkState &state, CommandSource &source, LinkHost &host, LinkScheduler &scheduler,
+LinkController::LinkController(MorvaneState &shared, LinkState &state, LinkHost &host, LinkScheduler &scheduler,
                                LinkIntervals intervals, QObject *parent)
-    : QObject(parent), m_st(state), m_src(source), m_host(host), m_sched(scheduler), m_iv(intervals)
+    : QObject(parent), m_ms(shared), m_st(state), m_host(host), m_sched(scheduler), m_iv(intervals)
 {
 }
 
@@ -100,20 +100,15 @@ void LinkController::setTransferEngines(TransferEngine *serial, TransferEngine *
 
 // ---- logs -------------------------------------------------------------------------------------------------
 
+// The time stamp of the last status-log line, as the command-log lines carry it.
 QString LinkController::stamp() const
 {
-    const QTime now = QTime::currentTime();
-    const double secs = now.msecsSinceStartOfDay() / 1000.0;
-    return QStringLiteral("%1").arg(secs, 9, 'f', 3, QLatin1Char('0'));
+    return QStringLiteral("%1").arg(m_ms.log.sngLogTime(), 9, 'f', 3, QLatin1Char('0'));
 }
 
-void LinkController::log(const QString &text) { m_host.statusLog(text); }
+void LinkController::log(const QString &text) { m_ms.log.write(text); }
 
-void LinkController::trace(const QString &tag, const QString &arg)
-{
-    if (m_st.statusLog)
-        m_host.statusLog(tag + arg);
-}
+void LinkController::trace(const QString &tag, const QString &arg) { m_ms.log.trace(tag + arg); }
 
 // ---- the tick ---------------------------------------------------------------------------------------------
 
@@ -126,7 +121,7 @@ void LinkController::start()
 
 void LinkController::shutDown()
 {
-    m_st.shutDown = true;
+    m_ms.bShutDown = true;
     if (m_tickToken)
         m_sched.cancel(m_tickToken);
     m_tickToken = 0;
@@ -136,7 +131,7 @@ void LinkController::shutDown()
 
 void LinkController::armTick()
 {
-    if (m_st.shutDown || !m_started)
+    if (m_ms.bShutDown || !m_started)
         return;
     m_tickToken = m_sched.after(m_iv.tick, [this] {
         m_tickToken = 0;
@@ -146,7 +141,7 @@ void LinkController::armTick()
 
 void LinkController::tick()
 {
-    if (m_st.shutDown || m_phase != Phase::Idle)
+    if (m_ms.bShutDown || m_phase != Phase::Idle)
         return;
     if (m_tickToken) {
         m_sched.cancel(m_tickToken);
@@ -154,7 +149,7 @@ void LinkController::tick()
     }
     m_phase = Phase::Running;
     log(QStringLiteral("LinkOutput Entry"));
-    if (!m_src.queueEmpty() && m_st.connected && m_server)
+    if (!m_ms.queue.bQueueEmpty() && m_ms.bConnected && m_server)
         queueStep();
     else
         operateStep();
@@ -162,26 +157,26 @@ void LinkController::tick()
 
 void LinkController::queueStep()
 {
-    if (!m_st.pollSuspended) {
+    if (!m_ms.bPollSuspended) {
         m_server->setNumberAIUs(0);
         m_server->setNumberCabs(0);
-        m_st.pollSuspended = true;
+        m_ms.bPollSuspended = true;
     }
-    m_sending = m_src.queueHead();
-    m_sendingIndex = m_src.queueReadIndex();
+    m_sending = m_ms.queue.next();
+    m_sendingIndex = m_ms.queue.iQueueRead();
     m_queueClearedDuringWait = false;
     if (m_sending.command.isEmpty() || static_cast<quint8>(m_sending.command.at(0)) == 0xFF) {
         finishQueueEntry();
         return;
     }
-    if (m_sending.macroRow != 0 && m_sending.macroColumn != 0) {
+    if (m_sending.row.toInt() != 0 && m_sending.column.toInt() != 0 && m_ms.bConnected) {
         m_cellMarked = true;
-        emit macroCellMarked(m_sending.macroRow, m_sending.macroColumn, true);
+        emit macroCellMarked(m_sending.row.toInt(), m_sending.column.toInt(), true);
     }
     const quint32 id = m_server->queueCommand(m_sending.command);
     const QString hex = MemoryCommands::toHex(m_sending.command);
-    m_host.commandLog(QStringLiteral("%1 L-RQ-%2-P%3-T%4").arg(stamp(), pad(m_sendingIndex, 3), hex, pad(m_sending.turnout, 4)));
     log(QStringLiteral("CommandQueueOut  Q%1 - %2").arg(pad(m_sendingIndex, 3), hex));
+    m_ms.cmdLog.addActivity(QStringLiteral("%1 L-RQ-%2-P%3-T%4").arg(stamp(), pad(m_sendingIndex, 3), hex, pad(m_sending.turnout.toInt(), 4)));
     if (id == 0) {
         // The server refused or could not be reached: the entry is spent like one that timed out.
         emit commandTimedOut(kQueueTimedOut, kNoResponse);
@@ -215,7 +210,7 @@ void LinkController::endWait(bool timedOut, bool silent)
     }
     if (timedOut && !silent)
         emit commandTimedOut(kind == Wait::Queue ? kQueueTimedOut : kOperateTimedOut, kNoResponse);
-    if (m_st.shutDown) {
+    if (m_ms.bShutDown) {
         m_phase = Phase::Idle;
         return;
     }
@@ -230,16 +225,16 @@ void LinkController::finishQueueEntry()
 {
     if (m_cellMarked) {
         m_cellMarked = false;
-        emit macroCellMarked(m_sending.macroRow, m_sending.macroColumn, false);
+        emit macroCellMarked(m_sending.row.toInt(), m_sending.column.toInt(), false);
     }
-    bool nowEmpty = m_src.queueEmpty();
+    bool nowEmpty = m_ms.queue.bQueueEmpty();
     // A queue cleared meanwhile (a memory transfer, a lost link) has nothing of this entry left to consume.
-    if (!m_queueClearedDuringWait && !nowEmpty && m_src.queueReadIndex() == m_sendingIndex)
-        nowEmpty = m_src.consumeQueueHead();
+    if (!m_queueClearedDuringWait && !nowEmpty && m_ms.queue.iQueueRead() == m_sendingIndex)
+        nowEmpty = m_ms.queue.consumeNext();
     m_queueClearedDuringWait = false;
     m_sendingIndex = -1;
-    if (nowEmpty && m_st.pollSuspended) {
-        m_host.commandLog(QStringLiteral("%1 Empty-Load=%2-Send=%3").arg(stamp()).arg(m_src.queueWriteIndex()).arg(m_src.queueReadIndex()));
+    if (nowEmpty && m_ms.bPollSuspended) {
+        m_ms.cmdLog.addActivity(QStringLiteral("%1 Empty-Load=%2-Send=%3").arg(stamp()).arg(m_ms.queue.iQueueWrite()).arg(m_ms.queue.iQueueRead()));
         if (!m_transferRunning)
             restorePolls();
     }
@@ -249,56 +244,47 @@ void LinkController::finishQueueEntry()
 void LinkController::operateStep()
 {
     m_phase = Phase::Running;
-    if (m_st.connected && m_server && m_src.operatePending()) {
-        const int start = m_src.operateSearchStart() & 7;
-        int slot = start;
-        while (!m_src.slotPending(slot)) {
-            slot = (slot + 1) & 7;
-            if (slot == start) {
-                m_src.setOperatePending(false);
-                afterOperate();
-                return;
-            }
-        }
-        const QByteArray cmd = m_src.slotCommand(slot);
-        const quint32 id = m_server->queueCommand(cmd);
-        log(QStringLiteral("OpCmndBuffOut  #%1 - %2").arg(pad(slot, 2), MemoryCommands::toHex(cmd)));
-        m_src.freeSlot(slot);
-        m_src.setOperateSearchStart((slot + 1) & 7);
-        if (id == 0 || m_st.emStopActive) {
-            if (id == 0)
-                emit commandTimedOut(kOperateTimedOut, kNoResponse);
-            afterOperate();
-            return;
-        }
-        startWait(Wait::Operate, id, m_iv.operateReply);
+    OperateBuffer &ob = m_ms.opBuff;
+    if (!m_ms.bConnected || !m_server || !ob.bOpCmndPending) {
+        // Commands written while unconnected (or with nothing pending) are dropped unsent.
+        ob.dropAll();
+        afterOperate();
         return;
     }
-    // Commands written while unconnected (or with nothing pending) are dropped unsent.
-    for (int s = 0; s < 8; ++s)
-        if (m_src.slotPending(s))
-            m_src.freeSlot(s);
-    m_src.setOperatePending(false);
-    afterOperate();
+    const std::optional<int> slot = ob.takeNextPending();
+    if (!slot) {
+        afterOperate();
+        return;
+    }
+    const QByteArray cmd = ob.OpCmndBuff[static_cast<size_t>(*slot)].command;
+    const quint32 id = m_server->queueCommand(cmd);
+    log(QStringLiteral("OpCmndBuffOut  #%1 - %2").arg(pad(*slot, 2), MemoryCommands::toHex(cmd)));
+    if (id == 0 || m_ms.bEmStopActive) {
+        if (id == 0)
+            emit commandTimedOut(kOperateTimedOut, kNoResponse);
+        afterOperate();
+        return;
+    }
+    startWait(Wait::Operate, id, m_iv.operateReply);
 }
 
 void LinkController::afterOperate()
 {
-    ++m_st.cmndCount;
-    if ((m_st.cmndCount == 5 || m_st.cmndCount == 10) && m_st.monitorScan && m_server) {
+    ++m_ms.iCmndCount;
+    if ((m_ms.iCmndCount == 5 || m_ms.iCmndCount == 10) && m_ms.bMonitorScan && m_server) {
         QString text = QStringLiteral("Cab-- AIU--");
-        if (m_st.cabScanCount != 0)
+        if (m_ms.iCabScanCount != 0)
             text.replace(3, 2, pad(m_server->nextCab(), 2));
-        if (m_st.numDetAIUs != 0)
+        if (m_ms.iNumDetAIUs != 0)
             text.replace(9, 2, pad(m_server->nextAIU(), 2));
         m_st.progressText = text;
         emit progressText(text);
     }
-    if (m_st.cmndCount >= 10) {
-        ++m_st.linkCount;
-        if (m_st.statusLog)
-            log(QStringLiteral("LinkTimer Entry.10  %1").arg(m_st.linkCount));
-        m_st.cmndCount = 0;
+    if (m_ms.iCmndCount >= 10) {
+        ++m_ms.iLinkCount;
+        if (m_ms.log.bStatusLog())
+            log(QStringLiteral("LinkTimer Entry.10  %1").arg(m_ms.iLinkCount));
+        m_ms.iCmndCount = 0;
         fullCycle();
         return;
     }
@@ -316,9 +302,9 @@ void LinkController::endTick()
 
 void LinkController::fullCycle()
 {
-    if (m_st.linkCount >= m_iv.rescanCycles) {
-        m_st.linkCount = 0;
-        m_st.nceCabRescan = !m_st.nceUsb && (m_st.cabStatusAuto || m_st.userNCECabScan);
+    if (m_ms.iLinkCount >= m_iv.rescanCycles) {
+        m_ms.iLinkCount = 0;
+        m_ms.bNCECabRescan = !m_ms.bNCEUSB && (m_ms.bCabStatusAuto || m_ms.bUserNCECabScan);
     }
     if (earlyBranches()) {
         emit linkChanged();
@@ -327,10 +313,10 @@ void LinkController::fullCycle()
     }
     autoLoads();
     startupCompletion();
-    if (m_st.startupDone && m_st.startLoadsDue && !m_st.updateChecked) {
+    if (m_ms.bStartupDone && m_ms.bStartLoadsDue && !m_ms.bUpdateChecked) {
         m_host.checkForUpdate();
-        m_st.startLoadsDue = false;
-        m_st.updateChecked = true;
+        m_ms.bStartLoadsDue = false;
+        m_ms.bUpdateChecked = true;
     }
     grantExclusiveAccess();
     scans();
@@ -342,20 +328,20 @@ void LinkController::fullCycle()
         searchAllPorts();
     }
 
-    if (!m_st.systemFound && !m_st.connected && !m_st.connectTried && m_server) {
+    if (!m_ms.bSystemFound && !m_ms.bConnected && !m_ms.bConnectTried && m_server) {
         m_server->disconnectPort();
         log(QStringLiteral("LinkTimer Disconnect"));
         m_phase = Phase::ConnectPause;
         m_connectToken = m_sched.after(m_iv.connectPause, [this] {
             m_connectToken = 0;
-            if (m_st.shutDown) {
+            if (m_ms.bShutDown) {
                 m_phase = Phase::Idle;
                 return;
             }
             if (m_server)
                 m_server->connectPort(0);
-            m_st.connectTried = true;
-            if (m_st.statusLog)
+            m_ms.bConnectTried = true;
+            if (m_ms.log.bStatusLog())
                 log(QStringLiteral("LinkTimer Connect"));
             m_phase = Phase::Running;
             afterConnectRequest();
@@ -380,65 +366,65 @@ void LinkController::endFullCycle()
 
 bool LinkController::earlyBranches()
 {
-    if (m_st.manComboRest) {
-        if (!m_st.comboRestored) {
+    if (m_ms.bManComboRest) {
+        if (!m_ms.bComboRestored) {
             const QString path = m_host.setting(QStringLiteral("Main/LastComboFile"), QStringLiteral("None")).toString();
             if (!m_host.fileExists(path)) {
                 m_host.ask(QStringLiteral("Error Opening Data Restore"),
                            QStringLiteral("The selected Combo Data Restore file has    \nnot been found in the specified folder      \n\n"
                                           "Loading of the System Data cannot proceed    "),
                            48);
-                m_st.manComboRest = false;
+                m_ms.bManComboRest = false;
             } else {
-                m_st.comboRestored = true;
+                m_ms.bComboRestored = true;
                 m_host.restoreComboData(path);
             }
         }
         log(QStringLiteral("LinkOutput ComboRest"));
         return true;
     }
-    if (m_st.loadComboSyst) {
-        if (!m_st.cabScanDone && m_st.pollCount == 0) {
+    if (m_ms.bLoadComboSyst) {
+        if (!m_ms.bCabScanDone && m_ms.iPollCount == 0) {
             if (!m_usbEngine) {
                 // Nothing could carry the scan or the restore on: give the automatic restore up.
-                m_st.loadComboSyst = false;
+                m_ms.bLoadComboSyst = false;
                 return false;
             }
             nextBatch(true, false);
             log(QStringLiteral("LinkOutput LoadCombo"));
             return true;
         }
-        if (!m_st.comboRestored && m_st.cabScanDone) {
+        if (!m_ms.bComboRestored && m_ms.bCabScanDone) {
             const QString path = m_host.setting(QStringLiteral("Main/LastComboFile"), QStringLiteral("None")).toString();
             if (!m_host.fileExists(path)) {
                 m_host.ask(QStringLiteral("Error Opening Data Restore"),
                            QStringLiteral("The selected Combo Data Restore file has    \nnot been found in the specified folder      \n\n"
                                           "Loading of the System Data cannot proceed    "),
                            48);
-                m_st.loadComboSyst = false;
+                m_ms.bLoadComboSyst = false;
             } else {
-                m_st.comboRestored = true;
-                m_st.startReadsDone = true;
+                m_ms.bComboRestored = true;
+                m_ms.bStartReadsDone = true;
                 m_host.restoreComboData(path);
             }
         }
         log(QStringLiteral("LinkOutput EndLoadCombo"));
         return true;
     }
-    if (m_st.startLoadsDue && m_st.loadNCECnst) {
-        if (!m_st.loadedCnst) {
+    if (m_ms.bStartLoadsDue && m_ms.bLoadNCECnst) {
+        if (!m_ms.bLoadedCnst) {
             TransferContext ctx;
-            if (m_st.usbMemAccess) {
-                m_st.loadedCnst = true;
-                m_st.startReadsDone = true;
+            if (m_ms.bUSBMemAccess) {
+                m_ms.bLoadedCnst = true;
+                m_ms.bStartReadsDone = true;
                 ctx.startAddr = nce::kUsbConsistArea;
                 ctx.endAddr = nce::kConsistEndUsb;
                 ctx.memArea = 3;
                 ctx.goBackup = true;
                 if (!nceMemoryRead(ctx))
-                    m_st.loadNCECnst = false;
-            } else if (m_st.nceUsb) {
-                m_st.loadNCECnst = false;
+                    m_ms.bLoadNCECnst = false;
+            } else if (m_ms.bNCEUSB) {
+                m_ms.bLoadNCECnst = false;
             } else {
                 ctx.startAddr = nce::kTurnoutStateStart;
                 ctx.endAddr = nce::kTurnoutStateEnd;
@@ -446,72 +432,72 @@ bool LinkController::earlyBranches()
                 ctx.goTurns = true;
                 ctx.turnOnly = false;
                 if (!nceMemoryRead(ctx))
-                    m_st.loadNCECnst = false;
-                m_st.loadedCnst = true;
-                m_st.startReadsDone = true;
+                    m_ms.bLoadNCECnst = false;
+                m_ms.bLoadedCnst = true;
+                m_ms.bStartReadsDone = true;
             }
         }
         log(QStringLiteral("LinkOutput EndConsist"));
-        return m_st.loadNCECnst;
+        return m_ms.bLoadNCECnst;
     }
     return false;
 }
 
 void LinkController::autoLoads()
 {
-    if (m_st.autoLoadAIU && !m_host.aiuAllocLoaded()) {
+    if (m_ms.bAutoLoadAIU && !m_ms.bAIUAllocLoaded) {
         const QString path = m_host.setting(QStringLiteral("Main/LastAIUFile"), QStringLiteral("None")).toString();
         if (!m_host.fileExists(path)) {
             m_host.ask(QStringLiteral("Error Opening AIU Allocation"),
                        QStringLiteral("The selected AIU Allocation file has    \nnot been found in the specified folder     \n\n"
                                       "Loading of the AIU Data cannot proceed     "),
                        48);
-            m_st.autoLoadAIU = false;
+            m_ms.bAutoLoadAIU = false;
             m_host.setSetting(QStringLiteral("Main/AIULoadAuto"), QStringLiteral("0"));
         } else {
             m_host.loadAIUAllocation(path);
             // A load that failed has told the user; it is not tried again on every cycle.
-            if (!m_host.aiuAllocLoaded())
-                m_st.autoLoadAIU = false;
+            if (!m_ms.bAIUAllocLoaded)
+                m_ms.bAutoLoadAIU = false;
         }
     }
-    if (m_st.startLoadsDue && m_st.autoLoadMimics && !m_host.mimicSetLoaded()) {
+    if (m_ms.bStartLoadsDue && m_ms.bAutoLoadMimics && !m_ms.bMimicSetLoaded) {
         const QString path = m_host.setting(QStringLiteral("Main/LastMimicFile"), QStringLiteral("None")).toString();
         if (!m_host.fileExists(path)) {
             m_host.ask(QStringLiteral("Error Opening Mimic Set"),
                        QStringLiteral("The selected Mimic Set file has not    \nbeen found in the specified folder     \n\n"
                                       "Loading of the Mimic Set cannot proceed     "),
                        48);
-            m_st.autoLoadMimics = false;
+            m_ms.bAutoLoadMimics = false;
             m_host.setSetting(QStringLiteral("Main/AutoLoadMimics"), QStringLiteral("0"));
         } else {
             m_host.loadMimicSet(path);
-            if (!m_host.mimicSetLoaded())
-                m_st.autoLoadMimics = false;
+            if (!m_ms.bMimicSetLoaded)
+                m_ms.bAutoLoadMimics = false;
         }
     }
-    if (m_st.startupGrace > 0)
-        --m_st.startupGrace;
+    if (m_ms.iStartupGrace > 0)
+        --m_ms.iStartupGrace;
 }
 
 void LinkController::startupCompletion()
 {
-    if (!m_st.startReadsDone || m_st.startupDone || m_st.startListLoading)
+    if (!m_ms.bStartReadsDone || m_ms.bStartupDone || m_ms.bStartListLoading)
         return;
-    m_st.startReadsDone = false;
-    m_st.startupDone = true;
-    m_st.startupGrace = 0;
+    m_ms.bStartReadsDone = false;
+    m_ms.bStartupDone = true;
+    m_ms.iStartupGrace = 0;
     emit startupCompleted();
 }
 
 void LinkController::grantExclusiveAccess()
 {
-    if (!m_st.waitCabPoll || !(m_st.pollCount == 0 || !m_st.connected || m_st.nceUsb))
+    if (!m_ms.bWaitCabPoll || !(m_ms.iPollCount == 0 || !m_ms.bConnected || m_ms.bNCEUSB))
         return;
-    m_st.cabAutoPoll = false;
-    m_st.waitCabPoll = false;
-    m_st.pollCount = 0;
-    m_st.nceCabs = false;
+    m_ms.bCabAutoPoll = false;
+    m_ms.bWaitCabPoll = false;
+    m_ms.iPollCount = 0;
+    m_ms.bNCECabs = false;
     if (m_transferRunning && m_ctx.scanBatch) {
         // A USB scan batch is cut short; its late replies belong to nobody.
         m_transferRunning = false;
@@ -533,20 +519,20 @@ void LinkController::grantExclusiveAccess()
 
 void LinkController::scans()
 {
-    const bool usable = m_st.connected && !(m_st.nceUsb && !m_st.usbMemAccess);
+    const bool usable = m_ms.bConnected && !(m_ms.bNCEUSB && !m_ms.bUSBMemAccess);
     if (!usable || !m_server)
         return;
     // Scans are carried on reply by reply by the transfer engines; without them none is started.
-    const bool usb = m_st.nceUsb;
+    const bool usb = m_ms.bNCEUSB;
     if ((usb && !m_usbEngine) || (!usb && !m_serialEngine))
         return;
-    if (!m_st.cabAutoPoll || m_st.pollCount != 0 || m_transferRunning)
+    if (!m_ms.bCabAutoPoll || m_ms.iPollCount != 0 || m_transferRunning)
         return;
-    if (usb && !m_st.usbMemAccess)
+    if (usb && !m_ms.bUSBMemAccess)
         return;
-    if (m_st.nceCabRescan && (m_st.cabStatusAuto || m_st.userNCECabScan) && m_src.openEditors() == 0 &&
-        m_src.operateCount() == 0) {
-        if (!usb && !m_scanTurnoutsRead && !m_src.anyOperateSlotInUse()) {
+    if (m_ms.bNCECabRescan && (m_ms.bCabStatusAuto || m_ms.bUserNCECabScan) && m_ms.iOpenEditors == 0 &&
+        m_ms.iOperateCount == 0) {
+        if (!usb && !m_scanTurnoutsRead && !m_ms.opBuff.anyPanelSlotInUse()) {
             // The turnout states are read first; the scan starts on a later cycle once that read has ended.
             m_scanTurnoutsRead = true;
             TransferContext ctx;
@@ -559,7 +545,7 @@ void LinkController::scans()
         }
         scanStart(usb);
     }
-    if (!m_st.cabDataRead)
+    if (!m_ms.bCabDataRead)
         nextBatch(usb, true);
     else
         scanEnd(usb);
@@ -568,73 +554,73 @@ void LinkController::scans()
 void LinkController::scanStart(bool usb)
 {
     m_scanTurnoutsRead = false;
-    m_st.cabScanDone = false;
-    m_st.cabDataRead = false;
-    m_st.aiuReportForced = false;
-    m_st.cabScanStarted = false;
+    m_ms.bCabScanDone = false;
+    m_ms.bCabDataRead = false;
+    m_ms.bAIUReportForced = false;
+    m_ms.bCabScanStarted = false;
     emit scanActive(true);
     m_server->setNumberCabs(0);
-    m_st.cabScanPages.fill(0);
-    m_st.detAIUList.fill(0);
+    m_ms.CabScanPages.fill(0);
+    m_ms.DetAIUList.fill(0);
     m_host.resetCabRecords();
     m_host.clearCabAllocations();
     m_st.systemPicture = QStringLiteral("imgUSBRed");
-    m_st.cabScanPages[0] = 0x8A;
-    m_st.cabScanCount = 1;
-    m_st.scanPageIndex = 0;
-    m_st.nextCabPage = usb ? nce::kFirstUsbScanPage : nce::kFirstScanPage;
-    m_st.numDetAIUs = 0;
-    m_st.numDetCabs = 0;
-    m_st.userNCECabScan = false;
-    m_st.nceCabRescan = false;
-    m_st.linkCount = 0;
+    m_ms.CabScanPages[0] = 0x8A;
+    m_ms.iCabScanCount = 1;
+    m_ms.iScanPageIndex = 0;
+    m_ms.byNextCabPage = usb ? nce::kFirstUsbScanPage : nce::kFirstScanPage;
+    m_ms.iNumDetAIUs = 0;
+    m_ms.iNumDetCabs = 0;
+    m_ms.bUserNCECabScan = false;
+    m_ms.bNCECabRescan = false;
+    m_ms.iLinkCount = 0;
 }
 
 void LinkController::nextBatch(bool usb, bool)
 {
     if (m_server->nceMemAccess() || m_server->cabAIUPollActive())
         return; // the server is busy: the batch starts on a later cycle
-    m_st.pollCount = usb ? 10 : 64;
-    m_st.scanStep = 1;
-    m_st.nceCabs = true;
+    m_ms.iPollCount = usb ? 10 : 64;
+    m_ms.iScanStep = 1;
+    m_ms.bNCECabs = true;
     m_server->setNCEMemAccess(true);
     m_ctx = TransferContext{};
     m_ctx.scanBatch = true;
     m_ctx.link = &m_st;
-    m_ctx.usbMemAccess = m_st.usbMemAccess;
-    m_ctx.nceUsb = m_st.nceUsb;
-    m_ctx.systemType = m_st.systemType;
+    m_ctx.usbMemAccess = m_ms.bUSBMemAccess;
+    m_ctx.nceUsb = m_ms.bNCEUSB;
+    m_ctx.systemType = m_ms.iSystemType;
     m_ctx.seqBase = nce::kFirstSeqBase;
     m_ctx.send = [this](const QByteArray &c) { sendTransfer(c); };
     m_ctx.end = [this] { endTransaction(); };
     m_ctx.fail = [this](const QString &) { transferTimedOut(); };
     QByteArray cmd;
     if (usb) {
-        std::uint8_t page = m_st.nextCabPage;
+        std::uint8_t page = m_ms.byNextCabPage;
         std::uint8_t offset = nce::kCabStatusOffset;
         m_ctx.respCount = 0;
-        if (m_st.cabScanDone) {
-            if (m_st.systemType == 3 && !m_st.dccTwinRead) {
-                m_st.scanStep = 4;
+        if (m_ms.bCabScanDone) {
+            if (m_ms.iSystemType == 3 && !m_ms.bDCCTwinRead) {
+                m_ms.iScanStep = 4;
                 page = nce::kCabPageBase;
                 offset = nce::kTwinExtraOffset;
             } else {
-                page = m_st.cabScanPages[m_st.scanPageIndex];
+                page = m_ms.CabScanPages[m_ms.iScanPageIndex];
                 offset = nce::kCabParamOffset;
             }
             m_ctx.respCount = 2;
         }
         m_ctx.respBytes = 1;
         cmd = MemoryCommands::usbCabAddress(static_cast<std::uint8_t>(page - nce::kCabPageBase), offset, m_ctx.seqBase);
-    } else if (m_st.cabScanDone) {
-        if (m_st.numDetCabs == 0) {
-            m_st.numDetCabs = 1;
-            m_st.cabScanPages[0] = 0x8A;
+    } else if (m_ms.bCabScanDone) {
+        if (m_ms.iNumDetCabs == 0) {
+            m_ms.iNumDetCabs = 1;
+            m_ms.CabScanPages[0] = 0x8A;
         }
-        cmd = MemoryCommands::serialRead16(static_cast<std::uint16_t>(m_st.cabScanPages[m_st.scanPageIndex] << 8 | nce::kCabParamOffset),
+        cmd = MemoryCommands::serialRead16(static_cast<std::uint16_t>(m_ms.CabScanPages[m_ms.iScanPageIndex] << 8 | nce::kCabParamOffset),
                                            m_ctx.seqBase);
     } else {
-        cmd = MemoryCommands::serialRead1(static_cast<std::uint16_t>(m_st.nextCabPage << 8 | nce::kCabStatusOffsetSerial),
+        cmd = MemoryCommands::serialRead1(static_cast<std::uint16_t>(m_ms.byNextCabPage << 8 | nce::kCabStatusOffsetSerial),
                                           m_ctx.seqBase);
     }
     m_ctx.memResp = static_cast<quint8>(cmd.at(1));
@@ -646,33 +632,33 @@ void LinkController::nextBatch(bool usb, bool)
 void LinkController::scanEnd(bool usb)
 {
     if (usb)
-        m_st.dccTwinRead = false;
+        m_ms.bDCCTwinRead = false;
     emit scanActive(false);
-    if (m_st.numDetAIUs != 0 && !m_st.aiuReportForced) {
-        for (int i = 0; i < m_st.numDetAIUs && i < 64; ++i)
-            m_server->setDetectedAIU(i, m_st.detAIUList[i]);
-        m_server->setNumberAIUs(m_st.numDetAIUs);
-        m_server->setForceAIUReport(2 * m_st.numDetAIUs);
-        m_st.aiuReportForced = true;
+    if (m_ms.iNumDetAIUs != 0 && !m_ms.bAIUReportForced) {
+        for (int i = 0; i < m_ms.iNumDetAIUs && i < 64; ++i)
+            m_server->setDetectedAIU(i, m_ms.DetAIUList[i]);
+        m_server->setNumberAIUs(m_ms.iNumDetAIUs);
+        m_server->setForceAIUReport(2 * m_ms.iNumDetAIUs);
+        m_ms.bAIUReportForced = true;
     }
-    if (m_st.cabScanCount != 0 && !m_st.cabScanStarted) {
-        for (int m = 0; m < m_st.numDetCabs && m < 64; ++m) {
-            const int c = m_st.detCabList[m];
+    if (m_ms.iCabScanCount != 0 && !m_ms.bCabScanStarted) {
+        for (int m = 0; m < m_ms.iNumDetCabs && m < 64; ++m) {
+            const int c = m_ms.DetCabList[m];
             m_server->setDetectedCab(m, static_cast<quint8>(c));
             QString status = m_host.cabLoco0(c);
             if (usb)
                 status = c == 1 ? m_host.cabLoco0(0).left(32) + m_host.cabLoco0(1).left(32) : status.left(12);
             m_server->setStatusCab(m, status);
         }
-        m_server->setNumberCabs(m_st.numDetCabs);
-        m_server->setSystemTypeID(m_st.systemType);
-        m_st.cabScanStarted = true;
+        m_server->setNumberCabs(m_ms.iNumDetCabs);
+        m_server->setSystemTypeID(m_ms.iSystemType);
+        m_ms.bCabScanStarted = true;
     }
 }
 
 void LinkController::itemListRequest()
 {
-    if (!m_st.startupDone)
+    if (!m_ms.bStartupDone)
         return;
     QString v = m_host.setting(QStringLiteral("Main/Command"), QStringLiteral("None")).toString();
     if (v == QLatin1String("None"))
@@ -696,10 +682,10 @@ void LinkController::requestExclusiveAccess(std::function<void(bool)> done)
         return;
     }
     m_grantDone = std::move(done);
-    m_st.waitCabPoll = true;
+    m_ms.bWaitCabPoll = true;
     m_grantToken = m_sched.after(m_iv.grantWait, [this] {
         m_grantToken = 0;
-        m_st.waitCabPoll = false;
+        m_ms.bWaitCabPoll = false;
         auto d = std::move(m_grantDone);
         m_grantDone = nullptr;
         if (d)
@@ -709,15 +695,15 @@ void LinkController::requestExclusiveAccess(std::function<void(bool)> done)
 
 void LinkController::releaseExclusiveAccess()
 {
-    m_st.cabAutoPoll = true;
+    m_ms.bCabAutoPoll = true;
 }
 
 bool LinkController::nceMemoryRead(const TransferContext &in)
 {
-    if (!m_server || !m_st.connected || m_transferRunning)
+    if (!m_server || !m_ms.bConnected || m_transferRunning)
         return false;
-    TransferEngine *engine = m_st.usbMemAccess ? m_usbEngine : m_serialEngine;
-    if ((m_st.nceUsb && !m_st.usbMemAccess) || !engine)
+    TransferEngine *engine = m_ms.bUSBMemAccess ? m_usbEngine : m_serialEngine;
+    if ((m_ms.bNCEUSB && !m_ms.bUSBMemAccess) || !engine)
         return false;
     m_ctx = in;
     m_ctx.backup = in.goBackup;
@@ -727,9 +713,9 @@ bool LinkController::nceMemoryRead(const TransferContext &in)
     m_ctx.backupText.clear();
     m_ctx.rawResp.clear();
     m_ctx.link = &m_st;
-    m_ctx.usbMemAccess = m_st.usbMemAccess;
-    m_ctx.nceUsb = m_st.nceUsb;
-    m_ctx.systemType = m_st.systemType;
+    m_ctx.usbMemAccess = m_ms.bUSBMemAccess;
+    m_ctx.nceUsb = m_ms.bNCEUSB;
+    m_ctx.systemType = m_ms.iSystemType;
     m_ctx.scanBatch = false;
     m_ctx.addrLo = static_cast<quint8>(in.startAddr & 0xFF);
     m_ctx.addrHi = static_cast<quint8>((in.startAddr >> 8) & 0xFF);
@@ -738,7 +724,7 @@ bool LinkController::nceMemoryRead(const TransferContext &in)
         [this] {
             const std::uint16_t addr = static_cast<std::uint16_t>(m_ctx.addrHi << 8 | m_ctx.addrLo);
             QByteArray cmd;
-            if (m_st.usbMemAccess) {
+            if (m_ms.bUSBMemAccess) {
                 cmd = MemoryCommands::usbCabAddress(m_ctx.addrHi, m_ctx.addrLo, m_ctx.seqBase);
                 m_ctx.respCount = 0;
                 m_ctx.respBytes = 1;
@@ -755,10 +741,10 @@ bool LinkController::nceMemoryRead(const TransferContext &in)
 
 bool LinkController::nceCabMemWrite(const TransferContext &in)
 {
-    if (!m_server || !m_st.connected || m_transferRunning)
+    if (!m_server || !m_ms.bConnected || m_transferRunning)
         return false;
-    TransferEngine *engine = m_st.usbMemAccess ? m_usbEngine : m_serialEngine;
-    if ((m_st.nceUsb && !m_st.usbMemAccess) || !engine)
+    TransferEngine *engine = m_ms.bUSBMemAccess ? m_usbEngine : m_serialEngine;
+    if ((m_ms.bNCEUSB && !m_ms.bUSBMemAccess) || !engine)
         return false;
     const CabMemImage image = CabMemImage::build(in.restoreText, static_cast<std::uint16_t>(in.startAddr), in.cabAlloc);
     if (!image.ok()) {
@@ -770,13 +756,13 @@ bool LinkController::nceCabMemWrite(const TransferContext &in)
     m_ctx.cabImage = image.bytes;
     m_ctx.memGroup = 1;
     m_ctx.cabMem = true;
-    m_ctx.usbMemAccess = m_st.usbMemAccess;
-    m_ctx.nceUsb = m_st.nceUsb;
-    m_ctx.systemType = m_st.systemType;
+    m_ctx.usbMemAccess = m_ms.bUSBMemAccess;
+    m_ctx.nceUsb = m_ms.bNCEUSB;
+    m_ctx.systemType = m_ms.iSystemType;
     m_ctx.scanBatch = false;
     m_ctx.addrHi = static_cast<quint8>((in.startAddr >> 8) & 0xFF);
     m_ctx.addrLo = nce::kCabParamOffset;
-    if (m_st.systemType == 3 && (in.startAddr >> 8) < 2) {
+    if (m_ms.iSystemType == 3 && (in.startAddr >> 8) < 2) {
         m_ctx.addrHi = 0x00;
         m_ctx.addrLo = nce::kTwinExtraOffset;
     }
@@ -784,7 +770,7 @@ bool LinkController::nceCabMemWrite(const TransferContext &in)
     openTransaction(
         [this] {
             QByteArray cmd;
-            if (m_st.usbMemAccess) {
+            if (m_ms.bUSBMemAccess) {
                 cmd = MemoryCommands::usbCabAddress(m_ctx.addrHi, m_ctx.addrLo, m_ctx.seqBase);
                 m_ctx.respCount = 0;
                 m_ctx.respBytes = 1;
@@ -807,8 +793,8 @@ void LinkController::openTransaction(std::function<void()> sendFirst, int retrie
     if (m_server->nceMemAccess() || m_server->cabAIUPollActive()) {
         if (retriesLeft <= 0) {
             m_transferRunning = false;
-            m_st.cabAutoPoll = true;
-            m_st.loadNCECnst = false;
+            m_ms.bCabAutoPoll = true;
+            m_ms.bLoadNCECnst = false;
             emit transferFailed(kTransferError, QStringLiteral("The command station's memory could not be reached   "));
             return;
         }
@@ -819,14 +805,14 @@ void LinkController::openTransaction(std::function<void()> sendFirst, int retrie
         return;
     }
     m_server->setNCEMemAccess(true);
-    if (!m_st.pollSuspended) {
+    if (!m_ms.bPollSuspended) {
         m_server->setNumberAIUs(0);
         m_server->setNumberCabs(0);
-        m_st.pollSuspended = true;
+        m_ms.bPollSuspended = true;
     }
     if (m_wait == Wait::Queue)
         m_queueClearedDuringWait = true;
-    m_src.clearQueue();
+    m_ms.queue.ClearCommandQueue();
     m_ctx.seqBase = nce::kFirstSeqBase;
     m_ctx.send = [this](const QByteArray &c) { sendTransfer(c); };
     m_ctx.end = [this] { endTransaction(); };
@@ -868,24 +854,24 @@ void LinkController::transferTimedOut()
         return;
     if (m_ctx.scanBatch) {
         // A scan that stops answering ends with what it has found so far.
-        m_st.cabScanDone = true;
-        m_st.cabDataRead = true;
+        m_ms.bCabScanDone = true;
+        m_ms.bCabDataRead = true;
         endTransaction();
         return;
     }
-    const bool connectTime = m_st.loadNCECnst;
-    m_st.loadNCECnst = false;
-    m_st.loadComboSyst = false;
+    const bool connectTime = m_ms.bLoadNCECnst;
+    m_ms.bLoadNCECnst = false;
+    m_ms.bLoadComboSyst = false;
     endTransaction();
-    if (m_st.startupGrace == 0 || !connectTime)
+    if (m_ms.iStartupGrace == 0 || !connectTime)
         emit transferFailed(kTransferError, kNoResponse);
 }
 
 void LinkController::batchEnd()
 {
-    m_st.pollCount = 0;
-    m_st.scanStep = 1;
-    m_st.nceCabs = false;
+    m_ms.iPollCount = 0;
+    m_ms.iScanStep = 1;
+    m_ms.bNCECabs = false;
     if (m_server)
         m_server->setNCEMemAccess(false);
 }
@@ -906,16 +892,16 @@ void LinkController::endTransaction()
     if (m_server)
         m_server->setNCEMemAccess(false);
     restorePolls();
-    m_st.cabAutoPoll = true;
+    m_ms.bCabAutoPoll = true;
 }
 
 void LinkController::restorePolls()
 {
     if (m_server) {
-        m_server->setNumberAIUs(m_st.numDetAIUs);
-        m_server->setNumberCabs(m_st.numDetCabs);
+        m_server->setNumberAIUs(m_ms.iNumDetAIUs);
+        m_server->setNumberCabs(m_ms.iNumDetCabs);
     }
-    m_st.pollSuspended = false;
+    m_ms.bPollSuspended = false;
 }
 
 // ---- server events ----------------------------------------------------------------------------------------
@@ -924,7 +910,7 @@ void LinkController::onFinished(const QString &m)
 {
     m_finishMsgs.push_back(m);
     trace(QStringLiteral("COMLink_Finish   "), m);
-    if (m_st.shutDown || m_finishToken)
+    if (m_ms.bShutDown || m_finishToken)
         return;
     m_finishToken = m_sched.after(m_iv.eventDelay, [this] {
         m_finishToken = 0;
@@ -936,7 +922,7 @@ void LinkController::onError(const QString &m)
 {
     m_errorMsgs.push_back(m);
     trace(QStringLiteral("COMLink_Except   "), m);
-    if (m_st.shutDown || m_errorToken)
+    if (m_ms.bShutDown || m_errorToken)
         return;
     m_errorToken = m_sched.after(m_iv.eventDelay, [this] {
         m_errorToken = 0;
@@ -963,7 +949,7 @@ void LinkController::onAiuChanged(const QString &s)
 {
     m_aiuMsgs.push_back(s);
     trace(QStringLiteral("COMLink_AIUChng   "), s);
-    if (m_st.shutDown || m_aiuToken)
+    if (m_ms.bShutDown || m_aiuToken)
         return;
     m_aiuToken = m_sched.after(m_iv.eventDelay, [this] {
         m_aiuToken = 0;
@@ -975,7 +961,7 @@ void LinkController::onCabChanged(const QString &s)
 {
     m_cabMsgs.push_back(s);
     trace(QStringLiteral("COMLink_CabChng   "), s);
-    if (m_st.shutDown || m_cabToken)
+    if (m_ms.bShutDown || m_cabToken)
         return;
     m_cabToken = m_sched.after(m_iv.eventDelay, [this] {
         m_cabToken = 0;
@@ -986,8 +972,8 @@ void LinkController::onCabChanged(const QString &s)
 void LinkController::onEmergencyStop(int state)
 {
     if (state == 0) {
-        m_st.pollCount = 0;
-        m_st.cabAutoPoll = true;
+        m_ms.iPollCount = 0;
+        m_ms.bCabAutoPoll = true;
         emit emergencyStopCleared();
         return;
     }
@@ -996,13 +982,13 @@ void LinkController::onEmergencyStop(int state)
         return;
     m_emToken = m_sched.after(m_iv.eventDelay, [this] {
         m_emToken = 0;
-        if (m_st.shutDown)
+        if (m_ms.bShutDown)
             return;
         const int s = m_st.emStState;
         if (s == 2)
-            m_st.trackPowerOn = false;
+            m_ms.bTrackPowerOn = false;
         if (s >= 5 && s <= 14)
-            m_st.emStopFailed = true;
+            m_ms.bEmStopFailed = true;
         emit emergencyStopReport(s);
     });
 }
@@ -1014,10 +1000,10 @@ void LinkController::onReceived(const QString &data)
         text += data.mid(line * 48, 48) + (line < 3 ? QStringLiteral("\n") : QStringLiteral("00\n"));
     text += QStringLiteral("\n");
     text += QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8   %9")
-                .arg(QString::number(m_st.linkCount, 16).toUpper(), pad(m_st.pollCount, 2), hex2(m_st.nextCabPage),
-                     pad(m_st.scanStep, 2), pad(m_st.scanPageIndex, 2), hex2(m_st.cabScanPages[m_st.scanPageIndex & 63]),
-                     hex2(m_st.cabScanDone ? 0xFF : 0), hex2(m_st.cabDataRead ? 0xFF : 0))
-                .arg(m_st.startupGrace);
+                .arg(QString::number(m_ms.iLinkCount, 16).toUpper(), pad(m_ms.iPollCount, 2), hex2(m_ms.byNextCabPage),
+                     pad(m_ms.iScanStep, 2), pad(m_ms.iScanPageIndex, 2), hex2(m_ms.CabScanPages[m_ms.iScanPageIndex & 63]),
+                     hex2(m_ms.bCabScanDone ? 0xFF : 0), hex2(m_ms.bCabDataRead ? 0xFF : 0))
+                .arg(m_ms.iStartupGrace);
     emit usbStatusText(text);
 }
 
@@ -1033,7 +1019,7 @@ void LinkController::onProgramVerify(quint8 seq, quint8 value, bool ack, quint32
 
 void LinkController::respTimer()
 {
-    while (!m_replies.empty() && !m_st.shutDown) {
+    while (!m_replies.empty() && !m_ms.bShutDown) {
         const ReplyRecord r = m_replies.front();
         m_replies.pop_front();
         if (m_wait != Wait::None && r.id == m_waitId) {
@@ -1056,7 +1042,7 @@ void LinkController::respTimer()
 
 void LinkController::aiuTimer()
 {
-    while (!m_aiuMsgs.empty() && !m_st.shutDown) {
+    while (!m_aiuMsgs.empty() && !m_ms.bShutDown) {
         const QString s = m_aiuMsgs.front();
         m_aiuMsgs.pop_front();
         const auto report = AiuReport::parse(s);
@@ -1064,7 +1050,7 @@ void LinkController::aiuTimer()
         if (!report || !layout)
             continue;
         AiuReportEffects fx = applyAiuReport(*report, *layout);
-        if (!m_host.mimicSetLoaded()) {
+        if (!m_ms.bMimicSetLoaded) {
             fx.blocks.clear();
             fx.turnouts.clear();
         }
@@ -1074,10 +1060,10 @@ void LinkController::aiuTimer()
 
 void LinkController::cabTimer()
 {
-    while (!m_cabMsgs.empty() && !m_st.shutDown) {
+    while (!m_cabMsgs.empty() && !m_ms.bShutDown) {
         const QString s = m_cabMsgs.front();
         m_cabMsgs.pop_front();
-        if (m_st.userNCECabScan || m_st.nceCabRescan)
+        if (m_ms.bUserNCECabScan || m_ms.bNCECabRescan)
             continue;
         const auto report = CabReport::parse(s);
         CabItemRows *rows = m_host.cabItemRows();
@@ -1092,7 +1078,7 @@ void LinkController::cabTimer()
 
 void LinkController::finishTimer()
 {
-    while (!m_finishMsgs.empty() && !m_st.shutDown) {
+    while (!m_finishMsgs.empty() && !m_ms.bShutDown) {
         const QString m = m_finishMsgs.front();
         m_finishMsgs.pop_front();
         m_lastFinish = m;
@@ -1108,12 +1094,12 @@ void LinkController::finishTimer()
             emit linkChanged();
             continue;
         } else if ((m.startsWith(QLatin1String("NCE PowerCab Active")) || m.startsWith(QLatin1String("NCE PowerPro Active"))) &&
-                   !m_st.connectMsgOpen) {
+                   !m_ms.bConnectMsgOpen) {
             stationActive();
         }
-        m_st.startLoadsDue = true;
-        if (m == QLatin1String("CheckConnect - New Baud Rate") && !m_st.connectMsgOpen) {
-            m_st.connected = m_st.nceStarted = m_st.systemFound = m_st.portConnected = true;
+        m_ms.bStartLoadsDue = true;
+        if (m == QLatin1String("CheckConnect - New Baud Rate") && !m_ms.bConnectMsgOpen) {
+            m_ms.bConnected = m_ms.bNCEStarted = m_ms.bSystemFound = m_ms.bPortConnected = true;
             m_st.comBaudRate = m_host.setting(QStringLiteral("Start/Rate"), QStringLiteral("0")).toString();
             m_st.portLamp = Lamp::Green;
             const int at = m_st.portTip.indexOf(QLatin1String("@ "));
@@ -1135,15 +1121,15 @@ void LinkController::foundSystem(const QString &m)
 
 bool LinkController::blockingWindowsOpen() const
 {
-    return m_src.anyOperateSlotInUse() || m_src.openEditors() != 0 || m_src.operateCount() != 0 || m_src.macroFormOpen();
+    return m_ms.opBuff.anyPanelSlotInUse() || m_ms.iOpenEditors != 0 || m_ms.iOperateCount != 0 || m_ms.bMacroFormOpen;
 }
 
 void LinkController::scanCompleted(int n)
 {
     if (n != 0 && blockingWindowsOpen()) {
-        if (m_st.connectMsgOpen)
+        if (m_ms.bConnectMsgOpen)
             return;
-        m_st.connectMsgOpen = true;
+        m_ms.bConnectMsgOpen = true;
         m_host.ask(QStringLiteral("Unable to Connect - Edit/Operate Windows Open"),
                    QStringLiteral("A new connection to a Command Station cannot be     \n"
                                   "established while Edit/Operate Windows are open     \n\n"
@@ -1151,12 +1137,12 @@ void LinkController::scanCompleted(int n)
                                   "connections, then wait for the Command Station      \n"
                                   "to respond (may take up to 10 seconds)              "),
                    48);
-        m_st.connectMsgOpen = false;
+        m_ms.bConnectMsgOpen = false;
         // The new search starts on the first full cycle that finds those windows closed.
         m_searchAfterEditors = true;
         return;
     }
-    m_st.connectMsgOpen = false;
+    m_ms.bConnectMsgOpen = false;
     auto text = [this](int i) {
         return m_st.found[i] ? m_st.found[i]->systemText() : QStringLiteral("NCE System %1").arg(i);
     };
@@ -1178,20 +1164,20 @@ void LinkController::scanCompleted(int n)
         });
     } else if (n == 1) {
         if (m_st.found[1])
-            m_st.systemType = m_st.found[1]->systemTypeId;
+            m_ms.iSystemType = m_st.found[1]->systemTypeId;
         m_st.selSystem = text(1);
         addAvailableSystem(m_st.selSystem);
         if (m_server)
             m_server->connectPort(1);
-        if (m_st.sysScanWait) {
+        if (m_ms.bSysScanWait) {
             m_st.progressText = QStringLiteral("Connecting to ") + m_st.selSystem;
             emit progressText(m_st.progressText);
             m_sched.after(m_iv.resultPause, [this] {
-                m_st.sysScanWait = false;
+                m_ms.bSysScanWait = false;
                 emit closeWaitWindow();
             });
         }
-        m_st.comboRestored = false;
+        m_ms.bComboRestored = false;
         m_st.caption = m_st.found[1] ? m_st.found[1]->caption() : kNoSystemCaption;
     } else {
         noSystems();
@@ -1200,15 +1186,15 @@ void LinkController::scanCompleted(int n)
 
 void LinkController::noSystems()
 {
-    m_st.connected = m_st.nceStarted = m_st.systemFound = m_st.portConnected = false;
+    m_ms.bConnected = m_ms.bNCEStarted = m_ms.bSystemFound = m_ms.bPortConnected = false;
     m_st.stationLamp = Lamp::Red;
     m_st.stationTip = QStringLiteral("Not Connected");
     m_st.progressText = QStringLiteral("No Connections to NCE Systems Available");
     emit progressText(m_st.progressText);
     m_sched.after(m_iv.resultPause, [this] {
-        m_st.startReadsDone = true;
-        if (m_st.sysScanWait) {
-            m_st.sysScanWait = false;
+        m_ms.bStartReadsDone = true;
+        if (m_ms.bSysScanWait) {
+            m_ms.bSysScanWait = false;
             emit closeWaitWindow();
         }
         emit linkChanged();
@@ -1222,20 +1208,20 @@ void LinkController::portOpened(int k)
     m_st.comPortNo = m_host.setting(QStringLiteral("Start/Port"), QStringLiteral("0")).toString();
     m_st.comBaudRate = m_host.setting(QStringLiteral("Start/Rate"), QStringLiteral("0")).toString();
     if (k >= 1 && k <= 4 && m_st.found[k]) {
-        m_st.systemType = m_st.found[k]->systemTypeId;
+        m_ms.iSystemType = m_st.found[k]->systemTypeId;
         m_st.caption = m_st.found[k]->caption();
         if (m_st.selSystem.isEmpty())
             m_st.selSystem = m_st.found[k]->systemText();
     }
-    m_st.systemFound = true;
-    m_st.portConnected = true;
+    m_ms.bSystemFound = true;
+    m_ms.bPortConnected = true;
     m_st.portLamp = Lamp::Green;
     m_st.portTip = QStringLiteral("Connected - %1 @ %2").arg(portName(m_st.comPortNo), m_st.comBaudRate);
-    if (m_st.sysScanWait) {
+    if (m_ms.bSysScanWait) {
         m_st.progressText = QStringLiteral("Connected to ") + m_st.selSystem;
         emit progressText(m_st.progressText);
     }
-    m_st.comboRestored = false;
+    m_ms.bComboRestored = false;
 }
 
 void LinkController::systemNotFound(int k)
@@ -1257,7 +1243,7 @@ void LinkController::systemNotFound(int k)
         49);
     emit closeWaitWindow();
     m_st.caption = kNoSystemCaption;
-    m_st.sysScanWait = false;
+    m_ms.bSysScanWait = false;
     if (answer == 1)
         findConnectedSystems();
 }
@@ -1267,13 +1253,13 @@ void LinkController::stationActive()
     const auto sync = [this](const char *key, const char *def) {
         return m_host.setting(QLatin1String(key), QLatin1String(def)).toString();
     };
-    m_st.nceUsb = sync("Start/NCE-USB", "0").toInt() != 0;
+    m_ms.bNCEUSB = sync("Start/NCE-USB", "0").toInt() != 0;
     const QString soft = sync("Start/NCESoft", "0");
-    m_st.usbSoftVer = soft.left(1).toInt();
-    m_st.usbConfig = sync("Start/NCECfig", "0").toInt();
+    m_ms.iUSBSoftVer = soft.left(1).toInt();
+    m_ms.iUSBConfig = sync("Start/NCECfig", "0").toInt();
     if (m_st.nceSoftVer.isEmpty())
         m_st.nceSoftVer = soft;
-    m_st.systemFound = m_st.portConnected = m_st.connected = m_st.nceStarted = true;
+    m_ms.bSystemFound = m_ms.bPortConnected = m_ms.bConnected = m_ms.bNCEStarted = true;
     m_st.portLamp = Lamp::Green;
     m_st.systemTip.clear();
     m_st.stationLamp = Lamp::Green;
@@ -1284,92 +1270,92 @@ void LinkController::stationActive()
     }
     const QString sel = m_st.selSystem;
     QString label;
-    if (!m_st.nceUsb) {
-        m_st.nextCabPage = nce::kFirstScanPage;
-        m_st.pollCount = 0;
-        m_st.cabAutoPoll = true;
-        m_st.nceVersion = m_st.nceSoftVer;
+    if (!m_ms.bNCEUSB) {
+        m_ms.byNextCabPage = nce::kFirstScanPage;
+        m_ms.iPollCount = 0;
+        m_ms.bCabAutoPoll = true;
+        m_ms.sNCEVersion = m_st.nceSoftVer;
         m_host.setSetting(QStringLiteral("Start/NCEVern"), QStringLiteral("-----"));
-        m_st.systemName = QStringLiteral("Power Pro");
+        m_ms.sSystemName = QStringLiteral("Power Pro");
         m_st.stationTip = QStringLiteral("Connected - Power Pro Ver ") + m_st.nceSoftVer;
         m_st.systemPicture = QStringLiteral("imgPwrPro");
         label = QStringLiteral("USB-Serial I/F - Connecting - ") + sel;
-        if (!m_st.loadedCnst)
-            m_st.loadNCECnst = true;
+        if (!m_ms.bLoadedCnst)
+            m_ms.bLoadNCECnst = true;
     } else {
         const QString standard = QStringLiteral("NCE USB Interface - Connecting - ") + sel.left(21);
         auto special = [&](const char *t) { return QLatin1String(t) + sel.mid(15, 6); };
         bool combined = false;
-        bool legacy = m_st.usbSoftVer != 7;
+        bool legacy = m_ms.iUSBSoftVer != 7;
         if (!legacy) {
             m_st.stationTip = QStringLiteral("Connected - USB Interface Ver ") + m_st.nceSoftVer;
-            m_st.systemPicture = QStringLiteral("imgUSBSet%1").arg(qMin(m_st.usbConfig, 7));
+            m_st.systemPicture = QStringLiteral("imgUSBSet%1").arg(qMin(m_ms.iUSBConfig, 7));
             label = standard;
-            switch (m_st.usbConfig) {
+            switch (m_ms.iUSBConfig) {
             case 1:
             case 2:
-                m_st.systemName = QStringLiteral("Smart Booster");
+                m_ms.sSystemName = QStringLiteral("Smart Booster");
                 combined = true;
                 break;
             case 3:
-                m_st.systemName = QStringLiteral("Power Cab");
+                m_ms.sSystemName = QStringLiteral("Power Cab");
                 combined = true;
                 break;
             case 5:
-                m_st.systemName = QStringLiteral("Smart Booster");
+                m_ms.sSystemName = QStringLiteral("Smart Booster");
                 break;
             case 6:
-                m_st.systemName = QStringLiteral("PowerPro 2007");
+                m_ms.sSystemName = QStringLiteral("PowerPro 2007");
                 label = special("NCE USB Interface - Connecting - Power Pro 2007 - ");
                 break;
             case 7:
-                m_st.systemName = QStringLiteral("All Systems");
+                m_ms.sSystemName = QStringLiteral("All Systems");
                 label = special("NCE USB Interface - Connecting - All Systems - ");
                 combined = true;
                 break;
             case 0:
             case 4:
-                m_st.systemName = QStringLiteral("Power Cab");
-                m_st.systemType = 0;
-                m_st.nceVersion = QStringLiteral("1.28");
-                m_host.setSetting(QStringLiteral("Start/NCEVern"), m_st.nceVersion);
-                m_st.stationTip = QStringLiteral("Connected - USB I/F %1 - %2 Ver %3").arg(m_st.nceSoftVer, m_st.systemName, m_st.nceVersion);
+                m_ms.sSystemName = QStringLiteral("Power Cab");
+                m_ms.iSystemType = 0;
+                m_ms.sNCEVersion = QStringLiteral("1.28");
+                m_host.setSetting(QStringLiteral("Start/NCEVern"), m_ms.sNCEVersion);
+                m_st.stationTip = QStringLiteral("Connected - USB I/F %1 - %2 Ver %3").arg(m_st.nceSoftVer, m_ms.sSystemName, m_ms.sNCEVersion);
                 break;
             default:
-                m_st.systemName = QStringLiteral("Undefined");
+                m_ms.sSystemName = QStringLiteral("Undefined");
                 label = special("NCE USB Interface - Connecting - Undefined - ");
                 break;
             }
             if (combined) {
-                m_st.usbMemAccess = true;
-                if (!m_st.comboRestored && m_st.comboAutoLoad)
-                    m_st.loadComboSyst = true;
-                if (!m_st.loadedCnst)
-                    m_st.loadNCECnst = true;
+                m_ms.bUSBMemAccess = true;
+                if (!m_ms.bComboRestored && m_ms.bComboAutoLoad)
+                    m_ms.bLoadComboSyst = true;
+                if (!m_ms.bLoadedCnst)
+                    m_ms.bLoadNCECnst = true;
             }
         } else {
             static const char *const names[] = {"Power Cab", "Smart Booster", "PowerPro 2007", "All Systems"};
             static const char *const pics[] = {"imgPwrCab", "imgSmBoost", "imgPwrPro", "imgAllSyst"};
-            const int c = m_st.usbConfig;
+            const int c = m_ms.iUSBConfig;
             const bool known = c >= 0 && c <= 3;
-            m_st.systemName = known ? QLatin1String(names[c]) : QStringLiteral("Undefined");
+            m_ms.sSystemName = known ? QLatin1String(names[c]) : QStringLiteral("Undefined");
             m_st.systemPicture = known ? QLatin1String(pics[c]) : QStringLiteral("imgUndefnd");
             label = c == 2 ? special("NCE USB Interface - Connecting - Power Pro 2007 - ")
                   : c == 3 ? special("NCE USB Interface - Connecting - All Systems - ")
                   : known  ? standard
                            : special("NCE USB Interface - Connecting - Undefined - ");
-            m_st.systemType = 0;
-            m_st.nceVersion = QStringLiteral("1.28");
-            m_host.setSetting(QStringLiteral("Start/NCEVern"), m_st.nceVersion);
-            m_st.stationTip = QStringLiteral("Connected - USB I/F %1 - %2 Ver %3").arg(m_st.nceSoftVer, m_st.systemName, m_st.nceVersion);
+            m_ms.iSystemType = 0;
+            m_ms.sNCEVersion = QStringLiteral("1.28");
+            m_host.setSetting(QStringLiteral("Start/NCEVern"), m_ms.sNCEVersion);
+            m_st.stationTip = QStringLiteral("Connected - USB I/F %1 - %2 Ver %3").arg(m_st.nceSoftVer, m_ms.sSystemName, m_ms.sNCEVersion);
         }
     }
     m_st.progressText = label;
     emit progressText(label);
     m_sched.after(m_iv.resultPause, [this] {
-        m_st.startReadsDone = true;
-        if (m_st.sysScanWait) {
-            m_st.sysScanWait = false;
+        m_ms.bStartReadsDone = true;
+        if (m_ms.bSysScanWait) {
+            m_ms.bSysScanWait = false;
             emit closeWaitWindow();
         }
         emit linkChanged();
@@ -1396,15 +1382,15 @@ void LinkController::findConnectedSystems()
     if (m_server)
         m_server->disconnectPort();
     log(QStringLiteral("FindCOM Disconnect"));
-    m_st.sysScanWait = true;
-    m_st.systemFound = false;
+    m_ms.bSysScanWait = true;
+    m_ms.bSystemFound = false;
     prepareConnect();
     clearAvailableSystems();
     if (m_searchToken)
         m_sched.cancel(m_searchToken);
     m_searchToken = m_sched.after(m_iv.connectPause, [this] {
         m_searchToken = 0;
-        if (m_server && !m_st.shutDown)
+        if (m_server && !m_ms.bShutDown)
             m_server->connectPort(0);
     });
 }
@@ -1412,26 +1398,26 @@ void LinkController::findConnectedSystems()
 void LinkController::selectSystem(int entry)
 {
     if (blockingWindowsOpen()) {
-        if (!m_st.connectMsgOpen) {
-            m_st.connectMsgOpen = true;
+        if (!m_ms.bConnectMsgOpen) {
+            m_ms.bConnectMsgOpen = true;
             m_host.ask(QStringLiteral("Unable to Connect - Edit/Operate Windows Open"),
                        QStringLiteral("Connection to a Command Station cannot be           \n"
                                       "established while Edit/Operate Windows are open     \n\n"
                                       "Please close all Edit Windows before attempting     \n"
                                       "to connect / reconnect to a Command Station         "),
                        48);
-            m_st.connectMsgOpen = false;
+            m_ms.bConnectMsgOpen = false;
         }
         return;
     }
-    m_st.connectMsgOpen = false;
+    m_ms.bConnectMsgOpen = false;
     m_st.selSystem = m_st.availSystems.value(entry - 1);
-    m_st.sysScanWait = true;
+    m_ms.bSysScanWait = true;
     m_st.progressText = QStringLiteral("Preparing to Connect to ") + m_st.selSystem;
     emit progressText(m_st.progressText);
     prepareConnect();
     m_sched.after(m_iv.selectPause, [this, entry] {
-        if (m_server && !m_st.shutDown)
+        if (m_server && !m_ms.bShutDown)
             m_server->connectPort(entry);
     });
 }
@@ -1441,26 +1427,26 @@ void LinkController::chooseFoundSystem(int entry)
     if (m_server)
         m_server->connectPort(entry);
     m_st.selSystem = m_st.availSystems.value(entry - 1, m_st.selSystem);
-    if (m_st.sysScanWait) {
-        m_st.sysScanWait = false;
+    if (m_ms.bSysScanWait) {
+        m_ms.bSysScanWait = false;
         emit closeWaitWindow();
     }
 }
 
 void LinkController::cancelFoundSystems()
 {
-    m_st.connected = false;
-    m_st.nceStarted = false;
+    m_ms.bConnected = false;
+    m_ms.bNCEStarted = false;
     clearAvailableSystems();
     m_st.stationLamp = Lamp::Red;
     m_st.stationTip = QStringLiteral("Not Connected");
     m_st.progressText = QStringLiteral("Not Connected to an NCE System");
     emit progressText(m_st.progressText);
     m_sched.after(m_iv.resultPause, [this] {
-        m_st.startReadsDone = true;
+        m_ms.bStartReadsDone = true;
         m_st.caption = kNoSystemCaption;
-        if (m_st.sysScanWait) {
-            m_st.sysScanWait = false;
+        if (m_ms.bSysScanWait) {
+            m_ms.bSysScanWait = false;
             emit closeWaitWindow();
         }
         emit linkChanged();
@@ -1489,14 +1475,14 @@ void LinkController::diagDisconnect()
 
 void LinkController::requestCabRescan()
 {
-    m_st.userNCECabScan = true;
-    m_st.cabAutoPoll = true;
-    m_st.nceCabRescan = true;
+    m_ms.bUserNCECabScan = true;
+    m_ms.bCabAutoPoll = true;
+    m_ms.bNCECabRescan = true;
 }
 
 void LinkController::setEmergencyStopActive(bool active)
 {
-    m_st.emStopActive = active;
+    m_ms.bEmStopActive = active;
     if (active && m_wait == Wait::Operate)
         endWait(false, true);
 }
@@ -1505,53 +1491,50 @@ void LinkController::setEmergencyStopActive(bool active)
 
 void LinkController::prepareConnect()
 {
-    m_st.portLamp = m_st.portConnected ? Lamp::Yellow : Lamp::Red;
-    m_st.portTip = m_st.portConnected ? QStringLiteral("Disconnected") : QStringLiteral("Not Connected");
-    m_st.stationLamp = m_st.nceStarted ? Lamp::Yellow : Lamp::Red;
-    m_st.stationTip = m_st.nceStarted ? QStringLiteral("Disconnected") : QStringLiteral("Not Connected");
+    m_st.portLamp = m_ms.bPortConnected ? Lamp::Yellow : Lamp::Red;
+    m_st.portTip = m_ms.bPortConnected ? QStringLiteral("Disconnected") : QStringLiteral("Not Connected");
+    m_st.stationLamp = m_ms.bNCEStarted ? Lamp::Yellow : Lamp::Red;
+    m_st.stationTip = m_ms.bNCEStarted ? QStringLiteral("Disconnected") : QStringLiteral("Not Connected");
     emit scanActive(false);
 
-    m_st.connected = false;
-    m_st.systemFound = false;
-    m_st.nceUsb = false;
-    m_st.usbMemAccess = false;
-    m_st.systemType = 0;
-    m_st.systemName = QStringLiteral("No System Found");
-    m_st.nceVersion = QStringLiteral("=====");
-    m_st.startReadsDone = true;
-    m_st.loadComboSyst = m_st.comboRestored = m_st.loadNCECnst = m_st.loadedCnst = false;
-    m_st.trackPowerOn = true;
-    m_st.emStopActive = false;
-    m_st.emStopFailed = false;
-    m_st.connectMsgOpen = false;
+    m_ms.bConnected = false;
+    m_ms.bSystemFound = false;
+    m_ms.bNCEUSB = false;
+    m_ms.bUSBMemAccess = false;
+    m_ms.iSystemType = 0;
+    m_ms.sSystemName = QStringLiteral("No System Found");
+    m_ms.sNCEVersion = QStringLiteral("=====");
+    m_ms.bStartReadsDone = true;
+    m_ms.bLoadComboSyst = m_ms.bComboRestored = m_ms.bLoadNCECnst = m_ms.bLoadedCnst = false;
+    m_ms.bTrackPowerOn = true;
+    m_ms.bEmStopActive = false;
+    m_ms.bEmStopFailed = false;
+    m_ms.bConnectMsgOpen = false;
 
     // Commands for the lost link are dropped; the panels and editors keep their slots.
     if (m_wait == Wait::Queue)
         m_queueClearedDuringWait = true;
-    m_src.clearQueue();
-    for (int s = 0; s < 8; ++s)
-        if (m_src.slotPending(s))
-            m_src.freeSlot(s);
-    m_src.setOperatePending(false);
-    m_src.setOperateSearchStart(0);
+    m_ms.queue.ClearCommandQueue();
+    m_ms.opBuff.dropAll();
+    m_ms.opBuff.iOpBuffIndex = 0;
 
-    m_st.cabScanPages.fill(0);
-    m_st.detCabList.fill(0);
-    m_st.detAIUList.fill(0);
-    m_st.numDetCabs = m_st.numDetAIUs = 0;
-    m_st.nextCabPage = nce::kFirstScanPage;
-    m_st.pollCount = 0;
-    m_st.cabAutoPoll = true;
-    m_st.cabScanCount = 0;
-    m_st.scanPageIndex = 0;
-    m_st.scanStep = 1;
-    m_st.cabScanDone = m_st.cabDataRead = false;
-    m_st.nceCabRescan = m_st.userNCECabScan = true;
-    m_st.nceCabs = false;
-    m_st.cabScanStarted = false;
-    m_st.aiuReportForced = false;
-    m_st.dccTwinRead = false;
-    m_st.pollSuspended = false;
+    m_ms.CabScanPages.fill(0);
+    m_ms.DetCabList.fill(0);
+    m_ms.DetAIUList.fill(0);
+    m_ms.iNumDetCabs = m_ms.iNumDetAIUs = 0;
+    m_ms.byNextCabPage = nce::kFirstScanPage;
+    m_ms.iPollCount = 0;
+    m_ms.bCabAutoPoll = true;
+    m_ms.iCabScanCount = 0;
+    m_ms.iScanPageIndex = 0;
+    m_ms.iScanStep = 1;
+    m_ms.bCabScanDone = m_ms.bCabDataRead = false;
+    m_ms.bNCECabRescan = m_ms.bUserNCECabScan = true;
+    m_ms.bNCECabs = false;
+    m_ms.bCabScanStarted = false;
+    m_ms.bAIUReportForced = false;
+    m_ms.bDCCTwinRead = false;
+    m_ms.bPollSuspended = false;
     m_scanTurnoutsRead = false;
     m_host.resetCabRecords();
 
@@ -1581,19 +1564,19 @@ void LinkController::prepareConnect()
 
 void LinkController::errorTimer()
 {
-    while (!m_errorMsgs.empty() && !m_st.shutDown) {
+    while (!m_errorMsgs.empty() && !m_ms.bShutDown) {
         const QString m = m_errorMsgs.front();
         m_errorMsgs.pop_front();
         m_host.serverLog(QStringLiteral("E ") + m);
         if (isLinkLost(m)) {
-            const bool wasConnected = m_st.connected || m_st.systemFound;
+            const bool wasConnected = m_ms.bConnected || m_ms.bSystemFound;
             prepareConnect();
-            if (wasConnected || m_st.nceStarted)
+            if (wasConnected || m_ms.bNCEStarted)
                 scheduleReconnect();
-        } else if (m == QLatin1String("NCE Track Power Disabled") && !m_st.emStopFailed) {
-            m_st.trackPowerOn = false;
+        } else if (m == QLatin1String("NCE Track Power Disabled") && !m_ms.bEmStopFailed) {
+            m_ms.bTrackPowerOn = false;
             emit trackPowerOff();
-        } else if (isZeroReceived(m) && m_st.connected) {
+        } else if (isZeroReceived(m) && m_ms.bConnected) {
             if (m_server)
                 m_server->disconnectPort();
             log(QStringLiteral("ErrorZeroRcvd Disconnect"));
@@ -1611,7 +1594,7 @@ void LinkController::scheduleReconnect()
     m_reconnectToken = m_sched.after(m_iv.connectPause, [this] {
         m_reconnectToken = 0;
         m_st.reconnectPending = false;
-        if (m_st.connected || m_st.shutDown || !m_server)
+        if (m_ms.bConnected || m_ms.bShutDown || !m_server)
             return;
         // The server's own recovery did not bring the station back: search every port anew.
         m_server->disconnectPort();
@@ -1626,7 +1609,7 @@ void LinkController::searchAllPorts()
         m_sched.cancel(m_searchToken);
     m_searchToken = m_sched.after(m_iv.connectPause, [this] {
         m_searchToken = 0;
-        if (m_server && !m_st.shutDown && !m_st.connected)
+        if (m_server && !m_ms.bShutDown && !m_ms.bConnected)
             m_server->connectPort(0);
     });
 }

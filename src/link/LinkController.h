@@ -4,7 +4,7 @@
 #pragma once
 
 #include "link/AiuReport.h"
-#include "link/CommandSource.h"
+#include "core/CommandQueue.h"
 #include "link/LinkState.h"
 #include "link/ReplyRecord.h"
 #include "link/TransferEngine.h"
@@ -17,7 +17,7 @@
 #include <functional>
 
 class CommandServer;
-class CommandSource;
+class MorvaneState;
 class LinkHost;
 class LinkScheduler;
 
@@ -41,7 +41,7 @@ class LinkController : public QObject
 {
     Q_OBJECT
 public:
-    LinkController(LinkState &state, CommandSource &source, LinkHost &host, LinkScheduler &scheduler,
+    LinkController(MorvaneState &shared, LinkState &state, LinkHost &host, LinkScheduler &scheduler,
                    LinkIntervals intervals = {}, QObject *parent = nullptr);
     ~LinkController() override;
 
@@ -91,6 +91,7 @@ public:
     TransferContext &transfer() { return m_ctx; }
 
     const LinkState &state() const { return m_st; }
+    MorvaneState &shared() { return m_ms; }
 
 signals:
     // Something shown by the status bar, caption, menus or progress label changed.
@@ -185,8 +186,8 @@ private:
     void transferTimedOut();
     void restorePolls();
 
+    MorvaneState &m_ms;
     LinkState &m_st;
-    CommandSource &m_src;
     LinkHost &m_host;
     LinkScheduler &m_sched;
     LinkIntervals m_iv;
@@ -200,7 +201,7 @@ private:
     Wait m_wait = Wait::None;
     quint32 m_waitId = 0;
     int m_waitToken = 0;
-    QueuedCommand m_sending;
+    CommandQueueEntry m_sending;
     int m_sendingIndex = -1;
     bool m_queueClearedDuringWait = false;
     bool m_cellMarked = false;

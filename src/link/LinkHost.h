@@ -20,9 +20,7 @@ public:
     virtual void setSetting(const QString &, const QVariant &) {}
     virtual bool fileExists(const QString &path) const { return QFileInfo::exists(path); }
 
-    // Logs: a status-log line is stamped by the host; a command-log line carries its own time.
-    virtual void statusLog(const QString &) {}
-    virtual void commandLog(const QString &) {}
+    // The server log list of the diagnostics mode ("F " and "E " lines, program/verify results).
     virtual void serverLog(const QString &) {}
 
     // Prompts: buttons and results follow the message-box codes (48 OK, 49 OK/Cancel, 36 Yes/No; 1 OK, 2 Cancel,
@@ -40,9 +38,6 @@ public:
     // Items run by NCE cabs lose that mark at a scan start.
     virtual void clearCabAllocations() {}
     virtual QString cabLoco0(int) const { return {}; }
-    virtual bool aiuAllocLoaded() const { return false; }
-    virtual bool mimicSetLoaded() const { return false; }
-    virtual bool itemListLoaded() const { return false; }
 
     // The tables that AIU and cab reports change; none means the reports change only the cab records.
     virtual AiuLayout *aiuLayout() { return nullptr; }

@@ -1,5 +1,7 @@
 #include "link/LinkScheduler.h"
 
+#include "platform/Intervals.h"
+
 #include <QHash>
 #include <QTimer>
 
@@ -14,7 +16,7 @@ int QtLinkScheduler::after(std::chrono::milliseconds delay, std::function<void()
         t->deleteLater();
         fn();
     });
-    t->start(delay);
+    t->start(Intervals::of(delay));
     return token;
 }
 

@@ -1,5 +1,6 @@
 // Delayed work of the link: the 200 ms tick, reply deadlines and the fixed pauses of the connection steps.
-// The real scheduler runs on Qt timers; tests use a fake clock that they advance by hand.
+// The real scheduler runs on Qt timers, every interval read through Intervals; tests use a fake clock that
+// they advance by hand.
 #pragma once
 
 #include <QHash>
