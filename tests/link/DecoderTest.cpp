@@ -1,4 +1,5 @@
 // Decoders of the server's texts and the builders of the link's own command strings.
+#include "LinkFakes.h"
 #include "link/AiuLayout.h"
 #include "link/AiuReport.h"
 #include "link/CabItemRows.h"
@@ -65,35 +66,6 @@ TEST(FoundSystemTest, RefusesMalformedTexts)
 
 // ---- AIU reports ------------------------------------------------------------------------------------------
 
-struct FakeLayout : AiuLayout {
-    QMap<QPair<int, int>, quint16> alloc;
-    QMap<QPair<int, int>, QChar> states;
-    QMap<int, quint16> blocks;
-    QMap<QPair<int, int>, quint16> turnouts;
-    QMap<int, bool> normal;
-    QMap<int, QString> records;
-    QMap<int, quint8> functions;
-    QMap<int, QString> outputs;
-    int items = 0;
-    bool statusChanged = false;
-
-    quint16 allocation(int a, int e) const override { return alloc.value({a, e}); }
-    void setInputState(int a, int e, QChar s) override { states[{a, e}] = s; }
-    quint16 blockWord(int b) const override { return blocks.value(b); }
-    void setBlockWord(int b, quint16 v) override { blocks[b] = v; }
-    quint16 turnoutWord(int n, int w) const override { return turnouts.value({n, w}); }
-    void setTurnoutWord(int n, int w, quint16 v) override { turnouts[{n, w}] = v; }
-    void setTurnoutNormal(int n, bool v) override { normal[n] = v; }
-    QString aiuRecord(int a) const override { return records.value(a, QString(36, QLatin1Char('0'))); }
-    void setAiuRecord(int a, const QString &t) override { records[a] = t; }
-    bool itemExists(int i) const override { return i >= 0 && i < items; }
-    quint8 itemFunctionsLow(int i) const override { return functions.value(i); }
-    void setItemFunctionsLow(int i, quint8 v) override { functions[i] = v; }
-    QString itemOutputsText(int i) const override { return outputs.value(i, QStringLiteral("________")); }
-    void setItemOutputsText(int i, const QString &t) override { outputs[i] = t; }
-    void markAccessoryStatusChanged() override { statusChanged = true; }
-};
-
 TEST(AiuReportTest, ParsesOnlyTenHexDigits)
 {
     auto r = AiuReport::parse(QStringLiteral("05000300FF"));
@@ -107,7 +79,7 @@ TEST(AiuReportTest, ParsesOnlyTenHexDigits)
 
 TEST(AiuReportTest, FirstReportAppliesEveryBlockInput)
 {
-    FakeLayout l;
+    FakeAiuLayout l;
     for (int e = 0; e < 14; ++e)
         l.alloc[{5, e}] = 0x2000 + 100 + e;
     l.blocks[100] = 0x800; // occupied before: input 0 reports it empty
@@ -130,7 +102,7 @@ TEST(AiuReportTest, FirstReportAppliesEveryBlockInput)
 
 TEST(AiuReportTest, TurnoutPositionBitsAndTheOwningItem)
 {
-    FakeLayout l;
+    FakeAiuLayout l;
     l.records[3] = QString(26, QLatin1Char('0')) + QStringLiteral("FF") + QString(8, QLatin1Char('0'));
     l.items = 2;
     l.alloc[{3, 0}] = 12;        // turnout 12, owned by item 2 (index 1), output 3
@@ -162,7 +134,7 @@ TEST(AiuReportTest, TurnoutPositionBitsAndTheOwningItem)
 
 TEST(AiuReportTest, LinkSensorTouchesOnlyTheLinkWord)
 {
-    FakeLayout l;
+    FakeAiuLayout l;
     l.records[3] = QString(26, QLatin1Char('0')) + QStringLiteral("FF") + QString(8, QLatin1Char('0'));
     l.items = 1;
     l.alloc[{3, 2}] = 3005;
@@ -178,7 +150,7 @@ TEST(AiuReportTest, LinkSensorTouchesOnlyTheLinkWord)
 
 TEST(AiuReportTest, SkipsUnallocatedInputsAndNumbersOutOfRange)
 {
-    FakeLayout l;
+    FakeAiuLayout l;
     l.alloc[{4, 1}] = 2500;          // neither a turnout below 2048 nor a link sensor
     l.alloc[{4, 2}] = 3000 + 2100;   // link to a turnout out of range
     const auto fx = applyAiuReport(*AiuReport::parse(QStringLiteral("0400000000")), l);
