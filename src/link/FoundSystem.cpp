@@ -1,6 +1,5 @@
 #include "link/FoundSystem.h"
 
-#include <QFileInfo>
 
 namespace {
 
@@ -69,7 +68,8 @@ QString FoundSystem::portLabel(const QString &port)
 {
     if (isDigits(port))
         return QStringLiteral("COM %1").arg(port.toInt(), 2, 10, QLatin1Char('0'));
-    return QFileInfo(port).fileName();
+    // A device path shows as the server shows it: without "/dev/" ("ttyUSB0", "pts/7").
+    return port.startsWith(QLatin1String("/dev/")) ? port.mid(5) : port;
 }
 
 QString FoundSystem::systemText() const

@@ -19,7 +19,7 @@ struct FoundSystem {
     // is taken whole. Returns nothing for a text that is not a well-formed report.
     static std::optional<FoundSystem> parse(const QString &text);
 
-    // The port as the system texts show it: "COM 04" for a COM number, else the device's name ("ttyUSB0").
+    // The port as the system texts show it: "COM 04" for a COM number, else the device path without "/dev/" ("ttyUSB0").
     static QString portLabel(const QString &port);
 
     // "NCE PowerCab - COM 04 - USB I/F 7.3.3"; the USB part only behind the USB interface.

@@ -30,7 +30,7 @@ QString portName(const QString &port)
 {
     bool ok = false;
     port.toInt(&ok);
-    return ok ? QStringLiteral("COM") + port : QFileInfo(port).fileName();
+    return ok ? QStringLiteral("COM") + port : (port.startsWith(QLatin1String("/dev/")) ? port.mid(5) : port);
 }
 
 // The entry number that follows the first "@" of a server text, or -1.

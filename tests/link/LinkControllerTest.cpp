@@ -226,8 +226,8 @@ TEST_F(LinkTest, OneSystemFoundIsOpenedAndReportsConnected)
     emit server.finished(QStringLiteral("System Scan Completed @1"));
     sched.advance(5);
     EXPECT_EQ(server.take(), QStringList{"Connect 1"});
-    EXPECT_EQ(progress.first(), QStringLiteral("System Found - NCE PowerCab - 7 - USB I/F 7.3.3"));
-    EXPECT_EQ(st.availSystems, QStringList{"NCE PowerCab - 7 - USB I/F 7.3.3"});
+    EXPECT_EQ(progress.first(), QStringLiteral("System Found - NCE PowerCab - pts/7 - USB I/F 7.3.3"));
+    EXPECT_EQ(st.availSystems, QStringList{"NCE PowerCab - pts/7 - USB I/F 7.3.3"});
 
     host.settings["Start/NCESoft"] = "7.3.3";
     host.settings["Start/Port"] = "/dev/pts/7";
@@ -239,7 +239,7 @@ TEST_F(LinkTest, OneSystemFoundIsOpenedAndReportsConnected)
     EXPECT_TRUE(ms.bPortConnected);
     EXPECT_FALSE(ms.bConnected);
     EXPECT_EQ(st.portLamp, Lamp::Green);
-    EXPECT_EQ(st.portTip, QStringLiteral("Connected - 7 @ 9600"));
+    EXPECT_EQ(st.portTip, QStringLiteral("Connected - pts/7 @ 9600"));
     emit server.finished(QStringLiteral("NCE PowerCab Active"));
     sched.advance(5);
     EXPECT_TRUE(ms.bConnected);
@@ -249,7 +249,7 @@ TEST_F(LinkTest, OneSystemFoundIsOpenedAndReportsConnected)
     EXPECT_EQ(st.stationLamp, Lamp::Green);
     EXPECT_EQ(st.stationTip, QStringLiteral("Connected - USB Interface Ver 7.3.3"));
     EXPECT_EQ(st.systemPicture, QStringLiteral("imgUSBSet3"));
-    EXPECT_EQ(st.caption, QStringLiteral(" Morvane - PowerCab - 7"));
+    EXPECT_EQ(st.caption, QStringLiteral(" Morvane - PowerCab - pts/7"));
     EXPECT_FALSE(ms.bStartReadsDone);
     sched.advance(3000);
     EXPECT_TRUE(ms.bStartReadsDone);
@@ -266,7 +266,7 @@ TEST_F(LinkTest, SeveralSystemsAreOfferedForChoice)
     sched.advance(5);
     EXPECT_EQ(st.progressText, QStringLiteral("Connections to Two NCE Systems Identified"));
     sched.advance(1000);
-    EXPECT_EQ(offered, (QStringList{"NCE PowerCab - 7 - USB I/F 7.3.3", "NCE PowerPro - COM 01"}));
+    EXPECT_EQ(offered, (QStringList{"NCE PowerCab - pts/7 - USB I/F 7.3.3", "NCE PowerPro - COM 01"}));
     EXPECT_EQ(st.selSystem, offered.first());
     EXPECT_TRUE(server.take().filter(QStringLiteral("Connect")).isEmpty());
     link.chooseFoundSystem(2);
