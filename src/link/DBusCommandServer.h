@@ -40,6 +40,7 @@ public:
     int nextAIU() override;
 
     bool isAvailable() const override;
+    QDBusConnection connection() const { return m_conn; }
 
     // How long a call that needs its answer may block.
     static constexpr std::chrono::milliseconds kCallTimeout{2000};
