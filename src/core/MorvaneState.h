@@ -9,6 +9,7 @@
 #include "core/CommandQueue.h"
 #include "core/OperateBuffer.h"
 #include "core/StatusLog.h"
+#include "core/WindowRegistry.h"
 #include "platform/DayClock.h"
 
 #include <QByteArray>
@@ -32,6 +33,8 @@ public:
     CommandLog cmdLog;
     CommandQueue queue;
     OperateBuffer opBuff;
+    // The open windows by tag.
+    WindowRegistry windows;
 
     // ---- Folders and platform values ------------------------------------------------------------------------
     QString sMyDocsDir, sAppDataDir, sItemListDir, sInitDir, sPrinterName;

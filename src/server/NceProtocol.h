@@ -13,6 +13,12 @@ namespace nce {
 
 // ---- Locomotive, accessory and packet commands -----------------------------------------------------------
 
+// Locomotive control 0xA2: address high, address low, operation, data; answered by one byte.
+namespace loco {
+inline constexpr std::uint8_t Control = 0xA2;
+inline constexpr std::uint8_t EmergencyStopForward = 0x06;
+} // namespace loco
+
 // ---- Memory map of each system kind ----------------------------------------------------------------------
 
 } // namespace nce
