@@ -12,4 +12,6 @@ public:
     virtual quint8 byAddrLo() const = 0;
     // Drops the panel's pending command, shows speed 0 and its emergency-stop mark.
     virtual void ExternalEmStop() = 0;
+    // Resume after a stop: clears the panel's emergency-stop mark.
+    virtual void ResumeFromEmStop() {}
 };

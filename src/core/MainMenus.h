@@ -12,6 +12,7 @@ public:
     virtual bool itemEnabled(const QString &name) const = 0;
     virtual void setItemVisible(const QString &name, bool visible) = 0;
     virtual void setItemChecked(const QString &name, bool checked) = 0;
+    virtual void setItemCaption(const QString &name, const QString &caption) = 0;
     virtual void setButtonEnabled(const QString &key, bool enabled) = 0;
     virtual bool buttonEnabled(const QString &key) const = 0;
     // Enables or disables the toolbar entries at positions first..last (counted from 1, separators included).

@@ -18,6 +18,7 @@ struct FakeMenus : MainMenus
     bool itemEnabled(const QString &n) const override { return items.value(n, true); }
     void setItemVisible(const QString &, bool) override {}
     void setItemChecked(const QString &, bool) override {}
+    void setItemCaption(const QString &, const QString &) override {}
     void setButtonEnabled(const QString &k, bool e) override { buttons[k] = e; }
     bool buttonEnabled(const QString &k) const override { return buttons.value(k, true); }
     void setButtonRangeEnabled(int f, int l, bool e) override
