@@ -77,7 +77,7 @@ void Startup::releaseInstance(Settings &settings, int instanceNo)
     settings.Sync();
 }
 
-Startup::Folders Startup::prepareItemListDir(const QString &documentsDir, const QString &exampleDir)
+Startup::Folders Startup::prepareItemListDir(const QString &documentsDir, const QStringList &exampleDirs)
 {
     Folders f;
     f.itemListDir = QDir(documentsDir).filePath(QStringLiteral("Morvane Item Lists"));
@@ -89,8 +89,14 @@ Startup::Folders Startup::prepareItemListDir(const QString &documentsDir, const 
         const QString target = QDir(f.itemListDir).filePath(name);
         if (QFile::exists(target))
             continue;
-        const QString source = QDir(exampleDir).filePath(name);
-        if (!QFile::copy(source, target))
+        QString source;
+        for (const QString &dir : exampleDirs) {
+            if (QFile::exists(QDir(dir).filePath(name))) {
+                source = QDir(dir).filePath(name);
+                break;
+            }
+        }
+        if (source.isEmpty() || !QFile::copy(source, target))
             f.problems << name;
         else
             QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);

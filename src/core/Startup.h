@@ -35,13 +35,13 @@ public:
     static void releaseInstance(Settings &settings, int instanceNo);
 
     // Creates "<documents>/Morvane Item Lists" when missing and copies each demonstration file that is not there
-    // yet from `exampleDir`; an existing copy is never replaced. Answers the folder, or the failure.
+    // yet from the first of `exampleDirs` that holds it; an existing copy is never replaced.
     struct Folders
     {
         QString itemListDir;
         QStringList problems; // files that could not be copied
     };
-    static Folders prepareItemListDir(const QString &documentsDir, const QString &exampleDir);
+    static Folders prepareItemListDir(const QString &documentsDir, const QStringList &exampleDirs);
 
     // The settings read at start-up, in their order, with their defaults.
     struct Values

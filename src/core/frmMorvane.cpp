@@ -317,6 +317,7 @@ frmMorvane::frmMorvane(MorvaneState &state, Settings &settings, QWidget *parent)
     buildStatusBar();
     buildCentre();
 
+    m_cabLoco0 = [this](int cab) { return cab >= 0 && cab < 64 ? m_state.CabList[size_t(cab)].Loco(0) : QString(); };
     m_alert = new frmUserAlert(m_state, *m_serverForwarder, *this, this);
     m_locks = std::make_unique<MenuLocks>(m_state, *this, *m_serverForwarder);
     m_emStop = std::make_unique<EmergencyStop>(m_state, m_state.windows, *m_messages, *m_serverForwarder, *m_alert,
@@ -561,7 +562,7 @@ void frmMorvane::Form_Load(const StartOptions &options)
     m_state.sMyDocsDir = SpecialFolders::Documents();
     m_state.sAppDataDir = SpecialFolders::AppData();
 
-    const Startup::Folders folders = Startup::prepareItemListDir(m_state.sMyDocsDir, options.exampleDir);
+    const Startup::Folders folders = Startup::prepareItemListDir(m_state.sMyDocsDir, options.exampleDirs);
     m_state.sItemListDir = folders.itemListDir;
     m_state.bShutDown = false;
     m_state.iStartupGrace = 4;

@@ -40,7 +40,7 @@ public:
     struct StartOptions
     {
         QStringList arguments;      // the command line after the program name
-        QString exampleDir;         // where the demonstration files are copied from
+        QStringList exampleDirs;    // where the demonstration files are copied from, first found
         QString helpDir;            // the help pages
         bool showSplash = true;
     };
@@ -94,7 +94,6 @@ public:
     frmUserAlert &alert() { return *m_alert; }
     MenuLocks &locks() { return *m_locks; }
     EmergencyStop &emergencyStop() { return *m_emStop; }
-    void setCabLocoSource(std::function<QString(int cab)> loco0) { m_cabLoco0 = std::move(loco0); }
     Shutdown::Hooks &exitHooks() { return m_exitHooks; }
     // File opening of the item list: the start-up opens its start-up list through it.
     void setOpenItemList(std::function<void(const QString &path)> open) { m_openItemList = std::move(open); }

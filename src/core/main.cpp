@@ -62,7 +62,7 @@ int main(int argc, char *argv[])
 
     frmMorvane::StartOptions options;
     options.arguments = QApplication::arguments().mid(1);
-    options.exampleDir = SpecialFolders::DataDir(QStringLiteral("Example_Item_Lists"));
+    options.exampleDirs = {SpecialFolders::DataDir(QStringLiteral("Example_Item_Lists")), SpecialFolders::DataDir(QString())};
     options.helpDir = SpecialFolders::DataDir(QStringLiteral("help"));
     window->Form_Load(options);
     window->show();

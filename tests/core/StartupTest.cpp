@@ -107,7 +107,7 @@ TEST(StartupFolders, FirstRunCreatesTheFolderAndCopiesOnlyMissingDemoFiles)
         ASSERT_TRUE(edited.open(QIODevice::WriteOnly));
         edited.write("edited by the user");
     }
-    const Startup::Folders f = Startup::prepareItemListDir(docs, examples);
+    const Startup::Folders f = Startup::prepareItemListDir(docs, {tmp.filePath(QStringLiteral("elsewhere")), examples});
     EXPECT_EQ(f.itemListDir, lists);
     EXPECT_TRUE(f.problems.isEmpty());
     for (int i = 0; i < Startup::kDemoFiles.size(); ++i) {
@@ -116,7 +116,7 @@ TEST(StartupFolders, FirstRunCreatesTheFolderAndCopiesOnlyMissingDemoFiles)
         EXPECT_EQ(copy.readAll(), i == 0 ? QByteArray("edited by the user") : QByteArray("shipped"));
     }
     // A missing source is reported, not fatal.
-    const Startup::Folders g = Startup::prepareItemListDir(tmp.filePath(QStringLiteral("Docs2")), tmp.filePath(QStringLiteral("none")));
+    const Startup::Folders g = Startup::prepareItemListDir(tmp.filePath(QStringLiteral("Docs2")), {tmp.filePath(QStringLiteral("none"))});
     EXPECT_EQ(g.problems.size(), 3);
     EXPECT_TRUE(QDir(g.itemListDir).exists());
 }
