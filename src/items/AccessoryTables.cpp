@@ -1,5 +1,6 @@
 #include "items/AccessoryTables.h"
 
+#include "core/MorvaneState.h"
 #include "items/AccessoryOutputs.h"
 
 namespace {
@@ -7,12 +8,13 @@ quint8 hidden(const clsItem &item, int number) { return item.HiddenCV(number - 1
 const QString kNotLinked = QStringLiteral("Not Linked              ");
 } // namespace
 
-AccessoryTables::AccessoryTables()
-    : TurnoutTable(Addresses, std::array<quint16, Words>{}),
-      OutputNames(Addresses),
-      LinkNames(Addresses)
+AccessoryTables::AccessoryTables(MorvaneState &shared)
+    : TurnoutTable(shared.TurnoutTable),
+      OutputNames(shared.OutputNames),
+      LinkNames(shared.LinkNames),
+      TurnoutStates(shared.TurnoutStates),
+      bDupAcsyAddr(shared.bDupAcsyAddr)
 {
-    TurnoutStates.fill(0xFF);
 }
 
 void AccessoryTables::reset()
@@ -55,7 +57,10 @@ bool AccessoryTables::place(clsItem &item, int itemNumber, bool bLoadedTurn)
         // Decoder address 0 puts outputs 1-3 below address 0; they have no place in the tables.
         if (!AccessoryOutputs::isValidAddress(a))
             continue;
-        auto &e = TurnoutTable[size_t(a)];
+        auto &entry = TurnoutTable[size_t(a)];
+        std::array<quint16, Words> e;
+        for (int w = 0; w < Words; ++w)
+            e[size_t(w)] = quint16(entry[size_t(w)]);
         const quint8 link = hidden(item, 25 + n);
         if (e[Owner] != 0)
             bDupAcsyAddr = true;
@@ -99,6 +104,8 @@ bool AccessoryTables::place(clsItem &item, int itemNumber, bool bLoadedTurn)
                                    : record.mid(24, 24).trimmed();
         if (item.flagAt(6) == u'M')
             e[Flags] |= 0x40;
+        for (int w = 0; w < Words; ++w)
+            entry[size_t(w)] = int16_t(e[size_t(w)]);
     }
     return widened;
 }

@@ -7,7 +7,9 @@
 #include <QString>
 
 #include <array>
-#include <vector>
+#include <cstdint>
+
+class MorvaneState;
 
 class AccessoryTables
 {
@@ -16,13 +18,19 @@ public:
     static constexpr int Words = 6;
     enum Word { Flags = 0, Owner = 1, FirstLeg = 2, SensingInput = 3, Link = 4, SecondLeg = 5 };
 
-    AccessoryTables();
+    // The tables are the state object's; the mimic panel and the AIU allocation use them too.
+    explicit AccessoryTables(MorvaneState &shared);
+    AccessoryTables(const AccessoryTables &) = delete;
+    AccessoryTables &operator=(const AccessoryTables &) = delete;
 
-    std::vector<std::array<quint16, Words>> TurnoutTable;
-    std::vector<QString> OutputNames;
-    std::vector<QString> LinkNames;
-    std::array<quint8, 256> TurnoutStates{}; // all Normal at start-up
-    bool bDupAcsyAddr = false;
+    std::array<std::array<int16_t, Words>, Addresses> &TurnoutTable;
+    std::array<QString, Addresses> &OutputNames;
+    std::array<QString, Addresses> &LinkNames;
+    std::array<uint8_t, 256> &TurnoutStates; // all Normal at start-up
+    bool &bDupAcsyAddr;
+
+    // Word w of an address's entry as the 16 bits it holds.
+    quint16 word(int address, int w) const { return quint16(TurnoutTable[size_t(address)][size_t(w)]); }
 
     // Clears the item-derived part: words 0, 1 and 4 and the names; the state bits and words 2, 3, 5 stay.
     void reset();

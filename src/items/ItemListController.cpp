@@ -246,6 +246,7 @@ void ItemListController::RefreshItemList()
         handshakeBox(kListFull, 16, kMaxTitle);
         mnuFileSaveAs();
     }
+    m_state.publish();
     if (widened) {
         handshakeBox(kAccessoryUpdated, 48, QStringLiteral("Accessory Items Updated"));
         mnuFileSaveAs();
@@ -433,10 +434,12 @@ void ItemListController::markChanged()
     m_state.undo.SaveUndoState(m_state.ItemList);
     m_commands.setEnabled({"mnuEditUndo", "button:Undo"}, true);
     m_commands.setEnabled({"mnuEditRedo", "button:Redo"}, false);
+    m_state.publish();
 }
 
 void ItemListController::enablePasteEmpty()
 {
+    m_state.publish();
     const bool on = m_state.iCopyCount() > 0;
     m_commands.setEnabled({"mnuEditPaste", "mnuEditPasteSpecial", "mnuEditEmpty", "button:Paste", "button:Empty"},
                           on);
@@ -552,6 +555,7 @@ bool ItemListController::loadFile(const QString &path, OpenVariant variant)
     m_commands.setEnabled({"mnuEditUndo", "mnuEditRedo", "button:Undo", "button:Redo"}, false);
     m_state.undo.bUndoAvail = false;
     m_state.undo.bRedoAvail = false;
+    m_state.publish();
     if (variant == OpenVariant::FileOpen || variant == OpenVariant::Recent)
         duplicateWarning();
     return true;
@@ -751,6 +755,7 @@ void ItemListController::mnuFileNew()
     c.setEnabled({"mnuViewRefresh", "button:Refresh"}, m_state.bCabDataRead);
     m_state.undo.bUndoAvail = false;
     m_state.undo.bRedoAvail = false;
+    m_state.publish();
 }
 
 void ItemListController::mnuFileClose()

@@ -11,10 +11,20 @@
 
 #include <vector>
 
+class MorvaneState;
+
 struct ItemListState
 {
     // The one limit on the number of entries, used by every reader, merge, paste and insert.
     static constexpr int MaxItems = 32704;
+
+    // The item list works on the program's state object: the flags and tables other subsystems share
+    // are its members, bound here under the names the list's code uses.
+    explicit ItemListState(MorvaneState &shared);
+    ItemListState(const ItemListState &) = delete;
+    ItemListState &operator=(const ItemListState &) = delete;
+
+    MorvaneState &shared;
 
     std::vector<clsItem> ItemList; // key i = index i, file order, soft-deleted entries included
     int ItemCount() const { return int(ItemList.size()); }
@@ -24,47 +34,50 @@ struct ItemListState
 
     ItemUndoRing undo;
     AccessoryTables tables;
-    bool bLoadedTurn = false;
-    QString sCnstStatus = QString(128, u'N');
 
-    bool bItemListLoaded = false;
-    bool bListChanged = false;
-    bool bShowChecked = false;
+    // Copies the counts and undo flags into the state object, where other subsystems read them.
+    void publish();
+
+    // Kept by the item list alone.
     bool bWindowsFormat = true;
-    bool bAcsyStatusChanged = false;
-    bool bListOpening = false;
-    bool bNCECabRescan = false;
-    bool bUserNCECabScan = false;
-    bool bAutoLoadItemList = false;
     int iListSpare = 0;
-
     QString sItemListFile;
-    QString sItemListDir; // the item-list folder in the user's documents
-    QString sProgramDir;  // the program's own folder
-    QString sInitDir;     // initial folder of the file dialogs, shared with other windows
+    QString sProgramDir; // the program's own folder
     int iOrigItemCount = 0;
-    int iShownItems = 0;
-    QString sCurItemKey;
-    int iCurRow = 0;
-    int iViewType = 3;
-    QString sFindText = QStringLiteral("Enter text/number to find in Item Descr'n/Address");
 
-    // Flags of the other subsystems that the list commands read.
-    bool bConnected = false;
-    bool bSystemFound = false;
-    bool bNCEUSB = false;
-    bool bUSBMemAccess = false;
-    bool bCabDataRead = false;
-    bool bMonitorScan = false;
-    bool bMimicSetLoaded = false;
-    bool bNCEMenuOn = true;
-    bool bMenusEnabled = true;
-    bool bItemUpdating = false;
-    bool bShutDown = false;
-    int iOpenEditors = 0;
-    int iOperateCount = 0;
-    int iLastCabAlloc = 0;
-    bool bCabDeAlloc = false;
+    // Shared with the rest of the program (members of the state object).
+    bool &bLoadedTurn;
+    QString &sCnstStatus;
+    bool &bItemListLoaded;
+    bool &bListChanged;
+    bool &bShowChecked;
+    bool &bAcsyStatusChanged;
+    bool &bListOpening;
+    bool &bNCECabRescan;
+    bool &bUserNCECabScan;
+    bool &bAutoLoadItemList;
+    QString &sItemListDir; // the item-list folder in the user's documents
+    QString &sInitDir;     // initial folder of the file dialogs, shared with other windows
+    int &iShownItems;
+    QString &sCurItemKey;
+    int &iCurRow;
+    int &iViewType;
+    QString &sFindText;
+    bool &bConnected;
+    bool &bSystemFound;
+    bool &bNCEUSB;
+    bool &bUSBMemAccess;
+    bool &bCabDataRead;
+    bool &bMonitorScan;
+    bool &bMimicSetLoaded;
+    bool &bNCEMenuOn;
+    bool &bMenusEnabled;
+    bool &bItemUpdating;
+    bool &bShutDown;
+    int &iOpenEditors;
+    int &iOperateCount;
+    int &iLastCabAlloc;
+    bool &bCabDeAlloc;
 
     static QString rowKey(int index) { return QStringLiteral("L%1").arg(index + 1); }
     // The entry index behind a row key, or -1.

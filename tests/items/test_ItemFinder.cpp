@@ -1,4 +1,5 @@
 #include "TestHost.h"
+#include "core/MorvaneState.h"
 #include "items/ItemFinder.h"
 #include "items/ItemListController.h"
 #include "items/ItemListFile.h"
@@ -34,7 +35,8 @@ struct Fixture
     }
     QTemporaryDir dir;
     QSettings settings;
-    ItemListState state;
+    MorvaneState shared;
+    ItemListState state{shared};
     TestHost host;
     std::unique_ptr<ItemListController> controller;
     QString path;

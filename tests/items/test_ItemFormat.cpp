@@ -1,3 +1,4 @@
+#include "core/MorvaneState.h"
 #include "items/AccessoryOutputs.h"
 #include "items/AccessoryTables.h"
 #include "items/ItemFormat.h"
@@ -99,7 +100,8 @@ TEST(ItemFormat, LightItColumn)
     hidden(lite, 121, 4);
     hidden(lite, 123, 10);
     lite.setMainCV(154, 15); // CV155
-    AccessoryTables t;
+    MorvaneState shared;
+    AccessoryTables t(shared);
     EXPECT_EQ(ItemFormat::functText(lite, t), QStringLiteral("GYR_0A_S"));
     lite.setMainCV(154, 18);
     EXPECT_EQ(ItemFormat::functText(lite, t), QStringLiteral("_0A_S"));
@@ -115,7 +117,9 @@ TEST(ItemFormat, LightItColumn)
 
 TEST(AccessoryTables, PlacesOutputsStatesAndNames)
 {
-    AccessoryTables t;
+    MorvaneState shared;
+    AccessoryTables t(shared);
+    t.reset(); // as every refresh does before placing
     clsItem acc = item("Access'y", "__P_N00Y__");
     acc.setMainCV(0, 2);
     acc.setFunctionsLow(0x0D); // outputs 1, 3, 4 Normal
@@ -127,10 +131,10 @@ TEST(AccessoryTables, PlacesOutputsStatesAndNames)
 
     EXPECT_TRUE(t.place(acc, 12, false)); // the short records were widened
     for (int a = 5; a <= 8; ++a)
-        EXPECT_EQ(t.TurnoutTable[a][AccessoryTables::Owner], 12) << a;
-    EXPECT_EQ(t.TurnoutTable[6][AccessoryTables::Flags], 0x1000 | 0x4000 | 1);
-    EXPECT_EQ(t.TurnoutTable[6][AccessoryTables::Link], 101);
-    EXPECT_EQ(t.TurnoutTable[5][AccessoryTables::Flags], 0x300);
+        EXPECT_EQ(t.word(a, AccessoryTables::Owner), 12) << a;
+    EXPECT_EQ(t.word(6, AccessoryTables::Flags), 0x1000 | 0x4000 | 1);
+    EXPECT_EQ(t.word(6, AccessoryTables::Link), 101);
+    EXPECT_EQ(t.word(5, AccessoryTables::Flags), 0x300);
     EXPECT_EQ(t.OutputNames[7], QStringLiteral("Item #12 - Output 3"));
     EXPECT_EQ(t.OutputNames[6], QStringLiteral("Yard throat"));
     EXPECT_EQ(t.LinkNames[7], QStringLiteral("Not Linked"));
@@ -147,7 +151,7 @@ TEST(AccessoryTables, PlacesOutputsStatesAndNames)
     EXPECT_FALSE(t.place(other, 13, false));
     EXPECT_TRUE(t.bDupAcsyAddr);
     EXPECT_EQ(other.FunctionsLow(), 0);
-    EXPECT_EQ(t.TurnoutTable[5][AccessoryTables::Owner], 13);
+    EXPECT_EQ(t.word(5, AccessoryTables::Owner), 13);
     EXPECT_FALSE(t.stateBit(5));
 
     // With the command station's states known, they feed the item.
@@ -157,7 +161,7 @@ TEST(AccessoryTables, PlacesOutputsStatesAndNames)
     other.setFunctionsLow(0x02);
     t.place(other, 13, true);
     EXPECT_EQ(other.FunctionsLow() & 0x03, 0x01);
-    EXPECT_EQ(t.TurnoutTable[9][AccessoryTables::Owner], 0);
+    EXPECT_EQ(t.word(9, AccessoryTables::Owner), 0);
 }
 
 TEST(AccessoryOutputs, OneHelperForCountAndAddresses)
@@ -180,7 +184,9 @@ TEST(AccessoryOutputs, OneHelperForCountAndAddresses)
     EXPECT_EQ(ItemFormat::exAddrText(acc), QStringLiteral(" 0301"));
 
     // The output states column uses the same addresses as the tables.
-    AccessoryTables t;
+    MorvaneState shared;
+    AccessoryTables t(shared);
+    t.reset();
     t.setStateBit(300, false);
     EXPECT_EQ(t.FormatOutputStates(acc), QStringLiteral("10______"));
 
@@ -189,6 +195,6 @@ TEST(AccessoryOutputs, OneHelperForCountAndAddresses)
     for (int n = 0; n < 8; ++n)
         zero.setFunctionName(n, QString(48, u' '));
     t.place(zero, 1, false);
-    EXPECT_EQ(t.TurnoutTable[0][AccessoryTables::Owner], 1);
-    EXPECT_EQ(t.TurnoutTable[0][AccessoryTables::Flags] & 7, 3);
+    EXPECT_EQ(t.word(0, AccessoryTables::Owner), 1);
+    EXPECT_EQ(t.word(0, AccessoryTables::Flags) & 7, 3);
 }

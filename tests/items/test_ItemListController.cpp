@@ -2,6 +2,7 @@
 #include "TestHost.h"
 #include "items/ItemListController.h"
 #include "items/ItemListFile.h"
+#include "core/MorvaneState.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -78,7 +79,8 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<QSettings> settings;
-    ItemListState state;
+    MorvaneState shared;
+    ItemListState state{shared};
     TestHost host;
     std::unique_ptr<ItemListController> controller;
 };
