@@ -89,6 +89,15 @@ constexpr std::uint8_t kStatusComplete = 0xCC;
 constexpr std::uint8_t kStatusTimedOut = 0xFF;
 constexpr std::uint8_t kStatusTaggedComplete = 0x0D;
 constexpr std::uint8_t kStatusTaggedShort = 0x0E;
+constexpr int kReplyDataOffset = 4;  // data bytes start at byte 4 of the reply record
+
+// Sequence base of the first command of a memory transfer; the engines step it by 32 (128 wraps to 32).
+constexpr std::uint8_t kFirstSeqBase = 0x20;
+// Reply descriptor of a transfer command: the sequence base's tag plus the expected reply length.
+constexpr std::uint8_t replyDescriptor(std::uint8_t seqBase, std::uint8_t replyLength)
+{
+    return static_cast<std::uint8_t>((seqBase + replyLength) & 0x7F);
+}
 
 // Length on the wire of a command that starts with `op` (opcode included), as a station frames it;
 // 0 for an opcode this system never sends.
@@ -176,5 +185,19 @@ constexpr std::uint16_t kUsbMacroArea = 0x0E00;
 // Cab-bus addresses the USB interface takes for itself.
 constexpr std::uint8_t kUsbBusAddressLow = 3;
 constexpr std::uint8_t kUsbBusAddressHigh = 10;
+
+// Cab pages as the operator's program's scans count them: page 0x88 + cab; cab 1 first on the serial link,
+// cab 2 first on the USB interface.
+constexpr std::uint8_t kCabPageBase = 0x88;
+constexpr std::uint8_t kFirstScanPage = 0x89;
+constexpr std::uint8_t kFirstUsbScanPage = 0x8A;
+constexpr std::uint8_t kCabStatusOffsetSerial = 0x65;  // status byte of a cab page (serial PowerPro)
+constexpr std::uint8_t kTwinExtraOffset = 0x7C;
+// Turnout states and consists of the serial PowerPro; the end of the USB consist area.
+constexpr std::uint16_t kTurnoutStateStart = 0xEC00;
+constexpr std::uint16_t kTurnoutStateEnd = 0xECF0;
+constexpr std::uint16_t kConsistStartSerial = 0xF500;
+constexpr std::uint16_t kConsistEndSerial = 0xFAF0;
+constexpr std::uint16_t kConsistEndUsb = 0x0D7C;
 
 } // namespace nce
