@@ -113,7 +113,7 @@ std::optional<QByteArray> LightItCommands::brightness(Mode mode, std::uint8_t cv
         return std::nullopt;
     if (nceUsb) {
         QByteArray s;
-        for (int b : {6, int(nce::kOneByteReplyTag0), int(nce::Op::OpsProgramLoco), 0x00, 0x03, 0x00,
+        for (int b : {6, int(nce::kOneByteReplyTag0), int(nce::Op::OpsLocoCv), 0x00, 0x03, 0x00,
                       kBrightnessCV + led, int(value)})
             s.append(char(std::uint8_t(b)));
         return s;
