@@ -35,4 +35,11 @@ public:
     // ---- The link ----
     virtual bool nceUsb() const = 0;
     virtual void initiateEmStop() = 0;
+    // Takes the link from the automatic polls around a question or a memory read; false when it was not
+    // granted in time (the caller goes on without it). giveLink hands it back.
+    virtual bool takeLink() { return true; }
+    virtual void giveLink() {}
+    // Reads the command station's turnout states into the state's TurnoutStates (the serial PowerPro); returns
+    // when the read has ended or given up.
+    virtual void readTurnoutStates() {}
 };
