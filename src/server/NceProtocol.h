@@ -163,6 +163,44 @@ inline constexpr std::uint8_t Control = 0xA2;
 inline constexpr std::uint8_t EmergencyStopForward = 0x06;
 } // namespace loco
 
+// Sub-commands of Op::LocoControl (byte 3 of the NCE command).
+enum class LocoOp : std::uint8_t {
+    Reverse28 = 0x01,       // data: the 28/14-step speed on a 0..127 scale
+    Forward28 = 0x02,
+    Reverse128 = 0x03,      // data: the 128-step speed 0..126
+    Forward128 = 0x04,
+    EmStopReverse = 0x05,
+    EmStopForward = 0x06,
+    FunctionGroup1 = 0x07,  // bit 4 F0, bits 0-3 F1-F4
+    FunctionGroup2 = 0x08,  // F5-F8 in bits 0-3
+    FunctionGroup3 = 0x09,  // F9-F12 in bits 0-3
+    Functions13to20 = 0x15,
+    Functions21to28 = 0x16,
+};
+
+// Sub-commands of Op::AccessoryControl (byte 3 of the NCE command).
+enum class AccessoryOp : std::uint8_t {
+    Normal = 0x03,
+    Reverse = 0x04,
+    SignalAspect = 0x05,  // data: the aspect 0..31
+};
+
+// Reply descriptor of the operate commands: sequence tag 0, one reply byte.
+inline constexpr std::uint8_t kOneByteReplyTag0 = 0x01;
+// Highest data byte a locomotive speed command may carry: the top bit is not part of the speed.
+inline constexpr std::uint8_t kMaxSpeedData = 0x7F;
+// Accessory addresses that a decoder output can have.
+inline constexpr int kFirstAccessoryAddress = 1;
+inline constexpr int kLastAccessoryAddress = 2044;
+// Repeat counts of the packet commands: function groups 16 times, ops-mode writes 8 times.
+inline constexpr std::uint8_t kFunctionPacketRepeat = 0x10;
+inline constexpr std::uint8_t kOpsWritePacketRepeat = 0x08;
+// DCC instruction bytes used by the packets built on this side.
+inline constexpr std::uint8_t kDccFunctionGroup1 = 0x80;
+inline constexpr std::uint8_t kDccFunctionGroup2 = 0xB0;
+inline constexpr std::uint8_t kDccWriteCvByte = 0xEC;
+inline constexpr std::uint8_t kDccLongAddressFlag = 0xC0;
+
 // ---- Memory map of each system kind ----------------------------------------------------------------------
 
 // Serial PowerPro: one 256-byte page per cab at 0x8800 + 256 x cab.
