@@ -212,11 +212,11 @@ Range allowedRange(int area, int systemType)
         return systemType == 1 ? Range{nce::mem::kPowerCabSetup, nce::mem::kPowerCabSetupEnd}
                                : Range{nce::mem::kSmallSetup, nce::mem::kSmallSetupEnd};
     case 2:
-        return usb ? Range{nce::mem::kUsbMacros, nce::mem::kUsbMacrosEnd}
+        return usb ? Range{nce::kUsbMacroArea, nce::mem::kUsbMacrosEnd}
                    : Range{nce::mem::kPowerProMacros,
                            nce::mem::kPowerProMacros + nce::mem::kPowerProMacroSize * nce::mem::kPowerProMacroCount - 1};
     case 3:
-        return usb ? Range{nce::mem::kUsbConsists, nce::mem::kUsbConsistsEnd}
+        return usb ? Range{nce::kUsbConsistArea, nce::mem::kUsbConsistsEnd}
                    : Range{nce::mem::kPowerProConsistLead, 0xFAFF};
     default:
         return usb ? Range{0, nce::mem::kUsbLast} : Range{0, 0xFFFF};

@@ -18,11 +18,11 @@
 #include <algorithm>
 
 using namespace std::chrono_literals;
-using nce::MemOp;
+using nce::Op;
 
 namespace {
 
-int op(MemOp o)
+int op(Op o)
 {
     return static_cast<int>(o);
 }
@@ -114,7 +114,7 @@ void TransferEngine::send(const QByteArray& cmd, bool awaited)
     const quint32 id = m_link.send(cmd);
     if (!awaited)
         return;
-    m_lastWasWrite = cmd.size() > 2 && static_cast<std::uint8_t>(cmd.at(2)) == op(MemOp::UsbWrite1);
+    m_lastWasWrite = cmd.size() > 2 && static_cast<std::uint8_t>(cmd.at(2)) == op(Op::WriteMemAtPointer);
     m_pending = id;
     if (id == 0) {
         // Refused by the server's ring: fail the step at once, from the next wake.
@@ -133,7 +133,7 @@ void TransferEngine::sendLater(const QByteArray& cmd, std::chrono::milliseconds 
 void TransferEngine::sendNop()
 {
     QByteArray c;
-    c.append(char(1)).append(char(1)).append(static_cast<char>(op(MemOp::Nop)));
+    c.append(char(1)).append(char(1)).append(static_cast<char>(op(Op::Nop)));
     send(c, false);
 }
 
@@ -307,10 +307,10 @@ void TransferEngine::startMemoryRead()
         s.iRespCount = 0;
         s.iRespBytes = 1;
         s.byNCEMemResp = 0x21;
-        send(command({op(MemOp::UsbSetAddress), s.byMemAddrHi, s.byMemAddrLo}));
+        send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
     } else {
         s.byNCEMemResp = 0x30;
-        send(command({op(MemOp::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
+        send(command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
     }
 }
 
@@ -358,7 +358,7 @@ void TransferEngine::serialBlockStep()
     nextTag(16);
     setAddr(next);
     blockProgress(next);
-    send(command({op(MemOp::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
+    send(command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
 }
 
 void TransferEngine::usbBlockStep()
@@ -389,7 +389,7 @@ void TransferEngine::usbBlockStep()
         setAddr(a);
         s.iRespCount = 0;
         s.iRespBytes = 1;
-        send(command({op(MemOp::UsbSetAddress), s.byMemAddrHi, s.byMemAddrLo}));
+        send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
         return;
     }
     nextTag(4);
@@ -403,7 +403,7 @@ void TransferEngine::usbBlockStep()
     } else {
         blockProgress(a);
     }
-    send(command({op(MemOp::UsbRead), 4}));
+    send(command({op(Op::ReadMemAtPointer), 4}));
 }
 
 void TransferEngine::blockProgress(std::uint32_t a)
@@ -433,10 +433,10 @@ void TransferEngine::blockBad()
         nextTag(1);
         s.iRespCount = 0;
         s.iRespBytes = 1;
-        send(command({op(MemOp::UsbSetAddress), s.byMemAddrHi, s.byMemAddrLo}));
+        send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
     } else {
         nextTag(16);
-        send(command({op(MemOp::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
+        send(command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
     }
 }
 
@@ -651,7 +651,7 @@ void TransferEngine::comboMove(std::uint32_t a, int group, int respCount)
     setAddr(a);
     s.iRespCount = respCount;
     s.iRespBytes = 1;
-    send(command({op(MemOp::UsbSetAddress), s.byMemAddrHi, s.byMemAddrLo}));
+    send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
 }
 
 void TransferEngine::comboStep(std::uint32_t a)
@@ -695,7 +695,7 @@ void TransferEngine::comboStep(std::uint32_t a)
             a += 88;
             if (a >= 0x0820) {
                 m_view.setProgressCaption(comboName(QStringLiteral("Consists")));
-                comboMove(nce::mem::kUsbConsists, 2);
+                comboMove(nce::kUsbConsistArea, 2);
             } else {
                 m_view.setProgressCaption(comboName(QStringLiteral("Cab %1").arg(a / 256, 2, 10, QLatin1Char('0'))));
                 comboMove(a, 1);
@@ -705,15 +705,15 @@ void TransferEngine::comboStep(std::uint32_t a)
         break;
     case 2:
         if (s.iRespCount == 32) {
-            lines(nce::mem::kUsbConsists);
+            lines(nce::kUsbConsistArea);
             m_view.setProgressCaption(comboName(QStringLiteral("Macros")));
-            comboMove(nce::mem::kUsbMacros, 3);
+            comboMove(nce::kUsbMacroArea, 3);
             return;
         }
         break;
     case 3:
         if (s.iRespCount == 64) {
-            lines(nce::mem::kUsbMacros);
+            lines(nce::kUsbMacroArea);
             comboSave();
             return;
         }
@@ -728,7 +728,7 @@ void TransferEngine::comboStep(std::uint32_t a)
     const int total = twin() ? 1204 : 1092;
     if (s.iMemCount <= total - 2)
         m_view.setProgress(std::min(100.0, 100.0 * s.iMemCount / total));
-    send(command({op(MemOp::UsbRead), 4}));
+    send(command({op(Op::ReadMemAtPointer), 4}));
 }
 
 void TransferEngine::comboSave()
@@ -792,7 +792,7 @@ void TransferEngine::turnoutStep()
     if (next <= s.lngEndAddr && next < nce::mem::kPowerProTop) {
         nextTag(16);
         setAddr(next);
-        send(command({op(MemOp::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
+        send(command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
         return;
     }
     decode::fillTurnouts(m_tables, s.sNCERawResp);
@@ -818,7 +818,7 @@ void TransferEngine::turnoutStep()
     s.byNCEMemResp = 0x30;
     s.byExpectTag = 0x20;
     setAddr(s.lngStartAddr);
-    send(command({op(MemOp::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
+    send(command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
 }
 
 // ---- Version and setup -----------------------------------------------------------------------------------
@@ -828,7 +828,7 @@ void TransferEngine::versionHandover()
     nextTag(3);
     s.bNCEBackup = false;
     s.bNCECmdVersn = true;
-    send(command({op(MemOp::Version)}));
+    send(command({op(Op::Version)}));
 }
 
 void TransferEngine::versionStep()
@@ -843,7 +843,7 @@ void TransferEngine::versionStep()
             nextTag(16);
             setAddr(nce::mem::kPowerProSoftwareDate);
             s.bNCESWDate1 = true;
-            send(command({op(MemOp::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
+            send(command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
             return;
         }
         if (!s.bNCESWDate2) {
@@ -851,7 +851,7 @@ void TransferEngine::versionStep()
             nextTag(16);
             setAddr(nce::mem::kPowerProSoftwareDate + 0x10);
             s.bNCESWDate2 = true;
-            send(command({op(MemOp::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
+            send(command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
             return;
         }
         s.sNCERestore += m_reply.dataHex(1, 8);
@@ -920,7 +920,7 @@ void TransferEngine::watchSerialStep()
     nextTag(16);
     setAddr(next);
     m_view.watchLamp(ScanLamp::Yellow);
-    send(command({op(MemOp::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
+    send(command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
 }
 
 void TransferEngine::watchUsbStep()
@@ -934,7 +934,7 @@ void TransferEngine::watchUsbStep()
         nextTag(4);
         s.iRespCount = 1;
         s.iRespBytes = 4;
-        send(command({op(MemOp::UsbRead), 4}));
+        send(command({op(Op::ReadMemAtPointer), 4}));
         return;
     }
     const std::uint32_t a = addr();
@@ -951,7 +951,7 @@ void TransferEngine::watchUsbStep()
     s.iRespCount = s.iRespCount == 4 ? 1 : s.iRespCount + 1;
     setAddr(next);
     nextTag(4);
-    send(command({op(MemOp::UsbRead), 4}));
+    send(command({op(Op::ReadMemAtPointer), 4}));
 }
 
 void TransferEngine::watchPassEnd()
@@ -974,12 +974,12 @@ void TransferEngine::watchPassEnd()
         nextTag(1);
         s.iRespCount = 0;
         s.iRespBytes = 1;
-        send(command({op(MemOp::UsbSetAddress), s.byMemAddrHi, s.byMemAddrLo}));
+        send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
     } else {
         s.byNCESeq = 0x20;
         s.byNCEMemResp = 0x30;
         s.byExpectTag = 0x20;
-        send(command({op(MemOp::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
+        send(command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
     }
 }
 

@@ -13,11 +13,11 @@
 
 #include <algorithm>
 
-using nce::MemOp;
+using nce::Op;
 
 namespace {
 
-int op(MemOp o)
+int op(Op o)
 {
     return static_cast<int>(o);
 }
@@ -145,13 +145,13 @@ QString TransferEngine::startCabMemWrite()
     s.byExpectTag = 0x20;
     setAddr(first + 0x20);
     if (usb() && twin() && first < 0x200)
-        setAddr(nce::mem::kDccTwinCabs);
+        setAddr(nce::kTwinCabBlock);
     if (usb()) {
         s.iRespCount = 0;
         s.iRespBytes = 1;
-        send(command({op(MemOp::UsbSetAddress), s.byMemAddrHi, s.byMemAddrLo}));
+        send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
     } else {
-        QByteArray c = command({op(MemOp::WriteCabMem8), s.byMemAddrHi, s.byMemAddrLo});
+        QByteArray c = command({op(Op::WriteMem8), s.byMemAddrHi, s.byMemAddrLo});
         c.append(s.sCabMemRest.mid(0, 8));
         c[0] = static_cast<char>(c.size() - 2);
         send(c);
@@ -176,7 +176,7 @@ void TransferEngine::serialCabWriteStep()
     nextTag(1);
     const double span = double(s.lngEndAddr) - double(s.lngStartAddr) + 16.0;
     m_view.setProgress(std::clamp((double(addr()) - double(s.lngStartAddr)) * 100.0 / span, 0.0, 100.0));
-    QByteArray c = command({op(MemOp::WriteCabMem8), s.byMemAddrHi, s.byMemAddrLo});
+    QByteArray c = command({op(Op::WriteMem8), s.byMemAddrHi, s.byMemAddrLo});
     c.append(s.sCabMemRest.mid(w.firstChar - 1, 8));
     c[0] = static_cast<char>(c.size() - 2);
     sendLater(c, m_timing.cabWritePause);
@@ -201,9 +201,9 @@ void TransferEngine::cabWritePageDone()
     if (usb()) {
         s.iRespCount = 0;
         s.iRespBytes = 1;
-        send(command({op(MemOp::UsbSetAddress), s.byMemAddrHi, s.byMemAddrLo}));
+        send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
     } else {
-        QByteArray c = command({op(MemOp::WriteCabMem8), s.byMemAddrHi, s.byMemAddrLo});
+        QByteArray c = command({op(Op::WriteMem8), s.byMemAddrHi, s.byMemAddrLo});
         c.append(s.sCabMemRest.mid(0, 8));
         c[0] = static_cast<char>(c.size() - 2);
         sendLater(c, m_timing.cabWritePause);
@@ -231,7 +231,7 @@ void TransferEngine::usbCabWriteStep()
         nextTag(1);
         s.iRespBytes = 1;
         s.byMemAddrLo = 0x7C;
-        send(command({op(MemOp::UsbSetAddress), s.byMemAddrHi, s.byMemAddrLo}));
+        send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
         return;
     }
     if (s.iRespCount == 132)
@@ -243,7 +243,7 @@ void TransferEngine::usbCabWriteStep()
                                   0.0, 100.0));
     s.iRespBytes = 1;
     ++s.iRespCount;
-    send(command({op(MemOp::UsbWrite1), cabWriteByte(s.iRespCount)}));
+    send(command({op(Op::WriteMemAtPointer), cabWriteByte(s.iRespCount)}));
 }
 
 // The DCC Twin keeps both its cabs in one block; the block is read whole before it is patched, so that the
@@ -268,7 +268,7 @@ void TransferEngine::twinBlockStep()
         ++s.iRespCount;
         nextTag(4);
         s.iRespBytes = 4;
-        send(command({op(MemOp::UsbRead), 4}));
+        send(command({op(Op::ReadMemAtPointer), 4}));
         return;
     }
     if (n == kReads) {
@@ -292,8 +292,8 @@ void TransferEngine::twinBlockStep()
         s.iRespCount = kWriteStart;
         nextTag(1);
         s.iRespBytes = 1;
-        setAddr(nce::mem::kDccTwinCabs);
-        send(command({op(MemOp::UsbSetAddress), s.byMemAddrHi, s.byMemAddrLo}));
+        setAddr(nce::kTwinCabBlock);
+        send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
         return;
     }
     const int written = n - kWriteStart;
@@ -301,7 +301,7 @@ void TransferEngine::twinBlockStep()
         ++s.iRespCount;
         nextTag(1);
         s.iRespBytes = 1;
-        send(command({op(MemOp::UsbWrite1), static_cast<std::uint8_t>(s.sTwinMemRest.at(written))}));
+        send(command({op(Op::WriteMemAtPointer), static_cast<std::uint8_t>(s.sTwinMemRest.at(written))}));
         return;
     }
     s.iMemGroup = 1;
@@ -320,7 +320,7 @@ void TransferEngine::twinBlockStep()
     setAddr(0x0220);
     s.iRespCount = 0;
     s.iRespBytes = 1;
-    send(command({op(MemOp::UsbSetAddress), s.byMemAddrHi, s.byMemAddrLo}));
+    send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
 }
 
 void TransferEngine::cabWriteFinish()
@@ -332,7 +332,7 @@ void TransferEngine::cabWriteFinish()
     s.iNCEMemArea = 0;
     if (!usb()) {
         QByteArray reset;
-        reset.append(char(1)).append(char(0)).append(static_cast<char>(op(MemOp::SoftReset)));
+        reset.append(char(1)).append(char(0)).append(static_cast<char>(op(Op::SoftReset)));
         send(reset, false);
     }
     CabWriteEnd end = CabWriteEnd::HandRestore;
@@ -445,7 +445,7 @@ void TransferEngine::cabRefreshStep()
         return;
     }
     const int flags = !usb() ? decode::hexByte(page, nce::mem::kPowerProCabStatus)
-                      : cab <= 1 ? 0 : decode::hexByte(page, nce::mem::kSmallCabStatus);
+                      : cab <= 1 ? 0 : decode::hexByte(page, nce::kCabStatusOffset);
     decode::applyStatusFlags(rec, static_cast<std::uint8_t>(flags));
     if (rec.CabType == QLatin1String("d")) {
         if (!usb()) {
@@ -453,7 +453,7 @@ void TransferEngine::cabRefreshStep()
                 s.bNCEAIURead = true;
                 m_cabs.setCab(cab, rec);
                 nextTag(2);
-                send(command({op(MemOp::AiuState), cab}));
+                send(command({op(Op::AiuStatus), cab}));
                 return;
             }
             s.bNCEAIURead = false;
@@ -468,7 +468,7 @@ void TransferEngine::cabRefreshStep()
                 m_cabs.setCab(cab, rec);
                 nextTag(1);
                 s.iRespBytes = 1;
-                send(command({op(MemOp::UsbSetAddress), nce::mem::kUsbAiuInputs >> 8, 2 * cab}));
+                send(command({op(Op::SetMemPointer), nce::kUsbAiuBase >> 8, 2 * cab}));
                 return;
             }
             if (s.bPCabAIURdA) {
@@ -477,7 +477,7 @@ void TransferEngine::cabRefreshStep()
                 m_cabs.setCab(cab, rec);
                 nextTag(2);
                 s.iRespBytes = 2;
-                send(command({op(MemOp::UsbRead), 2}));
+                send(command({op(Op::ReadMemAtPointer), 2}));
                 return;
             }
             s.bPCabAIURdB = false;
@@ -598,7 +598,7 @@ void TransferEngine::twinRawStep()
         nextTag(4);
         s.iRespCount = 3;
         s.iRespBytes = 4;
-        send(command({op(MemOp::UsbRead), 4}));
+        send(command({op(Op::ReadMemAtPointer), 4}));
         return;
     }
     s.sCabScanData += m_reply.dataHex(1, 4);
@@ -617,7 +617,7 @@ void TransferEngine::twinRawStep()
     nextTag(4);
     ++s.iRespCount;
     s.iRespBytes = 4;
-    send(command({op(MemOp::UsbRead), 4}));
+    send(command({op(Op::ReadMemAtPointer), 4}));
 }
 
 // ---- Scan steps ------------------------------------------------------------------------------------------
@@ -635,7 +635,7 @@ void TransferEngine::startScanStep()
             s.byMemAddrHi = s.byNextCabPage;
             s.byMemAddrLo = nce::mem::kPowerProCabStatus;
             s.byNCEMemResp = 0x21;
-            send(command({op(MemOp::ReadMem1), s.byMemAddrHi, s.byMemAddrLo}));
+            send(command({op(Op::ReadMem1), s.byMemAddrHi, s.byMemAddrLo}));
         } else {
             if (s.iNumDetCabs == 0) {
                 s.iNumDetCabs = 1;
@@ -644,7 +644,7 @@ void TransferEngine::startScanStep()
             s.byMemAddrHi = s.CabScanPages[static_cast<std::size_t>(std::clamp(s.iCabDataIndex, 0, 63))];
             s.byMemAddrLo = 0x20;
             s.byNCEMemResp = 0x30;
-            send(command({op(MemOp::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
+            send(command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
         }
         return;
     }
@@ -653,7 +653,7 @@ void TransferEngine::startScanStep()
     s.iRespBytes = 1;
     if (!s.bCabScanDone) {
         s.byMemAddrHi = s.byNextCabPage;
-        s.byMemAddrLo = s.byNextCabPage == 146 ? 0x00 : nce::mem::kSmallCabStatus;
+        s.byMemAddrLo = s.byNextCabPage == 146 ? 0x00 : nce::kCabStatusOffset;
         s.iRespCount = 0;
     } else {
         if (twin() && !s.bDCCTwinRead) {
@@ -666,7 +666,7 @@ void TransferEngine::startScanStep()
         }
         s.iRespCount = 2;
     }
-    send(command({op(MemOp::UsbSetAddress), s.byMemAddrHi - 136, s.byMemAddrLo}));
+    send(command({op(Op::SetMemPointer), s.byMemAddrHi - 136, s.byMemAddrLo}));
 }
 
 void TransferEngine::blinkStatus()
@@ -759,7 +759,7 @@ void TransferEngine::serialScanStep()
         const int next = s.byNextCabPage - 0x88;
         m_view.scanTip(QStringLiteral("Reading Status of Cab ") + two(next));
         m_view.scanCaption(s.sCabScanCaption + QStringLiteral("Cab ") + two(next) + QStringLiteral(" Status <<<"));
-        send(command({op(MemOp::ReadMem1), s.byMemAddrHi, s.byMemAddrLo}));
+        send(command({op(Op::ReadMem1), s.byMemAddrHi, s.byMemAddrLo}));
         return;
     }
     const int page = s.CabScanPages[static_cast<std::size_t>(std::clamp(s.iCabDataIndex, 0, 63))];
@@ -776,7 +776,7 @@ void TransferEngine::serialScanStep()
         nextTag(16);
         s.byMemAddrLo = static_cast<std::uint8_t>(s.byMemAddrLo + 16);
         s.byMemAddrHi = static_cast<std::uint8_t>(page);
-        send(command({op(MemOp::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
+        send(command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
         return;
     }
     if (!s.bNCEAIURead) {
@@ -794,7 +794,7 @@ void TransferEngine::serialScanStep()
         s.byMemAddrHi = static_cast<std::uint8_t>(page);
         m_view.scanTip(tip);
         m_view.scanCaption(caption);
-        send(command({op(MemOp::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
+        send(command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
         return;
     }
     if (rec.CabType == QLatin1String("d")) {
@@ -805,7 +805,7 @@ void TransferEngine::serialScanStep()
             m_view.scanTip(tip);
             m_view.scanCaption(caption);
             nextTag(2);
-            send(command({op(MemOp::AiuState), address}));
+            send(command({op(Op::AiuStatus), address}));
             return;
         }
         s.bNCEAIURead = false;
@@ -869,12 +869,12 @@ void TransferEngine::usbScanStatus()
             s.iRespCount = 2;
             s.iRespBytes = 4;
             s.sCabScanData.clear();
-            send(command({op(MemOp::UsbRead), 4}));
+            send(command({op(Op::ReadMemAtPointer), 4}));
         } else {
             nextTag(1);
             s.iRespCount = 1;
             s.iRespBytes = 1;
-            send(command({op(MemOp::UsbRead), 1}));
+            send(command({op(Op::ReadMemAtPointer), 1}));
         }
         return;
     }
@@ -882,7 +882,7 @@ void TransferEngine::usbScanStatus()
         s.sCabScanData += m_reply.dataHex(1, 4);
         s.iRespCount += 2;
         nextTag(4);
-        send(command({op(MemOp::UsbRead), 4}));
+        send(command({op(Op::ReadMemAtPointer), 4}));
         return;
     }
     if (s.iRespCount == 16) {
@@ -964,10 +964,10 @@ void TransferEngine::usbScanStatus()
     const int next = s.byNextCabPage - 136;
     m_view.scanTip(QStringLiteral("Reading Status of Cab ") + two(next));
     m_view.scanCaption(s.sCabScanCaption + QStringLiteral("Cab ") + two(next) + QStringLiteral(" Status <<<"));
-    s.byMemAddrLo = s.byNextCabPage == 146 ? 0x00 : nce::mem::kSmallCabStatus;
+    s.byMemAddrLo = s.byNextCabPage == 146 ? 0x00 : nce::kCabStatusOffset;
     s.iRespBytes = 1;
     s.iRespCount = 0;
-    send(command({op(MemOp::UsbSetAddress), next, s.byMemAddrLo}));
+    send(command({op(Op::SetMemPointer), next, s.byMemAddrLo}));
 }
 
 void TransferEngine::usbDataEnd(bool advance)
@@ -1015,7 +1015,7 @@ void TransferEngine::usbScanData()
     auto read4 = [&] {
         nextTag(4);
         s.iRespBytes = 4;
-        send(command({op(MemOp::UsbRead), 4}));
+        send(command({op(Op::ReadMemAtPointer), 4}));
     };
     if (s.iCabReadStep == 1) {
         if (s.iRespCount == 2) {
@@ -1044,7 +1044,7 @@ void TransferEngine::usbScanData()
                 s.iRespCount = 2;
                 s.iRespBytes = 1;
                 nextTag(1);
-                send(command({op(MemOp::UsbSetAddress), s.byMemAddrHi - 136, s.byMemAddrLo}));
+                send(command({op(Op::SetMemPointer), s.byMemAddrHi - 136, s.byMemAddrLo}));
                 return;
             }
             if (!releaseRecallStack(c, rec)) {
@@ -1067,13 +1067,13 @@ void TransferEngine::usbScanData()
             m_view.scanCaption(caption);
             nextTag(1);
             s.iRespBytes = 1;
-            send(command({op(MemOp::UsbSetAddress), nce::mem::kUsbAiuInputs >> 8, 2 * c}));
+            send(command({op(Op::SetMemPointer), nce::kUsbAiuBase >> 8, 2 * c}));
         } else if (s.bPCabAIURdA) {
             s.bPCabAIURdA = false;
             s.bPCabAIURdB = true;
             nextTag(2);
             s.iRespBytes = 2;
-            send(command({op(MemOp::UsbRead), 2}));
+            send(command({op(Op::ReadMemAtPointer), 2}));
         } else {
             s.bPCabAIURdB = false;
             m_lamp = int(ScanLamp::Green);
@@ -1101,7 +1101,7 @@ void TransferEngine::usbScanData()
         s.byMemAddrLo = 0x7C;
         s.iRespCount = 11;
         s.iRespBytes = 1;
-        send(command({op(MemOp::UsbSetAddress), c, s.byMemAddrLo}));
+        send(command({op(Op::SetMemPointer), c, s.byMemAddrLo}));
     } else if (n == 11) {
         s.iRespCount = 12;
         read4();

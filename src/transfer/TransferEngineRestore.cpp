@@ -12,11 +12,11 @@
 
 #include <algorithm>
 
-using nce::MemOp;
+using nce::Op;
 
 namespace {
 
-int op(MemOp o)
+int op(Op o)
 {
     return static_cast<int>(o);
 }
@@ -73,10 +73,10 @@ QString TransferEngine::startMemoryWrite()
         s.lngRestorePos = 0;
         s.iRespCount = 0;
         s.iRespBytes = 1;
-        send(command({op(MemOp::UsbSetAddress), s.byMemAddrHi, s.byMemAddrLo}));
+        send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
     } else {
         s.lngRestorePos = 1;
-        QByteArray c = command({op(MemOp::WriteMem16), s.byMemAddrHi, s.byMemAddrLo, 16});
+        QByteArray c = command({op(Op::WriteMem16), s.byMemAddrHi, s.byMemAddrLo, 16});
         c.append(s.restoreData.mid(0, 16));
         c[0] = static_cast<char>(c.size() - 2);
         send(c);
@@ -87,7 +87,7 @@ QString TransferEngine::startMemoryWrite()
 bool TransferEngine::restoreReplyGood() const
 {
     return m_reply.complete() && m_reply.tag() == s.byExpectTag && m_reply.received() == 1
-           && m_reply.data(1) == nce::kReplyOk;
+           && m_reply.data(1) == nce::kAck;
 }
 
 void TransferEngine::restoreProgress(std::uint32_t a)
@@ -125,7 +125,7 @@ void TransferEngine::serialRestoreStep()
         // The command station takes a breath after every fourth block.
         s.bRestoreNOP = true;
         nextTag(1);
-        send(command({op(MemOp::Nop)}));
+        send(command({op(Op::Nop)}));
         return;
     }
     s.bRestoreNOP = false;
@@ -138,7 +138,7 @@ void TransferEngine::serialRestoreStep()
     nextTag(1);
     setAddr(next);
     restoreProgress(next);
-    QByteArray c = command({op(MemOp::WriteMem16), s.byMemAddrHi, s.byMemAddrLo, 16});
+    QByteArray c = command({op(Op::WriteMem16), s.byMemAddrHi, s.byMemAddrLo, 16});
     c.append(block);
     c[0] = static_cast<char>(c.size() - 2);
     sendLater(c, m_timing.restorePause);
@@ -150,7 +150,7 @@ void TransferEngine::restoreMove(std::uint32_t a, int respCount)
     setAddr(a);
     s.iRespCount = respCount;
     s.iRespBytes = 1;
-    send(command({op(MemOp::UsbSetAddress), s.byMemAddrHi, s.byMemAddrLo}));
+    send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
 }
 
 bool TransferEngine::comboRestoreBoundary(std::uint32_t a)
@@ -167,7 +167,7 @@ bool TransferEngine::comboRestoreBoundary(std::uint32_t a)
         if (twin()) {
             s.lngRestorePos += 12;
             s.iMemGroup = 3;
-            restoreMove(nce::mem::kDccTwinCabs);
+            restoreMove(nce::kTwinCabBlock);
         } else {
             s.iMemGroup = 1;
             s.iDetCabIndex = 1;
@@ -209,7 +209,7 @@ bool TransferEngine::comboRestoreBoundary(std::uint32_t a)
             if (a == 0x0820) {
                 s.iMemGroup = 2;
                 caption(QStringLiteral("Consists"));
-                restoreMove(nce::mem::kUsbConsists);
+                restoreMove(nce::kUsbConsistArea);
             } else {
                 caption(QStringLiteral("Cab %1").arg(a / 256, 2, 10, QLatin1Char('0')));
                 restoreMove(a);
@@ -222,7 +222,7 @@ bool TransferEngine::comboRestoreBoundary(std::uint32_t a)
             return false;
         s.iMemGroup = 4;
         caption(QStringLiteral("Macros"));
-        restoreMove(nce::mem::kUsbMacros);
+        restoreMove(nce::kUsbMacroArea);
         return true;
     default:
         return false;
@@ -255,7 +255,7 @@ void TransferEngine::usbRestoreStep()
     }
     nextTag(1);
     restoreProgress(a);
-    send(command({op(MemOp::UsbWrite1), byte}));
+    send(command({op(Op::WriteMemAtPointer), byte}));
     setAddr(a + 1);
 }
 
@@ -353,10 +353,10 @@ void TransferEngine::restoreFail()
             restoreProgress(addr());
             s.iRespCount = 0;
             s.iRespBytes = 1;
-            send(command({op(MemOp::UsbSetAddress), s.byMemAddrHi, s.byMemAddrLo}));
+            send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
         } else {
             restoreProgress(addr());
-            QByteArray c = command({op(MemOp::WriteMem16), s.byMemAddrHi, s.byMemAddrLo, 16});
+            QByteArray c = command({op(Op::WriteMem16), s.byMemAddrHi, s.byMemAddrLo, 16});
             c.append(s.restoreData.mid(s.lngRestorePos - 1, 16));
             c[0] = static_cast<char>(c.size() - 2);
             send(c);

@@ -1,0 +1,118 @@
+#include "QtSerialLink.h"
+
+#include <QDeadlineTimer>
+
+using namespace std::chrono;
+
+QtSerialLink::QtSerialLink() = default;
+
+QtSerialLink::~QtSerialLink()
+{
+    close();
+}
+
+bool QtSerialLink::open(const QString &path)
+{
+    close();
+    m_port.setPortName(path);
+    if (!m_port.open(QIODevice::ReadWrite))
+        return false;
+    // A station answers at once; leave the line settings as found until the set-up sets them.
+    m_port.setFlowControl(QSerialPort::NoFlowControl);
+    return true;
+}
+
+void QtSerialLink::close()
+{
+    if (m_port.isOpen())
+        m_port.close();
+}
+
+bool QtSerialLink::isOpen() const
+{
+    return m_port.isOpen();
+}
+
+int QtSerialLink::handle() const
+{
+    return m_port.isOpen() ? static_cast<int>(m_port.handle()) : 0;
+}
+
+qint32 QtSerialLink::baudRate() const
+{
+    return m_port.isOpen() ? m_port.baudRate() : 0;
+}
+
+bool QtSerialLink::setLine(qint32 baud)
+{
+    if (!m_port.isOpen())
+        return false;
+    return m_port.setBaudRate(baud) && m_port.setDataBits(QSerialPort::Data8) && m_port.setParity(QSerialPort::NoParity)
+        && m_port.setStopBits(QSerialPort::OneStop);
+}
+
+void QtSerialLink::setTimeouts(const LinkTimeouts &timeouts)
+{
+    m_timeouts = timeouts;
+}
+
+LinkTimeouts QtSerialLink::timeouts() const
+{
+    return m_timeouts;
+}
+
+bool QtSerialLink::purge()
+{
+    if (!m_port.isOpen() || m_port.error() == QSerialPort::ResourceError)
+        return false;
+    const bool cleared = m_port.clear(QSerialPort::AllDirections);
+    m_port.readAll();
+    return cleared;
+}
+
+bool QtSerialLink::write(const QByteArray &bytes)
+{
+    if (!m_port.isOpen() || m_port.error() == QSerialPort::ResourceError)
+        return false;
+    if (m_port.write(bytes) != bytes.size())
+        return false;
+    const auto limit = m_timeouts.writeMultiplier * bytes.size() + m_timeouts.writeConstant;
+    QDeadlineTimer deadline(limit);
+    while (m_port.bytesToWrite() > 0) {
+        if (deadline.hasExpired() || !m_port.waitForBytesWritten(static_cast<int>(deadline.remainingTime())))
+            return false;
+    }
+    return m_port.error() != QSerialPort::ResourceError;
+}
+
+QByteArray QtSerialLink::read(int count)
+{
+    QByteArray got;
+    if (count <= 0 || !m_port.isOpen())
+        return got;
+    QDeadlineTimer total(m_timeouts.readMultiplier * count + m_timeouts.readConstant);
+    while (got.size() < count) {
+        if (m_port.bytesAvailable() == 0) {
+            qint64 wait = total.remainingTime();
+            // After the first byte the gap to the next one is bounded as well.
+            if (!got.isEmpty())
+                wait = std::min<qint64>(wait, m_timeouts.readInterval.count());
+            if (wait <= 0 || !m_port.waitForReadyRead(static_cast<int>(wait)))
+                break;
+        }
+        got += m_port.read(count - got.size());
+        if (m_port.error() == QSerialPort::ResourceError)
+            break;
+    }
+    return got;
+}
+
+qint64 QtSerialLink::bytesWaitingIn() const
+{
+    return m_port.isOpen() ? m_port.bytesAvailable() : 0;
+}
+
+qint64 QtSerialLink::bytesWaitingOut() const
+{
+    return m_port.isOpen() ? m_port.bytesToWrite() : 0;
+}

@@ -1,0 +1,102 @@
+// The D-Bus face of the command server's object: object path /clsUSBComm, interface org.morvane.clsUSBComm
+// (described in org.morvane.clsUSBComm.xml). Properties and methods forward to clsUSBComm; its signals are
+// passed on unchanged.
+#pragma once
+
+#include <QDBusContext>
+#include <QObject>
+
+class clsUSBComm;
+
+class clsUSBCommService : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.morvane.clsUSBComm")
+    Q_PROPERTY(qint16 NextCab READ nextCab)
+    Q_PROPERTY(qint16 NextAIU READ nextAIU)
+    Q_PROPERTY(bool OperateState READ operateState WRITE setOperateState)
+    Q_PROPERTY(qint16 SystemTypeID READ systemTypeID WRITE setSystemTypeID)
+    Q_PROPERTY(qint16 NumberCabs READ numberCabs WRITE setNumberCabs)
+    Q_PROPERTY(qint16 ForceAIUReport READ forceAIUReport WRITE setForceAIUReport)
+    Q_PROPERTY(qint16 NumberAIUs READ numberAIUs WRITE setNumberAIUs)
+    Q_PROPERTY(qint16 NCEUSBAddress READ nceUSBAddress WRITE setNceUSBAddress)
+    Q_PROPERTY(bool NCEUSBInterface READ nceUSBInterface WRITE setNceUSBInterface)
+    Q_PROPERTY(bool NCEMemAccess READ nceMemAccess WRITE setNceMemAccess)
+    Q_PROPERTY(bool CabAIUPollActive READ cabAIUPollActive WRITE setCabAIUPollActive)
+    Q_PROPERTY(bool ProgVrfyMode READ progVrfyMode WRITE setProgVrfyMode)
+    Q_PROPERTY(QByteArray NCECommand READ nceCommand WRITE setNceCommand)
+    Q_PROPERTY(QString RxData READ rxData WRITE setRxData)
+    Q_PROPERTY(QString TxData READ txData WRITE setTxData)
+
+public:
+    static constexpr const char *kObjectPath = "/clsUSBComm";
+    static constexpr const char *kInterface = "org.morvane.clsUSBComm";
+    static constexpr const char *kServiceName = "org.morvane.Morvane44CmndSvr";
+
+    explicit clsUSBCommService(clsUSBComm &comm, QObject *parent = nullptr);
+
+    qint16 nextCab() const;
+    qint16 nextAIU() const;
+    bool operateState() const;
+    void setOperateState(bool v);
+    qint16 systemTypeID() const;
+    void setSystemTypeID(qint16 v);
+    qint16 numberCabs() const;
+    void setNumberCabs(qint16 v);
+    qint16 forceAIUReport() const;
+    void setForceAIUReport(qint16 v);
+    qint16 numberAIUs() const;
+    void setNumberAIUs(qint16 v);
+    qint16 nceUSBAddress() const;
+    void setNceUSBAddress(qint16 v);
+    bool nceUSBInterface() const;
+    void setNceUSBInterface(bool v);
+    bool nceMemAccess() const;
+    void setNceMemAccess(bool v);
+    bool cabAIUPollActive() const;
+    void setCabAIUPollActive(bool v);
+    bool progVrfyMode() const;
+    void setProgVrfyMode(bool v);
+    QByteArray nceCommand() const;
+    void setNceCommand(const QByteArray &v);
+    QString rxData() const;
+    void setRxData(const QString &v);
+    QString txData() const;
+    void setTxData(const QString &v);
+
+public slots:
+    QString GetStatusCab(qint16 Index);
+    void SetStatusCab(qint16 Index, const QString &Loco);
+    uchar GetDetectedCabs(qint16 Index);
+    void SetDetectedCabs(qint16 Index, uchar Address);
+    qint16 GetStatusAIU(qint16 Index);
+    void SetStatusAIU(qint16 Index, qint16 iAIUStatus);
+    uchar GetDetectedAIUs(qint16 Index);
+    void SetDetectedAIUs(qint16 Index, uchar Address);
+
+    qint16 Connect(qint16 Port);
+    qint16 Disconnect();
+    void StopAllEvents();
+    void SetEmStop();
+    void ClearEmStop();
+    void AckOLoad();
+    void TrackPower(bool Enable);
+    uint QueueCommand(const QByteArray &Command);
+
+signals:
+    void Finished(const QString &Message);
+    void Received(const QString &sData);
+    void EmergencyStop(qint16 iState);
+    void TrackOverload();
+    void NoCommands();
+    void Error(const QString &Message);
+    void NCEResponse(const QString &Message, uint id);
+    void ProgramVerify(uchar bySeqNo, uchar byValue, bool bAck, uint id);
+    void AIUChanged(const QString &Status);
+    void CabChanged(const QString &Status);
+
+private:
+    void refuseIndex(qint16 index);
+
+    clsUSBComm &m_comm;
+};

@@ -1,0 +1,117 @@
+// Morvane44CmndSvr: the command server. Serves the clsUSBComm object peer to peer for the operator's program
+// (--listen ADDRESS) or on the session bus for scripts (--session).
+#include "QtSerialLink.h"
+#include "ServerTiming.h"
+#include "clsUSBComm.h"
+#include "clsUSBCommService.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusServer>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+constexpr auto kExportAll = QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals
+                            | QDBusConnection::ExportAllProperties;
+
+void fail(const QString &text)
+{
+    std::fprintf(stderr, "Morvane44CmndSvr: %s\n", qPrintable(text));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Morvane44CmndSvr"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Morvane command server: owns the serial link to an NCE "
+                                                    "command station and serves it over D-Bus."));
+    parser.addHelpOption();
+    const QCommandLineOption listen(QStringLiteral("listen"),
+                                    QStringLiteral("Serve one client peer to peer on this D-Bus address."),
+                                    QStringLiteral("address"));
+    const QCommandLineOption session(QStringLiteral("session"),
+                                     QStringLiteral("Register on the session bus as org.morvane.Morvane44CmndSvr."));
+    const QCommandLineOption timeScale(QStringLiteral("time-scale"),
+                                       QStringLiteral("Multiply every interval by this factor (tests)."),
+                                       QStringLiteral("factor"));
+    parser.addOptions({listen, session, timeScale});
+    parser.process(app);
+
+    if (parser.isSet(listen) == parser.isSet(session)) {
+        fail(QStringLiteral("give exactly one of --listen ADDRESS and --session"));
+        return 2;
+    }
+
+    ServerTiming timing = ServerTiming::fromEnvironment();
+    if (parser.isSet(timeScale)) {
+        bool ok = false;
+        const double scale = parser.value(timeScale).toDouble(&ok);
+        if (!ok || scale <= 0) {
+            fail(QStringLiteral("--time-scale needs a positive number"));
+            return 2;
+        }
+        timing = ServerTiming(scale);
+    }
+
+    clsUSBComm::Environment env{timing, [] { return std::make_unique<QtSerialLink>(); }, {}, {}};
+    clsUSBComm comm(std::move(env));
+    clsUSBCommService service(comm);
+
+    if (parser.isSet(session)) {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected()) {
+            fail(QStringLiteral("no session bus: %1").arg(bus.lastError().message()));
+            return 1;
+        }
+        if (!bus.registerObject(QString::fromLatin1(clsUSBCommService::kObjectPath), &service, kExportAll)) {
+            fail(QStringLiteral("cannot register the object: %1").arg(bus.lastError().message()));
+            return 1;
+        }
+        if (!bus.registerService(QString::fromLatin1(clsUSBCommService::kServiceName))) {
+            fail(QStringLiteral("cannot own %1: %2")
+                     .arg(QString::fromLatin1(clsUSBCommService::kServiceName), bus.lastError().message()));
+            return 1;
+        }
+        return app.exec();
+    }
+
+    QDBusServer server(parser.value(listen));
+    if (!server.isConnected()) {
+        fail(QStringLiteral("cannot listen on %1: %2").arg(parser.value(listen), server.lastError().message()));
+        return 1;
+    }
+    // One client owns the server; when it goes away the server closes the link and ends.
+    QString clientName;
+    QTimer watch;
+    watch.setInterval(250);
+    QObject::connect(&watch, &QTimer::timeout, &app, [&] {
+        if (!QDBusConnection(clientName).isConnected()) {
+            watch.stop();
+            comm.stopAllEvents();
+            comm.pollTimerTick();
+            QCoreApplication::quit();
+        }
+    });
+    QObject::connect(&server, &QDBusServer::newConnection, &app, [&](const QDBusConnection &connection) {
+        if (!clientName.isEmpty()) {
+            QDBusConnection::disconnectFromPeer(connection.name());
+            return;
+        }
+        clientName = connection.name();
+        QDBusConnection peer(connection);
+        if (!peer.registerObject(QString::fromLatin1(clsUSBCommService::kObjectPath), &service, kExportAll)) {
+            fail(QStringLiteral("cannot register the object for the client"));
+            QCoreApplication::exit(1);
+            return;
+        }
+        watch.start();
+    });
+    return app.exec();
+}
