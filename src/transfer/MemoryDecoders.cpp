@@ -137,7 +137,7 @@ RecallEntry recallEntry(const QString& e)
 
 namespace {
 
-void setStatus(TransferTables& t, int c, bool present)
+void setStatus(MorvaneState& t, int c, bool present)
 {
     const QChar old = t.sCnstStatus.at(c);
     QChar now = old;
@@ -155,7 +155,7 @@ void setStatus(TransferTables& t, int c, bool present)
     t.sCnstStatus[c] = now;
 }
 
-void smallConsist(TransferTables& t, int c, const int b[8])
+void smallConsist(MorvaneState& t, int c, const int b[8])
 {
     t.CnstLead[1][c] = static_cast<std::uint8_t>(b[0]);
     t.CnstLead[0][c] = static_cast<std::uint8_t>(b[1]);
@@ -169,7 +169,7 @@ void smallConsist(TransferTables& t, int c, const int b[8])
 
 } // namespace
 
-void consistsPowerPro(TransferTables& t, const QString& raw)
+void consistsPowerPro(MorvaneState& t, const QString& raw)
 {
     for (int c = 0; c < 128; ++c) {
         bool present = false;
@@ -188,7 +188,7 @@ void consistsPowerPro(TransferTables& t, const QString& raw)
     }
 }
 
-void consistsUsb(TransferTables& t, const QString& raw)
+void consistsUsb(MorvaneState& t, const QString& raw)
 {
     for (int c = 112; c < 128; ++c) {
         const int base = 8 * (127 - c);
@@ -203,7 +203,7 @@ void consistsUsb(TransferTables& t, const QString& raw)
     }
 }
 
-void consistsAfterComboRestore(TransferTables& t, const QByteArray& bytes)
+void consistsAfterComboRestore(MorvaneState& t, const QByteArray& bytes)
 {
     for (int c = 112; c < 128; ++c) {
         const int base = 8 * (127 - c);
@@ -219,14 +219,14 @@ void consistsAfterComboRestore(TransferTables& t, const QByteArray& bytes)
     }
 }
 
-void fillMacros(TransferTables& t, int first, int count, int size, const QString& raw)
+void fillMacros(MorvaneState& t, int first, int count, int size, const QString& raw)
 {
     for (int i = 0; i < count && first + i < 256; ++i)
         for (int j = 0; j < size; ++j)
             t.MacroTable[first + i][j] = static_cast<std::uint8_t>(hexByte(raw, size * i + j));
 }
 
-void fillTurnouts(TransferTables& t, const QString& raw)
+void fillTurnouts(MorvaneState& t, const QString& raw)
 {
     t.sTurnoutMemHex = raw.left(512);
     for (int k = 0; k < 256; ++k)

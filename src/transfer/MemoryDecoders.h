@@ -6,7 +6,7 @@
 #include "transfer/NceCabData.h"
 #include "transfer/NceSetupData.h"
 #include "transfer/TransferItems.h"
-#include "transfer/TransferTables.h"
+#include "core/MorvaneState.h"
 
 #include <QByteArray>
 #include <QString>
@@ -42,13 +42,13 @@ struct RecallEntry {
 RecallEntry recallEntry(const QString& entry36);
 
 // Consists: PowerPro F500-FAFF; small systems 0D00-0D7F (consists 112-127).
-void consistsPowerPro(TransferTables& t, const QString& rawHex);
-void consistsUsb(TransferTables& t, const QString& rawHex);
+void consistsPowerPro(MorvaneState& t, const QString& rawHex);
+void consistsUsb(MorvaneState& t, const QString& rawHex);
 // After a combined restore: the table values and only the empty consists' status.
-void consistsAfterComboRestore(TransferTables& t, const QByteArray& bytes);
+void consistsAfterComboRestore(MorvaneState& t, const QByteArray& bytes);
 
-void fillMacros(TransferTables& t, int first, int count, int size, const QString& rawHex);
-void fillTurnouts(TransferTables& t, const QString& rawHex);
+void fillMacros(MorvaneState& t, int first, int count, int size, const QString& rawHex);
+void fillTurnouts(MorvaneState& t, const QString& rawHex);
 
 struct SystemIdentity {
     std::optional<int> systemType;

@@ -1,13 +1,13 @@
 #include "transfer/TransferDriver.h"
 
-TransferDriver::TransferDriver(TransferState& state, TransferTables& tables, TransferLink& link,
+TransferDriver::TransferDriver(MorvaneState& global, TransferState& state, TransferLink& link,
                                TransferView& view, TransferItems& items, TransferCabs& cabs, QObject* parent)
     : QObject(parent)
 {
     m_elapsed.start();
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
-    m_engine = std::make_unique<TransferEngine>(state, tables, link, view, items, cabs,
+    m_engine = std::make_unique<TransferEngine>(global, state, link, view, items, cabs,
                                                 [this] { return std::chrono::milliseconds(m_elapsed.elapsed()); });
     connect(&m_timer, &QTimer::timeout, this, [this] { run([](TransferEngine& e) { e.onWake(); }); });
 }

@@ -13,7 +13,7 @@
 class TransferDriver : public QObject {
     Q_OBJECT
 public:
-    TransferDriver(TransferState& state, TransferTables& tables, TransferLink& link, TransferView& view,
+    TransferDriver(MorvaneState& global, TransferState& state, TransferLink& link, TransferView& view,
                    TransferItems& items, TransferCabs& cabs, QObject* parent = nullptr);
 
     TransferEngine& engine() { return *m_engine; }

@@ -1,5 +1,6 @@
 #include "transfer/TransferEngine.h"
 
+#include "core/MorvaneState.h"
 #include "server/NceProtocol.h"
 #include "transfer/BackupText.h"
 #include "transfer/MemoryDecoders.h"
@@ -7,7 +8,6 @@
 #include "transfer/TransferItems.h"
 #include "transfer/TransferLink.h"
 #include "transfer/TransferState.h"
-#include "transfer/TransferTables.h"
 #include "transfer/TransferView.h"
 
 #include <QDate>
@@ -43,9 +43,9 @@ const QString kTransferError = QStringLiteral("Data Transfer Error");
 
 } // namespace
 
-TransferEngine::TransferEngine(TransferState& state, TransferTables& tables, TransferLink& link,
+TransferEngine::TransferEngine(MorvaneState& global, TransferState& state, TransferLink& link,
                                TransferView& view, TransferItems& items, TransferCabs& cabs, Clock clock)
-    : s(state), m_tables(tables), m_link(link), m_view(view), m_items(items), m_cabs(cabs),
+    : g(global), s(state), m_link(link), m_view(view), m_items(items), m_cabs(cabs),
       m_clock(std::move(clock))
 {
 }
@@ -54,17 +54,17 @@ TransferEngine::TransferEngine(TransferState& state, TransferTables& tables, Tra
 
 bool TransferEngine::usb() const
 {
-    return s.bUSBMemAccess;
+    return g.bUSBMemAccess;
 }
 
 bool TransferEngine::twin() const
 {
-    return s.iSystemType == static_cast<int>(nce::SystemKind::DccTwin);
+    return g.iSystemType == static_cast<int>(nce::SystemKind::DccTwin);
 }
 
 int TransferEngine::systemKind() const
 {
-    return usb() ? s.iSystemType : static_cast<int>(nce::SystemKind::PowerPro);
+    return usb() ? g.iSystemType : static_cast<int>(nce::SystemKind::PowerPro);
 }
 
 void TransferEngine::nextTag(int length)
@@ -140,9 +140,9 @@ void TransferEngine::sendNop()
 void TransferEngine::takeLink()
 {
     m_link.setMemAccess(true);
-    if (!s.bPollSuspended) {
+    if (!g.bPollSuspended) {
         m_link.setPollCounts(0, 0);
-        s.bPollSuspended = true;
+        g.bPollSuspended = true;
     }
     m_link.clearCommandQueue();
 }
@@ -150,26 +150,26 @@ void TransferEngine::takeLink()
 void TransferEngine::linkRelease()
 {
     m_link.setMemAccess(false);
-    m_link.setPollCounts(s.iNumDetAIUs, s.iNumDetCabs);
-    s.bPollSuspended = false;
+    m_link.setPollCounts(g.iNumDetAIUs, g.iNumDetCabs);
+    g.bPollSuspended = false;
     // A read that ends, however it ends, leaves no mark that would steer the next one.
-    s.bNCEAIURead = false;
+    g.bNCEAIURead = false;
     s.bPCabAIURdA = false;
     s.bPCabAIURdB = false;
 }
 
 void TransferEngine::flagReset()
 {
-    s.iNCEMemArea = 0;
-    s.iPollCount = 0;
-    s.bCabAutoPoll = true;
+    g.iNCEMemArea = 0;
+    g.iPollCount = 0;
+    g.bCabAutoPoll = true;
 }
 
 void TransferEngine::interfaceRelease()
 {
     m_view.setBusy(false);
     m_view.releaseInterface();
-    s.bNCEMenuOn = true;
+    g.bNCEMenuOn = true;
     m_view.setOperateEnabled(true);
 }
 
@@ -181,8 +181,8 @@ void TransferEngine::failureMessage(bool trailingBlank)
 
 bool TransferEngine::busy() const
 {
-    return s.bNCEBackup || s.bNCECmdVersn || s.bNCERestore || s.bNCECabMem || s.bNCEView || s.bNCETurns
-           || s.bNCECabs || m_pending != 0 || m_deferredAt.has_value() || m_saving;
+    return g.bNCEBackup || s.bNCECmdVersn || g.bNCERestore || s.bNCECabMem || g.bNCEView || g.bNCETurns
+           || g.bNCECabs || m_pending != 0 || m_deferredAt.has_value() || m_saving;
 }
 
 void TransferEngine::onReply(const QString& hex, quint32 id)
@@ -196,8 +196,8 @@ void TransferEngine::onReply(const QString& hex, quint32 id)
             return;
         }
         const TransferReply r(hex);
-        if (s.bWaitCmdReply && r.status() == 0xCC && r.received() == 1) {
-            s.bWaitCmdReply = false;
+        if (g.bWaitCmdReply && r.status() == 0xCC && r.received() == 1) {
+            g.bWaitCmdReply = false;
             return;
         }
         m_link.trace(QStringLiteral("Transfer reply for no command in flight dropped: %1 (id %2)").arg(hex).arg(id));
@@ -249,35 +249,35 @@ void TransferEngine::serve()
 
 void TransferEngine::serveSerial()
 {
-    if (s.bNCEBackup)
+    if (g.bNCEBackup)
         serialBlockStep();
     else if (s.bNCECmdVersn)
         versionStep();
-    else if (s.bNCERestore)
+    else if (g.bNCERestore)
         serialRestoreStep();
     else if (s.bNCECabMem)
         serialCabWriteStep();
-    else if (s.bNCEView)
+    else if (g.bNCEView)
         watchSerialStep();
-    else if (s.bNCETurns)
+    else if (g.bNCETurns)
         turnoutStep();
-    else if (s.bNCECabs)
+    else if (g.bNCECabs)
         serialScanStep();
 }
 
 void TransferEngine::serveUsb()
 {
-    if (s.bNCEBackup)
+    if (g.bNCEBackup)
         usbBlockStep();
     else if (s.bNCECmdVersn)
         versionStep();
-    else if (s.bNCERestore)
+    else if (g.bNCERestore)
         usbRestoreStep();
     else if (s.bNCECabMem)
         usbCabWriteStep();
-    else if (s.bNCEView)
+    else if (g.bNCEView)
         watchUsbStep();
-    else if (s.bNCECabs)
+    else if (g.bNCECabs)
         usbScanStep();
 }
 
@@ -285,23 +285,23 @@ void TransferEngine::serveUsb()
 
 void TransferEngine::startMemoryRead()
 {
-    s.bNCEBackup = s.bGoNBackup;
-    s.bNCEView = s.bGoNView;
-    s.bNCETurns = s.bGoNTurns;
-    s.bGoNBackup = s.bGoNView = s.bGoNTurns = false;
-    if (!s.bNCEBackup && !s.bNCEView && !s.bNCETurns)
+    g.bNCEBackup = g.bGoNBackup;
+    g.bNCEView = g.bGoNView;
+    g.bNCETurns = g.bGoNTurns;
+    g.bGoNBackup = g.bGoNView = g.bGoNTurns = false;
+    if (!g.bNCEBackup && !g.bNCEView && !g.bNCETurns)
         return;
     s.sNCEBackup.clear();
     s.sNCERawResp.clear();
     if (usb() && s.lngEndAddr > nce::mem::kUsbLast)
         s.lngEndAddr = nce::mem::kUsbLast;
-    if (s.iNCEMemArea == 0 && s.bNCEBackup)
+    if (g.iNCEMemArea == 0 && g.bNCEBackup)
         m_memRetries = 0;
     takeLink();
     s.byNCESeq = 0x20;
     s.byExpectTag = 0x20;
     setAddr(s.lngStartAddr);
-    if (s.iNCEMemArea == 0 && s.bNCEBackup)
+    if (g.iNCEMemArea == 0 && g.bNCEBackup)
         m_view.memAddress(QStringLiteral("Address : ") + hexNoPad(s.lngStartAddr));
     if (usb()) {
         s.iRespCount = 0;
@@ -317,10 +317,10 @@ void TransferEngine::startMemoryRead()
 void TransferEngine::cancelMemoryWindow()
 {
     m_memRetries = 0;
-    if (!s.bNCEBackup && !s.bNCERestore)
+    if (!g.bNCEBackup && !g.bNCERestore)
         return;
-    s.bNCEBackup = false;
-    s.bNCERestore = false;
+    g.bNCEBackup = false;
+    g.bNCERestore = false;
     m_pending = 0;
     m_watchdogAt.reset();
     m_deferredAt.reset();
@@ -329,7 +329,7 @@ void TransferEngine::cancelMemoryWindow()
 
 void TransferEngine::cancelWatch()
 {
-    s.bNCEView = false;
+    g.bNCEView = false;
     m_pending = 0;
     m_watchdogAt.reset();
     m_link.setMemAccess(false);
@@ -344,7 +344,7 @@ void TransferEngine::requestWatchPause()
 
 void TransferEngine::serialBlockStep()
 {
-    if (!tagOk() || (m_reply.received() != 16 && !s.bNCEAIURead)) {
+    if (!tagOk() || (m_reply.received() != 16 && !g.bNCEAIURead)) {
         blockBad();
         return;
     }
@@ -363,7 +363,7 @@ void TransferEngine::serialBlockStep()
 
 void TransferEngine::usbBlockStep()
 {
-    if (!tagOk() || (m_reply.received() != s.iRespBytes && !s.bNCEAIURead)) {
+    if (!tagOk() || (m_reply.received() != s.iRespBytes && !g.bNCEAIURead)) {
         blockBad();
         return;
     }
@@ -373,7 +373,7 @@ void TransferEngine::usbBlockStep()
         a += static_cast<std::uint32_t>(s.iRespBytes);
         s.iMemCount += s.iRespBytes;
     }
-    if (s.iNCEMemArea == 5 && s.iRespCount != 0) {
+    if (g.iNCEMemArea == 5 && s.iRespCount != 0) {
         comboStep(a);
         return;
     }
@@ -383,7 +383,7 @@ void TransferEngine::usbBlockStep()
         areaComplete();
         return;
     }
-    if (s.iNCEMemArea == 4 && s.iRespCount >= 64 && !s.bCabRefresh && !s.bNCECmdSetup && !s.bLoadNCECnst
+    if (g.iNCEMemArea == 4 && s.iRespCount >= 64 && !s.bCabRefresh && !s.bNCECmdSetup && !g.bLoadNCECnst
         && !s.bLoadNCEMacr) {
         nextTag(1);
         setAddr(a);
@@ -394,9 +394,9 @@ void TransferEngine::usbBlockStep()
     }
     nextTag(4);
     s.iRespBytes = 4;
-    s.iRespCount = s.iNCEMemArea <= 3 ? 1 : s.iRespCount + 1;
+    s.iRespCount = g.iNCEMemArea <= 3 ? 1 : s.iRespCount + 1;
     setAddr(a);
-    if (s.iNCEMemArea == 5) {
+    if (g.iNCEMemArea == 5) {
         const int total = twin() ? 1204 : 1092;
         if (s.iMemCount <= total - 2)
             m_view.setProgress(100.0 * s.iMemCount / total);
@@ -410,7 +410,7 @@ void TransferEngine::blockProgress(std::uint32_t a)
 {
     const double span = double(s.lngEndAddr) - double(s.lngStartAddr) + (usb() ? 4.0 : 16.0);
     const double pct = span > 0 ? std::clamp((double(a) - double(s.lngStartAddr)) / span * 100.0, 0.0, 100.0) : 0.0;
-    if (s.iNCEMemArea == 0) {
+    if (g.iNCEMemArea == 0) {
         m_view.memAddress(QStringLiteral("Address : ") + hexNoPad(a));
         m_view.memProgress(pct);
     } else {
@@ -420,7 +420,7 @@ void TransferEngine::blockProgress(std::uint32_t a)
 
 void TransferEngine::blockBad()
 {
-    if (s.iNCEMemArea != 0 || s.bNCERetry) {
+    if (g.iNCEMemArea != 0 || s.bNCERetry) {
         blockGiveUp();
         return;
     }
@@ -443,16 +443,16 @@ void TransferEngine::blockBad()
 void TransferEngine::blockGiveUp()
 {
     m_view.setBusy(false);
-    const int area = s.iNCEMemArea;
-    if (area >= 1 && s.bLoadNCECnst) {
+    const int area = g.iNCEMemArea;
+    if (area >= 1 && g.bLoadNCECnst) {
         // The consist load after connecting: the link is marked down and the link tick connects anew.
         m_view.closeProgress();
-        s.bLoadNCECnst = false;
-        s.bConnected = false;
-        s.bSystemFound = false;
-        s.bStartReadsDone = true;
-        s.bNCEBackup = false;
-        s.iNCEMemArea = 0;
+        g.bLoadNCECnst = false;
+        g.bConnected = false;
+        g.bSystemFound = false;
+        g.bStartReadsDone = true;
+        g.bNCEBackup = false;
+        g.iNCEMemArea = 0;
         linkRelease();
         return;
     }
@@ -465,10 +465,10 @@ void TransferEngine::blockGiveUp()
         m_view.memFailed();
         s.sNCEBackup.clear();
     }
-    s.bNCEBackup = false;
-    s.iNCEMemArea = 0;
-    s.iPollCount = 0;
-    s.bCabAutoPoll = usb() || !s.bCabRefresh;
+    g.bNCEBackup = false;
+    g.iNCEMemArea = 0;
+    g.iPollCount = 0;
+    g.bCabAutoPoll = usb() || !s.bCabRefresh;
     s.bCabRefresh = false;
     s.bLoadNCEMacr = false;
     s.bNCECmdSetup = false;
@@ -481,12 +481,12 @@ void TransferEngine::blockGiveUp()
 
 void TransferEngine::areaComplete()
 {
-    if (s.iNCEMemArea >= 1 && s.iNCEMemArea <= 4)
+    if (g.iNCEMemArea >= 1 && g.iNCEMemArea <= 4)
         m_view.closeProgress();
-    if (s.iNCEMemArea == 0) {
+    if (g.iNCEMemArea == 0) {
         m_view.memClose();
         m_memRetries = 0;
-        s.bNCEBackup = false;
+        g.bNCEBackup = false;
         m_link.setMemAccess(false);
     }
     endOfArea();
@@ -494,7 +494,7 @@ void TransferEngine::areaComplete()
 
 void TransferEngine::endOfArea()
 {
-    if (s.bLoadNCECnst)
+    if (g.bLoadNCECnst)
         consistLoad();
     else if (s.bLoadNCEMacr)
         macroFill();
@@ -509,27 +509,27 @@ void TransferEngine::endOfArea()
 void TransferEngine::consistLoad()
 {
     if (usb())
-        decode::consistsUsb(m_tables, s.sNCERawResp);
+        decode::consistsUsb(g, s.sNCERawResp);
     else
-        decode::consistsPowerPro(m_tables, s.sNCERawResp);
+        decode::consistsPowerPro(g, s.sNCERawResp);
     m_view.setBusy(false);
-    s.bNCEBackup = false;
-    s.bLoadNCECnst = false;
+    g.bNCEBackup = false;
+    g.bLoadNCECnst = false;
     linkRelease();
-    s.iNCEMemArea = 0;
+    g.iNCEMemArea = 0;
 }
 
 void TransferEngine::macroFill()
 {
     const int first = s.sFirstMacro.toInt();
     if (usb())
-        decode::fillMacros(m_tables, first, 16, nce::mem::kUsbMacroSize, s.sNCERawResp);
+        decode::fillMacros(g, first, 16, nce::mem::kUsbMacroSize, s.sNCERawResp);
     else
-        decode::fillMacros(m_tables, first, 64, nce::mem::kPowerProMacroSize, s.sNCERawResp);
+        decode::fillMacros(g, first, 64, nce::mem::kPowerProMacroSize, s.sNCERawResp);
     m_view.setBusy(false);
-    s.bNCEBackup = false;
+    g.bNCEBackup = false;
     linkRelease();
-    s.iNCEMemArea = 0;
+    g.iNCEMemArea = 0;
     s.bLoadNCEMacr = false;
 }
 
@@ -557,10 +557,10 @@ void TransferEngine::showSaveError(const QString& error)
 
 void TransferEngine::backupSave()
 {
-    const int area = s.iNCEMemArea;
+    const int area = g.iNCEMemArea;
     const QString sys = !usb() ? QStringLiteral("NCE-PwrPro")
-                        : s.iSystemType == 1 ? QStringLiteral("NCE-PwrCab")
-                        : s.iSystemType == 2 ? QStringLiteral("NCE-SmBst5")
+                        : g.iSystemType == 1 ? QStringLiteral("NCE-PwrCab")
+                        : g.iSystemType == 2 ? QStringLiteral("NCE-SmBst5")
                                              : QStringLiteral("NCE-DCCTwn");
     const QString date = dateText();
     BackupLineForm form = BackupLineForm::Line16;
@@ -598,7 +598,7 @@ void TransferEngine::backupSave()
     m_view.setBusy(false);
     SaveRequest req;
     req.title = QStringLiteral("Save NCE Memory Backup");
-    req.initialDir = m_link.setting(QStringLiteral("Main/LastBackDir"), s.sItemListDir);
+    req.initialDir = m_link.setting(QStringLiteral("Main/LastBackDir"), g.sItemListDir);
     req.filter = QStringLiteral("Backup Files (Plain Text) (*.mbk)|*.mbk|Plain Text Files (*.txt)|*.txt");
     req.defaultExt = QStringLiteral("mbk");
     req.fileName = name;
@@ -629,7 +629,7 @@ void TransferEngine::backupSave()
 void TransferEngine::finishBackup()
 {
     interfaceRelease();
-    s.bNCEBackup = false;
+    g.bNCEBackup = false;
     linkRelease();
     flagReset();
 }
@@ -638,8 +638,8 @@ void TransferEngine::finishBackup()
 
 QString TransferEngine::comboName(const QString& part) const
 {
-    const QString who = s.iSystemType == 3 ? QStringLiteral("DCC-Twin")
-                        : s.iSystemType == 2 ? QStringLiteral("SmartBooster") : QStringLiteral("PowerCab");
+    const QString who = g.iSystemType == 3 ? QStringLiteral("DCC-Twin")
+                        : g.iSystemType == 2 ? QStringLiteral("SmartBooster") : QStringLiteral("PowerCab");
     return QStringLiteral("NCE Data Transfer - ") + who + QLatin1Char(' ') + part;
 }
 
@@ -734,14 +734,14 @@ void TransferEngine::comboStep(std::uint32_t a)
 void TransferEngine::comboSave()
 {
     m_view.closeProgress();
-    const QString stem = s.iSystemType == 3 ? QStringLiteral("NCE-DCCTwn-Combo-Backup-")
-                         : s.iSystemType == 2 ? QStringLiteral("NCE-SmBst5-Combo-Backup-")
+    const QString stem = g.iSystemType == 3 ? QStringLiteral("NCE-DCCTwn-Combo-Backup-")
+                         : g.iSystemType == 2 ? QStringLiteral("NCE-SmBst5-Combo-Backup-")
                                               : QStringLiteral("NCE-PwrCab-Combo-Backup-");
     m_saving = true;
     m_view.setBusy(false);
     SaveRequest req;
     req.title = QStringLiteral("Save NCE Combined Data Backup");
-    req.initialDir = m_link.setting(QStringLiteral("Main/LastComboDir"), s.sItemListDir);
+    req.initialDir = m_link.setting(QStringLiteral("Main/LastComboDir"), g.sItemListDir);
     req.filter = QStringLiteral("Combo Data Files (Plain Text) (*.cbk)|*.cbk|Plain Text Files (*.txt)|*.txt");
     req.defaultExt = QStringLiteral("cbk");
     req.fileName = stem + dateText() + QStringLiteral(".cbk");
@@ -750,19 +750,19 @@ void TransferEngine::comboSave()
     if (!path.isEmpty()) {
         m_link.setSetting(QStringLiteral("Main/LastComboDir"), QFileInfo(path).absolutePath());
         m_link.setSetting(QStringLiteral("Main/LastComboFile"), path);
-        m_link.setSetting(QStringLiteral("Main/ComboSystemID"), QString::number(s.iSystemType));
+        m_link.setSetting(QStringLiteral("Main/ComboSystemID"), QString::number(g.iSystemType));
         const QString error = writeFile(path, (s.sNCEBackup + QLatin1String(backup::kCrLf)).toLatin1());
         if (!error.isEmpty()) {
             showSaveError(error);
         } else {
-            const QString who = s.iSystemType == 3 ? QStringLiteral("DCC-Twin")
-                                : s.iSystemType == 2 ? QStringLiteral("SmartBooster") : QStringLiteral("PowerCab");
+            const QString who = g.iSystemType == 3 ? QStringLiteral("DCC-Twin")
+                                : g.iSystemType == 2 ? QStringLiteral("SmartBooster") : QStringLiteral("PowerCab");
             m_view.message(who + QStringLiteral(" Data Saved to File "),
                            QStringLiteral("NCE Combined Data Backup Complete"), MessageIcon::Information);
         }
     }
     interfaceRelease();
-    s.bNCEBackup = false;
+    g.bNCEBackup = false;
     linkRelease();
     flagReset();
     s.iMemGroup = 0;
@@ -775,14 +775,14 @@ void TransferEngine::turnoutStep()
 {
     if (!tagOk() || m_reply.received() != 16) {
         m_view.setBusy(false);
-        if (!s.bTurnOnly) {
+        if (!g.bTurnOnly) {
             // The consist read that would have followed will not come: whoever waits for it must not hang.
             m_view.closeProgress();
-            s.bLoadNCECnst = false;
+            g.bLoadNCECnst = false;
         }
         s.sNCEBackup.clear();
-        s.bNCETurns = false;
-        s.bTurnOnly = false;
+        g.bNCETurns = false;
+        g.bTurnOnly = false;
         linkRelease();
         flagReset();
         return;
@@ -795,25 +795,25 @@ void TransferEngine::turnoutStep()
         send(command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
         return;
     }
-    decode::fillTurnouts(m_tables, s.sNCERawResp);
-    s.bNCETurns = false;
-    s.bLoadedTurn = true;
+    decode::fillTurnouts(g, s.sNCERawResp);
+    g.bNCETurns = false;
+    g.bLoadedTurn = true;
     s.sNCERawResp.clear();
     s.sNCEBackup.clear();
-    if (s.bTurnOnly) {
+    if (g.bTurnOnly) {
         m_view.setBusy(false);
-        s.bTurnOnly = false;
+        g.bTurnOnly = false;
         linkRelease();
         flagReset();
         return;
     }
-    s.bLoadedCnst = true;
-    s.bStartReadsDone = true;
-    s.bNCEMenuOn = true;
+    g.bLoadedCnst = true;
+    g.bStartReadsDone = true;
+    g.bNCEMenuOn = true;
     s.lngStartAddr = nce::mem::kPowerProConsistLead;
     s.lngEndAddr = nce::mem::kPowerProConsistEnd;
-    s.iNCEMemArea = 3;
-    s.bNCEBackup = true;
+    g.iNCEMemArea = 3;
+    g.bNCEBackup = true;
     s.byNCESeq = 0x20;
     s.byNCEMemResp = 0x30;
     s.byExpectTag = 0x20;
@@ -826,7 +826,7 @@ void TransferEngine::turnoutStep()
 void TransferEngine::versionHandover()
 {
     nextTag(3);
-    s.bNCEBackup = false;
+    g.bNCEBackup = false;
     s.bNCECmdVersn = true;
     send(command({op(Op::Version)}));
 }
@@ -872,16 +872,16 @@ void TransferEngine::versionStep()
     } else {
         d.resetButtonsEnabled = false;
         d.softVersionLabel = QStringLiteral("USB I'Face Ver + Jumpers");
-        d.caption = QStringLiteral("NCE ") + s.sSystemName + QStringLiteral(" Command Station Setup");
-        d.dateText = s.iSystemType == 2 ? QStringLiteral("SB5 Ver ") + s.sNCEVersion
-                                        : s.sSystemName + QStringLiteral(" Ver ") + s.sNCEVersion;
+        d.caption = QStringLiteral("NCE ") + g.sSystemName + QStringLiteral(" Command Station Setup");
+        d.dateText = g.iSystemType == 2 ? QStringLiteral("SB5 Ver ") + g.sNCEVersion
+                                        : g.sSystemName + QStringLiteral(" Ver ") + g.sNCEVersion;
         d.dateBold = true;
     }
     m_link.setMemAccess(false);
-    s.iNCEMemArea = 0;
-    s.iPollCount = 0;
+    g.iNCEMemArea = 0;
+    g.iPollCount = 0;
     // Polling stays off while the setup window is open; the window gives it back when it closes.
-    s.bCabAutoPoll = false;
+    g.bCabAutoPoll = false;
     m_view.showSetupWindow(d);
     m_view.setBusy(false);
 }
@@ -960,9 +960,9 @@ void TransferEngine::watchPassEnd()
     s.sNCEBackup.clear();
     if (s.bNCEViewPause) {
         s.iRespCount = 0;
-        s.bNCEView = false;
+        g.bNCEView = false;
         linkRelease();
-        s.bGoNView = true;
+        g.bGoNView = true;
         s.bNCEViewPause = false;
         m_view.watchPaused();
         m_view.watchLamp(ScanLamp::Red);
@@ -986,7 +986,7 @@ void TransferEngine::watchPassEnd()
 void TransferEngine::watchFail()
 {
     m_view.watchClose();
-    s.bNCEView = false;
+    g.bNCEView = false;
     s.bNCEViewPause = false;
     m_view.setBusy(false);
     failureMessage(false);

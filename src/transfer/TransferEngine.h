@@ -17,8 +17,8 @@
 #include <initializer_list>
 #include <optional>
 
+class MorvaneState;
 struct TransferState;
-struct TransferTables;
 class TransferLink;
 class TransferView;
 class TransferItems;
@@ -34,7 +34,7 @@ public:
         std::chrono::milliseconds cabWritePause{100};  // between serial cab memory writes
     };
 
-    TransferEngine(TransferState& state, TransferTables& tables, TransferLink& link, TransferView& view,
+    TransferEngine(MorvaneState& global, TransferState& state, TransferLink& link, TransferView& view,
                    TransferItems& items, TransferCabs& cabs, Clock clock);
 
     Timing& timing() { return m_timing; }
@@ -162,8 +162,8 @@ private:
     void showSaveError(const QString& error);
     static QString dateText();
 
+    MorvaneState& g;
     TransferState& s;
-    TransferTables& m_tables;
     TransferLink& m_link;
     TransferView& m_view;
     TransferItems& m_items;

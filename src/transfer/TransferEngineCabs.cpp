@@ -2,6 +2,7 @@
 // cab and AIU scans of both system kinds.
 #include "transfer/TransferEngine.h"
 
+#include "core/MorvaneState.h"
 #include "server/NceProtocol.h"
 #include "transfer/BackupText.h"
 #include "transfer/MemoryDecoders.h"
@@ -73,7 +74,7 @@ bool TransferEngine::buildCabImage(std::uint32_t page, QString* error)
     QList<int> needed;
     if (!usb() || s.bNCECabAlloc || twinBlock) {
         if (twinBlock)
-            for (int k : s.bHandRestore ? QList<int>{97, 98, 99, 100, 101, 102, 103, 104, 113, 114, 115, 116, 117, 118, 119, 120}
+            for (int k : g.bHandRestore ? QList<int>{97, 98, 99, 100, 101, 102, 103, 104, 113, 114, 115, 116, 117, 118, 119, 120}
                                         : QList<int>{1, 2, 3, 4, 5, 6, 7, 8})
                 needed << imageOffset(k);
         else if (usb())
@@ -131,9 +132,9 @@ QString TransferEngine::startCabMemWrite()
         m_view.closeProgress();
         if (s.bNCECabAlloc && !s.bNCECabSetup)
             m_view.cabWriteFailed(true);
-        s.bNCECabAlloc = s.bNCECabSetup = s.bHandRestore = false;
-        s.iNCEMemArea = 0;
-        s.bCabAutoPoll = true;
+        s.bNCECabAlloc = s.bNCECabSetup = g.bHandRestore = false;
+        g.iNCEMemArea = 0;
+        g.bCabAutoPoll = true;
         interfaceRelease();
         return error;
     }
@@ -280,7 +281,7 @@ void TransferEngine::twinBlockStep()
             return h;
         };
         s.sHandRestBuf.replace(166, 2, QStringLiteral("80"));
-        if (s.bHandRestore) {
+        if (g.bHandRestore) {
             s.sHandRestBuf.replace(136, 16, image(97));
             s.sHandRestBuf.replace(168, 16, image(113));
         } else if (s.iCabWriteNo == 0) {
@@ -329,7 +330,7 @@ void TransferEngine::cabWriteFinish()
     s.bNCECabMem = false;
     m_link.setMemAccess(false);
     m_view.setBusy(false);
-    s.iNCEMemArea = 0;
+    g.iNCEMemArea = 0;
     if (!usb()) {
         QByteArray reset;
         reset.append(char(1)).append(char(0)).append(static_cast<char>(op(Op::SoftReset)));
@@ -340,7 +341,7 @@ void TransferEngine::cabWriteFinish()
     QString title = QStringLiteral("NCE Cab Deallocate");
     if (s.bNCECabAlloc && s.bNCECabSetup)
         end = CabWriteEnd::HandSetupDealloc;
-    else if (s.bNCECabAlloc && s.bCabDeAlloc)
+    else if (s.bNCECabAlloc && g.bCabDeAlloc)
         end = CabWriteEnd::AllocDealloc;
     else if (s.bNCECabAlloc) {
         end = CabWriteEnd::Alloc;
@@ -352,12 +353,12 @@ void TransferEngine::cabWriteFinish()
     m_view.message(text, title, MessageIcon::Information);
     m_view.cabWriteFinished(end);
     s.bNCECabSetup = s.bNCECabAlloc = false;
-    s.bHandRestore = false;
-    s.iPollCount = 0;
-    s.bCabAutoPoll = true;
+    g.bHandRestore = false;
+    g.iPollCount = 0;
+    g.bCabAutoPoll = true;
     linkRelease();
     m_view.releaseInterface();
-    s.bNCEMenuOn = true;
+    g.bNCEMenuOn = true;
     m_view.setOperateEnabled(end != CabWriteEnd::Alloc);
 }
 
@@ -366,10 +367,10 @@ void TransferEngine::cabWriteFail()
     m_view.closeProgress();
     m_view.setBusy(false);
     const bool allocWindow = s.bNCECabAlloc && !s.bNCECabSetup;
-    s.bNCECabMem = s.bNCECabAlloc = s.bNCECabSetup = s.bHandRestore = false;
+    s.bNCECabMem = s.bNCECabAlloc = s.bNCECabSetup = g.bHandRestore = false;
     m_view.cabWriteFailed(allocWindow);
     if (usb()) {
-        s.bConnected = false;
+        g.bConnected = false;
         m_view.connectionLost();
     }
     failureMessage(!usb());
@@ -415,7 +416,7 @@ bool TransferEngine::releaseRecallStack(int cab, const NceCabData& prev)
 {
     for (int k = 0; k < 6 && k < prev.RecallDepth; ++k) {
         const decode::RecallEntry e = decode::recallEntry(prev.Loco[k]);
-        if (e.empty() || (e.isLong() && s.bItemAllocCleared))
+        if (e.empty() || (e.isLong() && g.bItemAllocCleared))
             continue;
         const auto item = m_items.findItem(e.searchText(), e.isLong());
         if (!item)
@@ -439,7 +440,7 @@ void TransferEngine::cabRefreshStep()
     QString page = s.sNCERawResp.left(512);
     if (usb() && twin() && cab <= 1) {
         s.sCabScanData = page.mid(248, 232);
-        s.bLocoReadRaw = false;
+        g.bLocoReadRaw = false;
         twinDecode();
         cabRefreshFinish(true);
         return;
@@ -449,14 +450,14 @@ void TransferEngine::cabRefreshStep()
     decode::applyStatusFlags(rec, static_cast<std::uint8_t>(flags));
     if (rec.CabType == QLatin1String("d")) {
         if (!usb()) {
-            if (!s.bNCEAIURead) {
-                s.bNCEAIURead = true;
+            if (!g.bNCEAIURead) {
+                g.bNCEAIURead = true;
                 m_cabs.setCab(cab, rec);
                 nextTag(2);
                 send(command({op(Op::AiuStatus), cab}));
                 return;
             }
-            s.bNCEAIURead = false;
+            g.bNCEAIURead = false;
             page.replace(124, 4, m_reply.dataHex(1, 2));
         } else {
             const QString tip = QStringLiteral("Reading Data from Cab ") + two(cab);
@@ -515,22 +516,22 @@ void TransferEngine::cabRefreshFinish(bool twinHandOver)
     }
     if (usb() && !twinHandOver)
         s.iRespCount = 0;
-    s.bNCEBackup = s.bCabRefresh = s.bCabAllocate = false;
+    g.bNCEBackup = s.bCabRefresh = s.bCabAllocate = false;
     linkRelease();
-    s.iNCEMemArea = 0;
+    g.iNCEMemArea = 0;
 }
 
 void TransferEngine::refreshConflict()
 {
-    s.iPollCount = 0;
+    g.iPollCount = 0;
     s.iCabReadStep = 1;
-    s.bNCECabRescan = s.bUserNCECabScan = true;
-    s.bNCEBackup = s.bCabRefresh = false;
+    g.bNCECabRescan = g.bUserNCECabScan = true;
+    g.bNCEBackup = s.bCabRefresh = false;
     if (s.bCabAllocate)
         m_view.allocationEnable();
     s.bCabAllocate = false;
     linkRelease();
-    s.iNCEMemArea = 0;
+    g.iNCEMemArea = 0;
     m_view.setBusy(false);
 }
 
@@ -557,10 +558,10 @@ bool TransferEngine::twinDecode()
                 if (ctl >= 1 && ctl <= 31) {
                     m_cabs.setCab(b, rec);
                     conflictMessage(*item, two(b));
-                    s.bNCECabRescan = s.bUserNCECabScan = true;
-                    s.iPollCount = 0;
+                    g.bNCECabRescan = g.bUserNCECabScan = true;
+                    g.iPollCount = 0;
                     s.iCabReadStep = 1;
-                    s.bNCECabs = false;
+                    g.bNCECabs = false;
                     linkRelease();
                     return false;
                 }
@@ -578,13 +579,13 @@ bool TransferEngine::twinDecode()
         rec.DataLoaded = true;
         m_cabs.setCab(b, rec);
     }
-    if (s.iNumDetCabs < 64)
-        s.DetCabList[s.iNumDetCabs] = 1;
-    s.iNumDetCabs = std::min(s.iNumDetCabs + 1, 64);
-    s.bNCECabs = false;
-    s.iPollCount = 0;
+    if (g.iNumDetCabs < 64)
+        g.DetCabList[g.iNumDetCabs] = 1;
+    g.iNumDetCabs = std::min(g.iNumDetCabs + 1, 64);
+    g.bNCECabs = false;
+    g.iPollCount = 0;
     s.iCabReadStep = 1;
-    s.bDCCTwinRead = true;
+    g.bDCCTwinRead = true;
     linkRelease();
     sendNop();
     return true;
@@ -625,43 +626,43 @@ void TransferEngine::twinRawStep()
 void TransferEngine::startScanStep()
 {
     s.iCabReadStep = 1;
-    s.bNCECabs = true;
+    g.bNCECabs = true;
     m_link.setMemAccess(true);
     s.byNCESeq = 0x20;
     s.byExpectTag = 0x20;
     if (!usb()) {
-        s.iPollCount = 64;
-        if (!s.bCabScanDone) {
-            s.byMemAddrHi = s.byNextCabPage;
+        g.iPollCount = 64;
+        if (!g.bCabScanDone) {
+            s.byMemAddrHi = g.byNextCabPage;
             s.byMemAddrLo = nce::mem::kPowerProCabStatus;
             s.byNCEMemResp = 0x21;
             send(command({op(Op::ReadMem1), s.byMemAddrHi, s.byMemAddrLo}));
         } else {
-            if (s.iNumDetCabs == 0) {
-                s.iNumDetCabs = 1;
-                s.CabScanPages[0] = 0x8A;
+            if (g.iNumDetCabs == 0) {
+                g.iNumDetCabs = 1;
+                g.CabScanPages[0] = 0x8A;
             }
-            s.byMemAddrHi = s.CabScanPages[static_cast<std::size_t>(std::clamp(s.iCabDataIndex, 0, 63))];
+            s.byMemAddrHi = g.CabScanPages[static_cast<std::size_t>(std::clamp(s.iCabDataIndex, 0, 63))];
             s.byMemAddrLo = 0x20;
             s.byNCEMemResp = 0x30;
             send(command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
         }
         return;
     }
-    s.iPollCount = 10;
+    g.iPollCount = 10;
     s.byNCEMemResp = 0x21;
     s.iRespBytes = 1;
-    if (!s.bCabScanDone) {
-        s.byMemAddrHi = s.byNextCabPage;
-        s.byMemAddrLo = s.byNextCabPage == 146 ? 0x00 : nce::kCabStatusOffset;
+    if (!g.bCabScanDone) {
+        s.byMemAddrHi = g.byNextCabPage;
+        s.byMemAddrLo = g.byNextCabPage == 146 ? 0x00 : nce::kCabStatusOffset;
         s.iRespCount = 0;
     } else {
-        if (twin() && !s.bDCCTwinRead) {
+        if (twin() && !g.bDCCTwinRead) {
             s.iCabReadStep = 4;
             s.byMemAddrHi = 136;
             s.byMemAddrLo = 0x7C;
         } else {
-            s.byMemAddrHi = s.CabScanPages[static_cast<std::size_t>(std::clamp(s.iCabDataIndex, 0, 63))];
+            s.byMemAddrHi = g.CabScanPages[static_cast<std::size_t>(std::clamp(s.iCabDataIndex, 0, 63))];
             s.byMemAddrLo = 0x20;
         }
         s.iRespCount = 2;
@@ -683,12 +684,12 @@ void TransferEngine::blinkData()
 
 void TransferEngine::serialScanStepEnd(bool complete)
 {
-    s.bNCECabs = false;
-    s.iPollCount = 0;
+    g.bNCECabs = false;
+    g.iPollCount = 0;
     s.iCabReadStep = 1;
     linkRelease();
     if (complete) {
-        m_view.scanTip(QStringLiteral("Input of Data from ") + two(s.iCabScanCount) + QStringLiteral(" Cabs Complete"));
+        m_view.scanTip(QStringLiteral("Input of Data from ") + two(g.iCabScanCount) + QStringLiteral(" Cabs Complete"));
         m_lamp = int(ScanLamp::PowerPro);
         m_view.scanLamp(ScanLamp::PowerPro);
     }
@@ -697,10 +698,10 @@ void TransferEngine::serialScanStepEnd(bool complete)
 
 void TransferEngine::scanConflict()
 {
-    s.iPollCount = 0;
+    g.iPollCount = 0;
     s.iCabReadStep = 1;
-    s.bNCECabRescan = s.bUserNCECabScan = true;
-    s.bNCECabs = false;
+    g.bNCECabRescan = g.bUserNCECabScan = true;
+    g.bNCECabs = false;
     linkRelease();
 }
 
@@ -710,28 +711,28 @@ void TransferEngine::serialScanStep()
         serialScanStepEnd(false);
         return;
     }
-    if (!s.bCabScanDone) {
+    if (!g.bCabScanDone) {
         const int st = m_reply.data(1);
         s.sCabScanData = hex2(st);
         const int address = s.byMemAddrHi - 0x88;
         NceCabData rec = m_cabs.cab(address);
-        s.sSystemName = QStringLiteral("Power Pro");
-        s.iSystemType = 8;
+        g.sSystemName = QStringLiteral("Power Pro");
+        g.iSystemType = 8;
         if (st & 0x10)
             rec.Detected = false;
         if (st & 0x02) {
             rec.Detected = true;
-            if (s.iCabScanCount < 64)
-                s.CabScanPages[s.iCabScanCount++] = s.byMemAddrHi;
+            if (g.iCabScanCount < 64)
+                g.CabScanPages[g.iCabScanCount++] = s.byMemAddrHi;
             const bool b7 = st & 0x80, b0 = st & 0x01;
             if (!b7) {
                 rec.CabType = b0 ? QStringLiteral("b") : QStringLiteral("a");
-                if (s.iNumDetCabs < 64)
-                    s.DetCabList[s.iNumDetCabs++] = static_cast<std::uint8_t>(address);
+                if (g.iNumDetCabs < 64)
+                    g.DetCabList[g.iNumDetCabs++] = static_cast<std::uint8_t>(address);
             } else if (b0) {
                 rec.CabType = QStringLiteral("d");
-                if (s.iNumDetAIUs < 64)
-                    s.DetAIUList[s.iNumDetAIUs++] = static_cast<std::uint8_t>(address);
+                if (g.iNumDetAIUs < 64)
+                    g.DetAIUList[g.iNumDetAIUs++] = static_cast<std::uint8_t>(address);
             } else {
                 rec.CabType = QStringLiteral("c");
             }
@@ -739,30 +740,30 @@ void TransferEngine::serialScanStep()
         }
         rec.Scanned = true;
         m_cabs.setCab(address, rec);
-        ++s.byNextCabPage;
-        if (s.byNextCabPage >= 0xC8) {
-            s.byNextCabPage = 0x89;
-            s.bCabScanDone = true;
+        ++g.byNextCabPage;
+        if (g.byNextCabPage >= 0xC8) {
+            g.byNextCabPage = 0x89;
+            g.bCabScanDone = true;
             s.iCabDataIndex = 0;
             m_lamp = int(ScanLamp::Yellow);
             m_view.scanLamp(ScanLamp::Yellow);
         }
-        --s.iPollCount;
-        if (s.iPollCount <= 0 || s.bCabScanDone) {
+        --g.iPollCount;
+        if (g.iPollCount <= 0 || g.bCabScanDone) {
             serialScanStepEnd(false);
             return;
         }
         if (seqWrapped(1))
             blinkStatus();
         s.byMemAddrLo = nce::mem::kPowerProCabStatus;
-        s.byMemAddrHi = s.byNextCabPage;
-        const int next = s.byNextCabPage - 0x88;
+        s.byMemAddrHi = g.byNextCabPage;
+        const int next = g.byNextCabPage - 0x88;
         m_view.scanTip(QStringLiteral("Reading Status of Cab ") + two(next));
         m_view.scanCaption(s.sCabScanCaption + QStringLiteral("Cab ") + two(next) + QStringLiteral(" Status <<<"));
         send(command({op(Op::ReadMem1), s.byMemAddrHi, s.byMemAddrLo}));
         return;
     }
-    const int page = s.CabScanPages[static_cast<std::size_t>(std::clamp(s.iCabDataIndex, 0, 63))];
+    const int page = g.CabScanPages[static_cast<std::size_t>(std::clamp(s.iCabDataIndex, 0, 63))];
     const int address = page - 0x88;
     NceCabData rec = m_cabs.cab(address);
     if (s.iCabReadStep == 1) {
@@ -771,7 +772,7 @@ void TransferEngine::serialScanStep()
             scanConflict();
             return;
         }
-        s.iPollCount = 9;
+        g.iPollCount = 9;
         s.iCabReadStep = 2;
         nextTag(16);
         s.byMemAddrLo = static_cast<std::uint8_t>(s.byMemAddrLo + 16);
@@ -779,13 +780,13 @@ void TransferEngine::serialScanStep()
         send(command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
         return;
     }
-    if (!s.bNCEAIURead) {
+    if (!g.bNCEAIURead) {
         s.sCabScanData += m_reply.dataHex(1, 16);
-        --s.iPollCount;
+        --g.iPollCount;
     }
     const QString tip = QStringLiteral("Reading Data from Cab ") + two(address);
     const QString caption = s.sCabScanCaption + QStringLiteral("Cab ") + two(address) + QStringLiteral(" Data <<<");
-    if (s.iPollCount > 0) {
+    if (g.iPollCount > 0) {
         if (seqWrapped(16))
             blinkData();
         s.byMemAddrLo = static_cast<std::uint8_t>(s.byMemAddrLo + 16);
@@ -798,8 +799,8 @@ void TransferEngine::serialScanStep()
         return;
     }
     if (rec.CabType == QLatin1String("d")) {
-        if (!s.bNCEAIURead) {
-            s.bNCEAIURead = true;
+        if (!g.bNCEAIURead) {
+            g.bNCEAIURead = true;
             m_lamp = int(ScanLamp::Blue);
             m_view.scanLamp(ScanLamp::Blue);
             m_view.scanTip(tip);
@@ -808,7 +809,7 @@ void TransferEngine::serialScanStep()
             send(command({op(Op::AiuStatus), address}));
             return;
         }
-        s.bNCEAIURead = false;
+        g.bNCEAIURead = false;
         s.sCabScanData.replace(60, 4, m_reply.dataHex(1, 2));
         m_lamp = int(ScanLamp::Green);
         m_view.scanLamp(ScanLamp::Green);
@@ -829,9 +830,9 @@ void TransferEngine::serialScanDeviceComplete(int address, NceCabData rec)
     rec.DataLoaded = true;
     m_cabs.setCab(address, rec);
     ++s.iCabDataIndex;
-    if (s.iCabDataIndex >= s.iCabScanCount) {
+    if (s.iCabDataIndex >= g.iCabScanCount) {
         s.iCabDataIndex = 0;
-        s.bCabDataRead = true;
+        g.bCabDataRead = true;
         m_view.scanComplete(false);
     }
     serialScanStepEnd(s.iCabDataIndex == 0);
@@ -839,9 +840,9 @@ void TransferEngine::serialScanDeviceComplete(int address, NceCabData rec)
 
 void TransferEngine::usbScanAbandon()
 {
-    s.iPollCount = 0;
+    g.iPollCount = 0;
     s.iCabReadStep = 1;
-    s.bNCECabs = false;
+    g.bNCECabs = false;
     linkRelease();
     sendNop();
 }
@@ -852,9 +853,9 @@ void TransferEngine::usbScanStep()
         usbScanAbandon();
         return;
     }
-    if (s.iPollCount > 10 || s.iPollCount < 0)
-        s.iPollCount = 10;
-    if (!s.bCabScanDone)
+    if (g.iPollCount > 10 || g.iPollCount < 0)
+        g.iPollCount = 10;
+    if (!g.bCabScanDone)
         usbScanStatus();
     else
         usbScanData();
@@ -898,18 +899,18 @@ void TransferEngine::usbScanStatus()
         m_cabs.setCab(10, rec);
         const auto id = decode::identify(QByteArray::fromHex(s.sCabScanData.toLatin1()));
         if (id.systemType) {
-            s.iSystemType = *id.systemType;
-            s.sSystemName = id.systemName;
+            g.iSystemType = *id.systemType;
+            g.sSystemName = id.systemName;
             m_view.comboMenuCaptions(id.comboBackupCaption, id.comboRestoreCaption);
         }
         // The text is padded with NULs; keep only what can be shown and stored.
         QString version = id.version;
         while (!version.isEmpty() && (version.back().isNull() || version.back().isSpace()))
             version.chop(1);
-        s.sNCEVersion = version;
+        g.sNCEVersion = version;
         m_link.setSetting(QStringLiteral("Start/NCEVern"), version);
         m_view.connectionTip(QStringLiteral("Connected - USB I/F ") + s.sNCESoft + QStringLiteral(" - ")
-                             + (s.iSystemType == 2 ? QStringLiteral("SB5") : s.sSystemName) + QStringLiteral(" Ver ")
+                             + (g.iSystemType == 2 ? QStringLiteral("SB5") : g.sSystemName) + QStringLiteral(" Ver ")
                              + version);
     } else {
         const int c = page - 136;
@@ -920,39 +921,39 @@ void TransferEngine::usbScanStatus()
             rec.Detected = false;
         if ((st & 0x02) && c != 1) {
             rec.Detected = true;
-            if (c >= 3 && c <= 9 && s.iCabScanCount < 64)
-                s.CabScanPages[s.iCabScanCount++] = static_cast<std::uint8_t>(page);
+            if (c >= 3 && c <= 9 && g.iCabScanCount < 64)
+                g.CabScanPages[g.iCabScanCount++] = static_cast<std::uint8_t>(page);
             if (st & 0x80) {
                 if (st & 0x01) {
                     rec.CabType = QStringLiteral("d");
-                    if (s.iNumDetAIUs < 64)
-                        s.DetAIUList[s.iNumDetAIUs++] = static_cast<std::uint8_t>(c);
+                    if (g.iNumDetAIUs < 64)
+                        g.DetAIUList[g.iNumDetAIUs++] = static_cast<std::uint8_t>(c);
                 } else {
                     rec.CabType = QStringLiteral("c");
                 }
             } else {
                 rec.CabType = (st & 0x01) ? QStringLiteral("b") : QStringLiteral("a");
-                if (s.iNumDetCabs < 64)
-                    s.DetCabList[s.iNumDetCabs++] = static_cast<std::uint8_t>(c);
+                if (g.iNumDetCabs < 64)
+                    g.DetCabList[g.iNumDetCabs++] = static_cast<std::uint8_t>(c);
             }
             rec.Active = st & 0x04;
         }
         rec.Scanned = true;
         m_cabs.setCab(c, rec);
     }
-    ++s.byNextCabPage;
-    if (s.byNextCabPage >= 147) {
-        s.byNextCabPage = 137;
-        s.bCabScanDone = true;
+    ++g.byNextCabPage;
+    if (g.byNextCabPage >= 147) {
+        g.byNextCabPage = 137;
+        g.bCabScanDone = true;
         s.iRespCount = 2;
         s.iCabDataIndex = 0;
         m_lamp = int(ScanLamp::Yellow);
         m_view.scanLamp(ScanLamp::Yellow);
     }
-    --s.iPollCount;
-    if (s.iPollCount <= 0 || s.bCabScanDone) {
-        s.bNCECabs = false;
-        s.iPollCount = 0;
+    --g.iPollCount;
+    if (g.iPollCount <= 0 || g.bCabScanDone) {
+        g.bNCECabs = false;
+        g.iPollCount = 0;
         s.iCabReadStep = twin() ? 4 : 1;
         linkRelease();
         sendNop();
@@ -960,11 +961,11 @@ void TransferEngine::usbScanStatus()
     }
     if (seqWrapped(1))
         blinkStatus();
-    s.byMemAddrHi = s.byNextCabPage;
-    const int next = s.byNextCabPage - 136;
+    s.byMemAddrHi = g.byNextCabPage;
+    const int next = g.byNextCabPage - 136;
     m_view.scanTip(QStringLiteral("Reading Status of Cab ") + two(next));
     m_view.scanCaption(s.sCabScanCaption + QStringLiteral("Cab ") + two(next) + QStringLiteral(" Status <<<"));
-    s.byMemAddrLo = s.byNextCabPage == 146 ? 0x00 : nce::kCabStatusOffset;
+    s.byMemAddrLo = g.byNextCabPage == 146 ? 0x00 : nce::kCabStatusOffset;
     s.iRespBytes = 1;
     s.iRespCount = 0;
     send(command({op(Op::SetMemPointer), next, s.byMemAddrLo}));
@@ -974,24 +975,24 @@ void TransferEngine::usbDataEnd(bool advance)
 {
     if (advance) {
         ++s.iCabDataIndex;
-        if (s.iCabDataIndex >= s.iCabScanCount) {
+        if (s.iCabDataIndex >= g.iCabScanCount) {
             s.iCabDataIndex = 0;
-            s.bCabDataRead = true;
+            g.bCabDataRead = true;
             m_lamp = int(ScanLamp::Green);
             m_view.scanLamp(ScanLamp::Green);
             m_view.scanComplete(true);
         }
     }
-    s.bNCECabs = false;
+    g.bNCECabs = false;
     s.iCabReadStep = 1;
-    s.iPollCount = 0;
+    g.iPollCount = 0;
     linkRelease();
     if (s.iCabDataIndex == 0) {
-        m_view.scanTip(QStringLiteral("Input of Data from ") + two(s.iCabScanCount + (twin() ? 2 : 0))
+        m_view.scanTip(QStringLiteral("Input of Data from ") + two(g.iCabScanCount + (twin() ? 2 : 0))
                        + QStringLiteral(" Cabs Complete"));
         m_lamp = int(ScanLamp::UsbConfig);
         m_view.scanLamp(ScanLamp::UsbConfig);
-        s.bDCCTwinRead = false;
+        g.bDCCTwinRead = false;
     }
     sendNop();
 }
@@ -999,7 +1000,7 @@ void TransferEngine::usbDataEnd(bool advance)
 void TransferEngine::usbScanData()
 {
     if (s.iCabReadStep == 4) {
-        s.bLocoReadRaw = true;
+        g.bLocoReadRaw = true;
         twinRawStep();
         return;
     }
@@ -1008,7 +1009,7 @@ void TransferEngine::usbScanData()
     const bool aiu = rec.CabType == QLatin1String("d");
     if (aiu) {
         s.iCabReadStep = 2;
-        s.iPollCount = 9;
+        g.iPollCount = 9;
     }
     const QString tip = QStringLiteral("Reading Data from Cab ") + two(c);
     const QString caption = s.sCabScanCaption + QStringLiteral("Cab ") + two(c) + QStringLiteral(" Data <<<");
@@ -1030,16 +1031,16 @@ void TransferEngine::usbScanData()
             s.sCabScanData += m_reply.dataHex(1, 4);
             if (s.sCabScanData == rec.Loco[0].left(32)) {
                 ++s.iCabDataIndex;
-                if (s.iCabDataIndex >= s.iCabScanCount) {
+                if (s.iCabDataIndex >= g.iCabScanCount) {
                     s.iCabDataIndex = 0;
-                    s.bCabDataRead = true;
+                    g.bCabDataRead = true;
                     m_lamp = int(ScanLamp::Green);
                     m_view.scanLamp(ScanLamp::Green);
                     m_view.scanComplete(true);
                     usbDataEnd(false);
                     return;
                 }
-                s.byMemAddrHi = s.CabScanPages[static_cast<std::size_t>(s.iCabDataIndex)];
+                s.byMemAddrHi = g.CabScanPages[static_cast<std::size_t>(s.iCabDataIndex)];
                 s.byMemAddrLo = 0x20;
                 s.iRespCount = 2;
                 s.iRespBytes = 1;
@@ -1052,7 +1053,7 @@ void TransferEngine::usbScanData()
                 return;
             }
             s.iCabReadStep = 2;
-            s.iPollCount = 9;
+            g.iPollCount = 9;
             s.iRespCount = 7;
             read4();
         }

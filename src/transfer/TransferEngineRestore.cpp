@@ -2,12 +2,12 @@
 // behind the NCE USB interface, the combined restore walking its groups.
 #include "transfer/TransferEngine.h"
 
+#include "core/MorvaneState.h"
 #include "server/NceProtocol.h"
 #include "transfer/BackupText.h"
 #include "transfer/MemoryDecoders.h"
 #include "transfer/TransferLink.h"
 #include "transfer/TransferState.h"
-#include "transfer/TransferTables.h"
 #include "transfer/TransferView.h"
 
 #include <algorithm>
@@ -30,27 +30,27 @@ QString hexNoPad(std::uint32_t a)
 
 QString TransferEngine::startMemoryWrite()
 {
-    const RestoreCheck check = s.iNCEMemArea == 5
+    const RestoreCheck check = g.iNCEMemArea == 5
                                    ? backup::checkCombo(s.sNCERestore, systemKind())
-                                   : backup::checkRestore(s.sNCERestore, s.iNCEMemArea, systemKind(),
+                                   : backup::checkRestore(s.sNCERestore, g.iNCEMemArea, systemKind(),
                                                           s.lngStartAddr, s.lngEndAddr);
     if (!check.ok()) {
         m_view.message(check.error, QStringLiteral("Incorrect File Format"), MessageIcon::Exclamation);
-        if (s.iNCEMemArea == 0)
+        if (g.iNCEMemArea == 0)
             m_view.memFailed();
         else
             m_view.closeProgress();
-        s.bCabAutoPoll = true;
+        g.bCabAutoPoll = true;
         interfaceRelease();
-        if (s.bMacroRest) {
+        if (g.bMacroRest) {
             s.bNCERestOK = false;
-            s.bMacroRest = false;
+            g.bMacroRest = false;
             m_view.macroRestoreComplete(false);
         }
         return check.error;
     }
     s.restoreData = check.bytes;
-    if (s.iNCEMemArea == 5) {
+    if (g.iNCEMemArea == 5) {
         s.lngStartAddr = backup::comboAddresses(systemKind()).first();
         s.lngEndAddr = nce::mem::kComboEnd;
         s.iMemGroup = 0;
@@ -58,16 +58,16 @@ QString TransferEngine::startMemoryWrite()
     }
     if (usb() && s.lngEndAddr > nce::mem::kUsbLast)
         s.lngEndAddr = nce::mem::kUsbLast;
-    if (s.iNCEMemArea == 0)
+    if (g.iNCEMemArea == 0)
         m_memRetries = 0;
-    s.bNCERestore = true;
+    g.bNCERestore = true;
     s.bRestoreNOP = false;
     takeLink();
     s.byNCESeq = 0x20;
     s.byNCEMemResp = 0x21;
     s.byExpectTag = 0x20;
     setAddr(s.lngStartAddr);
-    if (s.iNCEMemArea == 0)
+    if (g.iNCEMemArea == 0)
         m_view.memAddress(QStringLiteral("Address : ") + hexNoPad(s.lngStartAddr));
     if (usb()) {
         s.lngRestorePos = 0;
@@ -93,15 +93,15 @@ bool TransferEngine::restoreReplyGood() const
 void TransferEngine::restoreProgress(std::uint32_t a)
 {
     double pct = 0;
-    if (s.iNCEMemArea == 5) {
-        const int total = 104 * s.iNumDetCabs + (twin() ? 508 : 416);
+    if (g.iNCEMemArea == 5) {
+        const int total = 104 * g.iNumDetCabs + (twin() ? 508 : 416);
         pct = 100.0 * s.iMemCount / total;
     } else {
         const double span = double(s.lngEndAddr) - double(s.lngStartAddr) + 16.0;
         pct = (double(a) - double(s.lngStartAddr)) * 100.0 / span;
     }
     pct = std::clamp(pct, 0.0, 100.0);
-    if (s.iNCEMemArea == 0) {
+    if (g.iNCEMemArea == 0) {
         m_view.memAddress(QStringLiteral("Address : ") + hexNoPad(a));
         m_view.memProgress(pct);
     } else {
@@ -156,7 +156,7 @@ void TransferEngine::restoreMove(std::uint32_t a, int respCount)
 bool TransferEngine::comboRestoreBoundary(std::uint32_t a)
 {
     const QString who = twin() ? QStringLiteral("DCC Twin")
-                        : s.iSystemType == 2 ? QStringLiteral("SmartBooster") : QStringLiteral("PowerCab");
+                        : g.iSystemType == 2 ? QStringLiteral("SmartBooster") : QStringLiteral("PowerCab");
     auto caption = [&](const QString& part) {
         m_view.setProgressCaption(QStringLiteral("NCE Data Transfer - ") + who + QLatin1Char(' ') + part);
     };
@@ -170,7 +170,7 @@ bool TransferEngine::comboRestoreBoundary(std::uint32_t a)
             restoreMove(nce::kTwinCabBlock);
         } else {
             s.iMemGroup = 1;
-            s.iDetCabIndex = 1;
+            g.iDetCabIndex = 1;
             s.iRestCabNo = 2;
             caption(QStringLiteral("Cab 02"));
             restoreMove(0x0220);
@@ -181,7 +181,7 @@ bool TransferEngine::comboRestoreBoundary(std::uint32_t a)
             return false;
         s.lngRestorePos += 8;
         s.iMemGroup = 1;
-        s.iDetCabIndex = 1;
+        g.iDetCabIndex = 1;
         s.iRestCabNo = 2;
         caption(QStringLiteral("Cab 02"));
         restoreMove(0x0220);
@@ -195,13 +195,13 @@ bool TransferEngine::comboRestoreBoundary(std::uint32_t a)
         if (s.iRespCount == 105) {
             a += 92;
             s.lngRestorePos += 4;
-            const int n = s.iDetCabIndex < 64 ? s.DetCabList[s.iDetCabIndex] : 0;
+            const int n = g.iDetCabIndex < 64 ? g.DetCabList[g.iDetCabIndex] : 0;
             if (n >= 2 && n <= 7) {
                 const int step = n - s.iRestCabNo - 1;
                 a = static_cast<std::uint32_t>(static_cast<int>(a) + step * 256);
                 s.lngRestorePos += step * 112;
                 s.iRestCabNo = n;
-                ++s.iDetCabIndex;
+                ++g.iDetCabIndex;
             } else {
                 a += static_cast<std::uint32_t>((7 - s.iRestCabNo) * 256);
                 s.lngRestorePos += (7 - s.iRestCabNo) * 112;
@@ -237,7 +237,7 @@ void TransferEngine::usbRestoreStep()
         return;
     }
     const std::uint32_t a = addr();
-    if (s.iNCEMemArea == 5 && s.iRespCount != 0 && comboRestoreBoundary(a))
+    if (g.iNCEMemArea == 5 && s.iRespCount != 0 && comboRestoreBoundary(a))
         return;
     if (a > s.lngEndAddr || a >= nce::mem::kUsbTop) {
         restoreComplete();
@@ -249,7 +249,7 @@ void TransferEngine::usbRestoreStep()
         return;
     }
     const int byte = static_cast<std::uint8_t>(s.restoreData.at(s.lngRestorePos - 1));
-    if (s.iNCEMemArea == 5) {
+    if (g.iNCEMemArea == 5) {
         ++s.iRespCount;
         ++s.iMemCount;
     }
@@ -261,23 +261,23 @@ void TransferEngine::usbRestoreStep()
 
 void TransferEngine::scanTablesReset()
 {
-    s.CabScanPages.fill(0);
-    s.DetCabList.fill(0);
-    s.DetAIUList.fill(0);
-    s.sCabStatusHex = QString(126, QLatin1Char('0'));
-    s.byNextCabPage = 137;
-    s.CabScanPages[1] = 138;
-    s.iCabScanCount = 2;
+    g.CabScanPages.fill(0);
+    g.DetCabList.fill(0);
+    g.DetAIUList.fill(0);
+    g.sCabStatusHex = QString(126, QLatin1Char('0'));
+    g.byNextCabPage = 137;
+    g.CabScanPages[1] = 138;
+    g.iCabScanCount = 2;
     s.iCabDataIndex = 0;
-    s.iNumDetCabs = 0;
-    s.bNCEAIURead = false;
-    s.iNumDetAIUs = 0;
+    g.iNumDetCabs = 0;
+    g.bNCEAIURead = false;
+    g.iNumDetAIUs = 0;
     s.iCabReadStep = 1;
 }
 
 void TransferEngine::restoreComplete()
 {
-    const int area = s.iNCEMemArea;
+    const int area = g.iNCEMemArea;
     if (area == 0)
         m_view.memClose();
     else
@@ -288,59 +288,59 @@ void TransferEngine::restoreComplete()
     const QString title = QStringLiteral("NCE Restore Complete");
     if (!usb()) {
         m_view.message(QLatin1String(done[std::clamp(area, 0, 4)]), title, MessageIcon::Information);
-        s.bNCERestore = false;
+        g.bNCERestore = false;
         s.bNCERestOK = true;
         linkRelease();
         flagReset();
         interfaceRelease();
-        if (s.bMacroRest) {
-            s.bMacroRest = false;
+        if (g.bMacroRest) {
+            g.bMacroRest = false;
             m_view.macroRestoreComplete(true);
         }
         return;
     }
     if (area == 5) {
         const qsizetype from = twin() ? 816 : 704;
-        decode::consistsAfterComboRestore(m_tables, s.restoreData.mid(from, 128));
+        decode::consistsAfterComboRestore(g, s.restoreData.mid(from, 128));
     }
     if (s.bComboLoadAuto) {
         m_view.restoreStatusPanel();
         scanTablesReset();
         s.bComboLoadAuto = false;
-        s.bLoadComboSyst = false;
-    } else if (s.bManComboRest) {
+        g.bLoadComboSyst = false;
+    } else if (g.bManComboRest) {
         interfaceRelease();
         m_view.restoreStatusPanel();
         scanTablesReset();
-        s.bManComboRest = false;
-        s.bLoadedCnst = false;
-        s.bLoadNCECnst = true;
-        s.bUserNCECabScan = true;
-        s.bNCECabRescan = true;
+        g.bManComboRest = false;
+        g.bLoadedCnst = false;
+        g.bLoadNCECnst = true;
+        g.bUserNCECabScan = true;
+        g.bNCECabRescan = true;
     } else {
         QString text = QLatin1String(done[std::clamp(area, 0, 4)]);
         if (area == 5)
             text = twin() ? QStringLiteral("DCC Twin Data Restored ")
-                   : s.iSystemType == 2 ? QStringLiteral("SmartBooster Data Restored ")
+                   : g.iSystemType == 2 ? QStringLiteral("SmartBooster Data Restored ")
                                         : QStringLiteral("PowerCab Data Restored ");
         m_view.message(text, title, MessageIcon::Information);
         interfaceRelease();
-        if (s.bMacroRest) {
-            s.bMacroRest = false;
+        if (g.bMacroRest) {
+            g.bMacroRest = false;
             s.bNCERestOK = true;
             m_view.macroRestoreComplete(true);
         }
     }
-    s.bNCERestore = false;
+    g.bNCERestore = false;
     s.bNCERestOK = true;
     linkRelease();
     flagReset();
-    s.bWaitCabPoll = false;
+    g.bWaitCabPoll = false;
 }
 
 void TransferEngine::restoreFail()
 {
-    if (s.iNCEMemArea == 0 && !s.bNCERetry) {
+    if (g.iNCEMemArea == 0 && !s.bNCERetry) {
         s.bNCERetry = true;
         m_view.memRetries(++m_memRetries);
         nextTag(1);
@@ -364,12 +364,12 @@ void TransferEngine::restoreFail()
         return;
     }
     m_view.setBusy(false);
-    s.bNCERestore = false;
+    g.bNCERestore = false;
     s.bRestoreNOP = false;
-    if (s.iNCEMemArea != 0) {
+    if (g.iNCEMemArea != 0) {
         m_view.closeProgress();
         if (usb()) {
-            s.bConnected = false;
+            g.bConnected = false;
             m_view.connectionLost();
         }
         failureMessage(true);
@@ -380,9 +380,9 @@ void TransferEngine::restoreFail()
     linkRelease();
     flagReset();
     interfaceRelease();
-    if (s.bMacroRest) {
+    if (g.bMacroRest) {
         s.bNCERestOK = false;
-        s.bMacroRest = false;
+        g.bMacroRest = false;
         m_view.macroRestoreComplete(false);
     }
 }

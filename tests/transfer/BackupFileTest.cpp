@@ -48,10 +48,10 @@ TEST_P(BackupGolden, FileMatchesByteForByte)
     pattern(h.station);
     h.view.savePath = dir.filePath(QStringLiteral("out.mbk"));
     h.s.sMacroBackupFile = QStringLiteral("NCE-PwrPro-Macro-064-127-Backup-x.mbk");
-    h.s.iNCEMemArea = c.area;
+    h.g.iNCEMemArea = c.area;
     h.s.lngStartAddr = c.from;
     h.s.lngEndAddr = c.to;
-    h.s.bGoNBackup = true;
+    h.g.bGoNBackup = true;
     if (c.area == 5) {
         h.s.iMemGroup = 0;
         h.s.iMemCount = 0;
@@ -60,7 +60,7 @@ TEST_P(BackupGolden, FileMatchesByteForByte)
     h.run();
     EXPECT_EQ(readAll(h.view.savePath), golden(c.golden));
     EXPECT_TRUE(h.idle());
-    EXPECT_EQ(h.s.iNCEMemArea, 0);
+    EXPECT_EQ(h.g.iNCEMemArea, 0);
     ASSERT_EQ(h.view.messages.size(), 1);
     EXPECT_EQ(h.view.messages[0].icon, MessageIcon::Information);
 }
@@ -81,10 +81,10 @@ TEST(BackupFile, FreeRangeWritesTheBinBesideTheTextUnderTheSameName)
     Harness h;
     pattern(h.station);
     h.view.savePath = dir.filePath(QStringLiteral("dump.txt"));
-    h.s.iNCEMemArea = 0;
+    h.g.iNCEMemArea = 0;
     h.s.lngStartAddr = 0x8000;
     h.s.lngEndAddr = 0xFFFF;
-    h.s.bGoNBackup = true;
+    h.g.bGoNBackup = true;
     h.engine.startMemoryRead();
     h.run();
     const QByteArray text = readAll(h.view.savePath);
@@ -106,7 +106,7 @@ TEST(BackupFile, BinCompanionNeverOverwritesTheTextFile)
     h.view.savePath = dir.filePath(QStringLiteral("dump.bin"));
     h.s.lngStartAddr = 0x8000;
     h.s.lngEndAddr = 0x801F;
-    h.s.bGoNBackup = true;
+    h.g.bGoNBackup = true;
     h.engine.startMemoryRead();
     h.run();
     EXPECT_TRUE(readAll(h.view.savePath).startsWith(":8000 "));
@@ -117,10 +117,10 @@ TEST(BackupFile, CancelledDialogWritesNothingAndGivesTheLinkBack)
 {
     Harness h;
     h.link.settings[QStringLiteral("Main/LastBackDir")] = QStringLiteral("/old");
-    h.s.iNCEMemArea = 3;
+    h.g.iNCEMemArea = 3;
     h.s.lngStartAddr = 0xF500;
     h.s.lngEndAddr = 0xFAF0;
-    h.s.bGoNBackup = true;
+    h.g.bGoNBackup = true;
     h.engine.startMemoryRead();
     h.run();
     ASSERT_EQ(h.view.dialogs.size(), 1);
@@ -129,7 +129,7 @@ TEST(BackupFile, CancelledDialogWritesNothingAndGivesTheLinkBack)
     EXPECT_TRUE(h.view.messages.isEmpty());
     EXPECT_EQ(h.link.settings.value(QStringLiteral("Main/LastBackDir")), QStringLiteral("/old"));
     EXPECT_TRUE(h.idle());
-    EXPECT_FALSE(h.s.bNCEBackup);
+    EXPECT_FALSE(h.g.bNCEBackup);
     EXPECT_GE(h.view.interfaceReleases, 1);
 }
 
@@ -137,10 +137,10 @@ TEST(BackupFile, UnwritableFolderShowsTheSaveErrorAndFinishes)
 {
     Harness h(true, 1);
     h.view.savePath = QStringLiteral("/nonexistent-folder/x/out.mbk");
-    h.s.iNCEMemArea = 1;
+    h.g.iNCEMemArea = 1;
     h.s.lngStartAddr = 0x40;
     h.s.lngEndAddr = 0x5F;
-    h.s.bGoNBackup = true;
+    h.g.bGoNBackup = true;
     h.engine.startMemoryRead();
     h.run();
     ASSERT_EQ(h.view.messages.size(), 1);
@@ -154,10 +154,10 @@ TEST(BackupFile, CombinedBackupAddressesAndSettings)
     QTemporaryDir dir;
     Harness h(true, 1);
     h.view.savePath = dir.filePath(QStringLiteral("c.cbk"));
-    h.s.iNCEMemArea = 5;
+    h.g.iNCEMemArea = 5;
     h.s.lngStartAddr = 0x40;
     h.s.lngEndAddr = 0x0EFF;
-    h.s.bGoNBackup = true;
+    h.g.bGoNBackup = true;
     h.engine.startMemoryRead();
     h.run();
     const auto addrs = h.link.addressesOf(0xB3);

@@ -7,10 +7,10 @@ namespace {
 
 void startRead(Harness& h, int area, std::uint32_t from, std::uint32_t to)
 {
-    h.s.iNCEMemArea = area;
+    h.g.iNCEMemArea = area;
     h.s.lngStartAddr = from;
     h.s.lngEndAddr = to;
-    h.s.bGoNBackup = true;
+    h.g.bGoNBackup = true;
     h.engine.startMemoryRead();
 }
 
@@ -117,7 +117,7 @@ TEST(BlockRead, AreaReadGivesUpAtTheFirstBadReplyWithTheMessage)
     EXPECT_TRUE(h.idle());
     EXPECT_EQ(h.link.aius, 1);
     EXPECT_EQ(h.link.cabs, 2);
-    EXPECT_EQ(h.s.iNCEMemArea, 0);
+    EXPECT_EQ(h.g.iNCEMemArea, 0);
     EXPECT_TRUE(h.view.dialogs.isEmpty());
 }
 
@@ -131,14 +131,14 @@ TEST(BlockRead, StartupFailureIsSilentAndConsistLoadFailureMarksTheLinkDown)
     EXPECT_TRUE(quiet.view.messages.isEmpty());
 
     Harness h(true, 1);
-    h.s.bLoadNCECnst = true;
+    h.g.bLoadNCECnst = true;
     h.garbleAt = 4;
     startRead(h, 3, 0x0D00, 0x0D7C);
     h.run();
     EXPECT_TRUE(h.view.messages.isEmpty());
-    EXPECT_FALSE(h.s.bConnected);
-    EXPECT_FALSE(h.s.bLoadNCECnst);
-    EXPECT_TRUE(h.s.bStartReadsDone);
+    EXPECT_FALSE(h.g.bConnected);
+    EXPECT_FALSE(h.g.bLoadNCECnst);
+    EXPECT_TRUE(h.g.bStartReadsDone);
     EXPECT_TRUE(h.idle());
 }
 
@@ -146,13 +146,13 @@ TEST(BlockRead, RepliesToOtherWindowsCommandsNeitherInterleaveNorAbort)
 {
     Harness h;
     h.foreignEvery = 2;
-    h.t.sCnstStatus = QString(128, QLatin1Char('N'));
-    h.s.bLoadNCECnst = true;
+    h.g.sCnstStatus = QString(128, QLatin1Char('N'));
+    h.g.bLoadNCECnst = true;
     h.station.mem[0xF500] = 0x12;
     startRead(h, 3, 0xF500, 0xFAF0);
     h.run();
-    EXPECT_FALSE(h.s.bLoadNCECnst);
-    EXPECT_EQ(h.t.CnstLead[0][0], 0x12);
+    EXPECT_FALSE(h.g.bLoadNCECnst);
+    EXPECT_EQ(h.g.CnstLead[0][0], 0x12);
     EXPECT_EQ(h.link.count(0x8F), 96);
     EXPECT_TRUE(h.view.messages.isEmpty());
 }

@@ -37,7 +37,7 @@ TEST(CabWrite, PowerProAllocationWritesSeventeenBlocksThenResets)
     h.s.sNCERestore = plainPage(0x8A00, pageBytes(0x5A));
     h.s.lngStartAddr = 0x8A00;
     h.s.lngEndAddr = 0x8AFF;
-    h.s.iNCEMemArea = 4;
+    h.g.iNCEMemArea = 4;
     h.s.bNCECabAlloc = true;
     ASSERT_TRUE(h.engine.startCabMemWrite().isEmpty());
     h.run();
@@ -63,9 +63,9 @@ TEST(CabWrite, UsbAllocationPageIsOneHundredAndTenCommands)
     h.s.sNCERestore = plainPage(0x0300, pageBytes(0x33));
     h.s.lngStartAddr = 0x0300;
     h.s.lngEndAddr = 0x0300 + 112;
-    h.s.iNCEMemArea = 4;
+    h.g.iNCEMemArea = 4;
     h.s.bNCECabAlloc = true;
-    h.s.bCabDeAlloc = true;
+    h.g.bCabDeAlloc = true;
     ASSERT_TRUE(h.engine.startCabMemWrite().isEmpty());
     h.run();
     EXPECT_EQ(h.link.sent.size(), 110u);
@@ -91,7 +91,7 @@ TEST(CabWrite, DccTwinBlockIsReadFreshSoOnlyTheCabsEntryChanges)
     h.s.sNCERestore = plainPage(0x0000, page);
     h.s.lngStartAddr = 0x0000;
     h.s.lngEndAddr = 0x0070;
-    h.s.iNCEMemArea = 4;
+    h.g.iNCEMemArea = 4;
     h.s.iCabWriteNo = 1;
     h.s.bNCECabAlloc = true;
     ASSERT_TRUE(h.engine.startCabMemWrite().isEmpty());
@@ -114,10 +114,10 @@ TEST(CabWrite, MissingPageIsRefusedBeforeAnythingIsWritten)
     h.s.sNCERestore = plainPage(0x8A00, pageBytes(1));
     h.s.lngStartAddr = 0x8A00;
     h.s.lngEndAddr = 0x8BFF; // the text holds no page 0x8B00
-    h.s.iNCEMemArea = 4;
+    h.g.iNCEMemArea = 4;
     EXPECT_FALSE(h.engine.startCabMemWrite().isEmpty());
     EXPECT_TRUE(h.link.sent.empty());
-    EXPECT_EQ(h.s.iNCEMemArea, 0);
+    EXPECT_EQ(h.g.iNCEMemArea, 0);
 }
 
 TEST(CabWrite, SerialFailureKeepsTheLinkAndUsbFailureMarksItLost)
@@ -129,11 +129,11 @@ TEST(CabWrite, SerialFailureKeepsTheLinkAndUsbFailureMarksItLost)
         h.s.sNCERestore = plainPage(page, pageBytes(2));
         h.s.lngStartAddr = page;
         h.s.lngEndAddr = page + 0xFF;
-        h.s.iNCEMemArea = 4;
+        h.g.iNCEMemArea = 4;
         h.s.bNCECabAlloc = true;
         ASSERT_TRUE(h.engine.startCabMemWrite().isEmpty());
         h.run();
-        EXPECT_EQ(h.s.bConnected, !usb);
+        EXPECT_EQ(h.g.bConnected, !usb);
         EXPECT_EQ(h.view.messages.last().text,
                   QStringLiteral("Error ! - Data Transfer Cancelled") + (usb ? QString() : QStringLiteral(" "))
                       + QStringLiteral("\r\n   Please Start Transfer Again"));
@@ -147,13 +147,13 @@ namespace {
 
 void refresh(Harness& h, int cab)
 {
-    std::uint32_t page = h.s.bUSBMemAccess ? 256u * cab : 0x8800u + 256u * cab;
-    if (h.s.bUSBMemAccess && h.s.iSystemType == 3 && cab <= 1)
+    std::uint32_t page = h.g.bUSBMemAccess ? 256u * cab : 0x8800u + 256u * cab;
+    if (h.g.bUSBMemAccess && h.g.iSystemType == 3 && cab <= 1)
         page = 0; // the DCC Twin's own cabs share page 0
     h.s.lngStartAddr = page;
     h.s.lngEndAddr = page + 0xFF;
-    h.s.iNCEMemArea = 4;
-    h.s.bGoNBackup = true;
+    h.g.iNCEMemArea = 4;
+    h.g.bGoNBackup = true;
     h.s.bCabRefresh = true;
     h.s.iCabRefresh = cab;
     h.engine.startMemoryRead();
@@ -209,7 +209,7 @@ TEST(CabRefresh, ItemOnAnOperatingPanelStopsWithTheConflict)
     EXPECT_EQ(h.view.messages[0].title, QStringLiteral("Allocation Conflict"));
     EXPECT_TRUE(h.view.messages[0].text.startsWith(QStringLiteral("Conflict ! - Item #4 is currently  \r\nallocated to Controller OP 02")));
     EXPECT_TRUE(h.view.messages[0].text.contains(QStringLiteral("same time to NCE Handheld Cab 12\r\n")));
-    EXPECT_TRUE(h.s.bNCECabRescan);
+    EXPECT_TRUE(h.g.bNCECabRescan);
     EXPECT_FALSE(h.s.bCabAllocate);
     EXPECT_EQ(h.items.rows[4].controller, 18);
     EXPECT_TRUE(h.idle());
@@ -254,6 +254,6 @@ TEST(CabRefresh, DccTwinCabsDecodeFromTheSharedBlock)
     EXPECT_EQ(b.CabType, QStringLiteral("t"));
     EXPECT_EQ(b.Loco[0].mid(6, 2), QStringLiteral("06"));
     EXPECT_EQ(h.s.sHandRestBuf.size(), 200);
-    EXPECT_EQ(h.s.DetCabList[2], 1); // appended behind the two cabs already listed
+    EXPECT_EQ(h.g.DetCabList[2], 1); // appended behind the two cabs already listed
     EXPECT_TRUE(h.idle());
 }

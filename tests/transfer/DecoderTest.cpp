@@ -15,7 +15,7 @@ QString hexOf(const QByteArray& b)
 
 TEST(ConsistDecoder, PowerProStatusFollowsPresence)
 {
-    TransferTables t;
+    MorvaneState t;
     t.sCnstStatus = QString(128, QLatin1Char('N'));
     t.sCnstStatus[0] = QLatin1Char('C');
     t.sCnstStatus[1] = QLatin1Char('B');
@@ -35,7 +35,7 @@ TEST(ConsistDecoder, PowerProStatusFollowsPresence)
 
 TEST(ConsistDecoder, UsbConsistsRunDownFrom127LowByteFirst)
 {
-    TransferTables t;
+    MorvaneState t;
     t.CnstMids[4][120] = 0x55; // mid locos 3 and 4 keep their values
     t.CnstLead[0][5] = 0x66;   // consists below 112 keep theirs
     QByteArray mem(128, '\0');
@@ -54,7 +54,7 @@ TEST(ConsistDecoder, UsbConsistsRunDownFrom127LowByteFirst)
 
 TEST(MacroAndTurnoutDecoders, FillOnlyTheirRecords)
 {
-    TransferTables t;
+    MorvaneState t;
     t.MacroTable[127][0] = 0xAA;
     t.MacroTable[128][20] = 0xBB;
     QByteArray mem(64 * 20, '\0');

@@ -22,10 +22,10 @@ struct Transfer {
 void startBackup(Harness& h, int area, std::uint32_t from, std::uint32_t to)
 {
     h.s.sMacroBackupFile = h.s.sCabBackupFile = QStringLiteral("x.mbk");
-    h.s.iNCEMemArea = area;
+    h.g.iNCEMemArea = area;
     h.s.lngStartAddr = from;
     h.s.lngEndAddr = to;
-    h.s.bGoNBackup = true;
+    h.g.bGoNBackup = true;
     h.engine.startMemoryRead();
 }
 
@@ -39,10 +39,10 @@ const Transfer kTransfers[] = {
     {"PowerProConsistBackup", false, 8, [](Harness& h) { startBackup(h, 3, 0xF500, 0xF5F0); }},
     {"PowerProTurnoutsThenConsists", false, 8,
      [](Harness& h) {
-         h.s.bLoadNCECnst = true;
+         h.g.bLoadNCECnst = true;
          h.s.lngStartAddr = 0xEC00;
          h.s.lngEndAddr = 0xECF0;
-         h.s.bGoNTurns = true;
+         h.g.bGoNTurns = true;
          h.engine.startMemoryRead();
      }},
     {"PowerCabCombinedBackup", true, 1, [](Harness& h) { startBackup(h, 5, 0x40, 0xEFF); }},
@@ -54,7 +54,7 @@ const Transfer kTransfers[] = {
     {"PowerCabRestore", true, 1,
      [](Harness& h) {
          h.s.sNCERestore = zeros(0x0D00, 8);
-         h.s.iNCEMemArea = 3;
+         h.g.iNCEMemArea = 3;
          h.s.lngStartAddr = 0x0D00;
          h.s.lngEndAddr = 0x0D7F;
          h.engine.startMemoryWrite();
@@ -62,7 +62,7 @@ const Transfer kTransfers[] = {
     {"PowerProRestore", false, 8,
      [](Harness& h) {
          h.s.sNCERestore = zeros(0xF500, 6);
-         h.s.iNCEMemArea = 3;
+         h.g.iNCEMemArea = 3;
          h.s.lngStartAddr = 0xF500;
          h.s.lngEndAddr = 0xF55F;
          h.engine.startMemoryWrite();
@@ -72,7 +72,7 @@ const Transfer kTransfers[] = {
          h.s.sNCERestore = zeros(0x8A00, 16);
          h.s.lngStartAddr = 0x8A00;
          h.s.lngEndAddr = 0x8AFF;
-         h.s.iNCEMemArea = 4;
+         h.g.iNCEMemArea = 4;
          h.s.bNCECabAlloc = true;
          h.engine.startCabMemWrite();
      }},
@@ -81,7 +81,7 @@ const Transfer kTransfers[] = {
          h.s.sNCERestore = zeros(0x0000, 16);
          h.s.lngStartAddr = 0;
          h.s.lngEndAddr = 0x70;
-         h.s.iNCEMemArea = 4;
+         h.g.iNCEMemArea = 4;
          h.s.iCabWriteNo = 0;
          h.s.bNCECabAlloc = true;
          h.engine.startCabMemWrite();
@@ -97,7 +97,7 @@ const Transfer kTransfers[] = {
      [](Harness& h) {
          h.s.lngStartAddr = 0x0100;
          h.s.lngEndAddr = 0x011F;
-         h.s.bGoNView = true;
+         h.g.bGoNView = true;
          h.s.bNCEViewPause = true;
          h.engine.startMemoryRead();
      }},
@@ -128,20 +128,20 @@ TEST_P(Faults, EveryStepFailsCleanlyAndTheNextTransferRuns)
             t.start(h);
             h.run();
             ASSERT_TRUE(h.idle()) << t.name << " step " << k;
-            EXPECT_FALSE(h.s.bNCEAIURead || h.s.bPCabAIURdA || h.s.bPCabAIURdB) << t.name << " step " << k;
+            EXPECT_FALSE(h.g.bNCEAIURead || h.s.bPCabAIURdA || h.s.bPCabAIURdB) << t.name << " step " << k;
             EXPECT_FALSE(h.s.bNCECmdSetup || h.s.bNCECmdVersn || h.s.bNCESWDate1) << t.name << " step " << k;
-            EXPECT_FALSE(h.s.bNCEBackup || h.s.bNCERestore || h.s.bNCECabMem || h.s.bNCETurns) << t.name << " " << k;
+            EXPECT_FALSE(h.g.bNCEBackup || h.g.bNCERestore || h.s.bNCECabMem || h.g.bNCETurns) << t.name << " " << k;
             EXPECT_FALSE(h.view.busy) << t.name << " step " << k;
             // A lost reply is noticed within the watchdog's bound, not never.
             EXPECT_LE(h.now, std::chrono::milliseconds(10000) + std::chrono::milliseconds(300) * n);
-            if (!h.s.bPollSuspended) {
-                EXPECT_EQ(h.link.cabs, h.s.iNumDetCabs) << t.name << " step " << k;
+            if (!h.g.bPollSuspended) {
+                EXPECT_EQ(h.link.cabs, h.g.iNumDetCabs) << t.name << " step " << k;
             }
             // The next transfer runs to its end.
             h.dropAt = h.garbleAt = -1;
-            h.s.bConnected = true;
+            h.g.bConnected = true;
             h.view.messages.clear();
-            startBackup(h, 1, h.s.bUSBMemAccess ? 0x40 : 0xDC00, h.s.bUSBMemAccess ? 0x5F : 0xDC40);
+            startBackup(h, 1, h.g.bUSBMemAccess ? 0x40 : 0xDC00, h.g.bUSBMemAccess ? 0x5F : 0xDC40);
             h.run();
             EXPECT_TRUE(h.idle()) << t.name << " step " << k;
             EXPECT_EQ(h.view.dialogs.size(), 1) << t.name << " step " << k;

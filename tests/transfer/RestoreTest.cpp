@@ -26,10 +26,10 @@ QString backupText(const Area& a, FakeStation& original)
     h.station = original;
     h.view.savePath = dir.filePath(QStringLiteral("b.mbk"));
     h.s.sMacroBackupFile = h.s.sCabBackupFile = QStringLiteral("x.mbk");
-    h.s.iNCEMemArea = a.area;
+    h.g.iNCEMemArea = a.area;
     h.s.lngStartAddr = a.from;
     h.s.lngEndAddr = a.to;
-    h.s.bGoNBackup = true;
+    h.g.bGoNBackup = true;
     h.engine.startMemoryRead();
     h.run();
     QFile f(h.view.savePath);
@@ -61,10 +61,10 @@ TEST_P(RoundTrip, RestoreBringsTheMemoryBack)
     h.station.fill(0, 0xFFFF, 11); // the memory changed since the backup
     const FakeStation changed = h.station;
     h.s.sNCERestore = text;
-    h.s.iNCEMemArea = a.area;
+    h.g.iNCEMemArea = a.area;
     h.s.lngStartAddr = a.from;
     h.s.lngEndAddr = a.to;
-    h.s.DetCabList = {2, 3, 4, 5, 6, 7};
+    h.g.DetCabList = {2, 3, 4, 5, 6, 7};
     QString error;
     if (a.area == 4)
         error = h.engine.startCabMemWrite();
@@ -137,7 +137,7 @@ TEST(Restore, SerialPacingNopAfterEveryFourthBlockAndAPauseBeforeEachBlock)
     for (int blocks : {1, 5, 6, 10}) {
         Harness h;
         h.s.sNCERestore = serialText(0x9000, blocks);
-        h.s.iNCEMemArea = 0;
+        h.g.iNCEMemArea = 0;
         h.s.lngStartAddr = 0x9000;
         h.s.lngEndAddr = 0x9000 + 16 * blocks - 1;
         ASSERT_TRUE(h.engine.startMemoryWrite().isEmpty());
@@ -173,7 +173,7 @@ TEST(Restore, TextIsCheckedWholeBeforeTheFirstCommand)
     for (auto& c : cases) {
         Harness h(c.usb, c.system);
         h.s.sNCERestore = c.text.isNull() ? QString(3198, QLatin1Char(':')) : c.text;
-        h.s.iNCEMemArea = c.area;
+        h.g.iNCEMemArea = c.area;
         h.s.lngStartAddr = c.from;
         h.s.lngEndAddr = c.to;
         EXPECT_FALSE(h.engine.startMemoryWrite().isEmpty()) << c.why;
@@ -195,9 +195,9 @@ TEST(Restore, CombinedRestoreWritesTheCabsOfTheDetectedList)
     } cases[] = {{{2, 4, 0}, {2, 4}}, {{2, 0}, {2}}, {{2, 3, 9, 5}, {2, 3}}};
     for (const auto& c : cases) {
         Harness h(true, 1);
-        h.s.DetCabList = c.list;
+        h.g.DetCabList = c.list;
         h.s.sNCERestore = text;
-        h.s.iNCEMemArea = 5;
+        h.g.iNCEMemArea = 5;
         ASSERT_TRUE(h.engine.startMemoryWrite().isEmpty());
         h.run();
         QList<int> pages;
@@ -215,7 +215,7 @@ TEST(Restore, CombinedRestoreWritesTheCabsOfTheDetectedList)
 TEST(Restore, CombinedRestoreRefreshesTheConsistTables)
 {
     Harness h(true, 1);
-    h.t.sCnstStatus = QString(128, QLatin1Char('C'));
+    h.g.sCnstStatus = QString(128, QLatin1Char('C'));
     // A combined file whose data are all zero except the lead of consist 127.
     const auto addrs = backup::comboAddresses(1);
     QString text;
@@ -223,16 +223,16 @@ TEST(Restore, CombinedRestoreRefreshesTheConsistTables)
         text += backup::line(BackupLineForm::Line16, a, a == 0x0D00 ? QStringLiteral("3412") + QString(28, QLatin1Char('0'))
                                                                     : QString(32, QLatin1Char('0')));
     h.s.sNCERestore = text + QStringLiteral("\r\n");
-    h.s.iNCEMemArea = 5;
-    h.s.bManComboRest = true;
+    h.g.iNCEMemArea = 5;
+    h.g.bManComboRest = true;
     ASSERT_TRUE(h.engine.startMemoryWrite().isEmpty());
     h.run();
-    EXPECT_EQ(h.t.CnstLead[0][127], 0x12);
-    EXPECT_EQ(h.t.CnstLead[1][127], 0x34);
-    EXPECT_EQ(h.t.sCnstStatus.at(127), QLatin1Char('C'));
-    EXPECT_EQ(h.t.sCnstStatus.at(126), QLatin1Char('N'));
-    EXPECT_TRUE(h.s.bLoadNCECnst);
-    EXPECT_TRUE(h.s.bNCECabRescan);
+    EXPECT_EQ(h.g.CnstLead[0][127], 0x12);
+    EXPECT_EQ(h.g.CnstLead[1][127], 0x34);
+    EXPECT_EQ(h.g.sCnstStatus.at(127), QLatin1Char('C'));
+    EXPECT_EQ(h.g.sCnstStatus.at(126), QLatin1Char('N'));
+    EXPECT_TRUE(h.g.bLoadNCECnst);
+    EXPECT_TRUE(h.g.bNCECabRescan);
     EXPECT_EQ(h.link.cabs, 0);
     EXPECT_TRUE(h.view.messages.isEmpty());
 }
@@ -240,19 +240,19 @@ TEST(Restore, CombinedRestoreRefreshesTheConsistTables)
 TEST(Restore, UsbFailureMarksTheLinkLostAndTellsTheMacroEditor)
 {
     Harness h(true, 1);
-    h.s.bMacroRest = true;
+    h.g.bMacroRest = true;
     h.garbleAt = 40;
     QString hex(512, QLatin1Char('0'));
     h.s.sNCERestore = backup::buildLines(BackupLineForm::Line16, 0x0E00, 0x0EFF, 0x1000, hex) + QStringLiteral("\r\n");
-    h.s.iNCEMemArea = 2;
+    h.g.iNCEMemArea = 2;
     h.s.lngStartAddr = 0x0E00;
     h.s.lngEndAddr = 0x0EFF;
     ASSERT_TRUE(h.engine.startMemoryWrite().isEmpty());
     h.run();
-    EXPECT_FALSE(h.s.bConnected);
+    EXPECT_FALSE(h.g.bConnected);
     EXPECT_EQ(h.view.connectionLosses, 1);
     EXPECT_EQ(h.view.macroRestore, std::optional<bool>(false));
-    EXPECT_FALSE(h.s.bMacroRest);
+    EXPECT_FALSE(h.g.bMacroRest);
     EXPECT_TRUE(h.idle());
     EXPECT_EQ(h.view.messages.last().title, QStringLiteral("Data Transfer Error"));
 }

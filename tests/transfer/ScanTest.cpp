@@ -9,33 +9,33 @@ namespace {
 
 void prepareSerial(Harness& h)
 {
-    h.s.CabScanPages = {};
-    h.s.CabScanPages[0] = 0x8A;
-    h.s.iCabScanCount = 1;
-    h.s.byNextCabPage = 0x89;
+    h.g.CabScanPages = {};
+    h.g.CabScanPages[0] = 0x8A;
+    h.g.iCabScanCount = 1;
+    h.g.byNextCabPage = 0x89;
     h.s.iCabDataIndex = 0;
-    h.s.bCabScanDone = h.s.bCabDataRead = false;
-    h.s.iNumDetCabs = h.s.iNumDetAIUs = 0;
-    h.s.DetCabList = {};
-    h.s.DetAIUList = {};
+    h.g.bCabScanDone = h.g.bCabDataRead = false;
+    h.g.iNumDetCabs = h.g.iNumDetAIUs = 0;
+    h.g.DetCabList = {};
+    h.g.DetAIUList = {};
 }
 
 void prepareUsb(Harness& h)
 {
     prepareSerial(h);
-    h.s.CabScanPages[0] = 138;
-    h.s.byNextCabPage = 138;
+    h.g.CabScanPages[0] = 138;
+    h.g.byNextCabPage = 138;
 }
 
 int runScan(Harness& h)
 {
     int steps = 0;
-    while (!h.s.bCabDataRead && steps < 200) {
+    while (!h.g.bCabDataRead && steps < 200) {
         h.engine.startScanStep();
         h.run();
         ++steps;
         EXPECT_TRUE(h.idle());
-        EXPECT_FALSE(h.s.bNCECabs);
+        EXPECT_FALSE(h.g.bNCECabs);
     }
     return steps;
 }
@@ -56,15 +56,15 @@ TEST(SerialScan, FindsCabsAiusAndInterfacesAndReadsTheirPages)
     EXPECT_EQ(h.link.count(0x9D), 63);
     EXPECT_EQ(h.link.count(0x8F), 40);
     EXPECT_EQ(h.link.count(0x9B), 1);
-    EXPECT_EQ(h.s.iNumDetCabs, 1);
-    EXPECT_EQ(h.s.DetCabList[0], 3);
-    EXPECT_EQ(h.s.iNumDetAIUs, 1);
-    EXPECT_EQ(h.s.DetAIUList[0], 9);
+    EXPECT_EQ(h.g.iNumDetCabs, 1);
+    EXPECT_EQ(h.g.DetCabList[0], 3);
+    EXPECT_EQ(h.g.iNumDetAIUs, 1);
+    EXPECT_EQ(h.g.DetAIUList[0], 9);
     EXPECT_EQ(h.cabs.cab(20).CabType, QStringLiteral("c"));
     EXPECT_EQ(h.cabs.cab(9).Loco[1].mid(20, 4), QStringLiteral("1234"));
     EXPECT_EQ(h.items.rows[1].controller, 35);
     EXPECT_EQ(h.view.tips.last(), QStringLiteral("Input of Data from 04 Cabs Complete"));
-    EXPECT_EQ(h.s.iSystemType, 8);
+    EXPECT_EQ(h.g.iSystemType, 8);
     // Every step ends with the no-operation command, whose reply nobody waits for.
     EXPECT_EQ(h.link.count(0x80), 5);
 }
@@ -77,8 +77,8 @@ TEST(SerialScan, TagMismatchResumesAtTheSamePageAndClearsTheAiuMark)
     h.garbleAt = 10;
     h.engine.startScanStep();
     h.run();
-    EXPECT_FALSE(h.s.bCabScanDone);
-    EXPECT_EQ(h.s.byNextCabPage, 0x89 + 10);
+    EXPECT_FALSE(h.g.bCabScanDone);
+    EXPECT_EQ(h.g.byNextCabPage, 0x89 + 10);
     h.garbleAt = -1;
     runScan(h);
     EXPECT_EQ(h.link.addressesOf(0x9D).count(0x8800u + 256 * 11 + 0x65), 2);
@@ -92,9 +92,9 @@ TEST(SerialScan, TagMismatchResumesAtTheSamePageAndClearsTheAiuMark)
     a.garbleAt = a.awaited + 10; // the AIU input read of the first device
     a.engine.startScanStep();
     a.run();
-    EXPECT_FALSE(a.s.bNCEAIURead);
+    EXPECT_FALSE(a.g.bNCEAIURead);
     EXPECT_EQ(runScan(a), 2);
-    EXPECT_TRUE(a.s.bCabDataRead);
+    EXPECT_TRUE(a.g.bCabDataRead);
 }
 
 namespace {
@@ -120,14 +120,14 @@ TEST(UsbScan, IdentifiesThePowerCabAndReadsOnlyChangedCabs)
     h.items.add(2, QStringLiteral(">007"), QString(), 0, QString());
     prepareUsb(h);
     runScan(h);
-    EXPECT_EQ(h.s.iSystemType, 1);
-    EXPECT_EQ(h.s.sSystemName, QStringLiteral("Power Cab"));
-    EXPECT_EQ(h.s.sNCEVersion, QStringLiteral("1.65"));
+    EXPECT_EQ(h.g.iSystemType, 1);
+    EXPECT_EQ(h.g.sSystemName, QStringLiteral("Power Cab"));
+    EXPECT_EQ(h.g.sNCEVersion, QStringLiteral("1.65"));
     EXPECT_EQ(h.link.settings.value(QStringLiteral("Start/NCEVern")), QStringLiteral("1.65"));
     EXPECT_EQ(h.view.backCaption, QStringLiteral("PowerCab Combo &Backup"));
     EXPECT_EQ(h.view.connectionTipText, QStringLiteral("Connected - USB I/F 1.28 - Power Cab Ver 1.65"));
-    EXPECT_EQ(h.s.DetCabList[0], 3);
-    EXPECT_EQ(h.s.DetAIUList[0], 5);
+    EXPECT_EQ(h.g.DetCabList[0], 3);
+    EXPECT_EQ(h.g.DetAIUList[0], 5);
     EXPECT_EQ(h.items.rows[2].controller, 35);
     EXPECT_EQ(h.cabs.cab(5).Loco[1].mid(20, 4), QStringLiteral("1234"));
     EXPECT_FALSE(h.cabs.cab(2).DataLoaded); // unchanged (all zero) and passed over
@@ -143,9 +143,9 @@ TEST(UsbScan, DccTwinReadsItsOwnCabsFirst)
     h.station.mem[0xC2] = 9;
     prepareUsb(h);
     runScan(h);
-    EXPECT_EQ(h.s.iSystemType, 3);
+    EXPECT_EQ(h.g.iSystemType, 3);
     EXPECT_EQ(h.cabs.cab(0).CabType, QStringLiteral("t"));
     EXPECT_TRUE(h.cabs.cab(0).Active);
-    EXPECT_EQ(h.s.DetCabList[0], 1);
-    EXPECT_TRUE(h.s.bCabDataRead);
+    EXPECT_EQ(h.g.DetCabList[0], 1);
+    EXPECT_TRUE(h.g.bCabDataRead);
 }

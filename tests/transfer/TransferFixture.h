@@ -7,7 +7,7 @@
 #include "transfer/TransferItems.h"
 #include "transfer/TransferLink.h"
 #include "transfer/TransferState.h"
-#include "transfer/TransferTables.h"
+#include "core/MorvaneState.h"
 #include "transfer/TransferView.h"
 
 #include <QByteArray>
@@ -275,15 +275,15 @@ public:
 
 // The engine, its fakes and a fake clock, run to the end of a transfer.
 struct Harness {
+    MorvaneState g;
     TransferState s;
-    TransferTables t;
     FakeLink link;
     FakeView view;
     FakeItems items;
     FakeCabs cabs;
     FakeStation station;
     std::chrono::milliseconds now{0};
-    TransferEngine engine{s, t, link, view, items, cabs, [this] { return now; }};
+    TransferEngine engine{g, s, link, view, items, cabs, [this] { return now; }};
 
     // Fault plan by the index of the awaited command (0 = the first sent): drop its reply, or answer it as an
     // incomplete reply (the server's time-out).
@@ -295,11 +295,11 @@ struct Harness {
 
     explicit Harness(bool usb = false, int systemType = 8)
     {
-        s.bUSBMemAccess = usb;
-        s.iSystemType = systemType;
-        s.bConnected = true;
-        s.iNumDetAIUs = 1;
-        s.iNumDetCabs = 2;
+        g.bUSBMemAccess = usb;
+        g.iSystemType = systemType;
+        g.bConnected = true;
+        g.iNumDetAIUs = 1;
+        g.iNumDetCabs = 2;
     }
 
     // Delivers replies and wakes until the engine has nothing left to do.
