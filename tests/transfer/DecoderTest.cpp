@@ -1,5 +1,6 @@
 // Decoders of command-station memory: consists, macros, turnouts, cab pages, the USB identification text
 // and the setup area.
+#include "transfer/CabRecordCabs.h"
 #include "transfer/MemoryDecoders.h"
 
 #include <gtest/gtest.h>
@@ -173,4 +174,24 @@ TEST(SetupDecoder, ClockHourRatioAndVersion)
     EXPECT_EQ(usb(5, 0x50).clockRatio, QStringLiteral("14"));
     EXPECT_EQ(usb(5, 0x50).baudRate, 1);
     EXPECT_FALSE(usb(5, 0x50).miscEnabled[5]); // a DCC Twin has no function refresh option
+}
+
+TEST(CabRecordCabs, CabDataGoesIntoTheRecordAndBack)
+{
+    std::array<clsNCECab, 64> list;
+    CabRecordCabs cabs([&](int a) -> clsNCECab& { return list[static_cast<std::size_t>(a)]; });
+    NceCabData d;
+    d.CabType = QStringLiteral("d");
+    d.Detected = d.DataLoaded = true;
+    d.RecallDepth = 5;
+    d.BellHornFunction = 0x40;
+    d.Loco[1] = QStringLiteral("0000000000000000000012340000000000AB");
+    cabs.setCab(9, d);
+    EXPECT_EQ(list[9].CabType(), QStringLiteral("d"));
+    EXPECT_EQ(list[9].Loco(1).mid(20, 4), QStringLiteral("1234"));
+    const NceCabData back = cabs.cab(9);
+    EXPECT_EQ(back.RecallDepth, 5);
+    EXPECT_EQ(back.BellHornFunction, 0x40);
+    EXPECT_TRUE(back.Detected && back.DataLoaded);
+    EXPECT_EQ(back.Loco[1], d.Loco[1]);
 }
