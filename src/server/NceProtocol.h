@@ -238,4 +238,45 @@ constexpr std::uint16_t kConsistStartSerial = 0xF500;
 constexpr std::uint16_t kConsistEndSerial = 0xFAF0;
 constexpr std::uint16_t kConsistEndUsb = 0x0D7C;
 
+// System kinds as the program numbers them (iSystemType).
+enum class SystemKind : int { None = 0, PowerCab = 1, SB5 = 2, DccTwin = 3, PowerPro = 8 };
+
+namespace mem {
+// Serial PowerPro (16-bit address space)
+constexpr std::uint32_t kPowerProTop = 0x10000;            // reads and writes never reach this address
+constexpr std::uint32_t kPowerProMacros = 0xC800;          // macro n: 20 bytes at 0xC800 + 20 * n
+constexpr int kPowerProMacroSize = 20;
+constexpr int kPowerProMacroCount = 256;
+constexpr std::uint32_t kPowerProSetup = 0xDC00;           // setup area 0xDC00-0xDC4F (asked for as 0xDC00-0xDC40)
+constexpr std::uint32_t kPowerProSetupEnd = 0xDC40;
+constexpr std::uint32_t kPowerProTurnouts = 0xEC00;        // turnout states 0xEC00-0xECFF, one bit per address
+constexpr std::uint32_t kPowerProTurnoutsEnd = 0xECF0;
+constexpr std::uint32_t kPowerProConsistLead = 0xF500;     // lead of consist c at 0xF500 + 2c, high byte first
+constexpr std::uint32_t kPowerProConsistRear = 0xF600;     // rear at 0xF600 + 2c
+constexpr std::uint32_t kPowerProConsistMids = 0xF700;     // mid m at 0xF700 + 8c + 2m
+constexpr std::uint32_t kPowerProConsistEnd = 0xFAF0;      // area ends at 0xFAFF
+constexpr std::uint32_t kPowerProSoftwareDate = 0x0080;    // 24 characters
+constexpr std::uint32_t kPowerProFreeStart = 0x8000;       // default free range of the memory window
+constexpr std::uint32_t kPowerProFreeEnd = 0xFFFF;
+constexpr std::uint32_t kPowerProWatchLowest = 0x4000;
+
+// Cab memory page offsets (both kinds; see the engines for the layouts)
+constexpr std::uint8_t kPowerProCabStatus = 0x65;
+
+// Systems behind the NCE USB interface: PowerCab, SB5, DCC Twin (addresses below 0x1000)
+constexpr std::uint32_t kUsbTop = 0x1000;                  // reads and writes stop below this address
+constexpr std::uint32_t kUsbLast = 0x0FFF;
+constexpr std::uint32_t kPowerCabSetup = 0x0040;           // 0x0040-0x005F
+constexpr std::uint32_t kPowerCabSetupEnd = 0x005F;
+constexpr std::uint32_t kSmallSetup = 0x0030;              // SB5 and DCC Twin: 0x0030-0x004F
+constexpr std::uint32_t kSmallSetupEnd = 0x004F;
+constexpr std::uint32_t kDccTwinBlock = 0x0070;            // block 0x0070-0x00DF of the combined backup
+constexpr int kDccTwinCabsBytes = 100;
+constexpr int kDccTwinWritable = 92;                       // 0x007C-0x00D7
+constexpr std::uint32_t kUsbConsistsEnd = 0x0D7F;
+constexpr std::uint32_t kUsbMacrosEnd = 0x0EFF;
+constexpr int kUsbMacroSize = 16;
+constexpr std::uint32_t kComboEnd = 0x0EFF;                // combined data end at the macros' end
+} // namespace mem
+
 } // namespace nce
