@@ -2,11 +2,11 @@
 // memory access and poll counts, the command queue and the settings.
 #pragma once
 
+#include "link/CommandServer.h"
 #include "transfer/TransferLink.h"
 
 #include <QPointer>
 
-class CommandServer;
 class LinkHost;
 class MorvaneState;
 
