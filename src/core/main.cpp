@@ -3,6 +3,7 @@
 #include "core/Startup.h"
 #include "core/StatusLog.h"
 #include "core/frmMorvane.h"
+#include "link/LinkAttach.h"
 #include "platform/InstanceSlots.h"
 #include "platform/Intervals.h"
 #include "platform/Settings.h"
@@ -59,16 +60,19 @@ int main(int argc, char *argv[])
     };
 
     // Subsystems attach to the main window here, before the start-up runs.
+    auto link = std::make_unique<LinkAttach>(*window, *state, settings);
 
     frmMorvane::StartOptions options;
     options.arguments = QApplication::arguments().mid(1);
     options.exampleDirs = {SpecialFolders::DataDir(QStringLiteral("Example_Item_Lists")), SpecialFolders::DataDir(QString())};
     options.helpDir = SpecialFolders::DataDir(QStringLiteral("help"));
     window->Form_Load(options);
+    link->start();
     window->show();
     if (qEnvironmentVariableIsSet("MORVANE_EXIT_WHEN_SHOWN"))
         QMetaObject::invokeMethod(&app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     const int rc = app.exec();
+    link.reset();
     window.reset();
     return rc;
 }

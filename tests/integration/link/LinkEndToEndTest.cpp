@@ -93,6 +93,10 @@ protected:
     Settings settings;
     MorvaneState ms;
     std::unique_ptr<LinkSession> session;
+    QStringList serverLines;
+
+    // The server's texts, for a failure message.
+    std::string trail() const { return serverLines.mid(std::max<qsizetype>(0, serverLines.size() - 15)).join(QLatin1Char('\n')).toStdString(); }
 
     void SetUp() override
     {
@@ -105,6 +109,12 @@ protected:
         settings.Sync();
         ms.bStartupDone = true; // no item list to wait for
         session = std::make_unique<LinkSession>(ms, settings, nullptr, binDir() + QStringLiteral("/Morvane44CmndSvr"));
+        LinkSession::Services services;
+        services.serverLog = [this](const QString &l) {
+            if (!l.startsWith(QLatin1String("E Done")))
+                serverLines << l;
+        };
+        session->setServices(services);
         session->start();
     }
     void TearDown() override
@@ -122,7 +132,7 @@ protected:
 
 TEST_P(LinkEndToEnd, ConnectsAndSendsAQueuedLocoCommandByteForByte)
 {
-    ASSERT_TRUE(waitUntil([&] { return ms.bConnected; }, 60000)) << session->linkState().progressText.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return ms.bConnected; }, 60000)) << trail();
     EXPECT_EQ(ms.bNCEUSB, QLatin1String(GetParam()) == QLatin1String("powercab"));
     EXPECT_EQ(session->linkState().stationLamp, Lamp::Green);
     EXPECT_EQ(session->linkState().portLamp, Lamp::Green);
@@ -135,23 +145,23 @@ TEST_P(LinkEndToEnd, ConnectsAndSendsAQueuedLocoCommandByteForByte)
 
 TEST_P(LinkEndToEnd, AStationThatStopsAnsweringAndComesBackIsReconnected)
 {
-    ASSERT_TRUE(waitUntil([&] { return ms.bConnected; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return ms.bConnected; }, 60000)) << trail();
     ASSERT_TRUE(sim->control(QStringLiteral("mute on")));
     ms.queue.QueueNCECommand(QByteArray::fromHex("0501A200030414"));
     ASSERT_TRUE(waitUntil([&] { return !ms.bConnected; }, 30000));
     ASSERT_TRUE(sim->control(QStringLiteral("mute off")));
-    EXPECT_TRUE(waitUntil([&] { return ms.bConnected; }, 90000));
+    EXPECT_TRUE(waitUntil([&] { return ms.bConnected; }, 90000)) << trail();
 }
 
 TEST_P(LinkEndToEnd, AStationRestartedUnderTheProgramsFeetIsFoundAgain)
 {
-    ASSERT_TRUE(waitUntil([&] { return ms.bConnected; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return ms.bConnected; }, 60000)) << trail();
     sim->stop();
     ms.queue.QueueNCECommand(QByteArray::fromHex("0501A200030414"));
     ASSERT_TRUE(waitUntil([&] { return !ms.bConnected; }, 30000));
     sim = std::make_unique<Sim>(QString::fromLatin1(GetParam()), link, log);
     ASSERT_TRUE(sim->started());
-    EXPECT_TRUE(waitUntil([&] { return ms.bConnected; }, 90000));
+    EXPECT_TRUE(waitUntil([&] { return ms.bConnected; }, 90000)) << trail();
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, LinkEndToEnd, ::testing::Values("powercab", "powerpro"));

@@ -1,0 +1,212 @@
+#include "link/LinkAttach.h"
+
+#include "core/MorvaneState.h"
+#include "core/ServerControl.h"
+#include "core/frmMorvane.h"
+#include "core/frmSplash.h"
+#include "link/LinkSession.h"
+#include "link/frmFoundSystems.h"
+#include "link/frmWaitSysScan.h"
+#include "platform/MessageService.h"
+#include "platform/PulsorTimer.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+
+// The application core's view of the server, through the link's session.
+class LinkServerControl : public ServerControl
+{
+public:
+    explicit LinkServerControl(LinkSession &s) : m_s(s) {}
+    bool NCEMemAccess() const override { return m_s.server() && m_s.server()->nceMemAccess(); }
+    void setNumberAIUs(qint16 n) override
+    {
+        if (m_s.server())
+            m_s.server()->setNumberAIUs(n);
+    }
+    void setNumberCabs(qint16 n) override
+    {
+        if (m_s.server())
+            m_s.server()->setNumberCabs(n);
+    }
+    void SetEmStop() override
+    {
+        if (m_s.server())
+            m_s.server()->setEmStop();
+    }
+    void ClearEmStop() override
+    {
+        if (m_s.server())
+            m_s.server()->clearEmStop();
+    }
+    void TrackPower(bool on) override
+    {
+        if (m_s.server())
+            m_s.server()->trackPower(on);
+    }
+    void setOperateState(bool locked) override
+    {
+        if (m_s.server())
+            m_s.server()->setOperateState(locked);
+    }
+    void StopAllEvents() override { m_s.shutDown(); }
+
+private:
+    LinkSession &m_s;
+};
+
+namespace {
+
+QString lampPicture(Lamp l)
+{
+    switch (l) {
+    case Lamp::Green:
+        return QStringLiteral("imgUSBGrn");
+    case Lamp::Yellow:
+        return QStringLiteral("imgUSBYel");
+    default:
+        return QStringLiteral("imgUSBRed");
+    }
+}
+
+} // namespace
+
+LinkAttach::LinkAttach(frmMorvane &window, MorvaneState &state, Settings &settings, QObject *parent)
+    : QObject(parent)
+    , m_window(window)
+    , m_state(state)
+    , m_session(std::make_unique<LinkSession>(state, settings, &window.messages()))
+    , m_control(std::make_unique<LinkServerControl>(*m_session))
+{
+    LinkController &link = m_session->link();
+    window.setServerControl(m_control.get());
+
+    LinkSession::Services services;
+    services.serverLog = [this](const QString &line) { addServerLine(line); };
+    services.autoOpenItemList = [this](const QString &) {};
+    m_session->setServices(services);
+
+    connect(&link, &LinkController::linkChanged, this, &LinkAttach::showLink);
+    connect(&link, &LinkController::progressText, this, [this](const QString &text) {
+        if (frmSplash *s = m_window.splash())
+            s->setConnectText(text);
+        if (auto *w = qobject_cast<frmWaitSysScan *>(m_wait))
+            w->lblConnect()->setText(text);
+    });
+    connect(&link, &LinkController::commandTimedOut, this, &LinkAttach::showTimeOut);
+    connect(&link, &LinkController::transferFailed, this, &LinkAttach::showTimeOut);
+    connect(&link, &LinkController::usbStatusText, this, [this](const QString &text) {
+        m_window.txtUSBStatus()->setPlainText(text);
+    });
+    connect(&link, &LinkController::startupCompleted, this, [this] {
+        m_window.closeSplash();
+        for (const char *name : {"mnuFileExit", "mnuFile", "mnuView", "mnuRoute", "mnuMimic", "mnuHelp"})
+            m_window.setItemEnabled(QLatin1String(name), true);
+        if (m_state.bConnected && (!m_state.bNCEUSB || m_state.bUSBMemAccess)) {
+            m_window.setItemEnabled(QStringLiteral("mnuNCE"), true);
+            m_state.bNCEMenuOn = true;
+        }
+        if (m_state.bItemListLoaded)
+            m_window.setItemEnabled(QStringLiteral("mnuItem"), true);
+    });
+    connect(&link, &LinkController::showFoundSystems, this, [this](const QStringList &systems) {
+        auto *dlg = new frmFoundSystems(systems, &m_window);
+        dlg->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dlg, &frmFoundSystems::connectChosen, &m_session->link(), &LinkController::chooseFoundSystem);
+        connect(dlg, &frmFoundSystems::cancelled, &m_session->link(), &LinkController::cancelFoundSystems);
+        connect(dlg, &QDialog::finished, &m_window, [this] { m_window.raise(); });
+        m_window.setItemEnabled(QStringLiteral("mnuNCESelConnect"), true);
+        dlg->show();
+    });
+    connect(&link, &LinkController::closeWaitWindow, this, [this] {
+        if (m_wait)
+            m_wait->deleteLater();
+        m_wait = nullptr;
+    });
+    connect(m_session.get(), &LinkSession::serverFailed, this, [this](const QString &text) {
+        m_window.messages().MsgBoxCentre(text, Msg::Exclamation, QStringLiteral("Command Server Error"));
+    });
+
+    window.setHandler(QStringLiteral("mnuNCEFindSystems"), [this] {
+        if (!m_wait) {
+            auto *w = new frmWaitSysScan(&m_window);
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            m_wait = w;
+            w->show();
+        }
+        m_session->link().findConnectedSystems();
+    });
+    window.setHandler(QStringLiteral("mnuDiagConnect"), [this] { m_session->link().diagConnect(); });
+    window.setHandler(QStringLiteral("mnuDiagDisconnect"), [this] { m_session->link().diagDisconnect(); });
+    window.setHandler(QStringLiteral("mnuViewRefresh"), [this] { m_session->link().requestCabRescan(); });
+
+    Shutdown::Hooks &h = window.exitHooks();
+    auto stopTimer = h.stopLinkTimer;
+    h.stopLinkTimer = [this, stopTimer] {
+        if (stopTimer)
+            stopTimer();
+        m_session->link().shutDown();
+    };
+    auto release = h.releaseServer;
+    h.releaseServer = [this, release] {
+        if (release)
+            release();
+        m_session->shutDown();
+    };
+}
+
+LinkAttach::~LinkAttach()
+{
+    m_window.setServerControl(nullptr);
+}
+
+void LinkAttach::start()
+{
+    // The link runs its own 200 ms tick; the window's timer of that name stays off.
+    if (m_window.LinkTimer)
+        m_window.LinkTimer->setEnabled(false);
+    m_session->start();
+    showLink();
+}
+
+void LinkAttach::showLink()
+{
+    const LinkState &st = m_session->linkState();
+    m_window.setPanelPicture(4, lampPicture(st.stationLamp), st.stationTip);
+    QString system = st.systemPicture;
+    if (system.startsWith(QLatin1String("imgUSBSet")))
+        system = QStringLiteral("imgUSBBlu");
+    m_window.setPanelPicture(5, system, st.systemTip);
+    m_window.setPanelPicture(6, lampPicture(st.portLamp), st.portTip);
+    m_window.setWindowTitle(st.caption);
+}
+
+void LinkAttach::showTimeOut(const QString &title, const QString &text)
+{
+    // One message at a time, shown outside the link's own step so that the tick is not held by it.
+    if (m_timeOutShown)
+        return;
+    m_timeOutShown = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, title, text] {
+            m_window.messages().MsgBoxCentre(text, Msg::Exclamation, title);
+            m_timeOutShown = false;
+        },
+        Qt::QueuedConnection);
+}
+
+void LinkAttach::addServerLine(const QString &line)
+{
+    QListWidget *list = m_window.lstServerLog();
+    if (!list)
+        return;
+    list->addItem(line);
+    // Past 300 lines the 100 after the first go.
+    if (list->count() > 300)
+        for (int i = 0; i < 100; ++i)
+            delete list->takeItem(1);
+    list->setCurrentRow(list->count() - 1);
+}

@@ -1,0 +1,36 @@
+// Attaches the command-station link to the main window: the session with its own server, the status-bar panels
+// of the link, the caption, the USB status box and server log list, the NCE and Diagnostics menu entries of
+// the link, the choice among several systems, the time-out messages, and the exit path's steps.
+#pragma once
+
+#include <QObject>
+#include <memory>
+
+class LinkSession;
+class MorvaneState;
+class Settings;
+class frmMorvane;
+
+class LinkAttach : public QObject
+{
+    Q_OBJECT
+public:
+    LinkAttach(frmMorvane &window, MorvaneState &state, Settings &settings, QObject *parent = nullptr);
+    ~LinkAttach() override;
+
+    // Starts the server and the link; call after the main window's start-up.
+    void start();
+    LinkSession &session() { return *m_session; }
+
+private:
+    void showLink();
+    void showTimeOut(const QString &title, const QString &text);
+    void addServerLine(const QString &line);
+
+    frmMorvane &m_window;
+    MorvaneState &m_state;
+    std::unique_ptr<LinkSession> m_session;
+    std::unique_ptr<class LinkServerControl> m_control;
+    QWidget *m_wait = nullptr;
+    bool m_timeOutShown = false;
+};
