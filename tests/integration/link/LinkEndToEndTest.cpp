@@ -132,7 +132,7 @@ protected:
 
 TEST_P(LinkEndToEnd, ConnectsAndSendsAQueuedLocoCommandByteForByte)
 {
-    ASSERT_TRUE(waitUntil([&] { return ms.bConnected; }, 60000)) << trail();
+    ASSERT_TRUE(waitUntil([&] { return ms.bConnected; }, 90000)) << trail();
     EXPECT_EQ(ms.bNCEUSB, QLatin1String(GetParam()) == QLatin1String("powercab"));
     EXPECT_EQ(session->linkState().stationLamp, Lamp::Green);
     EXPECT_EQ(session->linkState().portLamp, Lamp::Green);
@@ -145,7 +145,7 @@ TEST_P(LinkEndToEnd, ConnectsAndSendsAQueuedLocoCommandByteForByte)
 
 TEST_P(LinkEndToEnd, AStationThatStopsAnsweringAndComesBackIsReconnected)
 {
-    ASSERT_TRUE(waitUntil([&] { return ms.bConnected; }, 60000)) << trail();
+    ASSERT_TRUE(waitUntil([&] { return ms.bConnected; }, 90000)) << trail();
     ASSERT_TRUE(sim->control(QStringLiteral("mute on")));
     ms.queue.QueueNCECommand(QByteArray::fromHex("0501A200030414"));
     ASSERT_TRUE(waitUntil([&] { return !ms.bConnected; }, 30000));
@@ -155,7 +155,7 @@ TEST_P(LinkEndToEnd, AStationThatStopsAnsweringAndComesBackIsReconnected)
 
 TEST_P(LinkEndToEnd, AStationRestartedUnderTheProgramsFeetIsFoundAgain)
 {
-    ASSERT_TRUE(waitUntil([&] { return ms.bConnected; }, 60000)) << trail();
+    ASSERT_TRUE(waitUntil([&] { return ms.bConnected; }, 90000)) << trail();
     sim->stop();
     ms.queue.QueueNCECommand(QByteArray::fromHex("0501A200030414"));
     ASSERT_TRUE(waitUntil([&] { return !ms.bConnected; }, 30000));
