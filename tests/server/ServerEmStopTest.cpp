@@ -86,7 +86,7 @@ TEST_F(ServerEmStop, UsbSequenceEntersAndLeavesTheProgrammingTrack)
         bool dropExit;
         qint64 state;
         QList<QByteArray> sent;
-        QList<qint64> pauses;
+        std::vector<qint64> pauses;
     };
     const Case cases[] = {
         {"acknowledged", '!', false, 15, {hex("9E"), hex("9F")}, {4000}},

@@ -48,7 +48,7 @@ protected:
         clsUSBComm::Environment env;
         env.makeLink = [this] { return std::make_unique<SimLink>(bench); };
         env.listPorts = [this] { return ports; };
-        env.pause = [this](std::chrono::milliseconds ms) { pauses << ms.count(); };
+        env.pause = [this](std::chrono::milliseconds ms) { pauses.push_back(ms.count()); };
         comm = std::make_unique<clsUSBComm>(std::move(env));
         auto text = [this](const char *name) {
             return [this, name](const QString &t) { events.push_back({QString::fromLatin1(name), t}); };
@@ -137,6 +137,6 @@ protected:
     std::vector<std::unique_ptr<SimStation>> stations;
     std::unique_ptr<clsUSBComm> comm;
     std::vector<Event> events;
-    QList<qint64> pauses;
+    std::vector<qint64> pauses;
     quint32 lastVerifyId = 0;
 };

@@ -60,7 +60,7 @@ TEST_P(Identification, ScanReportsAndOpensTheSystem)
     EXPECT_EQ(texts(QStringLiteral("Finished")),
               (QStringList{QStringLiteral("System Connect Success @1-#:Handle=5:Port=sim0:Rate=9600:") + QLatin1String(c.found),
                            QStringLiteral("System Scan Completed @1")}));
-    EXPECT_EQ(pauses, QList<qint64>{200});  // the settling wait after an answering port
+    EXPECT_EQ(pauses, std::vector<qint64>{200});  // the settling wait after an answering port
     EXPECT_EQ(texts(QStringLiteral("Error")), QStringList{QStringLiteral("Done-Start Loop")});
     EXPECT_EQ(comm->armedInterval(), 2000ms);
 

@@ -83,8 +83,32 @@ public:
         while (!QFile::exists(m_socket) && !deadline.hasExpired())
             QTest::qWait(10);
 
-        m_connection = std::make_unique<QDBusConnection>(
-            QDBusConnection::connectToPeer(QStringLiteral("unix:path=") + m_socket, name));
+        // The server makes the socket when it is ready for its client; a busy machine can still refuse the
+        // first attempt or answer before the object is in place, so both are retried within the bound.
+        for (int attempt = 0; !deadline.hasExpired() && !m_connection; ++attempt) {
+            const QString name = QStringLiteral("%1-%2").arg(m_name).arg(attempt);
+            QDBusConnection peer = QDBusConnection::connectToPeer(QStringLiteral("unix:path=") + m_socket, name);
+            if (!peer.isConnected()) {
+                QDBusConnection::disconnectFromPeer(name);
+                QTest::qWait(20);
+                continue;
+            }
+            while (!deadline.hasExpired() && peer.isConnected()) {
+                QDBusMessage get = QDBusMessage::createMethodCall(QString(), QStringLiteral("/clsUSBComm"),
+                                                                  QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                                  QStringLiteral("Get"));
+                get << QStringLiteral("org.morvane.clsUSBComm") << QStringLiteral("NumberCabs");
+                const QDBusMessage r = peer.call(get, QDBus::Block, 2000);
+                if (r.type() == QDBusMessage::ReplyMessage) {
+                    m_peerName = name;
+                    m_connection = std::make_unique<QDBusConnection>(peer);
+                    break;
+                }
+                QTest::qWait(20);
+            }
+        }
+        if (!m_connection)
+            return;
         iface = std::make_unique<QDBusInterface>(QString(), QStringLiteral("/clsUSBComm"),
                                                  QStringLiteral("org.morvane.clsUSBComm"), *m_connection);
         const QString i = QStringLiteral("org.morvane.clsUSBComm");
@@ -119,11 +143,17 @@ public:
         iface.reset();
         if (m_connection) {
             m_connection.reset();
-            QDBusConnection::disconnectFromPeer(m_name);
+            QDBusConnection::disconnectFromPeer(m_peerName);
         }
     }
 
-    bool ready() const { return iface && m_connection->isConnected() && !m_simPath.isEmpty(); }
+    QString trace() const
+    {
+        return QStringLiteral("finished: %1 / errors: %2")
+            .arg(rec.finished.join(QLatin1Char('|')), rec.errors.filter(QRegularExpression(QStringLiteral("^(?!Done )"))).join(QLatin1Char('|')));
+    }
+
+    bool ready() const { return iface && m_connection && m_connection->isConnected() && !m_simPath.isEmpty(); }
     QString link() const { return m_link; }
     QProcess &server() { return m_server; }
     QDBusConnection &connection() { return *m_connection; }
@@ -151,8 +181,11 @@ public:
     // Searches and opens the one simulated station; true once it reports active.
     bool connectStation(const QString &active)
     {
-        if (iface->call(QStringLiteral("Connect"), QVariant::fromValue<qint16>(0)).arguments().value(0).toInt() != 1)
+        const QDBusMessage reply = iface->call(QStringLiteral("Connect"), QVariant::fromValue<qint16>(0));
+        if (reply.arguments().value(0).toInt() != 1) {
+            rec.errors << QStringLiteral("Connect call: ") + reply.errorMessage();
             return false;
+        }
         if (!QTest::qWaitFor([&] { return rec.finished.contains(QStringLiteral("System Scan Completed @1")); }, kWait))
             return false;
         iface->call(QStringLiteral("Connect"), QVariant::fromValue<qint16>(1));
@@ -164,7 +197,7 @@ public:
 
 private:
     QTemporaryDir m_socketFallback{QStringLiteral("/tmp/morvane-XXXXXX")};
-    QString m_name, m_link, m_socket, m_simPath;
+    QString m_name, m_peerName, m_link, m_socket, m_simPath;
     QProcess m_sim, m_server;
     std::unique_ptr<QDBusConnection> m_connection;
 };
@@ -178,7 +211,7 @@ private slots:
     {
         Bench bench(QStringLiteral("powercab"), {QStringLiteral("--system"), QStringLiteral("powercab")});
         QVERIFY(bench.ready());
-        QVERIFY(bench.connectStation(QStringLiteral("NCE PowerCab Active")));
+        QVERIFY2(bench.connectStation(QStringLiteral("NCE PowerCab Active")), qPrintable(bench.trace()));
         const QString linkName = QFileInfo(bench.link()).fileName();
         const QRegularExpression found(QStringLiteral("^System Connect Success @1-#:Handle=\\d+:Port=%1:Rate=9600:NCE-USB=1:"
                                                       "NCEType=PowerCab:NCESyID=1:NCECfig=3:NCESoft=7\\.3\\.3-#%2-BTG\\d+S96$")
@@ -223,7 +256,7 @@ private slots:
         Bench bench(QStringLiteral("pp19200"),
                     {QStringLiteral("--system"), QStringLiteral("powerpro"), QStringLiteral("--baud"), QStringLiteral("19200")});
         QVERIFY(bench.ready());
-        QVERIFY(bench.connectStation(QStringLiteral("NCE PowerPro Active")));
+        QVERIFY2(bench.connectStation(QStringLiteral("NCE PowerPro Active")), qPrintable(bench.trace()));
         QVERIFY2(bench.rec.finished.value(0).contains(QStringLiteral(":Rate=19200:NCE-USB=0:NCEType=PowerPro:NCESyID=8:"
                                                                       "NCECfig=8:NCESoft=6.2.1-#")),
                  qPrintable(bench.rec.finished.value(0)));
@@ -239,7 +272,7 @@ private slots:
     {
         Bench bench(QStringLiteral("ppestop"), {QStringLiteral("--system"), QStringLiteral("powerpro")});
         QVERIFY(bench.ready());
-        QVERIFY(bench.connectStation(QStringLiteral("NCE PowerPro Active")));
+        QVERIFY2(bench.connectStation(QStringLiteral("NCE PowerPro Active")), qPrintable(bench.trace()));
         bench.sim(QStringLiteral("clearlog"));
         bench.iface->call(QStringLiteral("SetEmStop"));
         QVERIFY(QTest::qWaitFor([&] { return !bench.rec.emergencyStops.isEmpty(); }, kWait));
@@ -260,7 +293,7 @@ private slots:
     {
         Bench bench(QStringLiteral("timeout"), {QStringLiteral("--system"), QStringLiteral("powercab")});
         QVERIFY(bench.ready());
-        QVERIFY(bench.connectStation(QStringLiteral("NCE PowerCab Active")));
+        QVERIFY2(bench.connectStation(QStringLiteral("NCE PowerCab Active")), qPrintable(bench.trace()));
         bench.sim(QStringLiteral("drop 1"));
         bench.iface->call(QStringLiteral("QueueCommand"), QByteArray::fromHex("0501A200030600"));
         QVERIFY(QTest::qWaitFor([&] { return bench.rec.errors.contains(QStringLiteral("NCE PowerCab Disconnected")); }, kWait));
@@ -276,7 +309,7 @@ private slots:
     {
         Bench bench(QStringLiteral("hangup"), {QStringLiteral("--system"), QStringLiteral("powercab")});
         QVERIFY(bench.ready());
-        QVERIFY(bench.connectStation(QStringLiteral("NCE PowerCab Active")));
+        QVERIFY2(bench.connectStation(QStringLiteral("NCE PowerCab Active")), qPrintable(bench.trace()));
         bench.sim(QStringLiteral("hangup 500"));
         bench.iface->call(QStringLiteral("QueueCommand"), QByteArray::fromHex("0501A200030600"));
         QVERIFY(QTest::qWaitFor([&] { return bench.rec.errors.contains(QStringLiteral("Send Terminated - COM Not Connected")); }, kWait));
