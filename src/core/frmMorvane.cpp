@@ -1023,7 +1023,10 @@ void frmMorvane::fillOwnExitHooks()
             if (w != this && w->isVisible())
                 w->close();
     };
-    h.releaseTables = [this] { m_state.reset(); };
+    h.releaseTables = [this] {
+        m_state.queue.ClearCommandQueue();
+        m_state.resetCabList();
+    };
     h.endProcess = [] { QCoreApplication::exit(0); };
 }
 
