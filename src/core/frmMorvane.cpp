@@ -26,6 +26,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPrinterInfo>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTimer>
@@ -326,6 +327,15 @@ frmMorvane::frmMorvane(MorvaneState &state, Settings &settings, QWidget *parent)
     // The Pause key starts the emergency stop in every window of the program.
     qApp->installEventFilter(new PauseKeyFilter([this] { InitiateEmStop(); }, this));
 
+    // A full command queue refuses the command: say so in the log at once and to the user when the event loop
+    // is free (the writer may be in the middle of a stop or a transfer).
+    connect(&m_state.queue, &CommandQueue::refused, this, [this](const QString &text) {
+        m_state.log.write(QStringLiteral("CommandQueue Full - Command Refused"));
+        QTimer::singleShot(0, this, [this, text] {
+            m_messages->MsgBoxCentre(text, 48, QStringLiteral("Command Queue Full"));
+        });
+    });
+
     setHandler(QStringLiteral("mnuFileExit"), [this] { mnuFileExit_Click(); });
     setHandler(QStringLiteral("mnuViewToolbar"), [this] { mnuViewToolbar_Click(); });
     setHandler(QStringLiteral("mnuViewStatusBar"), [this] { mnuViewStatusBar_Click(); });
@@ -566,6 +576,7 @@ void frmMorvane::Form_Load(const StartOptions &options)
     m_state.sItemListDir = folders.itemListDir;
     m_state.bShutDown = false;
     m_state.iStartupGrace = 4;
+    m_state.sPrinterName = QPrinterInfo::defaultPrinterName();
     setCursor(Qt::BusyCursor);
 
     if (options.showSplash) {

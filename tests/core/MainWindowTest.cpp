@@ -295,6 +295,16 @@ private slots:
         window->CloseAllHelp();
     }
 
+    void aFullQueueIsShownToTheUser()
+    {
+        start();
+        for (int i = 0; i < 512; ++i)
+            state->queue.QueueNCECommand(QByteArray::fromHex("0201AD"));
+        state->queue.QueueNCECommand(QByteArray::fromHex("0201AE"));
+        QTRY_COMPARE(messages.titles(), QStringList{QStringLiteral("Command Queue Full")});
+        QVERIFY(state->log.sLogText().contains(QStringLiteral("CommandQueue Full - Command Refused")));
+    }
+
     void diagnosticsGestureOnTheStatusBar()
     {
         start();
