@@ -92,7 +92,7 @@ void LinkController::setServer(CommandServer *server)
     connect(server, &CommandServer::programVerify, this, &LinkController::onProgramVerify);
 }
 
-void LinkController::setTransferEngines(TransferEngine *serial, TransferEngine *usb)
+void LinkController::setTransferEngines(TransferHandover *serial, TransferHandover *usb)
 {
     m_serialEngine = serial;
     m_usbEngine = usb;
@@ -702,7 +702,7 @@ bool LinkController::nceMemoryRead(const TransferContext &in)
 {
     if (!m_server || !m_ms.bConnected || m_transferRunning)
         return false;
-    TransferEngine *engine = m_ms.bUSBMemAccess ? m_usbEngine : m_serialEngine;
+    TransferHandover *engine = m_ms.bUSBMemAccess ? m_usbEngine : m_serialEngine;
     if ((m_ms.bNCEUSB && !m_ms.bUSBMemAccess) || !engine)
         return false;
     m_ctx = in;
@@ -743,7 +743,7 @@ bool LinkController::nceCabMemWrite(const TransferContext &in)
 {
     if (!m_server || !m_ms.bConnected || m_transferRunning)
         return false;
-    TransferEngine *engine = m_ms.bUSBMemAccess ? m_usbEngine : m_serialEngine;
+    TransferHandover *engine = m_ms.bUSBMemAccess ? m_usbEngine : m_serialEngine;
     if ((m_ms.bNCEUSB && !m_ms.bUSBMemAccess) || !engine)
         return false;
     const CabMemImage image = CabMemImage::build(in.restoreText, static_cast<std::uint16_t>(in.startAddr), in.cabAlloc);
@@ -1031,7 +1031,7 @@ void LinkController::respTimer()
             if (m_transferToken)
                 m_sched.cancel(m_transferToken);
             m_transferToken = 0;
-            TransferEngine *engine = m_ctx.usbMemAccess ? m_usbEngine : m_serialEngine;
+            TransferHandover *engine = m_ctx.usbMemAccess ? m_usbEngine : m_serialEngine;
             if (engine)
                 engine->onReply(r, m_ctx);
             continue;

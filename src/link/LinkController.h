@@ -7,7 +7,7 @@
 #include "core/CommandQueue.h"
 #include "link/LinkState.h"
 #include "link/ReplyRecord.h"
-#include "link/TransferEngine.h"
+#include "link/TransferHandover.h"
 
 #include <QObject>
 #include <QPointer>
@@ -48,7 +48,7 @@ public:
     void setServer(CommandServer *server);
     CommandServer *server() const { return m_server; }
     // The memory-transfer engines: serial PowerPro and NCE USB systems.
-    void setTransferEngines(TransferEngine *serial, TransferEngine *usb);
+    void setTransferEngines(TransferHandover *serial, TransferHandover *usb);
 
     // Starts the link tick.
     void start();
@@ -192,8 +192,8 @@ private:
     LinkScheduler &m_sched;
     LinkIntervals m_iv;
     QPointer<CommandServer> m_server;
-    TransferEngine *m_serialEngine = nullptr;
-    TransferEngine *m_usbEngine = nullptr;
+    TransferHandover *m_serialEngine = nullptr;
+    TransferHandover *m_usbEngine = nullptr;
 
     Phase m_phase = Phase::Idle;
     bool m_started = false;

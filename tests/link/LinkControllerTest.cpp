@@ -5,7 +5,7 @@
 #include "core/MorvaneState.h"
 #include "link/LinkController.h"
 #include "link/LinkState.h"
-#include "link/TransferEngine.h"
+#include "link/TransferHandover.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -422,7 +422,7 @@ TEST_F(LinkTest, TheCommandRequestOpensOnlyItemLists)
 
 // ---- memory transfer starts -------------------------------------------------------------------------------
 
-struct RecordingEngine : TransferEngine {
+struct RecordingEngine : TransferHandover {
     QList<ReplyRecord> replies;
     bool endOnReply = true;
     void onReply(const ReplyRecord &r, TransferContext &ctx) override

@@ -55,9 +55,9 @@ struct TransferContext {
     std::function<void(const QString &)> fail;
 };
 
-class TransferEngine
+class TransferHandover
 {
 public:
-    virtual ~TransferEngine() = default;
+    virtual ~TransferHandover() = default;
     virtual void onReply(const ReplyRecord &reply, TransferContext &ctx) = 0;
 };
