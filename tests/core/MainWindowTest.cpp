@@ -4,6 +4,7 @@
 #include "core/frmMorvane.h"
 #include "core/frmSplash.h"
 #include "core/frmUserAlert.h"
+#include "operate/UserAlertModel.h"
 #include "platform/HelpWindow.h"
 #include "platform/PulsorTimer.h"
 #include "platform/ScriptedMessages.h"
@@ -217,31 +218,41 @@ private slots:
     {
         start();
         frmUserAlert &alert = window->alert();
+        UserAlertModel &model = window->alertModel();
         state->bNCEUSB = true;
-        alert.ShowUserAlert(QStringLiteral("Emergency Stop"), 2, QStringLiteral("Emergency Stop Activated !"), QString());
+        model.showUserAlert(QStringLiteral("Emergency Stop"), 2, QStringLiteral("Emergency Stop Activated !"), QString());
         QVERIFY(state->bAlertShown);
+        QVERIFY(alert.isVisible());
         QVERIFY(!alert.cmdResume()->isHidden());
         QVERIFY(alert.cmdCutPower()->isHidden());
         QVERIFY(alert.cmdUAQuit()->isHidden());
         QCOMPARE(alert.cmdResume()->x(), 1740 / 15);
+        model.ok();
+        QVERIFY(!alert.isVisible());
+        QVERIFY(!state->bAlertShown);
 
-        auto serial = std::make_unique<frmUserAlert>(*state, window->server(), *window, window.get());
         state->bNCEUSB = false;
-        serial->ShowUserAlert(QStringLiteral("Emergency Stop"), 2, QString(), QString());
-        QCOMPARE(serial->cmdResume()->x(), 720 / 15);
-        QVERIFY(!serial->cmdCutPower()->isHidden());
-        // A warning after a stop keeps Resume and Cut Power as they were.
-        serial->ShowUserAlert(QStringLiteral("Console Operation"), 1, QStringLiteral("Maximum Number of Items Exceeded"),
-                              QString());
-        QVERIFY(!serial->cmdUAQuit()->isHidden());
-        QVERIFY(!serial->cmdResume()->isHidden());
-        QVERIFY(!serial->cmdCutPower()->isHidden());
-        QVERIFY(!serial->stopShown());
+        model.showUserAlert(QStringLiteral("Emergency Stop"), 2, QString(), QString());
+        QCOMPARE(alert.cmdResume()->x(), 720 / 15);
+        QVERIFY(!alert.cmdCutPower()->isHidden());
+        // A warning while the stop alert is up does not take Resume and Cut Power away.
+        model.showUserAlert(QStringLiteral("Console Operation"), 1, QStringLiteral("Maximum Number of Items Exceeded"),
+                            QString());
+        QVERIFY(!alert.cmdResume()->isHidden());
+        QVERIFY(!alert.cmdCutPower()->isHidden());
+        QVERIFY(alert.stopShown());
+
+        // Pause in the stop alert cuts the power instead of starting another stop.
+        QTest::keyClick(alert.cmdResume(), Qt::Key_Pause);
+        QVERIFY(!state->bTrackPowerOn);
+        QCOMPARE(window->action(QStringLiteral("mnuDiagTrackPower"))->text(), QStringLiteral("Enable Track Power"));
+        QVERIFY(messages.asked().isEmpty());
 
         state->bEmStopActive = true;
-        serial->cmdResume_Click();
+        alert.cmdResume()->click();
         QVERIFY(!state->bEmStopActive);
         QVERIFY(!state->bAlertShown);
+        QVERIFY(state->bTrackPowerOn);
         QCOMPARE(window->action(QStringLiteral("mnuDiagTrackPower"))->text(), QStringLiteral("Disable Track Power"));
     }
 
