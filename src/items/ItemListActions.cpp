@@ -174,8 +174,10 @@ QAction *ItemListActions::add(const char *name, const char *caption, const QKeyS
     a->setObjectName(QString::fromLatin1(name));
     a->setShortcut(shortcut);
     a->setShortcutContext(Qt::WindowShortcut);
-    if (slot)
-        connect(a, &QAction::triggered, this, [this, slot] { (m_controller.*slot)(); });
+    if (slot) {
+        ItemListController *controller = &m_controller;
+        connect(a, &QAction::triggered, this, [controller, slot] { (controller->*slot)(); });
+    }
     m_actions.insert(a->objectName(), a);
     return a;
 }
