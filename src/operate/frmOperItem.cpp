@@ -49,6 +49,10 @@ frmOperItem::frmOperItem(OperateHost &host, MessageService &messages, QWidget *p
 
 void frmOperItem::build()
 {
+    // The geometry is the panel's design in twips; a compact font keeps the captions inside it.
+    QFont small = font();
+    small.setPixelSize(11);
+    setFont(small);
     setFixedSize(6825 / 15, 3255 / 15);
 
     for (int i = 0; i <= 8; ++i) {
