@@ -2,10 +2,12 @@
 #include "FakeOperateHost.h"
 #include "core/MorvaneState.h"
 #include "operate/BasicTurnoutControl.h"
+#include "operate/OperatePanels.h"
 #include "operate/frmLocoTrack.h"
 #include "operate/frmOperAcsy.h"
 #include "operate/frmOperItem.h"
 #include "operate/frmOperLite.h"
+#include "platform/Intervals.h"
 #include "platform/ScriptedMessages.h"
 
 #include <QLineEdit>
@@ -118,6 +120,35 @@ private slots:
             w->grab().save(qEnvironmentVariable("MORVANE_SHOTS") + QStringLiteral("/lightit.png"));
         QTest::keyClick(w, Qt::Key_X);
         QTRY_VERIFY(w.isNull());
+        QCOMPARE(host.slotMap, QStringLiteral("DDDDDDDD"));
+    }
+
+    void panelsOpenByRequestAndANinthIsRefused()
+    {
+        MorvaneState state;
+        FakeOperateHost host;
+        ScriptedMessages messages;
+        BasicTurnoutControl turnouts(state, host, {});
+        OperatePanels panels(state, host, turnouts, messages, nullptr);
+        for (int i = 0; i < 9; ++i)
+            host.addLoco(i);
+        for (int i = 0; i < 9; ++i) {
+            const auto request = host.items[i].OpenOperate(i + 1, QStringLiteral("L%1").arg(i + 1),
+                                                            QStringLiteral(">0003"), QString());
+            QVERIFY(request);
+            QCOMPARE(panels.open(*request), i < 8);
+        }
+        QVERIFY(panels.find(QStringLiteral("OperateLocoL3")));
+        QCOMPARE(panels.find(QStringLiteral("OperateLocoL3"))->windowTitle(),
+                 QStringLiteral("Item #3 - Addr 0003 - Blank Item"));
+        QCOMPARE(panels.throttles().size(), 8);
+        Intervals::setScale(0.01);  // the second's wait before the window closes
+        QVERIFY(panels.stopPanel(QStringLiteral("OperateLocoL3")));
+        QTRY_VERIFY(!panels.find(QStringLiteral("OperateLocoL3")));
+        Intervals::setScale(1.0);
+        QCOMPARE(host.slotMap, QStringLiteral("AADAAAAA"));
+        panels.closeAll();
+        QTRY_COMPARE(panels.throttles().size(), 0);
         QCOMPARE(host.slotMap, QStringLiteral("DDDDDDDD"));
     }
 
