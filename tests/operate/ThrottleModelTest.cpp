@@ -178,6 +178,25 @@ TEST_F(Throttle, StopSendsSpeedAndBothGroupsThenASecondPressCloses)
     EXPECT_EQ(closes, 1);
 }
 
+// With no command station the link empties every entry on each tick: the stop's waits still end.
+TEST_F(Throttle, StopSequenceEndsWithTheLinkDown)
+{
+    m.stepButton(1);
+    m.pressFunction(2);
+    m.stopButton();
+    EXPECT_TRUE(m.stopBusy());
+    for (int i = 0; i < 3; ++i) {
+        entry().drop();  // the unconnected link tick
+        flushOutbox();
+    }
+    entry().drop();
+    EXPECT_FALSE(m.stopBusy());
+    EXPECT_TRUE(m.itemStopped());
+    EXPECT_TRUE(entry().wire.isEmpty());
+    EXPECT_EQ(host.items[0].FunctionsLow(), 0);
+    EXPECT_EQ(host.items[0].Speed(), 0);
+}
+
 TEST_F(Throttle, DialOffZeroAfterStopStopsAgainInsteadOfClosing)
 {
     m.stopButton();
