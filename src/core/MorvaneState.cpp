@@ -35,6 +35,7 @@ void MorvaneState::resetTables()
     iListSortColumn = 1;
     bShowChecked = bListChanged = bItemUpdating = bAcsyStatusChanged = false;
     bItemListLoaded = bStartListLoading = bLocoTrackChanged = bDupAcsyAddr = false;
+    objBlankItem = clsItem::blankTemplate();
     sFindText = QStringLiteral("Enter text/number to find in Item Descr'n/Address");
 
     lngMimicCount = lngMimicsDeleted = 0;
@@ -87,6 +88,9 @@ void MorvaneState::resetTables()
     sAIUAllocFile.clear();
     OperAcsySensed.fill(0);
 
+    objBlankCab = clsNCECab::blankTemplate();
+    CabList.fill(clsNCECab{});
+    resetCabList();
     CabScanPages.fill(0);
     DetCabList.fill(0);
     iNumDetCabs = iDetCabIndex = iCabScanCount = 0;
@@ -145,4 +149,11 @@ void MorvaneState::resetTables()
     bLoadComboSyst = bManComboRest = bLoadNCECnst = bLoadedCnst = bTurnOnly = bLoadedTurn = false;
     bWaitCmdReply = false;
     sSavedPanelText.clear();
+}
+
+void MorvaneState::resetCabList()
+{
+    const TaggedValue blank = objBlankCab.Parameters();
+    for (clsNCECab &cab : CabList)
+        cab.setParameters(blank);
 }

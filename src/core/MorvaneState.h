@@ -9,6 +9,9 @@
 #include "core/CommandQueue.h"
 #include "core/OperateBuffer.h"
 #include "core/StatusLog.h"
+#include "core/WindowRegistry.h"
+#include "core/clsItem.h"
+#include "core/clsNCECab.h"
 #include "platform/DayClock.h"
 
 #include <QByteArray>
@@ -32,6 +35,8 @@ public:
     CommandLog cmdLog;
     CommandQueue queue;
     OperateBuffer opBuff;
+    // The open windows by tag.
+    WindowRegistry windows;
 
     // ---- Folders and platform values ------------------------------------------------------------------------
     QString sMyDocsDir, sAppDataDir, sItemListDir, sInitDir, sPrinterName;
@@ -52,6 +57,8 @@ public:
     bool bShowChecked = false, bListChanged = false, bItemUpdating = false, bAcsyStatusChanged = false;
     bool bItemListLoaded = false, bStartListLoading = false, bLocoTrackChanged = false, bDupAcsyAddr = false;
     QString sFindText;
+    // The blank-item template: what new items are copied from.
+    clsItem objBlankItem;
     // The main window's hidden default lists: function names and codes, output names and codes.
     static const std::array<QStringList, 4> lstFncOptn;
 
@@ -101,7 +108,12 @@ public:
     std::array<int16_t, 16> OperAcsySensed{};
     int iLastAIUAlloc = 0;
 
-    // ---- Cabs (the 64 records live in the cab list) ---------------------------------------------------------
+    // ---- Cabs ---------------------------------------------------------------------------------------------------
+    // The cab template and the 64 cab records, indexed by cab address (the key "0".."63").
+    clsNCECab objBlankCab;
+    std::array<clsNCECab, 64> CabList;
+    // Every cab record back to the template (its Parameters; CabParams and Scanned stay).
+    void resetCabList();
     std::array<uint8_t, 64> CabScanPages{}, DetCabList{};
     int iNumDetCabs = 0, iDetCabIndex = 0, iCabScanCount = 0;
     QString sCabStatusHex;

@@ -53,7 +53,9 @@ clsUSBComm::clsUSBComm(Environment environment, QObject *parent)
     if (!m_env.listPorts) {
         m_env.listPorts = [] {
             QSettings settings(QStringLiteral("Morvane"), QStringLiteral("Morvane"));
-            return PortDiscovery::ports(settings.value(QStringLiteral("Start/ExtraPorts")).toString());
+            // Tests set MORVANE_SERVER_SYSTEM_PORTS=0 so that only their simulators are probed.
+            const bool systemPorts = qEnvironmentVariable("MORVANE_SERVER_SYSTEM_PORTS") != QLatin1String("0");
+            return PortDiscovery::ports(settings.value(QStringLiteral("Start/ExtraPorts")).toString(), systemPorts);
         };
     }
     m_statusAIU.fill(kAiuUnread);

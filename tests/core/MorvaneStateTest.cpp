@@ -29,6 +29,16 @@ TEST(MorvaneState, StartValuesOfTheSharedTables)
     EXPECT_TRUE(s->queue.bQueueEmpty());
     EXPECT_EQ(s->opBuff.OperateSlots, QStringLiteral("DDDDDDDD"));
     EXPECT_EQ(MorvaneState::lstFncOptn[0].size(), 8);
+    // 64 cab records from the template, each with recall depth 2 and bell/horn 18.
+    ASSERT_EQ(s->CabList.size(), 64u);
+    for (const clsNCECab &cab : s->CabList) {
+        EXPECT_EQ(cab.RecallDepth(), 2);
+        EXPECT_EQ(cab.BellHornFunction(), 18);
+        EXPECT_EQ(cab.CabType(), QStringLiteral("u"));
+        EXPECT_EQ(cab.Loco(5), QString(36, QLatin1Char('0')));
+    }
+    EXPECT_EQ(s->objBlankItem.Description(), QStringLiteral("Blank Item"));
+    EXPECT_EQ(s->objBlankItem.ItemFlags(), QStringLiteral("__P_N00___"));
     EXPECT_EQ(MorvaneState::lstFncOptn[1].join(QString()), QStringLiteral("13131202"));
 }
 
@@ -39,6 +49,11 @@ TEST(MorvaneState, ResetGivesStartValuesAgain)
     s->bConnected = true;
     s->opBuff.takePanelSlot();
     s->queue.QueueNCECommand(QByteArray("\x01\x01\x80", 3));
+    s->CabList[3].setDetected(true);
+    s->CabList[3].setScanned(true);
+    s->resetCabList();
+    EXPECT_FALSE(s->CabList[3].Detected());
+    EXPECT_TRUE(s->CabList[3].Scanned()); // not carried by the packed copy
     s->reset();
     EXPECT_EQ(s->TurnoutTable[7][0], 2048);
     EXPECT_FALSE(s->bConnected);

@@ -38,7 +38,7 @@ inline std::vector<clsItem> smallList()
     consist.setItemType(clsItem::TypeConsist);
     consist.setItemFlags(QStringLiteral("___SN00___"));
     consist.setMainCV(18, 12);
-    consist.setMainCV(49, 3);
+    consist.setMainCV(50, 3); // member slot 0: short address 3
     return {loco, acc, consist};
 }
 

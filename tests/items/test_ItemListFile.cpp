@@ -63,7 +63,7 @@ QByteArray expectedSmallList()
     valueRecord(b, "Yard points", "Access'y", "__P_N00Y__", 0x05, onames, 1);
     b.raw(cvRecord(5, {{0, 2}, {4 * 256, 0x5A}}));
     valueRecord(b, "Coal drag", "Consist", "___SN00___", 0, fnames, 0);
-    b.raw(cvRecord(4, {{18, 12}, {49, 3}}));
+    b.raw(cvRecord(4, {{18, 12}, {50, 3}}));
     return b.bytes();
 }
 

@@ -1,0 +1,236 @@
+#include "SimStation.h"
+
+#include "NceProtocol.h"
+
+namespace {
+
+QByteArray bytesOf(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out += static_cast<char>(v & 0xFF);
+    return out;
+}
+
+// Registers of register-mode programming and the CVs they stand for (register 6 is the page register).
+int registerCv(int reg)
+{
+    static constexpr int kCvs[] = {0, 1, 2, 3, 4, 29, 6, 7, 8};
+    return reg >= 1 && reg <= 8 ? kCvs[reg] : -1;
+}
+
+} // namespace
+
+SimStation::SimStation(SimSystemKind kind, bool oldInterface)
+    : m_kind(kind)
+    , m_memory(kind)
+{
+    switch (kind) {
+    case SimSystemKind::PowerPro: m_version = {6, 2, 1}; break;
+    case SimSystemKind::PowerCab: m_version = {7, 3, 3}; break;
+    case SimSystemKind::SB5: m_version = {7, 3, 1}; break;
+    case SimSystemKind::Twin: m_version = {7, 3, 3}; break;
+    }
+    if (oldInterface && simIsUsb(kind))
+        m_version = {6, 3, static_cast<std::uint8_t>(kind == SimSystemKind::PowerCab ? 0 : kind == SimSystemKind::SB5 ? 1 : 3)};
+    m_cvs = {{1, 3}, {2, 0}, {3, 0}, {4, 0}, {7, 90}, {8, 11}, {29, 6}};
+}
+
+void SimStation::setAiu(int address, std::uint16_t word)
+{
+    address &= 63;
+    m_serialAius[address] = word;
+    const std::uint16_t at = nce::usbAiuWord(address);
+    m_memory.write(at, static_cast<std::uint8_t>(word & 0xFF));
+    m_memory.write(static_cast<std::uint16_t>(at + 1), static_cast<std::uint8_t>(word >> 8));
+}
+
+std::uint16_t SimStation::aiu(int address) const
+{
+    address &= 63;
+    if (!simIsUsb(m_kind))
+        return m_serialAius[address];
+    const std::uint16_t at = nce::usbAiuWord(address);
+    return static_cast<std::uint16_t>(m_memory.read(at) | m_memory.read(static_cast<std::uint16_t>(at + 1)) << 8);
+}
+
+QList<SimStation::Reply> SimStation::feed(const QByteArray &bytes, qint32 lineBaud)
+{
+    QList<Reply> replies;
+    if (lineBaud != m_baud) {
+        m_pending.clear();
+        return replies;
+    }
+    m_pending += bytes;
+    while (!m_pending.isEmpty()) {
+        const auto op = static_cast<std::uint8_t>(m_pending[0]);
+        int length = nce::commandLength(op);
+        if (length == 0)
+            length = 1;  // an opcode the station does not know: it answers '0' and takes the next byte afresh
+        if (m_pending.size() < length)
+            break;
+        const QByteArray command = m_pending.left(length);
+        m_pending.remove(0, length);
+        m_log << command;
+        if (onCommand)
+            onCommand(command);
+        const QByteArray reply = answer(command);
+        if (m_mute)
+            continue;
+        if (m_drop > 0) {
+            --m_drop;
+            continue;
+        }
+        if (!reply.isEmpty())
+            replies << applyFaults(reply);
+    }
+    return replies;
+}
+
+SimStation::Reply SimStation::applyFaults(QByteArray reply)
+{
+    Reply out;
+    if (m_garble > 0) {
+        --m_garble;
+        reply[0] = static_cast<char>(reply[0] ^ 0x55);
+    }
+    if (m_truncate > 0) {
+        --m_truncate;
+        reply.chop(1);
+    }
+    if (m_delayCount > 0) {
+        --m_delayCount;
+        out.delayMs = m_delayMs;
+    }
+    out.bytes = reply;
+    return out;
+}
+
+QByteArray SimStation::answer(const QByteArray &command)
+{
+    const auto op = static_cast<std::uint8_t>(command[0]);
+    auto u = [&](int k) { return static_cast<std::uint8_t>(command[k]); };
+    auto address = [&](int k) { return static_cast<std::uint16_t>(u(k) << 8 | u(k + 1)); };
+    const bool usb = simIsUsb(m_kind);
+
+    if (nce::commandLength(op) == 0)
+        return unsupported();
+
+    switch (static_cast<nce::Op>(op)) {
+    case nce::Op::Nop:
+        return ack();
+    case nce::Op::Version:
+        return QByteArray(reinterpret_cast<const char *>(m_version.data()), 3);
+    case nce::Op::MainTrackOn:
+        m_trackPower = true;
+        return ack();
+    case nce::Op::MainTrackOff:
+        m_trackPower = false;
+        return ack();
+    case nce::Op::DummyCrLf:
+        return QByteArray("!\r\n");
+    case nce::Op::ReadClock:
+        return bytesOf({m_clockHours, m_clockMinutes});
+    case nce::Op::SetClock:
+        m_clockHours = u(1);
+        m_clockMinutes = u(2);
+        return ack();
+    case nce::Op::QueuePacket3:
+        if (command == QByteArray(reinterpret_cast<const char *>(nce::kEmStopPacket), sizeof nce::kEmStopPacket))
+            ++m_emergencyStops;
+        return ack();
+    case nce::Op::CabText8:
+    case nce::Op::CabTextLine3:
+    case nce::Op::CabTextLine4:
+        m_cabTexts[u(1)] = command.mid(2);
+        return ack();
+    case nce::Op::EnterProgTrack:
+        m_progTrack = true;
+        if (usb)
+            m_trackPower = false;  // the small systems have one output: programming takes the main off
+        return QByteArray(1, static_cast<char>(m_progTrackAnswer));
+    case nce::Op::ExitProgTrack:
+        m_progTrack = false;
+        if (usb)
+            m_trackPower = true;
+        return ack();
+    case nce::Op::PagedWrite:
+    case nce::Op::DirectWrite:
+        if (!m_decoderPresent)
+            return QByteArray(1, '3');
+        m_cvs[address(1)] = u(3);
+        return ack();
+    case nce::Op::PagedRead:
+    case nce::Op::DirectRead:
+        if (!m_decoderPresent)
+            return QByteArray("\xFF" "3", 2);
+        return bytesOf({m_cvs.value(address(1), 0), nce::kAck});
+    case nce::Op::RegisterWrite:
+        if (!m_decoderPresent)
+            return QByteArray(1, '3');
+        if (registerCv(u(1)) > 0)
+            m_cvs[registerCv(u(1))] = u(2);
+        return ack();
+    case nce::Op::RegisterRead:
+        if (!m_decoderPresent || registerCv(u(1)) < 0)
+            return QByteArray("\xFF" "3", 2);
+        return bytesOf({m_cvs.value(registerCv(u(1)), 0), nce::kAck});
+    case nce::Op::OpsLocoCv:
+    case nce::Op::OpsAccessoryCv:
+        m_opsWrites << command;
+        return ack();
+    case nce::Op::SoftReset:
+    case nce::Op::HardReset:
+        return {};
+    case nce::Op::AiuStatusLong:
+        if (usb)
+            return unsupported();
+        return bytesOf({m_serialAius[u(1) & 63] >> 8, m_serialAius[u(1) & 63], 0, 0});
+    case nce::Op::AiuStatus:
+        if (usb)
+            return unsupported();
+        return bytesOf({m_serialAius[u(1) & 63] >> 8, m_serialAius[u(1) & 63]});
+    case nce::Op::ReadMem16:
+        return usb ? unsupported() : m_memory.read(address(1), 16);
+    case nce::Op::ReadMem1:
+        return usb ? unsupported() : m_memory.read(address(1), 1);
+    case nce::Op::WriteMem16:
+        if (usb)
+            return unsupported();
+        m_memory.write(address(1), command.mid(4, std::min<int>(u(3), 16)));
+        return ack();
+    case nce::Op::WriteMem1:
+    case nce::Op::WriteMem2:
+    case nce::Op::WriteMem4:
+    case nce::Op::WriteMem8:
+        if (usb)
+            return unsupported();
+        m_memory.write(address(1), command.mid(3));
+        return ack();
+    case nce::Op::SetCabBusAddress:
+        if (!usb)
+            return unsupported();
+        m_busAddress = u(1);
+        return ack();
+    case nce::Op::SetMemPointer:
+        if (!usb)
+            return unsupported();
+        m_pointer = address(1);
+        return ack();
+    case nce::Op::WriteMemAtPointer:
+        if (!usb)
+            return unsupported();
+        m_memory.write(m_pointer++, u(1));
+        return ack();
+    case nce::Op::ReadMemAtPointer: {
+        const int n = u(1);
+        if (!usb || (n != 1 && n != 2 && n != 4))
+            return unsupported();
+        const QByteArray data = m_memory.read(m_pointer, n);
+        m_pointer = static_cast<std::uint16_t>(m_pointer + n);
+        return data;
+    }
+    default:
+        return ack();
+    }
+}

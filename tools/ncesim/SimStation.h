@@ -1,0 +1,99 @@
+// A simulated NCE command station: frames the bytes it receives into commands by the opcode-length table,
+// answers each as the chosen system does, keeps track power, emergency stops, cabs, AIUs and a decoder on
+// the programming track, records every command, and injects the faults a test asks for.
+#pragma once
+
+#include "SimMemory.h"
+#include "SimSystemKind.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+class SimStation
+{
+public:
+    // A reply to one command, to go on the line after `delayMs`.
+    struct Reply {
+        QByteArray bytes;
+        int delayMs = 0;
+    };
+
+    SimStation(SimSystemKind kind, bool oldInterface = false);
+
+    // Feeds bytes that arrived on a line set to `lineBaud`. Bytes that arrive at another rate than the
+    // station's own are garbage to it: they are dropped unanswered.
+    QList<Reply> feed(const QByteArray &bytes, qint32 lineBaud);
+    // Forgets a command cut short (the line was idle too long in the middle of it).
+    void discardPartial() { m_pending.clear(); }
+
+    SimSystemKind kind() const { return m_kind; }
+    qint32 baud() const { return m_baud; }
+    void setBaud(qint32 baud) { m_baud = baud; }
+    std::array<std::uint8_t, 3> version() const { return m_version; }
+    void setVersion(std::uint8_t a, std::uint8_t b, std::uint8_t c) { m_version = {a, b, c}; }
+
+    SimMemory &memory() { return m_memory; }
+    const SimMemory &memory() const { return m_memory; }
+    void setAiu(int address, std::uint16_t word);
+    std::uint16_t aiu(int address) const;
+    void setCv(int cv, std::uint8_t value) { m_cvs[cv] = value; }
+    int cv(int cv) const { return m_cvs.value(cv, -1); }
+    void setDecoderPresent(bool present) { m_decoderPresent = present; }
+    // Answer '3' instead of '!' when the programming track is entered (no decoder on it).
+    void setProgTrackAnswer(std::uint8_t answer) { m_progTrackAnswer = answer; }
+
+    bool trackPower() const { return m_trackPower; }
+    bool progTrack() const { return m_progTrack; }
+    int emergencyStops() const { return m_emergencyStops; }
+    QByteArray cabText(int cab) const { return m_cabTexts.value(cab); }
+    QList<QByteArray> opsWrites() const { return m_opsWrites; }
+
+    // Every command received, whole, in order.
+    const QList<QByteArray> &log() const { return m_log; }
+    void clearLog() { m_log.clear(); }
+    std::function<void(const QByteArray &)> onCommand;
+
+    // Faults for the next replies.
+    void dropReplies(int count) { m_drop = count; }
+    void garbleReplies(int count) { m_garble = count; }
+    void delayReplies(int ms, int count) { m_delayMs = ms; m_delayCount = count; }
+    void setMute(bool mute) { m_mute = mute; }
+    void truncateReplies(int count) { m_truncate = count; }
+
+private:
+    QByteArray answer(const QByteArray &command);
+    QByteArray ack() const { return QByteArray(1, '!'); }
+    QByteArray unsupported() const { return QByteArray(1, '0'); }
+    Reply applyFaults(QByteArray reply);
+
+    SimSystemKind m_kind;
+    SimMemory m_memory;
+    qint32 m_baud = 9600;
+    std::array<std::uint8_t, 3> m_version{};
+    QByteArray m_pending;
+    QList<QByteArray> m_log;
+
+    bool m_trackPower = true;
+    bool m_progTrack = false;
+    int m_emergencyStops = 0;
+    std::array<std::uint16_t, 64> m_serialAius{};
+    std::uint16_t m_pointer = 0;
+    std::uint8_t m_busAddress = 0;
+    QMap<int, std::uint8_t> m_cvs;
+    bool m_decoderPresent = true;
+    std::uint8_t m_progTrackAnswer = '!';
+    QMap<int, QByteArray> m_cabTexts;
+    QList<QByteArray> m_opsWrites;
+    std::uint8_t m_clockHours = 12, m_clockMinutes = 0;
+
+    int m_drop = 0;
+    int m_garble = 0;
+    int m_delayMs = 0;
+    int m_delayCount = 0;
+    int m_truncate = 0;
+    bool m_mute = false;
+};
