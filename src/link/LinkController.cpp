@@ -1069,8 +1069,10 @@ void LinkController::stationActive()
         if (!m_ms.bLoadedCnst)
             m_ms.bLoadNCECnst = true;
     } else {
-        const QString standard = QStringLiteral("NCE USB Interface - Connecting - ") + sel.left(21);
-        auto special = [&](const char *t) { return QLatin1String(t) + sel.mid(15, 6); };
+        // The system text without its USB part ("NCE PowerCab - COM 04"), and its port part ("COM 04").
+        const QString head = sel.section(QStringLiteral(" - USB I/F"), 0, 0);
+        const QString standard = QStringLiteral("NCE USB Interface - Connecting - ") + head;
+        auto special = [&](const char *t) { return QLatin1String(t) + head.section(QStringLiteral(" - "), 1); };
         bool combined = false;
         bool legacy = m_ms.iUSBSoftVer != 7;
         if (!legacy) {

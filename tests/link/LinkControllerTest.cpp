@@ -250,6 +250,7 @@ TEST_F(LinkTest, OneSystemFoundIsOpenedAndReportsConnected)
     EXPECT_EQ(st.stationTip, QStringLiteral("Connected - USB Interface Ver 7.3.3"));
     EXPECT_EQ(st.systemPicture, QStringLiteral("imgUSBSet3"));
     EXPECT_EQ(st.caption, QStringLiteral(" Morvane - PowerCab - pts/7"));
+    EXPECT_EQ(st.progressText, QStringLiteral("NCE USB Interface - Connecting - NCE PowerCab - pts/7"));
     EXPECT_FALSE(ms.bStartReadsDone);
     sched.advance(3000);
     EXPECT_TRUE(ms.bStartReadsDone);
