@@ -27,6 +27,9 @@ void fail(const QString &text)
 
 int main(int argc, char *argv[])
 {
+    // The plain UNIX event dispatcher wakes up more cheaply than GLib's for a loop that ticks every 50 ms.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Morvane44CmndSvr"));
 
