@@ -64,7 +64,9 @@ int main(int argc, char *argv[])
         timing = ServerTiming(scale);
     }
 
-    clsUSBComm::Environment env{timing, [] { return std::make_unique<QtSerialLink>(); }, {}, {}};
+    clsUSBComm::Environment env{timing, [] { return std::make_unique<QtSerialLink>(); }, {}, {}, false};
+    // On the session bus a script has nobody to choose among the systems found: a single one is opened at once.
+    env.openSingleFound = parser.isSet(session);
     clsUSBComm comm(std::move(env));
     clsUSBCommService service(comm);
 
