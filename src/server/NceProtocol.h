@@ -89,6 +89,15 @@ constexpr std::uint8_t kStatusComplete = 0xCC;
 constexpr std::uint8_t kStatusTimedOut = 0xFF;
 constexpr std::uint8_t kStatusTaggedComplete = 0x0D;
 constexpr std::uint8_t kStatusTaggedShort = 0x0E;
+constexpr int kReplyDataOffset = 4;  // data bytes start at byte 4 of the reply record
+
+// Sequence base of the first command of a memory transfer; the engines step it by 32 (128 wraps to 32).
+constexpr std::uint8_t kFirstSeqBase = 0x20;
+// Reply descriptor of a transfer command: the sequence base's tag plus the expected reply length.
+constexpr std::uint8_t replyDescriptor(std::uint8_t seqBase, std::uint8_t replyLength)
+{
+    return static_cast<std::uint8_t>((seqBase + replyLength) & 0x7F);
+}
 
 // Length on the wire of a command that starts with `op` (opcode included), as a station frames it;
 // 0 for an opcode this system never sends.
@@ -148,6 +157,50 @@ constexpr int replyLength(std::uint8_t op, std::uint8_t operand = 0)
 
 // ---- Locomotive, accessory and packet commands -----------------------------------------------------------
 
+// Locomotive control 0xA2: address high, address low, operation, data; answered by one byte.
+namespace loco {
+inline constexpr std::uint8_t Control = 0xA2;
+inline constexpr std::uint8_t EmergencyStopForward = 0x06;
+} // namespace loco
+
+// Sub-commands of Op::LocoControl (byte 3 of the NCE command).
+enum class LocoOp : std::uint8_t {
+    Reverse28 = 0x01,       // data: the 28/14-step speed on a 0..127 scale
+    Forward28 = 0x02,
+    Reverse128 = 0x03,      // data: the 128-step speed 0..126
+    Forward128 = 0x04,
+    EmStopReverse = 0x05,
+    EmStopForward = 0x06,
+    FunctionGroup1 = 0x07,  // bit 4 F0, bits 0-3 F1-F4
+    FunctionGroup2 = 0x08,  // F5-F8 in bits 0-3
+    FunctionGroup3 = 0x09,  // F9-F12 in bits 0-3
+    Functions13to20 = 0x15,
+    Functions21to28 = 0x16,
+};
+
+// Sub-commands of Op::AccessoryControl (byte 3 of the NCE command).
+enum class AccessoryOp : std::uint8_t {
+    Normal = 0x03,
+    Reverse = 0x04,
+    SignalAspect = 0x05,  // data: the aspect 0..31
+};
+
+// Reply descriptor of the operate commands: sequence tag 0, one reply byte.
+inline constexpr std::uint8_t kOneByteReplyTag0 = 0x01;
+// Highest data byte a locomotive speed command may carry: the top bit is not part of the speed.
+inline constexpr std::uint8_t kMaxSpeedData = 0x7F;
+// Accessory addresses that a decoder output can have.
+inline constexpr int kFirstAccessoryAddress = 1;
+inline constexpr int kLastAccessoryAddress = 2044;
+// Repeat counts of the packet commands: function groups 16 times, ops-mode writes 8 times.
+inline constexpr std::uint8_t kFunctionPacketRepeat = 0x10;
+inline constexpr std::uint8_t kOpsWritePacketRepeat = 0x08;
+// DCC instruction bytes used by the packets built on this side.
+inline constexpr std::uint8_t kDccFunctionGroup1 = 0x80;
+inline constexpr std::uint8_t kDccFunctionGroup2 = 0xB0;
+inline constexpr std::uint8_t kDccWriteCvByte = 0xEC;
+inline constexpr std::uint8_t kDccLongAddressFlag = 0xC0;
+
 // ---- Memory map of each system kind ----------------------------------------------------------------------
 
 // Serial PowerPro: one 256-byte page per cab at 0x8800 + 256 x cab.
@@ -170,5 +223,60 @@ constexpr std::uint16_t kUsbMacroArea = 0x0E00;
 // Cab-bus addresses the USB interface takes for itself.
 constexpr std::uint8_t kUsbBusAddressLow = 3;
 constexpr std::uint8_t kUsbBusAddressHigh = 10;
+
+// Cab pages as the operator's program's scans count them: page 0x88 + cab; cab 1 first on the serial link,
+// cab 2 first on the USB interface.
+constexpr std::uint8_t kCabPageBase = 0x88;
+constexpr std::uint8_t kFirstScanPage = 0x89;
+constexpr std::uint8_t kFirstUsbScanPage = 0x8A;
+constexpr std::uint8_t kCabStatusOffsetSerial = 0x65;  // status byte of a cab page (serial PowerPro)
+constexpr std::uint8_t kTwinExtraOffset = 0x7C;
+// Turnout states and consists of the serial PowerPro; the end of the USB consist area.
+constexpr std::uint16_t kTurnoutStateStart = 0xEC00;
+constexpr std::uint16_t kTurnoutStateEnd = 0xECF0;
+constexpr std::uint16_t kConsistStartSerial = 0xF500;
+constexpr std::uint16_t kConsistEndSerial = 0xFAF0;
+constexpr std::uint16_t kConsistEndUsb = 0x0D7C;
+
+// System kinds as the program numbers them (iSystemType).
+enum class SystemKind : int { None = 0, PowerCab = 1, SB5 = 2, DccTwin = 3, PowerPro = 8 };
+
+namespace mem {
+// Serial PowerPro (16-bit address space)
+constexpr std::uint32_t kPowerProTop = 0x10000;            // reads and writes never reach this address
+constexpr std::uint32_t kPowerProMacros = 0xC800;          // macro n: 20 bytes at 0xC800 + 20 * n
+constexpr int kPowerProMacroSize = 20;
+constexpr int kPowerProMacroCount = 256;
+constexpr std::uint32_t kPowerProSetup = 0xDC00;           // setup area 0xDC00-0xDC4F (asked for as 0xDC00-0xDC40)
+constexpr std::uint32_t kPowerProSetupEnd = 0xDC40;
+constexpr std::uint32_t kPowerProTurnouts = 0xEC00;        // turnout states 0xEC00-0xECFF, one bit per address
+constexpr std::uint32_t kPowerProTurnoutsEnd = 0xECF0;
+constexpr std::uint32_t kPowerProConsistLead = 0xF500;     // lead of consist c at 0xF500 + 2c, high byte first
+constexpr std::uint32_t kPowerProConsistRear = 0xF600;     // rear at 0xF600 + 2c
+constexpr std::uint32_t kPowerProConsistMids = 0xF700;     // mid m at 0xF700 + 8c + 2m
+constexpr std::uint32_t kPowerProConsistEnd = 0xFAF0;      // area ends at 0xFAFF
+constexpr std::uint32_t kPowerProSoftwareDate = 0x0080;    // 24 characters
+constexpr std::uint32_t kPowerProFreeStart = 0x8000;       // default free range of the memory window
+constexpr std::uint32_t kPowerProFreeEnd = 0xFFFF;
+constexpr std::uint32_t kPowerProWatchLowest = 0x4000;
+
+// Cab memory page offsets (both kinds; see the engines for the layouts)
+constexpr std::uint8_t kPowerProCabStatus = 0x65;
+
+// Systems behind the NCE USB interface: PowerCab, SB5, DCC Twin (addresses below 0x1000)
+constexpr std::uint32_t kUsbTop = 0x1000;                  // reads and writes stop below this address
+constexpr std::uint32_t kUsbLast = 0x0FFF;
+constexpr std::uint32_t kPowerCabSetup = 0x0040;           // 0x0040-0x005F
+constexpr std::uint32_t kPowerCabSetupEnd = 0x005F;
+constexpr std::uint32_t kSmallSetup = 0x0030;              // SB5 and DCC Twin: 0x0030-0x004F
+constexpr std::uint32_t kSmallSetupEnd = 0x004F;
+constexpr std::uint32_t kDccTwinBlock = 0x0070;            // block 0x0070-0x00DF of the combined backup
+constexpr int kDccTwinCabsBytes = 100;
+constexpr int kDccTwinWritable = 92;                       // 0x007C-0x00D7
+constexpr std::uint32_t kUsbConsistsEnd = 0x0D7F;
+constexpr std::uint32_t kUsbMacrosEnd = 0x0EFF;
+constexpr int kUsbMacroSize = 16;
+constexpr std::uint32_t kComboEnd = 0x0EFF;                // combined data end at the macros' end
+} // namespace mem
 
 } // namespace nce

@@ -1,0 +1,105 @@
+#include "core/MenuLocks.h"
+
+#include "core/MainMenus.h"
+#include "core/MorvaneState.h"
+#include "core/ServerControl.h"
+
+#include <QStringList>
+
+namespace {
+const QStringList kPopUpEntries = {QStringLiteral("mnuPopUpDelItem"), QStringLiteral("mnuPopUpCut"),
+                                   QStringLiteral("mnuPopUpCopy"), QStringLiteral("mnuPopUpCutAppend"),
+                                   QStringLiteral("mnuPopUpCopyAppend")};
+} // namespace
+
+MenuLocks::MenuLocks(MorvaneState &state, MainMenus &menus, ServerControl &server)
+    : m_state(state), m_menus(menus), m_server(server)
+{
+}
+
+void MenuLocks::fileEntries(bool enabled)
+{
+    for (const char *name : {"mnuFileNew", "mnuFileOpen", "mnuFileOpenMerge", "mnuFileClose"})
+        m_menus.setItemEnabled(QLatin1String(name), enabled);
+    for (int i = 0; i <= m_state.iMRUTop && i < 8; ++i)
+        m_menus.setItemEnabled(QStringLiteral("mnuFileMRU%1").arg(i), enabled);
+}
+
+void MenuLocks::popUpEntries(bool enabled)
+{
+    for (const QString &name : kPopUpEntries)
+        m_menus.setItemEnabled(name, enabled);
+}
+
+void MenuLocks::SetOperateLock()
+{
+    if (!m_state.bItemListLoaded)
+        return;
+    const bool lock = m_state.opBuff.anyPanelSlotInUse() || m_state.iOpenEditors != 0 || m_state.iOperateCount != 0;
+    m_server.setOperateState(lock);
+    fileEntries(!lock);
+    popUpEntries(!lock);
+    if (lock) {
+        m_menus.setItemEnabled(QStringLiteral("mnuEdit"), false);
+        for (const char *key : {"New", "Open", "OpenMerge", "Cut", "Copy", "CutAppend", "CopyAppend", "Paste", "Empty",
+                                "Undo", "Redo", "InsertBlank", "Delete"})
+            m_menus.setButtonEnabled(QLatin1String(key), false);
+        return;
+    }
+    m_menus.setItemEnabled(QStringLiteral("mnuEdit"), true);
+    if (m_state.bUndoAvail)
+        m_menus.setItemEnabled(QStringLiteral("mnuEditUndo"), true);
+    if (m_state.bRedoAvail)
+        m_menus.setItemEnabled(QStringLiteral("mnuEditRedo"), true);
+    for (const char *key : {"New", "Open", "OpenMerge", "Cut", "Copy", "CutAppend", "CopyAppend", "InsertBlank", "Delete"})
+        m_menus.setButtonEnabled(QLatin1String(key), true);
+    m_menus.setButtonEnabled(QStringLiteral("Paste"), m_state.iCopyCount > 0);
+    m_menus.setButtonEnabled(QStringLiteral("Empty"), m_state.iCopyCount > 0);
+    if (m_state.bUndoAvail)
+        m_menus.setButtonEnabled(QStringLiteral("Undo"), true);
+    if (m_state.bRedoAvail)
+        m_menus.setButtonEnabled(QStringLiteral("Redo"), true);
+}
+
+void MenuLocks::SetDialogLock()
+{
+    if (!m_state.bItemListLoaded)
+        return;
+    const bool lock = m_state.iOpenEditors != 0;
+    fileEntries(!lock);
+    popUpEntries(!lock);
+    if (lock) {
+        for (const char *name : {"mnuEditUndo", "mnuEditRedo", "mnuEditCut", "mnuEditCopy", "mnuEditCutAppend",
+                                 "mnuEditCopyAppend", "mnuEditPaste", "mnuEditDelete"})
+            m_menus.setItemEnabled(QLatin1String(name), false);
+        for (const char *key :
+             {"New", "Open", "OpenMerge", "Cut", "Copy", "CutAppend", "CopyAppend", "Paste", "Undo", "Redo", "Delete"})
+            m_menus.setButtonEnabled(QLatin1String(key), false);
+        return;
+    }
+    if (m_state.bUndoAvail)
+        m_menus.setItemEnabled(QStringLiteral("mnuEditUndo"), true);
+    if (m_state.bRedoAvail)
+        m_menus.setItemEnabled(QStringLiteral("mnuEditRedo"), true);
+    for (const char *name : {"mnuEditCut", "mnuEditCopy", "mnuEditCutAppend", "mnuEditCopyAppend", "mnuEditDelete"})
+        m_menus.setItemEnabled(QLatin1String(name), true);
+    for (const char *key : {"New", "Open", "OpenMerge", "Cut", "Copy", "CutAppend", "CopyAppend", "Delete"})
+        m_menus.setButtonEnabled(QLatin1String(key), true);
+    m_menus.setItemEnabled(QStringLiteral("mnuEditPaste"), m_state.iCopyCount > 0);
+    m_menus.setButtonEnabled(QStringLiteral("Paste"), m_state.iCopyCount > 0);
+    if (m_state.bUndoAvail)
+        m_menus.setButtonEnabled(QStringLiteral("Undo"), true);
+    if (m_state.bRedoAvail)
+        m_menus.setButtonEnabled(QStringLiteral("Redo"), true);
+}
+
+void MenuLocks::EnableMainMenus(bool enable)
+{
+    if (!m_state.bItemListLoaded)
+        return;
+    m_state.bMenusEnabled = enable;
+    for (const char *name : {"mnuFile", "mnuEdit", "mnuView", "mnuItem", "mnuPopUp", "mnuRoute", "mnuMimic"})
+        m_menus.setItemEnabled(QLatin1String(name), enable);
+    m_menus.setButtonEnabled(QStringLiteral("RouteMacroTable"), enable);
+    m_menus.setButtonRangeEnabled(1, 27, enable);
+}

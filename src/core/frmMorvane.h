@@ -1,0 +1,198 @@
+// The main window: the frame around the item list with its menus, toolbar and six-panel status bar, the eight
+// timers of the program, the start-up that puts every menu into its start-up state, the Pause key, the layout
+// on resize, the Help menu and the one exit path. Other subsystems attach by name: they give a menu item its
+// handler with setHandler(), host their list view with setItemListView(), give the server holder with
+// setServerControl() and fill the save steps of exitHooks().
+#pragma once
+
+#include "core/MainMenus.h"
+#include "core/Shutdown.h"
+#include "core/Startup.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class EmergencyStop;
+class HelpWindow;
+class MenuLocks;
+class MessageService;
+class MorvaneState;
+class PulsorTimer;
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QTreeView;
+class ServerControl;
+class Settings;
+class frmSplash;
+class frmUserAlert;
+class UserAlertModel;
+
+class frmMorvane : public QMainWindow, public MainMenus
+{
+    Q_OBJECT
+public:
+    frmMorvane(MorvaneState &state, Settings &settings, QWidget *parent = nullptr);
+    ~frmMorvane() override;
+
+    struct StartOptions
+    {
+        QStringList arguments;      // the command line after the program name
+        QStringList exampleDirs;    // where the demonstration files are copied from, first found
+        QString helpDir;            // the help pages
+        bool showSplash = true;
+    };
+    // The start-up after the instance limit: folders, timers, tables, settings, status log, menu state and the
+    // start-up item list. `values` are the settings already read (Startup::readSettings).
+    void Form_Load(const StartOptions &options);
+
+    // ---- Menus and toolbar -----------------------------------------------------------------------------------
+    QAction *action(const QString &name) const;
+    QAction *button(const QString &key) const;
+    QMenu *menu(const QString &name) const;
+    // What a menu item does; toolbar buttons run the handler of their menu item.
+    void setHandler(const QString &name, std::function<void()> handler);
+    void runHandler(const QString &name);
+    // Toolbar entries in order, separators included (38).
+    const QList<QAction *> &toolbarEntries() const { return m_toolbarEntries; }
+    void setButtonImage(const QString &key, const QString &pictureKey);
+
+    void setItemEnabled(const QString &name, bool enabled) override;
+    bool itemEnabled(const QString &name) const override;
+    void setItemVisible(const QString &name, bool visible) override;
+    void setItemChecked(const QString &name, bool checked) override;
+    void setItemCaption(const QString &name, const QString &caption) override;
+    void setButtonEnabled(const QString &key, bool enabled) override;
+    bool buttonEnabled(const QString &key) const override;
+    void setButtonRangeEnabled(int first, int last, bool enabled) override;
+    bool itemVisible(const QString &name) const;
+    bool itemChecked(const QString &name) const;
+
+    // ---- Status bar ------------------------------------------------------------------------------------------
+    void setPanelText(int panel, const QString &text);
+    QString panelText(int panel) const;
+    void setPanelPicture(int panel, const QString &pictureKey, const QString &toolTip);
+    QString panelPicture(int panel) const;
+    QString panelToolTip(int panel) const;
+
+    // ---- Hosted and hidden controls ---------------------------------------------------------------------------
+    void setItemListView(QTreeView *view);
+    QTreeView *lvwItems() const { return m_list; }
+    QPlainTextEdit *txtStatusLog() const { return m_txtStatusLog; }
+    QPlainTextEdit *txtUSBStatus() const { return m_txtUSBStatus; }
+    QListWidget *lstServerLog() const { return m_lstServerLog; }
+    QWidget *pbxCabScan() const { return m_pbxCabScan; }
+    void setDiagnostics(bool on);
+
+    // ---- Services ---------------------------------------------------------------------------------------------
+    MessageService &messages() { return *m_messages; }
+    void setMessageService(MessageService *messages); // nullptr: the window's own boxes
+    void setServerControl(ServerControl *server);     // nullptr: no server
+    ServerControl &server();
+    frmUserAlert &alert() { return *m_alert; }
+    UserAlertModel &alertModel() { return *m_alertModel; }
+    MenuLocks &locks() { return *m_locks; }
+    EmergencyStop &emergencyStop() { return *m_emStop; }
+    Shutdown::Hooks &exitHooks() { return m_exitHooks; }
+    // File opening of the item list: the start-up opens its start-up list through it.
+    void setOpenItemList(std::function<void(const QString &path)> open) { m_openItemList = std::move(open); }
+    // The list the start-up chose (empty: none).
+    QString startList() const { return m_startList; }
+    frmSplash *splash() const;
+    void closeSplash();
+    HelpWindow *helpWindow() const;
+    MorvaneState &state() { return m_state; }
+
+    void InitiateEmStop();
+    void ShowHelpTopic(int topic);
+    void CloseAllHelp();
+    void mnuFileExit_Click();
+    // The close box: diverted to the exit path 20 ms later while not shutting down.
+    bool Form_QueryUnload(bool fromUser);
+    // Saves the window and list settings (resize and exit).
+    void saveWindowSettings();
+
+    // ---- The eight timers -------------------------------------------------------------------------------------
+    PulsorTimer *LinkTimer = nullptr;
+    PulsorTimer *EmStTimer = nullptr;
+    PulsorTimer *FinishTimer = nullptr;
+    PulsorTimer *ErrorTimer = nullptr;
+    PulsorTimer *RespTimer = nullptr;
+    PulsorTimer *ExitTimer = nullptr;
+    PulsorTimer *AIUChngTimer = nullptr;
+    PulsorTimer *CabChngTimer = nullptr;
+
+    static constexpr int kTwipsPerPixel = 15;
+    const Startup::Values &startValues() const { return m_values; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildMenus();
+    void buildToolbar();
+    void buildStatusBar();
+    void buildCentre();
+    void buildTimers();
+    void applyStartupMenuState();
+    void applyStartValues();
+    void fillOwnExitHooks();
+    void layoutOnResize();
+    int listWidthTwips() const;
+    void mnuViewToolbar_Click();
+    void mnuViewStatusBar_Click();
+    void mnuHelpAbout_Click();
+    void showMRUList();
+
+    MorvaneState &m_state;
+    Settings &m_settings;
+    Startup::Values m_values;
+    QHash<QString, QAction *> m_items;
+    QHash<QString, QMenu *> m_menus;
+    QHash<QString, QAction *> m_buttons;
+    QHash<QString, QString> m_buttonImages;
+    QList<QAction *> m_toolbarEntries;
+    QHash<QString, std::function<void()>> m_handlers;
+    QToolBar *m_toolbar = nullptr;
+    struct Panel
+    {
+        QLabel *picture = nullptr;
+        QLabel *text = nullptr;
+        QWidget *box = nullptr;
+        QString pictureKey;
+    };
+    std::array<Panel, 6> m_panels;
+    QTreeView *m_list = nullptr;
+    QWidget *m_pbxCabScan = nullptr;
+    QPlainTextEdit *m_txtStatusLog = nullptr;
+    QPlainTextEdit *m_txtUSBStatus = nullptr;
+    QListWidget *m_lstServerLog = nullptr;
+    QWidget *m_diagRow = nullptr;
+
+    std::unique_ptr<MessageService> m_ownMessages;
+    MessageService *m_messages = nullptr;
+    std::unique_ptr<ServerControl> m_nullServer;
+    ServerControl *m_server = nullptr;
+    std::unique_ptr<class ServerForwarder> m_serverForwarder;
+    std::unique_ptr<class AlertHostForwarder> m_alertHost;
+    UserAlertModel *m_alertModel = nullptr;
+    std::unique_ptr<class UserAlertForwarder> m_alertForwarder;
+    frmUserAlert *m_alert = nullptr;
+    std::unique_ptr<MenuLocks> m_locks;
+    std::unique_ptr<EmergencyStop> m_emStop;
+    std::function<QString(int)> m_cabLoco0;
+    std::function<void(const QString &)> m_openItemList;
+    QString m_startList;
+    Shutdown::Hooks m_exitHooks;
+    QPointer<frmSplash> m_splash;
+    QPointer<HelpWindow> m_help;
+    QString m_helpDir;
+    bool m_loaded = false;
+    bool m_inLayout = false;
+};

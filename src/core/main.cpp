@@ -1,0 +1,87 @@
+// Morvane44: the operator's program.
+#include "core/MorvaneState.h"
+#include "core/Startup.h"
+#include "core/StatusLog.h"
+#include "core/frmMorvane.h"
+#include "platform/InstanceSlots.h"
+#include "platform/Intervals.h"
+#include "platform/Settings.h"
+#include "platform/SpecialFolders.h"
+#include "platform/StaleServers.h"
+#include "platform/ScriptedMessages.h"
+#include "platform/WidgetMessageService.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+// Moving and tiling our own windows needs X11: under Wayland ask for XWayland unless the user chose a platform.
+void choosePlatform()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    choosePlatform();
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Morvane"));
+    QApplication::setApplicationName(QStringLiteral("Morvane"));
+    QApplication::setApplicationVersion(QStringLiteral(MORVANE_VERSION));
+    Intervals::loadScaleFromEnvironment();
+
+    Settings settings;
+    InstanceSlots instanceSlots(SpecialFolders::Runtime());
+    const Startup::Admission admission = Startup::admit(settings, instanceSlots, static_cast<qint64>(::getpid()));
+    if (admission.refused) {
+        std::fprintf(stderr, "%s\n", qPrintable(Startup::refusedTitle()));
+        std::fflush(stderr);
+        WidgetMessageService(nullptr).MsgBoxCentre(Startup::refusedMessage(), 48, Startup::refusedTitle());
+        return 0;
+    }
+    if (admission.first) {
+        StatusLog::deleteOldLogs(QDir(SpecialFolders::AppData()).filePath(QStringLiteral("Morvane")));
+        // Test harnesses that run several programs side by side keep each other's servers.
+        if (qEnvironmentVariableIsEmpty("MORVANE_KEEP_SERVERS"))
+            StaleServers::endAll(StaleServers::serverName());
+    }
+
+    auto state = std::make_unique<MorvaneState>();
+    state->iInstanceNo = admission.iInstanceNo;
+    auto window = std::make_unique<frmMorvane>(*state, settings);
+    window->exitHooks().releaseInstance = [&settings, &instanceSlots, no = admission.iInstanceNo] {
+        Startup::releaseInstance(settings, no);
+        instanceSlots.release();
+    };
+
+    // Subsystems attach to the main window here, before the start-up runs.
+
+    frmMorvane::StartOptions options;
+    options.arguments = QApplication::arguments().mid(1);
+    options.exampleDirs = {SpecialFolders::DataDir(QStringLiteral("Example_Item_Lists")), SpecialFolders::DataDir(QString())};
+    options.helpDir = SpecialFolders::DataDir(QStringLiteral("help"));
+    window->Form_Load(options);
+    window->show();
+    // Scripted runs (start-up checks, the launch benchmark) leave through the exit path once the window is up,
+    // confirming its question.
+    ScriptedMessages confirmExit;
+    if (qEnvironmentVariableIsSet("MORVANE_EXIT_WHEN_SHOWN")) {
+        QTimer::singleShot(0, window.get(), [&confirmExit, w = window.get()] {
+            confirmExit.answer(6);
+            w->setMessageService(&confirmExit);
+            w->mnuFileExit_Click();
+        });
+    }
+    const int rc = app.exec();
+    window.reset();
+    return rc;
+}

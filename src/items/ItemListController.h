@@ -1,0 +1,159 @@
+// The commands of the item list: opening, merging, new, close and saving of lists; the edit commands
+// with the copy buffer and the undo ring; the item menu; sorting, views and the current row. The
+// window hosts it through ItemListHost and shows its model; the commands themselves need no widgets.
+#pragma once
+
+#include "items/ItemCommands.h"
+#include "items/ItemListModel.h"
+#include "items/ItemListState.h"
+#include "items/RecentFiles.h"
+
+#include <QItemSelectionModel>
+#include <QObject>
+#include <QSettings>
+#include <QSortFilterProxyModel>
+
+class ItemListHost;
+
+class ItemListController : public QObject
+{
+    Q_OBJECT
+public:
+    ItemListController(ItemListState &state, ItemListHost &host, QSettings &settings, QObject *parent = nullptr);
+
+    ItemListState &state() { return m_state; }
+    ItemCommands &commands() { return m_commands; }
+    ItemListModel &model() { return m_model; }
+    QSortFilterProxyModel &sortedModel() { return m_proxy; }
+    QItemSelectionModel &selection() { return m_selection; }
+    RecentFiles &recentFiles() { return m_recent; }
+
+    // Start-up: reads the view, sort and auto-load settings and the recent files.
+    void loadSettings();
+    // Exit: writes the view and sort settings and the recent files.
+    void saveSettings();
+    // The list to open at start-up: the argument when it names an .itl/.ita file, else with auto load on
+    // the last list or the demonstration list; empty for none.
+    QString startupList(const QString &argument) const;
+
+    // ---- display
+    void RefreshItemList();
+    void ClearViewMenuChecks();
+    void ShowListViewMode();
+    void ClearArrangeMenuChecks();
+
+    // ---- files
+    void mnuFileOpen();
+    void mnuFileOpenMerge();
+    void mnuFileMRU(int index);
+    void OpenItemList(const QString &path);
+    void AutoOpenItemList(const QString &path);
+    void mnuFileNew();
+    void mnuFileClose();
+    void mnuFileAutoLoad();
+    void mnuFilePrint();
+    void mnuFileProperties();
+    // True when the list was written; false when cancelled, failed or there was nothing to write.
+    bool mnuFileSaveAs();
+    void mnuFileSaveChecked();
+    void InitNewItemList();
+
+    // ---- edit
+    void mnuEditCut();
+    void mnuEditCutAppend();
+    void mnuEditCopy();
+    void mnuEditCopyAppend();
+    void mnuEditPaste();
+    void mnuEditEmpty();
+    void mnuEditInsertBlank();
+    void mnuEditDelete();
+    void mnuEditCheckAll();
+    void mnuEditCheckSelected();
+    void mnuEditInvertChecked();
+    void mnuEditSelectAll();
+    void mnuEditInvertSelection();
+    void mnuEditFind();
+    void mnuEditUndo();
+    void mnuEditRedo();
+
+    // ---- item menu
+    void listMouseUp(bool rightButton, bool shiftOrCtrl);
+    void listKeyUp(int key);
+    void editCVs();
+    void operate();
+    void allocateNCECab();
+    void deallocate();
+    static QString doubledAmpersands(const QString &text);
+
+    // ---- list view interaction and the View menu
+    void itemClick(int row);                    // 1-based display row
+    void itemCheck(int sourceRow, bool checked); // the user's tick
+    void columnClick(int header);               // 1-based header
+    void SortItemsByColumn(int column);         // 0-4
+    void arrangeByFileOrder();
+    void setViewType(int viewType);
+    void toggleShowChecked();
+    bool isSorted() const { return m_sorted; }
+    int sortKey() const { return m_sortKey; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
+    // ---- rows in display order (1-based)
+    int shownRows() const { return m_proxy.rowCount(); }
+    int indexAtRow(int row) const;
+    QString rowText(int row, int column) const;
+    bool rowChecked(int row) const;
+    bool rowSelected(int row) const;
+    void selectRow(int row, bool selected);
+    void selectOnlyRow(int row);
+    int rowOfKey(const QString &key) const;
+    // The first selected row, or 0.
+    int selectedRow() const;
+    // Makes a row current (sCurItemKey, iCurRow, status panel 3).
+    void setCurrentRow(int row);
+
+    static QString shortenedPath(const QString &path);
+    static QString dateText(); // today as dd-MMM-yy
+
+signals:
+    void viewTypeChanged(int viewType);
+    void scrollToRow(int row);
+    void lineUpIcons();
+
+private:
+    enum class OpenVariant { FileOpen, Recent, OpenItemList, AutoOpen };
+    bool changedListPrompt(bool noWait);
+    bool loadFile(const QString &path, OpenVariant variant);
+    void showReadError(int errorNumber, const QString &detail);
+    void setMenusAfterLoad();
+    void showListPanel();
+    void markChanged();
+    void duplicateWarning();
+    void writeLastList(const QString &path, bool skipProgramFolder);
+    void copySelectedToBuffer(bool emptyFirst, bool deleteAfter);
+    void ReleaseConsistMembers(int index, std::vector<int> &appended);
+    void listViewReset();
+    void setCommandsForRows();
+    void setAllocateEntries(bool allocShown, bool allocEnabled, bool deallocShown, bool deallocEnabled,
+                            std::optional<bool> operate);
+    void enablePasteEmpty();
+    void applySort();
+    void checkArrangeEntry();
+    bool guardList() const;
+    bool operateCondition() const;
+    bool memoryCondition() const;
+    clsItem *currentItem();
+    void handshakeBox(const QString &text, int buttons, const QString &title);
+
+    ItemListState &m_state;
+    ItemListHost &m_host;
+    QSettings &m_settings;
+    ItemCommands m_commands;
+    ItemListModel m_model;
+    QSortFilterProxyModel m_proxy;
+    QItemSelectionModel m_selection;
+    RecentFiles m_recent;
+    bool m_sorted = false;
+    int m_sortKey = 0;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    bool m_inRefresh = false;
+};

@@ -1,0 +1,50 @@
+// What the item-list commands need of the window that hosts them: message boxes and file dialogs
+// (which tests answer), the exclusive-access handshake with the command-station link, the status bar,
+// and the item windows of other subsystems. Everything but the first group has a do-nothing default.
+#pragma once
+
+#include "core/clsItem.h"
+
+#include <QString>
+
+class ItemListHost
+{
+public:
+    // Button codes as MsgBoxCentre returns them.
+    enum Answer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
+
+    virtual ~ItemListHost() = default;
+
+    // A modal box centred on the main window; buttons and icon as the classic style value
+    // (0 OK, 1 OK/Cancel, 3 Yes/No/Cancel, 4 Yes/No; + 16 stop, + 32 question, + 48 exclamation).
+    virtual int MsgBoxCentre(const QString &text, int buttons, const QString &title) = 0;
+    // File dialogs; an empty result means cancelled. Filters in Qt's form ("Item Lists (*.itl);;...").
+    virtual QString openFileName(const QString &title, const QString &folder, const QString &filter) = 0;
+    virtual QString saveFileName(const QString &title, const QString &proposed, const QString &filter) = 0;
+
+    // Pause cab and AIU polling (hourglass, bWaitCabPoll until the link tick grants it, bounded), and
+    // give the link back (bCabAutoPoll).
+    virtual void waitForExclusiveAccess() {}
+    virtual void giveBackAccess() {}
+
+    virtual void setStatusPanel(int panel, const QString &text) = 0;
+    virtual QString statusPanel(int panel) const = 0;
+
+    // Item windows, found by tag ("OperateLoco" + row key, "ConfigVars" + row key, ...).
+    virtual bool raiseWindow(const QString &tag) { Q_UNUSED(tag); return false; }
+    virtual bool closeWindow(const QString &tag) { Q_UNUSED(tag); return false; }
+    // Stops the throttle behind the tag (speed 0, functions off); the window closes a second later.
+    virtual bool stopOperatePanel(const QString &tag) { Q_UNUSED(tag); return false; }
+    virtual void openItemWindow(const clsItem::WindowRequest &request) { Q_UNUSED(request); }
+    virtual void showUserAlert(const QString &caption, int kind, const QString &subject, const QString &note)
+    {
+        Q_UNUSED(caption); Q_UNUSED(kind); Q_UNUSED(subject); Q_UNUSED(note);
+    }
+    virtual void openCabAllocation(bool deallocate, const QString &label) { Q_UNUSED(deallocate); Q_UNUSED(label); }
+    virtual void setOperateLock() {}
+    virtual void setDialogLock() {}
+    virtual void showFindDialog() {}
+    virtual void showPropertiesDialog() {}
+    virtual void showPrintWindow() {}
+    virtual void bringToFront() {}
+};

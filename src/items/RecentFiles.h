@@ -1,0 +1,34 @@
+// The eight most recently used item-list files, newest first, kept in settings section MRUFiles with the
+// oldest entry under key "0".
+#pragma once
+
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+
+class RecentFiles
+{
+public:
+    static constexpr int MaxEntries = 8;
+
+    explicit RecentFiles(QSettings &settings) : m_settings(settings) {}
+
+    const QStringList &entries() const { return m_entries; } // sMRUList 0..iMRUTop
+    int iMRUTop() const { return int(m_entries.size()) - 1; }
+
+    void AddMRUFile(const QString &path);
+    int FindMRUFile(const QString &path) const;
+    void MoveMRUFileTop(const QString &path, int index);
+    void LoadMRUList();
+    void SaveMRUList();
+    void clear();
+
+    // A path of at most 60 characters whole, else its first 12, " ... " and its last 41.
+    static QString caption(const QString &path);
+
+private:
+    void InsertMRUFile(const QString &path);
+
+    QSettings &m_settings;
+    QStringList m_entries;
+};

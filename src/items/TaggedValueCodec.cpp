@@ -1,0 +1,230 @@
+#include "items/TaggedValueCodec.h"
+
+#include "items/Windows1252.h"
+
+#include <QtEndian>
+
+namespace {
+
+using K = TaggedValue::Kind;
+
+void put16(QByteArray &out, quint16 v)
+{
+    char b[2];
+    qToLittleEndian(v, b);
+    out.append(b, 2);
+}
+
+void put32(QByteArray &out, qint32 v)
+{
+    char b[4];
+    qToLittleEndian(v, b);
+    out.append(b, 4);
+}
+
+bool putText(QByteArray &out, const QString &s)
+{
+    const QByteArray bytes = Windows1252::encode(s);
+    if (bytes.size() > 0xFFFF)
+        return false;
+    put16(out, quint16(bytes.size()));
+    out.append(bytes);
+    return true;
+}
+
+bool writeScalarPayload(QByteArray &out, const TaggedValue &v)
+{
+    switch (v.kind()) {
+    case K::Integer:
+        put16(out, quint16(*v.toInteger()));
+        return true;
+    case K::Boolean:
+        put16(out, *v.toBoolean() ? 0xFFFF : 0x0000);
+        return true;
+    case K::Byte:
+        out.append(char(*v.toByte()));
+        return true;
+    case K::Text:
+        return putText(out, *v.toText());
+    case K::Empty:
+        return true;
+    case K::Tagged:
+        break;
+    }
+    return false;
+}
+
+bool writeValue(QByteArray &out, const TaggedValue &v)
+{
+    put16(out, v.typeWord());
+    if (!v.isArray())
+        return writeScalarPayload(out, v);
+    put16(out, quint16(v.bounds().size()));
+    for (const auto &b : v.bounds()) {
+        put32(out, b.count);
+        put32(out, b.lower);
+    }
+    if (v.kind() == K::Byte) {
+        out.append(v.bytes());
+        return true;
+    }
+    for (const auto &e : v.elements()) {
+        // Elements of a typed array are written without their own type word.
+        if (!(v.kind() == K::Tagged ? writeValue(out, e) : writeScalarPayload(out, e)))
+            return false;
+    }
+    return true;
+}
+
+class Reader
+{
+public:
+    Reader(const QByteArray &in, qsizetype &pos, QString &error)
+        : m_in(in), m_pos(pos), m_error(error)
+    {
+    }
+
+    std::optional<TaggedValue> value(int depth)
+    {
+        const auto type = u16();
+        if (!type)
+            return std::nullopt;
+        const bool isArray = (*type & TaggedValue::ArrayFlag) != 0;
+        const quint16 base = *type & ~TaggedValue::ArrayFlag;
+        if (!knownKind(base) || (!isArray && base == quint16(K::Tagged)) || (isArray && base == 0))
+            return fail(QStringLiteral("unknown value type %1 at byte %2").arg(*type).arg(m_pos - 2));
+        if (!isArray)
+            return scalar(K(base));
+        if (depth >= TaggedValueCodec::MaxNesting)
+            return fail(QStringLiteral("arrays nested too deeply at byte %1").arg(m_pos - 2));
+        return array(K(base), depth);
+    }
+
+private:
+    static bool knownKind(quint16 k)
+    {
+        return k == 0 || k == quint16(K::Integer) || k == quint16(K::Text) || k == quint16(K::Boolean) ||
+               k == quint16(K::Tagged) || k == quint16(K::Byte);
+    }
+
+    std::nullopt_t fail(const QString &why)
+    {
+        if (m_error.isEmpty())
+            m_error = why;
+        return std::nullopt;
+    }
+
+    qsizetype remaining() const { return m_in.size() - m_pos; }
+
+    std::optional<quint16> u16()
+    {
+        if (remaining() < 2)
+            return fail(QStringLiteral("file ends inside a value at byte %1").arg(m_pos));
+        const auto v = qFromLittleEndian<quint16>(m_in.constData() + m_pos);
+        m_pos += 2;
+        return v;
+    }
+
+    std::optional<qint32> i32()
+    {
+        if (remaining() < 4)
+            return fail(QStringLiteral("file ends inside an array header at byte %1").arg(m_pos));
+        const auto v = qFromLittleEndian<qint32>(m_in.constData() + m_pos);
+        m_pos += 4;
+        return v;
+    }
+
+    std::optional<TaggedValue> scalar(K kind)
+    {
+        switch (kind) {
+        case K::Integer: {
+            const auto v = u16();
+            return v ? std::optional(TaggedValue::integer(qint16(*v))) : std::nullopt;
+        }
+        case K::Boolean: {
+            const auto v = u16();
+            return v ? std::optional(TaggedValue::boolean(*v != 0)) : std::nullopt;
+        }
+        case K::Byte:
+            if (remaining() < 1)
+                return fail(QStringLiteral("file ends inside a value at byte %1").arg(m_pos));
+            return TaggedValue::byte(quint8(m_in[m_pos++]));
+        case K::Text: {
+            const auto n = u16();
+            if (!n)
+                return std::nullopt;
+            if (remaining() < *n)
+                return fail(QStringLiteral("text of %1 bytes runs past the end at byte %2").arg(*n).arg(m_pos));
+            const QString s = Windows1252::decode(m_in.constData() + m_pos, *n);
+            m_pos += *n;
+            return TaggedValue::text(s);
+        }
+        case K::Empty:
+            return TaggedValue();
+        case K::Tagged:
+            break;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<TaggedValue> array(K kind, int depth)
+    {
+        const auto dims = u16();
+        if (!dims)
+            return std::nullopt;
+        if (*dims < 1 || *dims > TaggedValueCodec::MaxDimensions)
+            return fail(QStringLiteral("array of %1 dimensions at byte %2").arg(*dims).arg(m_pos - 2));
+        QList<TaggedValue::Bound> bounds;
+        qint64 total = 1;
+        for (int d = 0; d < *dims; ++d) {
+            const auto count = i32();
+            const auto lower = count ? i32() : std::nullopt;
+            if (!count || !lower)
+                return std::nullopt;
+            if (*count < 0)
+                return fail(QStringLiteral("negative element count at byte %1").arg(m_pos - 8));
+            total *= *count;
+            // Every element takes at least one byte, so a count beyond the bytes left is damage.
+            if (total > remaining())
+                return fail(QStringLiteral("array of %1 elements runs past the end of the file").arg(total));
+            bounds.append({*count, *lower});
+        }
+        if (kind == K::Byte) {
+            auto v = TaggedValue::byteArray(bounds, QByteArray(m_in.constData() + m_pos, qsizetype(total)));
+            m_pos += total;
+            return v;
+        }
+        const qint64 minSize = (kind == K::Integer || kind == K::Boolean || kind == K::Text || kind == K::Tagged) ? 2 : 1;
+        if (total * minSize > remaining())
+            return fail(QStringLiteral("array of %1 elements runs past the end of the file").arg(total));
+        TaggedValue arr = TaggedValue::array(kind, bounds);
+        auto &elements = arr.elements();
+        for (qint64 i = 0; i < total; ++i) {
+            auto e = kind == K::Tagged ? value(depth + 1) : scalar(kind);
+            if (!e)
+                return std::nullopt;
+            elements[size_t(i)] = std::move(*e);
+        }
+        return arr;
+    }
+
+    const QByteArray &m_in;
+    qsizetype &m_pos;
+    QString &m_error;
+};
+
+} // namespace
+
+bool TaggedValueCodec::write(QByteArray &out, const TaggedValue &value)
+{
+    const qsizetype mark = out.size();
+    if (writeValue(out, value))
+        return true;
+    out.truncate(mark);
+    return false;
+}
+
+std::optional<TaggedValue> TaggedValueCodec::read(const QByteArray &in, qsizetype &pos, QString &error)
+{
+    return Reader(in, pos, error).value(0);
+}

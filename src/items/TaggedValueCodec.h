@@ -1,0 +1,24 @@
+// The byte form of a tagged value in item-list files: a 16-bit type word, then the value; arrays carry
+// their dimension count and (count, lower bound) pairs. Little-endian, no padding, Windows-1252 text.
+#pragma once
+
+#include "core/TaggedValue.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+class TaggedValueCodec
+{
+public:
+    // Appends the value; fails (and appends nothing) when a text needs more than 65535 bytes.
+    static bool write(QByteArray &out, const TaggedValue &value);
+
+    // Reads one value at `pos`, advancing it. Every length and count is checked against the bytes that
+    // remain before anything is allocated; on failure `error` says what was wrong and `pos` is undefined.
+    static std::optional<TaggedValue> read(const QByteArray &in, qsizetype &pos, QString &error);
+
+    static constexpr int MaxDimensions = 8;
+    static constexpr int MaxNesting = 4;
+};

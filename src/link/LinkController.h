@@ -1,0 +1,218 @@
+// The operator's side of the command server: the 200 ms link tick that drains the command queue and the
+// operate buffer, the connection cycle and its results, the server's events, the exclusive-access grant and
+// the memory-transfer starts. Every wait is a state advanced by the scheduler or by a reply, with a deadline.
+#pragma once
+
+#include "link/AiuReport.h"
+#include "core/CommandQueue.h"
+#include "link/LinkState.h"
+#include "link/ReplyRecord.h"
+#include "link/MemoryTransfers.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <chrono>
+#include <deque>
+#include <functional>
+
+class CommandServer;
+class MorvaneState;
+class LinkHost;
+class LinkScheduler;
+
+struct LinkIntervals {
+    std::chrono::milliseconds tick{200};
+    std::chrono::milliseconds queueReply{4000};
+    std::chrono::milliseconds operateReply{2000};
+    std::chrono::milliseconds connectPause{1000};
+    std::chrono::milliseconds selectPause{2000};
+    std::chrono::milliseconds resultPause{3000};
+    std::chrono::milliseconds eventDelay{5};
+    std::chrono::milliseconds replyDelay{10};
+    std::chrono::milliseconds grantWait{30000};       // a window waiting for exclusive access
+    std::chrono::milliseconds memAccessWait{5000};     // the server's memory access and poll flags to clear
+    std::chrono::milliseconds memAccessRetry{50};
+    std::chrono::milliseconds transferReply{5000};     // each reply of a memory transfer or a scan batch
+    int rescanCycles = 180;
+};
+
+class LinkController : public QObject
+{
+    Q_OBJECT
+public:
+    LinkController(MorvaneState &shared, LinkState &state, LinkHost &host, LinkScheduler &scheduler,
+                   LinkIntervals intervals = {}, QObject *parent = nullptr);
+    ~LinkController() override;
+
+    void setServer(CommandServer *server);
+    CommandServer *server() const { return m_server; }
+    // The memory-transfer engines, which carry transfers and scan batches on reply by reply.
+    void setTransfers(MemoryTransfers *transfers) { m_transfers = transfers; }
+
+    // Starts the link tick.
+    void start();
+    // Stops the tick and every wait for good (the program is closing).
+    void shutDown();
+
+    // One link tick; normally run by the scheduler every 200 ms after the previous one ended.
+    void tick();
+    bool tickRunning() const { return m_phase != Phase::Idle; }
+
+    // The unconnected state.
+    void prepareConnect();
+
+    // NCE menu: search all ports; open a listed system; the choice window's Connect and Cancel.
+    void findConnectedSystems();
+    void selectSystem(int entry);
+    void chooseFoundSystem(int entry);
+    void cancelFoundSystems();
+    // Diagnostics menu.
+    void diagConnect();
+    void diagDisconnect();
+    // View > Refresh Item Allocation & Status: asks for a full scan.
+    void requestCabRescan();
+
+    // Emergency stop in force: an operate wait ends at once.
+    void setEmergencyStopActive(bool active);
+
+    // Exclusive access: `done(true)` once the link tick grants it, `done(false)` when it was not granted in
+    // time (the caller then gives back whatever it took). The holder ends it with releaseExclusiveAccess().
+    void requestExclusiveAccess(std::function<void(bool granted)> done);
+    void releaseExclusiveAccess();
+
+    // Memory transfer starts. The caller has set the area and the kind of read (or, for a cab write, the restore
+    // text and page) in the state. The start waits, bounded, for the server's memory access and polls to be
+    // free; `transferFailed` reports a start that could not be made. False: no usable link or no engines.
+    bool nceMemoryRead(std::uint32_t start, std::uint32_t end);
+    bool nceCabMemWrite();
+    bool transferBusy() const { return m_starting || (m_transfers && m_transfers->busy()); }
+
+    const LinkState &state() const { return m_st; }
+    MorvaneState &shared() { return m_ms; }
+
+signals:
+    // Something shown by the status bar, caption, menus or progress label changed.
+    void linkChanged();
+    void progressText(const QString &text);
+    void commandTimedOut(const QString &title, const QString &text);
+    void showFoundSystems(const QStringList &systems);
+    void closeWaitWindow();
+    void usbStatusText(const QString &text);
+    void emergencyStopReport(int state);
+    void emergencyStopCleared();
+    void trackPowerOff();
+    void macroCellMarked(int row, int column, bool marked);
+    void aiuReportApplied(const AiuReportEffects &effects);
+    void cabReportApplied();
+    void programVerifyResult(quint8 seqNo, quint8 value, bool ack);
+    void transferFailed(const QString &title, const QString &text);
+    // A reply for the raw command window, or one that belonged to nobody.
+    void rawReply(const ReplyRecord &reply);
+    // Start-up has completed: the splash goes, the menus open.
+    void startupCompleted();
+    // A cab and AIU scan started (menus locked, banner shown) or ended.
+    void scanActive(bool active);
+
+private:
+    enum class Phase { Idle, Running, QueueWait, OperateWait, ConnectPause };
+    enum class Wait { None, Queue, Operate };
+
+    void log(const QString &text);
+    void trace(const QString &tag, const QString &arg);
+    QString stamp() const;
+    void armTick();
+
+    // Tick stages.
+    void queueStep();
+    void finishQueueEntry();
+    void operateStep();
+    void afterOperate();
+    void fullCycle();
+    void afterConnectRequest();
+    void endFullCycle();
+    void endTick();
+
+    void startWait(Wait kind, quint32 id, std::chrono::milliseconds timeout);
+    void endWait(bool timedOut, bool silent = false);
+
+    // Full-cycle steps.
+    bool earlyBranches();
+    void autoLoads();
+    void startupCompletion();
+    void grantExclusiveAccess();
+    void scans();
+    void scanStart(bool usb);
+    void nextBatch(bool usb, bool bringToFront);
+    void scanEnd(bool usb);
+    void connectedMenuState();
+    void itemListRequest();
+
+    // Server events.
+    void onFinished(const QString &m);
+    void onError(const QString &m);
+    void onNceResponse(const QString &m, quint32 id);
+    void onAiuChanged(const QString &s);
+    void onCabChanged(const QString &s);
+    void onEmergencyStop(int state);
+    void onReceived(const QString &data);
+    void onProgramVerify(quint8 seq, quint8 value, bool ack, quint32 id);
+
+    void finishTimer();
+    void errorTimer();
+    void respTimer();
+    void aiuTimer();
+    void cabTimer();
+
+    void foundSystem(const QString &m);
+    void scanCompleted(int n);
+    void portOpened(int k);
+    void systemNotFound(int k);
+    void stationActive();
+    void noSystems();
+    bool blockingWindowsOpen() const;
+    void addAvailableSystem(const QString &text);
+    void clearAvailableSystems();
+    void scheduleReconnect();
+    void searchAllPorts();
+
+    // Starts once the server's memory access and polls are free.
+    void whenServerFree(std::function<void()> start, int retriesLeft);
+    void restorePolls();
+
+    MorvaneState &m_ms;
+    LinkState &m_st;
+    LinkHost &m_host;
+    LinkScheduler &m_sched;
+    LinkIntervals m_iv;
+    QPointer<CommandServer> m_server;
+    MemoryTransfers *m_transfers = nullptr;
+
+    Phase m_phase = Phase::Idle;
+    bool m_started = false;
+    int m_tickToken = 0;
+    Wait m_wait = Wait::None;
+    quint32 m_waitId = 0;
+    int m_waitToken = 0;
+    CommandQueueEntry m_sending;
+    int m_sendingIndex = -1;
+    bool m_queueClearedDuringWait = false;
+    bool m_cellMarked = false;
+    int m_connectToken = 0;
+
+    // Event stores: every event is kept until its follow-up has run.
+    std::deque<QString> m_finishMsgs, m_errorMsgs, m_aiuMsgs, m_cabMsgs;
+    std::deque<ReplyRecord> m_replies;
+    int m_finishToken = 0, m_errorToken = 0, m_respToken = 0, m_aiuToken = 0, m_cabToken = 0, m_emToken = 0;
+    QString m_lastFinish;
+
+    // Exclusive access and transfers.
+    std::function<void(bool)> m_grantDone;
+    int m_grantToken = 0;
+    bool m_starting = false;
+    int m_transferToken = 0;
+    int m_reconnectToken = 0;
+    int m_searchToken = 0;
+    bool m_searchAfterEditors = false;
+    bool m_scanTurnoutsRead = false;
+};

@@ -1,0 +1,45 @@
+// What the link needs of the rest of the operator's program: settings, the status and command logs, the
+// prompts, and the services of the subsystems that its start-up chain calls. Every member has a harmless
+// default, so that a host provides only what exists.
+#pragma once
+
+#include <QFileInfo>
+#include <QString>
+#include <QVariant>
+
+class AiuLayout;
+class CabItemRows;
+
+class LinkHost
+{
+public:
+    virtual ~LinkHost() = default;
+
+    // Settings as "Section/Key".
+    virtual QVariant setting(const QString &, const QVariant &def) const { return def; }
+    virtual void setSetting(const QString &, const QVariant &) {}
+    virtual bool fileExists(const QString &path) const { return QFileInfo::exists(path); }
+
+    // The server log list of the diagnostics mode ("F " and "E " lines, program/verify results).
+    virtual void serverLog(const QString &) {}
+
+    // Prompts: buttons and results follow the message-box codes (48 OK, 49 OK/Cancel, 36 Yes/No; 1 OK, 2 Cancel,
+    // 6 Yes, 7 No). The default answers OK or Yes.
+    virtual int ask(const QString &, const QString &, int buttons) { return buttons == 36 ? 6 : 1; }
+
+    // Subsystem services that the start-up chain and the scans call.
+    virtual void restoreComboData(const QString &) {}
+    virtual void loadAIUAllocation(const QString &) {}
+    virtual void loadMimicSet(const QString &) {}
+    virtual void checkForUpdate() {}
+    virtual void autoOpenItemList(const QString &) {}
+    virtual void refreshItemList() {}
+    virtual void resetCabRecords() {}
+    // Items run by NCE cabs lose that mark at a scan start.
+    virtual void clearCabAllocations() {}
+    virtual QString cabLoco0(int) const { return {}; }
+
+    // The tables that AIU and cab reports change; none means the reports change only the cab records.
+    virtual AiuLayout *aiuLayout() { return nullptr; }
+    virtual CabItemRows *cabItemRows() { return nullptr; }
+};

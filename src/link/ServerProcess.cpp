@@ -1,0 +1,106 @@
+#include "link/ServerProcess.h"
+
+#include "link/DBusCommandServer.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <atomic>
+
+namespace {
+std::atomic<int> g_serial{0};
+}
+
+ServerProcess::ServerProcess(QString program, QObject *parent) : QObject(parent), m_program(std::move(program))
+{
+    if (m_program.isEmpty())
+        m_program = QCoreApplication::applicationDirPath() + QStringLiteral("/Morvane44CmndSvr");
+    m_retry.setInterval(50);
+    connect(&m_retry, &QTimer::timeout, this, &ServerProcess::tryConnect);
+    connect(&m_proc, &QProcess::finished, this, [this] {
+        m_retry.stop();
+        if (m_server) {
+            m_server->deleteLater();
+            m_server = nullptr;
+            QDBusConnection::disconnectFromPeer(m_connName);
+            emit lost();
+        } else {
+            emit failed(QStringLiteral("The command server ended at start-up: %1")
+                            .arg(QString::fromLocal8Bit(m_proc.readAllStandardError()).trimmed()));
+        }
+    });
+    connect(&m_proc, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart) {
+            m_retry.stop();
+            emit failed(QStringLiteral("The command server could not be started: %1").arg(m_program));
+        }
+    });
+}
+
+ServerProcess::~ServerProcess()
+{
+    stop();
+}
+
+void ServerProcess::start(std::chrono::milliseconds timeout)
+{
+    stop();
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    const int serial = ++g_serial;
+    m_socket = QStringLiteral("%1/morvane-cmdsvr-%2-%3.sock").arg(dir).arg(QCoreApplication::applicationPid()).arg(serial);
+    m_connName = QStringLiteral("morvane-cmdsvr-%1").arg(serial);
+    QFile::remove(m_socket);
+    m_timeout = timeout;
+    m_elapsed.start();
+    m_proc.setProcessChannelMode(QProcess::SeparateChannels);
+    m_proc.setStandardOutputFile(QProcess::nullDevice());
+    m_proc.start(m_program, {QStringLiteral("--listen"), QStringLiteral("unix:path=") + m_socket});
+    m_retry.start();
+}
+
+void ServerProcess::tryConnect()
+{
+    if (QFile::exists(m_socket)) {
+        QDBusConnection conn = QDBusConnection::connectToPeer(QStringLiteral("unix:path=") + m_socket, m_connName);
+        if (conn.isConnected()) {
+            m_retry.stop();
+            m_server = new DBusCommandServer(conn, this);
+            emit ready(m_server);
+            return;
+        }
+        QDBusConnection::disconnectFromPeer(m_connName);
+    }
+    if (m_elapsed.hasExpired(m_timeout.count())) {
+        m_retry.stop();
+        stop();
+        emit failed(QStringLiteral("No answer from the command server on %1").arg(m_socket));
+    }
+}
+
+void ServerProcess::stop()
+{
+    m_retry.stop();
+    if (m_server) {
+        delete m_server;
+        m_server = nullptr;
+    }
+    if (!m_connName.isEmpty())
+        QDBusConnection::disconnectFromPeer(m_connName);
+    if (m_proc.state() != QProcess::NotRunning) {
+        m_proc.blockSignals(true);
+        // The server ends by itself once its client has gone; give it a moment, then make sure.
+        if (!m_proc.waitForFinished(2000)) {
+            m_proc.terminate();
+            if (!m_proc.waitForFinished(1000))
+                m_proc.kill();
+            m_proc.waitForFinished(1000);
+        }
+        m_proc.blockSignals(false);
+    }
+    if (!m_socket.isEmpty())
+        QFile::remove(m_socket);
+}

@@ -1,0 +1,46 @@
+// Starts this program's own command server (Morvane44CmndSvr beside the program) on a private socket in the
+// runtime folder and connects to it peer to peer. The server ends when this client goes away.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QTimer>
+#include <chrono>
+
+class DBusCommandServer;
+
+class ServerProcess : public QObject
+{
+    Q_OBJECT
+public:
+    // `program` is the server's full path; empty means Morvane44CmndSvr in the application's folder.
+    explicit ServerProcess(QString program = {}, QObject *parent = nullptr);
+    ~ServerProcess() override;
+
+    // Starts the server and tries to connect until `timeout` has passed; reports by ready() or failed().
+    void start(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+    DBusCommandServer *server() const { return m_server; }
+    QString socketPath() const { return m_socket; }
+
+signals:
+    void ready(DBusCommandServer *server);
+    void failed(const QString &reason);
+    // The server process ended while connected.
+    void lost();
+
+private:
+    void tryConnect();
+    void stop();
+
+    QString m_program;
+    QString m_socket;
+    QString m_connName;
+    QProcess m_proc;
+    QTimer m_retry;
+    QElapsedTimer m_elapsed;
+    std::chrono::milliseconds m_timeout{};
+    DBusCommandServer *m_server = nullptr;
+};

@@ -1,0 +1,86 @@
+#include "link/StateAiuLayout.h"
+
+#include "core/MorvaneState.h"
+
+namespace {
+bool aiuOk(int a, int e) { return a >= 0 && a < 64 && e >= 0 && e < 14; }
+bool turnoutOk(int n, int w) { return n >= 0 && n < MorvaneState::Turnouts && w >= 0 && w < 6; }
+} // namespace
+
+quint16 StateAiuLayout::allocation(int aiu, int input) const
+{
+    return aiuOk(aiu, input) ? static_cast<quint16>(m_ms.AIUInputs[size_t(aiu)][size_t(input)]) : 0;
+}
+
+void StateAiuLayout::setInputState(int aiu, int input, QChar state)
+{
+    if (aiuOk(aiu, input))
+        m_ms.AIUInputStates[size_t(aiu)][size_t(input)] = QString(state);
+}
+
+quint16 StateAiuLayout::blockWord(int block) const
+{
+    return block >= 0 && block < MorvaneState::Turnouts ? static_cast<quint16>(m_ms.BlockTable[size_t(block)]) : 0;
+}
+
+void StateAiuLayout::setBlockWord(int block, quint16 value)
+{
+    if (block >= 0 && block < MorvaneState::Turnouts)
+        m_ms.BlockTable[size_t(block)] = static_cast<int16_t>(value);
+}
+
+quint16 StateAiuLayout::turnoutWord(int turnout, int word) const
+{
+    return turnoutOk(turnout, word) ? static_cast<quint16>(m_ms.TurnoutTable[size_t(turnout)][size_t(word)]) : 0;
+}
+
+void StateAiuLayout::setTurnoutWord(int turnout, int word, quint16 value)
+{
+    if (turnoutOk(turnout, word))
+        m_ms.TurnoutTable[size_t(turnout)][size_t(word)] = static_cast<int16_t>(value);
+}
+
+void StateAiuLayout::setTurnoutNormal(int turnout, bool normal)
+{
+    if (turnout < 1 || turnout >= MorvaneState::Turnouts)
+        return;
+    const size_t byte = size_t((turnout - 1) / 8);
+    const quint8 bit = static_cast<quint8>(1u << ((turnout - 1) % 8));
+    if (normal)
+        m_ms.TurnoutStates[byte] |= bit;
+    else
+        m_ms.TurnoutStates[byte] = static_cast<uint8_t>(m_ms.TurnoutStates[byte] & ~bit);
+}
+
+QString StateAiuLayout::aiuRecord(int aiu) const
+{
+    if (m_getRecord)
+        return m_getRecord(aiu);
+    return m_records.value(aiu, QString(36, QLatin1Char('0')));
+}
+
+void StateAiuLayout::setAiuRecord(int aiu, const QString &text)
+{
+    if (m_setRecord)
+        m_setRecord(aiu, text);
+    else
+        m_records.insert(aiu, text);
+}
+
+bool StateAiuLayout::itemExists(int index) const { return m_items.exists && m_items.exists(index); }
+quint8 StateAiuLayout::itemFunctionsLow(int index) const { return m_items.functionsLow ? m_items.functionsLow(index) : 0; }
+void StateAiuLayout::setItemFunctionsLow(int index, quint8 value)
+{
+    if (m_items.setFunctionsLow)
+        m_items.setFunctionsLow(index, value);
+}
+QString StateAiuLayout::itemOutputsText(int index) const
+{
+    return m_items.outputsText ? m_items.outputsText(index) : QStringLiteral("________");
+}
+void StateAiuLayout::setItemOutputsText(int index, const QString &text)
+{
+    if (m_items.setOutputsText)
+        m_items.setOutputsText(index, text);
+}
+void StateAiuLayout::markAccessoryStatusChanged() { m_ms.bAcsyStatusChanged = true; }

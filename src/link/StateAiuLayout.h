@@ -1,0 +1,56 @@
+// The AIU report's tables in the shared state object. The accessory items and the AIUs' cab records live
+// elsewhere; they are reached through the hooks, and without hooks a report changes only the tables.
+#pragma once
+
+#include "link/AiuLayout.h"
+
+#include <QHash>
+#include <functional>
+
+class MorvaneState;
+
+class StateAiuLayout : public AiuLayout
+{
+public:
+    explicit StateAiuLayout(MorvaneState &state) : m_ms(state) {}
+
+    struct ItemHooks {
+        std::function<bool(int)> exists;
+        std::function<quint8(int)> functionsLow;
+        std::function<void(int, quint8)> setFunctionsLow;
+        std::function<QString(int)> outputsText;
+        std::function<void(int, const QString &)> setOutputsText;
+    };
+    void setItemHooks(ItemHooks hooks) { m_items = std::move(hooks); }
+    // The AIU's record (its cab record's Loco(1)) is kept here until the cab list provides one.
+    void setRecordHooks(std::function<QString(int)> get, std::function<void(int, const QString &)> set)
+    {
+        m_getRecord = std::move(get);
+        m_setRecord = std::move(set);
+    }
+    // A rebuilt cab list: the next report of every AIU applies all its inputs again.
+    void resetRecords() { m_records.clear(); }
+
+    quint16 allocation(int aiu, int input) const override;
+    void setInputState(int aiu, int input, QChar state) override;
+    quint16 blockWord(int block) const override;
+    void setBlockWord(int block, quint16 value) override;
+    quint16 turnoutWord(int turnout, int word) const override;
+    void setTurnoutWord(int turnout, int word, quint16 value) override;
+    void setTurnoutNormal(int turnout, bool normal) override;
+    QString aiuRecord(int aiu) const override;
+    void setAiuRecord(int aiu, const QString &text) override;
+    bool itemExists(int index) const override;
+    quint8 itemFunctionsLow(int index) const override;
+    void setItemFunctionsLow(int index, quint8 value) override;
+    QString itemOutputsText(int index) const override;
+    void setItemOutputsText(int index, const QString &text) override;
+    void markAccessoryStatusChanged() override;
+
+private:
+    MorvaneState &m_ms;
+    ItemHooks m_items;
+    std::function<QString(int)> m_getRecord;
+    std::function<void(int, const QString &)> m_setRecord;
+    QHash<int, QString> m_records;
+};

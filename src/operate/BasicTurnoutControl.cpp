@@ -1,0 +1,51 @@
+#include "operate/BasicTurnoutControl.h"
+
+#include "core/MorvaneState.h"
+#include "core/clsItem.h"
+#include "operate/AccessoryCommands.h"
+#include "operate/OperateHost.h"
+
+namespace {
+constexpr int kLinkedBase = 3000;
+constexpr std::int16_t kCommandedNormal = 0x100;
+} // namespace
+
+BasicTurnoutControl::BasicTurnoutControl(MorvaneState &state, OperateHost &host, PanelNotifier notifyPanel)
+    : m_state(state), m_host(host), m_notify(std::move(notifyPanel))
+{
+}
+
+QChar BasicTurnoutControl::updateTurnoutState(int turnout, QChar direction)
+{
+    const int address = turnout >= kLinkedBase ? turnout - kLinkedBase : turnout;
+    if (!AccessoryCommands::isValidAddress(address))
+        return direction == QLatin1Char('R') ? u'R' : u'N';
+    auto &entry = m_state.TurnoutTable[std::size_t(address)];
+    bool normal = direction == QLatin1Char('N');
+    if (direction == QLatin1Char('F'))
+        normal = !(entry[0] & kCommandedNormal);
+    if (normal)
+        entry[0] = std::int16_t(entry[0] | kCommandedNormal);
+    else
+        entry[0] = std::int16_t(entry[0] & ~kCommandedNormal);
+
+    const int owner = entry[1];
+    const int n = entry[0] & 7;
+    if (entry[3] == 0) {
+        const int b = address - 1;
+        auto &byte = m_state.TurnoutStates[std::size_t(b / 8)];
+        byte = normal ? std::uint8_t(byte | (1u << (b % 8))) : std::uint8_t(byte & ~(1u << (b % 8)));
+        if (owner > 0) {
+            if (clsItem *it = m_host.item(owner - 1)) {
+                const std::uint8_t f = it->FunctionsLow();
+                it->setFunctionsLow(normal ? std::uint8_t(f | (1u << n)) : std::uint8_t(f & ~(1u << n)));
+                m_state.bAcsyStatusChanged = true;
+            }
+        }
+    }
+    if (const auto cmd = AccessoryCommands::output(address, normal))
+        m_state.queue.GenCmdPkt(*cmd, address, 0, 0);
+    if (owner > 0 && m_notify)
+        m_notify(owner, 2 * n + (normal ? 0 : 1));
+    return normal ? u'N' : u'R';
+}

@@ -1,0 +1,268 @@
+#include "operate/LightItModel.h"
+
+#include "core/MorvaneState.h"
+#include "core/clsItem.h"
+#include "operate/OperateEntry.h"
+#include "operate/OperateHost.h"
+
+namespace {
+
+constexpr int kHiddenMode = 120;
+constexpr int kHiddenStates = 121;
+constexpr int kHiddenAspect = 122;
+constexpr int kFunctionCV = 132;
+constexpr int kBrightnessCV = 140;
+constexpr int kAddressLowCV = 143;
+constexpr int kAddressHighCV = 144;
+constexpr int kAspectPictureCV = 145;
+constexpr int kFirstStateCV = 249;
+constexpr std::uint8_t kAccessoryBit = 0x08;
+const char *const kMarkers[3] = {"W/G", "Y", "R"};
+
+} // namespace
+
+LightItModel::LightItModel(OperateHost &host, MorvaneState &state, QObject *parent)
+    : QObject(parent), m_host(host), m_state(state)
+{
+}
+
+clsItem *LightItModel::item() const
+{
+    return m_host.item(m_itemIndex);
+}
+
+std::uint8_t LightItModel::cv(int number) const
+{
+    const clsItem *it = item();
+    return it ? it->MainCV(number - 1) : 0;
+}
+
+void LightItModel::setCV(int number, std::uint8_t value)
+{
+    if (clsItem *it = item())
+        it->setMainCV(number - 1, value);
+}
+
+bool LightItModel::open(const QString &rowKey)
+{
+    bool ok = false;
+    const int index = rowKey.mid(1).toInt(&ok) - 1;
+    if (!ok || index < 0)
+        return false;
+    m_session = OperateSession::begin(m_host, index);
+    if (!m_session)
+        return false;
+    m_rowKey = rowKey;
+    m_itemIndex = index;
+    clsItem *it = item();
+    if (it->flagAt(8) != QLatin1Char('Y')) {
+        for (int k = 0; k < 8; ++k) {
+            it->setFunctionName(k, MorvaneState::lstFncOptn[2].value(k));
+            it->setFunctionCode(k, quint8(MorvaneState::lstFncOptn[3].value(k).toInt()));
+        }
+        it->setFunctionsLow(0);
+        it->setFunctionsHigh(0);
+        it->setFlagAt(8, u'Y');
+    }
+    m_mode = LightItCommands::modeFromCV(it->HiddenCV(kHiddenMode));
+    if (m_mode == Mode::Loco) {
+        // The function-state bytes are rebuilt from the LEDs that are on.
+        for (int c = kFirstStateCV; c < kFirstStateCV + 5; ++c)
+            setCV(c, 0);
+        const std::uint8_t s = it->HiddenCV(kHiddenStates);
+        for (int k = 0; k < 3; ++k) {
+            if (!(s & (1u << k)))
+                continue;
+            if (const auto t = LightItCommands::functionTarget(cv(kFunctionCV + k)))
+                setCV(t->stateCV, std::uint8_t(cv(t->stateCV) | t->bit));
+        }
+    }
+    m_brightIndex = 0;
+    m_statesChanged = false;
+    m_host.refreshItemList();
+    m_host.setOperateLock();
+    return true;
+}
+
+void LightItModel::close()
+{
+    if (!m_session)
+        return;
+    if (m_statesChanged)
+        m_state.bAcsyStatusChanged = true;
+    if (m_state.bListChanged)
+        m_host.showListChangedMark();
+    m_session->end(m_host, m_itemIndex);
+    m_session.reset();
+    m_host.refreshItemList();
+    m_host.setOperateLock();
+}
+
+// ---- Display ---------------------------------------------------------------------------------------------------
+
+bool LightItModel::ledButtonOn(int led) const
+{
+    const clsItem *it = item();
+    return m_mode == Mode::Loco && it && (it->HiddenCV(kHiddenStates) & (1u << led));
+}
+
+bool LightItModel::ledLit(int led) const
+{
+    switch (m_mode) {
+    case Mode::Loco: return ledButtonOn(led);
+    case Mode::Accessory: return accessoryOn();
+    case Mode::Signal: return false;
+    }
+    return false;
+}
+
+QString LightItModel::ledFunctionLabel(int led) const
+{
+    return QStringLiteral("F%1").arg(cv(kFunctionCV + led));
+}
+
+bool LightItModel::accessoryOn() const
+{
+    const clsItem *it = item();
+    return it && (it->HiddenCV(kHiddenStates) & kAccessoryBit);
+}
+
+int LightItModel::selectedAspect() const
+{
+    const clsItem *it = item();
+    return it ? it->HiddenCV(kHiddenAspect) : 0;
+}
+
+int LightItModel::aspectPicture(int button) const
+{
+    return cv(kAspectPictureCV + button);
+}
+
+int LightItModel::brightness(int led) const
+{
+    return cv(kBrightnessCV + led);
+}
+
+// ---- Operation -------------------------------------------------------------------------------------------------
+
+void LightItModel::send(const std::optional<QByteArray> &command)
+{
+    if (command && m_session)
+        m_host.operateEntry(m_session->slot()).write(*command);
+}
+
+void LightItModel::stateColumn(const QString &text)
+{
+    m_statesChanged = true;
+    m_host.setListCell(m_rowKey, QStringLiteral("Funct 1-8"), text);
+}
+
+void LightItModel::pressLed(int led)
+{
+    clsItem *it = item();
+    if (!it || !m_session || m_mode != Mode::Loco || led < 0 || led > 2)
+        return;
+    const std::uint8_t s = it->HiddenCV(kHiddenStates) ^ std::uint8_t(1u << led);
+    it->setHiddenCV(kHiddenStates, s);
+    if (const auto t = LightItCommands::functionTarget(cv(kFunctionCV + led))) {
+        const std::uint8_t data = cv(t->stateCV) ^ t->bit;
+        setCV(t->stateCV, data);
+        send(LightItCommands::function(cv(kAddressLowCV), cv(kAddressHighCV), t->op, data));
+    }
+    stateColumn(LightItCommands::locoColumn(s));
+    emit changed();
+}
+
+void LightItModel::pressAccessory()
+{
+    clsItem *it = item();
+    if (!it || !m_session || m_mode != Mode::Accessory)
+        return;
+    std::uint8_t s = it->HiddenCV(kHiddenStates);
+    const bool wasOn = s & kAccessoryBit;
+    send(LightItCommands::accessory(cv(kAddressLowCV), cv(kAddressHighCV), !wasOn));
+    s = wasOn ? std::uint8_t(s & 0xF0) : std::uint8_t(s | 0x0F);
+    it->setHiddenCV(kHiddenStates, s);
+    stateColumn(LightItCommands::accessoryColumn(!wasOn));
+    emit changed();
+}
+
+void LightItModel::pressAspect(int button)
+{
+    clsItem *it = item();
+    if (!it || !m_session || m_mode != Mode::Signal || button < 0 || button >= kAspectButtons)
+        return;
+    it->setHiddenCV(kHiddenAspect, std::uint8_t(button));
+    const std::uint8_t n = LightItCommands::aspectNumber(button);
+    send(LightItCommands::aspect(cv(kAddressLowCV), cv(kAddressHighCV), n));
+    stateColumn(LightItCommands::signalColumn(aspectPicture(button), n));
+    emit changed();
+}
+
+void LightItModel::selectBrightness(int led)
+{
+    if (led < 0 || led > 2 || transferring())
+        return;
+    m_brightIndex = led;
+    emit changed();
+}
+
+void LightItModel::brightnessButton(int button)
+{
+    if (transferring())
+        return;
+    const int v = brightness(m_brightIndex);
+    int n = v;
+    switch (button) {
+    case 0: n = v + 1; break;
+    case 1: n = v + 16; break;
+    case 2: n = v - 16; break;
+    case 3: n = v - 1; break;
+    default: return;
+    }
+    n = std::clamp(n, 0, 255);
+    if (n == v)
+        return;
+    setCV(kBrightnessCV + m_brightIndex, std::uint8_t(n));
+    m_statesChanged = true;
+    emit changed();
+}
+
+// ---- Brightness transfer ---------------------------------------------------------------------------------------
+
+void LightItModel::beginTransfer()
+{
+    if (transferring() || !m_session)
+        return;
+    m_transferLed = 0;
+    emit changed();
+}
+
+QString LightItModel::transferQuestion() const
+{
+    const int led = m_transferLed.value_or(0);
+    return QStringLiteral(" To transfer the ") + QString::fromLatin1(kMarkers[led]) +
+           QStringLiteral(" LED Brightness setting   \r\n press the Program button on the Light-It, then click OK   "
+                          "\r\n\r\n Click Cancel to skip this transfer operation        ");
+}
+
+bool LightItModel::answerTransfer(bool ok)
+{
+    if (!m_transferLed || !ok)
+        return false;
+    const int led = *m_transferLed;
+    send(LightItCommands::brightness(m_mode, cv(kAddressLowCV), cv(kAddressHighCV), led,
+                                     std::uint8_t(brightness(led)), m_state.bNCEUSB));
+    return true;
+}
+
+void LightItModel::nextTransferLed()
+{
+    if (!m_transferLed)
+        return;
+    if (*m_transferLed >= 2)
+        m_transferLed.reset();
+    else
+        m_transferLed = *m_transferLed + 1;
+    emit changed();
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "operate/OperateEntry.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <deque>
+
+// What a panel sends, on its way into its operate-buffer entry. A plain command replaces one the link has not
+// taken yet (only the latest speed matters); a command that must reach the track after the one before it (a
+// direction change after a speed, the second function group of a stop) waits here until the entry is free.
+// Waiting is a short timer that looks at the entry, never a nested event loop; while no command station is
+// connected the link empties the entries every tick, so nothing waits long.
+class OperateOutbox : public QObject
+{
+    Q_OBJECT
+public:
+    explicit OperateOutbox(OperateEntry &entry, QObject *parent = nullptr);
+
+    // Writes now, replacing a pending command; behind waiting commands it replaces the last plain one.
+    void send(const QByteArray &command);
+    // Writes once everything before it has been taken by the link.
+    void sendAfterPending(const QByteArray &command);
+    // Drops the pending command and everything waiting (emergency stop).
+    void dropAll();
+
+    bool idle() const { return m_waiting.empty(); }
+    // Moves waiting commands into the entry while it is free. The timer calls it; tests may call it.
+    void flush();
+
+    static constexpr std::chrono::milliseconds kPollInterval{20};
+
+signals:
+    // Everything sent has been handed to the entry.
+    void drained();
+
+private:
+    struct Waiting
+    {
+        QByteArray command;
+        bool ordered;
+    };
+    OperateEntry &m_entry;
+    std::deque<Waiting> m_waiting;
+    QTimer m_timer;
+};

@@ -1,0 +1,66 @@
+#include "platform/Settings.h"
+
+#include <QSettings>
+
+namespace {
+QString path(const QString &section, const QString &key)
+{
+    return section + QLatin1Char('/') + key;
+}
+} // namespace
+
+Settings::Settings()
+    : m_store(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Morvane"),
+                                          QStringLiteral("Morvane")))
+{
+}
+
+Settings::Settings(const QString &filePath) : m_store(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {}
+
+Settings::~Settings() = default;
+
+QString Settings::GetSetting(const QString &section, const QString &key, const QString &defaultValue) const
+{
+    const QVariant v = m_store->value(path(section, key));
+    if (!v.isValid())
+        return defaultValue;
+    return v.toString();
+}
+
+int Settings::GetInt(const QString &section, const QString &key, int defaultValue) const
+{
+    const QString text = GetSetting(section, key).trimmed();
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? value : defaultValue;
+}
+
+bool Settings::Contains(const QString &section, const QString &key) const
+{
+    return m_store->contains(path(section, key));
+}
+
+void Settings::SaveSetting(const QString &section, const QString &key, const QString &value)
+{
+    m_store->setValue(path(section, key), value);
+}
+
+void Settings::SaveSetting(const QString &section, const QString &key, int value)
+{
+    SaveSetting(section, key, QString::number(value));
+}
+
+void Settings::DeleteSetting(const QString &section, const QString &key)
+{
+    m_store->remove(path(section, key));
+}
+
+void Settings::Sync()
+{
+    m_store->sync();
+}
+
+QString Settings::FileName() const
+{
+    return m_store->fileName();
+}

@@ -1,0 +1,17 @@
+// The message boxes of a window: modal, owned by the window, centred over it, on top and clamped to the screen.
+#pragma once
+
+#include "platform/MessageService.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class WidgetMessageService : public MessageService
+{
+public:
+    explicit WidgetMessageService(QWidget *owner) : m_owner(owner) {}
+    int MsgBoxCentre(const QString &message, int style, const QString &title) override;
+
+private:
+    QPointer<QWidget> m_owner;
+};

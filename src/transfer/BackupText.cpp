@@ -1,0 +1,322 @@
+#include "transfer/BackupText.h"
+
+#include "server/NceProtocol.h"
+
+namespace backup {
+
+namespace {
+
+QString hex4(std::uint32_t a)
+{
+    return QStringLiteral("%1").arg(a, 4, 16, QLatin1Char('0')).toUpper();
+}
+
+bool isHex(const QString& s)
+{
+    for (QChar c : s) {
+        const char l = c.toLatin1();
+        if (!((l >= '0' && l <= '9') || (l >= 'A' && l <= 'F') || (l >= 'a' && l <= 'f')))
+            return false;
+    }
+    return !s.isEmpty();
+}
+
+bool isUsb(int systemType)
+{
+    return systemType >= 1 && systemType <= 3;
+}
+
+} // namespace
+
+int bytesPerLine(BackupLineForm form)
+{
+    return form == BackupLineForm::Line20 ? 20 : 16;
+}
+
+int lineLength(BackupLineForm form)
+{
+    switch (form) {
+    case BackupLineForm::Line16: return 47;
+    case BackupLineForm::System: return 55;
+    case BackupLineForm::Line20: return 57;
+    case BackupLineForm::Plain: return 46;
+    }
+    return 0;
+}
+
+QString line(BackupLineForm form, std::uint32_t address, const QString& hexDigits)
+{
+    QString out;
+    out.reserve(lineLength(form));
+    const QString d = hexDigits.toUpper();
+    switch (form) {
+    case BackupLineForm::Line16:
+    case BackupLineForm::Line20:
+        out = QLatin1Char(':') + hex4(address);
+        for (int k = 0; k + 4 <= d.size(); k += 4)
+            out += QLatin1Char(' ') + d.mid(k, 4);
+        break;
+    case BackupLineForm::System:
+        out = QLatin1Char(':') + hex4(address);
+        for (int k = 0; k + 2 <= d.size(); k += 2)
+            out += QLatin1Char(' ') + d.mid(k, 2);
+        break;
+    case BackupLineForm::Plain:
+        out = hex4(address);
+        for (int k = 0; k + 8 <= d.size(); k += 8)
+            out += QStringLiteral("  ") + d.mid(k, 8);
+        break;
+    }
+    out += QLatin1String(kCrLf);
+    return out;
+}
+
+QString buildLines(BackupLineForm form, std::uint32_t start, std::uint32_t end, std::uint32_t top,
+                   const QString& rawHex, QByteArray* raw)
+{
+    const int n = bytesPerLine(form);
+    QString text;
+    qsizetype pos = 0;
+    for (std::uint32_t a = start; a <= end && a != top && a < top; a += static_cast<std::uint32_t>(n)) {
+        if (pos + 2 * n > rawHex.size())
+            break;
+        const QString digits = rawHex.mid(pos, 2 * n);
+        text += line(form, a, digits);
+        if (raw)
+            raw->append(QByteArray::fromHex(digits.toLatin1()));
+        pos += 2 * n;
+    }
+    return text;
+}
+
+QList<std::uint32_t> comboAddresses(int systemType)
+{
+    QList<std::uint32_t> a;
+    const std::uint32_t status = systemType == 1 ? nce::mem::kPowerCabSetup : nce::mem::kSmallSetup;
+    a << status << status + 0x10;
+    if (systemType == 3)
+        for (std::uint32_t x = 0x70; x <= 0xD0; x += 0x10)
+            a << x;
+    for (std::uint32_t c = 2; c <= 7; ++c)
+        for (std::uint32_t off : {0x20u, 0x30u, 0x78u, 0x88u, 0x98u, 0xA8u, 0xB8u})
+            a << c * 256 + off;
+    for (std::uint32_t x = 0x0D00; x <= 0x0D70; x += 0x10)
+        a << x;
+    for (std::uint32_t x = 0x0E00; x <= 0x0EF0; x += 0x10)
+        a << x;
+    return a;
+}
+
+int comboLength(int systemType)
+{
+    return static_cast<int>(comboAddresses(systemType).size()) * 47 + 2;
+}
+
+namespace {
+
+// Splits the text into lines at CR LF; a final empty line (the file end) and nothing else may follow.
+std::optional<QStringList> splitLines(const QString& text, QString* error)
+{
+    QStringList lines = text.split(QLatin1String(kCrLf));
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    if (lines.isEmpty()) {
+        *error = QStringLiteral("Backup File is Empty");
+        return std::nullopt;
+    }
+    return lines;
+}
+
+// Parses one line of the form strictly; the hex digits of its data on success.
+std::optional<QString> parseLine(const QString& l, BackupLineForm form, std::uint32_t* address)
+{
+    if (l.size() != lineLength(form) - 2)
+        return std::nullopt;
+    const bool colon = form != BackupLineForm::Plain;
+    if (colon && l.at(0) != QLatin1Char(':'))
+        return std::nullopt;
+    const QString addr = l.mid(colon ? 1 : 0, 4);
+    if (!isHex(addr))
+        return std::nullopt;
+    *address = addr.toUInt(nullptr, 16);
+    QString digits;
+    const QString rest = l.mid(colon ? 5 : 4);
+    const int group = form == BackupLineForm::System ? 2 : form == BackupLineForm::Plain ? 8 : 4;
+    const int sep = form == BackupLineForm::Plain ? 2 : 1;
+    for (qsizetype k = 0; k < rest.size(); k += sep + group) {
+        if (rest.mid(k, sep) != QString(sep, QLatin1Char(' ')))
+            return std::nullopt;
+        const QString g = rest.mid(k + sep, group);
+        if (g.size() != group || !isHex(g))
+            return std::nullopt;
+        digits += g;
+    }
+    if (digits.size() != 2 * bytesPerLine(form))
+        return std::nullopt;
+    return digits.toUpper();
+}
+
+} // namespace
+
+RestoreCheck parseLines(const QString& text, BackupLineForm form, std::uint32_t start)
+{
+    RestoreCheck r;
+    const auto lines = splitLines(text, &r.error);
+    if (!lines)
+        return r;
+    std::uint32_t expect = start;
+    for (const QString& l : *lines) {
+        std::uint32_t address = 0;
+        const auto digits = parseLine(l, form, &address);
+        if (!digits) {
+            r.error = QStringLiteral("Incorrect Line Format in Backup File");
+            r.bytes.clear();
+            return r;
+        }
+        if (address != expect) {
+            r.error = QStringLiteral("Address Error in Backup File");
+            r.bytes.clear();
+            return r;
+        }
+        r.bytes.append(QByteArray::fromHex(digits->toLatin1()));
+        expect += static_cast<std::uint32_t>(bytesPerLine(form));
+    }
+    return r;
+}
+
+BackupLineForm restoreForm(const QString& text, int area, int systemType)
+{
+    if (!text.startsWith(QLatin1Char(':')))
+        return BackupLineForm::Plain;
+    if (area == 1)
+        return BackupLineForm::System;
+    if (area == 2 && !isUsb(systemType))
+        return BackupLineForm::Line20;
+    return BackupLineForm::Line16;
+}
+
+namespace {
+
+struct Range {
+    std::uint32_t lo, hi;
+};
+
+// The addresses a restore of the area may touch on the system kind.
+Range allowedRange(int area, int systemType)
+{
+    const bool usb = isUsb(systemType);
+    switch (area) {
+    case 1:
+        if (!usb)
+            return {nce::mem::kPowerProSetup, nce::mem::kPowerProSetup + 0x4F};
+        return systemType == 1 ? Range{nce::mem::kPowerCabSetup, nce::mem::kPowerCabSetupEnd}
+                               : Range{nce::mem::kSmallSetup, nce::mem::kSmallSetupEnd};
+    case 2:
+        return usb ? Range{nce::kUsbMacroArea, nce::mem::kUsbMacrosEnd}
+                   : Range{nce::mem::kPowerProMacros,
+                           nce::mem::kPowerProMacros + nce::mem::kPowerProMacroSize * nce::mem::kPowerProMacroCount - 1};
+    case 3:
+        return usb ? Range{nce::kUsbConsistArea, nce::mem::kUsbConsistsEnd}
+                   : Range{nce::mem::kPowerProConsistLead, 0xFAFF};
+    default:
+        return usb ? Range{0, nce::mem::kUsbLast} : Range{0, 0xFFFF};
+    }
+}
+
+} // namespace
+
+RestoreCheck checkRestore(const QString& text, int area, int systemType, std::uint32_t start,
+                          std::uint32_t end)
+{
+    RestoreCheck r;
+    if (area == 5)
+        return checkCombo(text, systemType);
+    const bool usb = isUsb(systemType);
+    const Range allowed = allowedRange(area, systemType);
+    if (start > end || start < allowed.lo || start > allowed.hi) {
+        r.error = QStringLiteral("Backup File does not fit the Connected Command Station");
+        return r;
+    }
+    r = parseLines(text, restoreForm(text, area, systemType), start);
+    if (!r.ok())
+        return r;
+    // Bytes the engine will write: whole 16-byte blocks on the serial station, single bytes on USB.
+    std::uint64_t need = 0;
+    if (usb) {
+        const std::uint32_t last = std::min<std::uint32_t>(end, nce::mem::kUsbLast);
+        need = last - start + 1;
+    } else {
+        for (std::uint64_t a = start; a <= end && a < nce::mem::kPowerProTop; a += 16)
+            need += 16;
+    }
+    if (start + need - 1 > allowed.hi || start + static_cast<std::uint64_t>(r.bytes.size()) - 1 > allowed.hi) {
+        r.error = QStringLiteral("Backup File does not fit the Connected Command Station");
+        r.bytes.clear();
+        return r;
+    }
+    if (static_cast<std::uint64_t>(r.bytes.size()) < need) {
+        r.error = QStringLiteral("Backup File is Incomplete");
+        r.bytes.clear();
+    }
+    return r;
+}
+
+RestoreCheck checkCombo(const QString& text, int systemType)
+{
+    RestoreCheck r;
+    if (!isUsb(systemType)) {
+        r.error = QStringLiteral("Combined Backup needs a PowerCab, SB5 or DCC Twin");
+        return r;
+    }
+    if (text.size() != comboLength(systemType) || !text.endsWith(QStringLiteral("\r\n\r\n"))) {
+        r.error = QStringLiteral("Backup File does not fit the Connected Command Station");
+        return r;
+    }
+    const auto expected = comboAddresses(systemType);
+    QString err;
+    const auto lines = splitLines(text, &err);
+    if (!lines || lines->size() != expected.size()) {
+        r.error = QStringLiteral("Backup File does not fit the Connected Command Station");
+        return r;
+    }
+    for (qsizetype i = 0; i < lines->size(); ++i) {
+        std::uint32_t address = 0;
+        const auto digits = parseLine(lines->at(i), BackupLineForm::Line16, &address);
+        if (!digits || address != expected.at(i)) {
+            r.error = QStringLiteral("Address Error in Backup File");
+            r.bytes.clear();
+            return r;
+        }
+        r.bytes.append(QByteArray::fromHex(digits->toLatin1()));
+    }
+    return r;
+}
+
+std::optional<QList<int>> cabPage(const QString& text, std::uint32_t page)
+{
+    QList<int> bytes(256, -1);
+    const bool colon = text.startsWith(QLatin1Char(':'));
+    const BackupLineForm form = colon ? BackupLineForm::Line16 : BackupLineForm::Plain;
+    QString err;
+    const auto lines = splitLines(text, &err);
+    if (!lines)
+        return std::nullopt;
+    bool any = false;
+    for (const QString& l : *lines) {
+        std::uint32_t address = 0;
+        const auto digits = parseLine(l, form, &address);
+        if (!digits)
+            return std::nullopt;
+        if ((address & 0xFFFFFF00u) != page)
+            continue;
+        const QByteArray b = QByteArray::fromHex(digits->toLatin1());
+        for (int k = 0; k < b.size() && (address & 0xFF) + k < 256; ++k)
+            bytes[static_cast<int>((address & 0xFF) + k)] = static_cast<std::uint8_t>(b.at(k));
+        any = true;
+    }
+    if (!any)
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace backup

@@ -1,0 +1,193 @@
+// The reply-driven engines that carry every command-station memory transfer: block reads and backups, the
+// combined backup, restores, cab memory reads and writes, the table loads, the setup read, the cab and AIU
+// scans and the memory watch. Each reply runs one step; a step sends at most one command, as its last action.
+// Replies are matched to the command in flight by id, and every command in flight has a watchdog, so a lost
+// reply ends the transfer through its own failure path instead of holding the link.
+#pragma once
+
+#include "transfer/NceCabData.h"
+#include "transfer/TransferReply.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+
+class MorvaneState;
+struct TransferState;
+class TransferLink;
+class TransferView;
+class TransferItems;
+class TransferCabs;
+
+class MemoryTransferEngine {
+public:
+    using Clock = std::function<std::chrono::milliseconds()>;
+
+    struct Timing {
+        std::chrono::milliseconds watchdog{10000};     // beyond the server's own reply time-out
+        std::chrono::milliseconds restorePause{300};   // between serial block writes
+        std::chrono::milliseconds cabWritePause{100};  // between serial cab memory writes
+    };
+
+    MemoryTransferEngine(MorvaneState& global, TransferState& state, TransferLink& link, TransferView& view,
+                   TransferItems& items, TransferCabs& cabs, Clock clock);
+
+    Timing& timing() { return m_timing; }
+
+    // Starters, called once the link has waited for the server to be free. Each takes exclusive access and
+    // sends the first command. The write starters check their text whole first; they return the error shown
+    // (empty when the transfer started).
+    void startMemoryRead();
+    QString startMemoryWrite();
+    QString startCabMemWrite();
+    void startScanStep();
+
+    // The memory window was closed, or the watch window closed, while a read ran.
+    void cancelMemoryWindow();
+    void cancelWatch();
+    void requestWatchPause();
+
+    // One reply of the server, with the id of the command it answers.
+    void onReply(const QString& hex, quint32 id);
+
+    // For a caller that matches replies itself: serve this reply as the answer to the command in flight, or
+    // run the failure path of a command whose reply never came.
+    void serveReply(const QString& hex);
+    void serveTimeout();
+    // A cab memory write whose first command someone else sent: checks the text and builds the first image.
+    QString prepareCabWrite();
+    // Drops what the engine waits for (a transfer taken over from outside starts afresh).
+    void forget();
+
+    // When the engine next needs onWake (a paced send or a watchdog), and the call itself.
+    std::optional<std::chrono::milliseconds> nextWake() const;
+    void onWake();
+
+    // A transfer holds the link: the link sends no queued command meanwhile.
+    bool busy() const;
+    quint32 pendingId() const { return m_pending; }
+
+private:
+    // Frame
+    void serve();
+    void serveSerial();
+    void serveUsb();
+    void nextTag(int length);
+    bool tagOk();
+    void setAddr(std::uint32_t a);
+    std::uint32_t addr() const;
+    QByteArray command(std::initializer_list<int> nce) const;
+    void send(const QByteArray& cmd, bool awaited = true);
+    void sendLater(const QByteArray& cmd, std::chrono::milliseconds delay);
+    void sendNop();
+    void takeLink();
+    void linkRelease();
+    void flagReset();
+    void interfaceRelease();
+    void failureMessage(bool trailingBlank);
+    bool usb() const;
+    bool twin() const;
+    int systemKind() const;
+
+    // Block reads, backups and loads
+    void serialBlockStep();
+    void usbBlockStep();
+    void blockProgress(std::uint32_t a);
+    void blockBad();
+    void blockGiveUp();
+    void areaComplete();
+    void endOfArea();
+    void consistLoad();
+    void macroFill();
+    void backupSave();
+    void finishBackup();
+    void comboStep(std::uint32_t a);
+    void comboMove(std::uint32_t a, int group, int respCount = 0);
+    void comboSave();
+    QString comboName(const QString& serialPart) const;
+    void turnoutStep();
+
+    // Setup and version
+    void versionHandover();
+    void versionStep();
+    void setupFail();
+
+    // Restores
+    bool restoreReplyGood() const;
+    void serialRestoreStep();
+    void usbRestoreStep();
+    bool comboRestoreBoundary(std::uint32_t a);
+    void restoreMove(std::uint32_t a, int respCount = 0);
+    void restoreProgress(std::uint32_t a);
+    void restoreComplete();
+    void restoreFail();
+    void scanTablesReset();
+
+    // Cab memory
+    bool buildCabImage(std::uint32_t page, QString* error);
+    int cabWriteByte(int k) const;
+    void serialCabWriteStep();
+    void usbCabWriteStep();
+    void twinBlockStep();
+    void cabWritePageDone();
+    void cabWriteFinish();
+    void cabWriteFail();
+
+    // Cab reads and scans
+    void cabRefreshStep();
+    void cabRefreshFinish(bool twinHandOver);
+    void refreshConflict();
+    bool markRecallStack(int cab, const NceCabData& rec, bool twoDigitCab);
+    bool releaseRecallStack(int cab, const NceCabData& prev);
+    void conflictMessage(int item, const QString& cabText);
+    bool twinDecode();
+    void twinRawStep();
+    void serialScanStep();
+    void serialScanDeviceComplete(int cab, NceCabData rec);
+    void serialScanStepEnd(bool complete);
+    void scanConflict();
+    void usbScanStep();
+    void usbScanStatus();
+    void usbScanData();
+    void usbDataEnd(bool advance);
+    void usbScanAbandon();
+    bool seqWrapped(int length);
+    void blinkStatus();
+    void blinkData();
+
+    // Watch
+    void watchSerialStep();
+    void watchUsbStep();
+    void watchPassEnd();
+    void watchFail();
+
+    // File
+    QString writeFile(const QString& path, const QByteArray& data) const;
+    void showSaveError(const QString& error);
+    static QString dateText();
+
+    MorvaneState& g;
+    TransferState& s;
+    TransferLink& m_link;
+    TransferView& m_view;
+    TransferItems& m_items;
+    TransferCabs& m_cabs;
+    Clock m_clock;
+    Timing m_timing;
+
+    TransferReply m_reply{QString()};
+    quint32 m_pending = 0;
+    std::optional<std::chrono::milliseconds> m_watchdogAt;
+    std::optional<std::chrono::milliseconds> m_deferredAt;
+    QByteArray m_deferred;
+    bool m_failNow = false;
+    bool m_saving = false;
+    bool m_lastWasWrite = false;
+    int m_memRetries = 0;
+    int m_lamp = 0; // the scan lamp as last set, for the blinking
+};

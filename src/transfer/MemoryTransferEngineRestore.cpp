@@ -1,0 +1,388 @@
+// Restores: the text checked whole, then 16-byte block writes on the serial PowerPro and single-byte writes
+// behind the NCE USB interface, the combined restore walking its groups.
+#include "transfer/MemoryTransferEngine.h"
+
+#include "core/MorvaneState.h"
+#include "server/NceProtocol.h"
+#include "transfer/BackupText.h"
+#include "transfer/MemoryDecoders.h"
+#include "transfer/TransferLink.h"
+#include "transfer/TransferState.h"
+#include "transfer/TransferView.h"
+
+#include <algorithm>
+
+using nce::Op;
+
+namespace {
+
+int op(Op o)
+{
+    return static_cast<int>(o);
+}
+
+QString hexNoPad(std::uint32_t a)
+{
+    return QString::number(a, 16).toUpper();
+}
+
+} // namespace
+
+QString MemoryTransferEngine::startMemoryWrite()
+{
+    const RestoreCheck check = g.iNCEMemArea == 5
+                                   ? backup::checkCombo(s.sNCERestore, systemKind())
+                                   : backup::checkRestore(s.sNCERestore, g.iNCEMemArea, systemKind(),
+                                                          s.lngStartAddr, s.lngEndAddr);
+    if (!check.ok()) {
+        m_view.message(check.error, QStringLiteral("Incorrect File Format"), MessageIcon::Exclamation);
+        if (g.iNCEMemArea == 0)
+            m_view.memFailed();
+        else
+            m_view.closeProgress();
+        g.bCabAutoPoll = true;
+        interfaceRelease();
+        if (g.bMacroRest) {
+            s.bNCERestOK = false;
+            g.bMacroRest = false;
+            m_view.macroRestoreComplete(false);
+        }
+        return check.error;
+    }
+    s.restoreData = check.bytes;
+    if (g.iNCEMemArea == 5) {
+        s.lngStartAddr = backup::comboAddresses(systemKind()).first();
+        s.lngEndAddr = nce::mem::kComboEnd;
+        s.iMemGroup = 0;
+        s.iMemCount = 0;
+    }
+    if (usb() && s.lngEndAddr > nce::mem::kUsbLast)
+        s.lngEndAddr = nce::mem::kUsbLast;
+    if (g.iNCEMemArea == 0)
+        m_memRetries = 0;
+    g.bNCERestore = true;
+    s.bRestoreNOP = false;
+    takeLink();
+    s.byNCESeq = 0x20;
+    s.byNCEMemResp = 0x21;
+    s.byExpectTag = 0x20;
+    setAddr(s.lngStartAddr);
+    if (g.iNCEMemArea == 0)
+        m_view.memAddress(QStringLiteral("Address : ") + hexNoPad(s.lngStartAddr));
+    if (usb()) {
+        s.lngRestorePos = 0;
+        s.iRespCount = 0;
+        s.iRespBytes = 1;
+        send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
+    } else {
+        s.lngRestorePos = 1;
+        QByteArray c = command({op(Op::WriteMem16), s.byMemAddrHi, s.byMemAddrLo, 16});
+        c.append(s.restoreData.mid(0, 16));
+        c[0] = static_cast<char>(c.size() - 2);
+        send(c);
+    }
+    return {};
+}
+
+bool MemoryTransferEngine::restoreReplyGood() const
+{
+    return m_reply.complete() && m_reply.tag() == s.byExpectTag && m_reply.received() == 1
+           && m_reply.data(1) == nce::kAck;
+}
+
+void MemoryTransferEngine::restoreProgress(std::uint32_t a)
+{
+    double pct = 0;
+    if (g.iNCEMemArea == 5) {
+        const int total = 104 * g.iNumDetCabs + (twin() ? 508 : 416);
+        pct = 100.0 * s.iMemCount / total;
+    } else {
+        const double span = double(s.lngEndAddr) - double(s.lngStartAddr) + 16.0;
+        pct = (double(a) - double(s.lngStartAddr)) * 100.0 / span;
+    }
+    pct = std::clamp(pct, 0.0, 100.0);
+    if (g.iNCEMemArea == 0) {
+        m_view.memAddress(QStringLiteral("Address : ") + hexNoPad(a));
+        m_view.memProgress(pct);
+    } else {
+        m_view.setProgress(pct);
+    }
+}
+
+void MemoryTransferEngine::serialRestoreStep()
+{
+    s.byReplyTag = static_cast<std::uint8_t>(m_reply.tag());
+    if (!restoreReplyGood()) {
+        restoreFail();
+        return;
+    }
+    const std::uint32_t next = addr() + 16;
+    if (next > s.lngEndAddr || next >= nce::mem::kPowerProTop) {
+        restoreComplete();
+        return;
+    }
+    if ((s.lngRestorePos - 1) % 64 == 0 && s.lngRestorePos != 1 && !s.bRestoreNOP) {
+        // The command station takes a breath after every fourth block.
+        s.bRestoreNOP = true;
+        nextTag(1);
+        send(command({op(Op::Nop)}));
+        return;
+    }
+    s.bRestoreNOP = false;
+    s.lngRestorePos += 16;
+    const QByteArray block = s.restoreData.mid(s.lngRestorePos - 1, 16);
+    if (block.size() != 16) {
+        restoreFail();
+        return;
+    }
+    nextTag(1);
+    setAddr(next);
+    restoreProgress(next);
+    QByteArray c = command({op(Op::WriteMem16), s.byMemAddrHi, s.byMemAddrLo, 16});
+    c.append(block);
+    c[0] = static_cast<char>(c.size() - 2);
+    sendLater(c, m_timing.restorePause);
+}
+
+void MemoryTransferEngine::restoreMove(std::uint32_t a, int respCount)
+{
+    nextTag(1);
+    setAddr(a);
+    s.iRespCount = respCount;
+    s.iRespBytes = 1;
+    send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
+}
+
+bool MemoryTransferEngine::comboRestoreBoundary(std::uint32_t a)
+{
+    const QString who = twin() ? QStringLiteral("DCC Twin")
+                        : g.iSystemType == 2 ? QStringLiteral("SmartBooster") : QStringLiteral("PowerCab");
+    auto caption = [&](const QString& part) {
+        m_view.setProgressCaption(QStringLiteral("NCE Data Transfer - ") + who + QLatin1Char(' ') + part);
+    };
+    switch (s.iMemGroup) {
+    case 0:
+        if (s.iRespCount != 32)
+            return false;
+        if (twin()) {
+            s.lngRestorePos += 12;
+            s.iMemGroup = 3;
+            restoreMove(nce::kTwinCabBlock);
+        } else {
+            s.iMemGroup = 1;
+            g.iDetCabIndex = 1;
+            s.iRestCabNo = 2;
+            caption(QStringLiteral("Cab 02"));
+            restoreMove(0x0220);
+        }
+        return true;
+    case 3:
+        if (s.iRespCount != nce::mem::kDccTwinWritable)
+            return false;
+        s.lngRestorePos += 8;
+        s.iMemGroup = 1;
+        g.iDetCabIndex = 1;
+        s.iRestCabNo = 2;
+        caption(QStringLiteral("Cab 02"));
+        restoreMove(0x0220);
+        return true;
+    case 1:
+        if (s.iRespCount == 32) {
+            s.lngRestorePos += 4;
+            restoreMove(a + 60, 33);
+            return true;
+        }
+        if (s.iRespCount == 105) {
+            a += 92;
+            s.lngRestorePos += 4;
+            const int n = g.iDetCabIndex < 64 ? g.DetCabList[g.iDetCabIndex] : 0;
+            if (n >= 2 && n <= 7) {
+                const int step = n - s.iRestCabNo - 1;
+                a = static_cast<std::uint32_t>(static_cast<int>(a) + step * 256);
+                s.lngRestorePos += step * 112;
+                s.iRestCabNo = n;
+                ++g.iDetCabIndex;
+            } else {
+                a += static_cast<std::uint32_t>((7 - s.iRestCabNo) * 256);
+                s.lngRestorePos += (7 - s.iRestCabNo) * 112;
+            }
+            if (a == 0x0820) {
+                s.iMemGroup = 2;
+                caption(QStringLiteral("Consists"));
+                restoreMove(nce::kUsbConsistArea);
+            } else {
+                caption(QStringLiteral("Cab %1").arg(a / 256, 2, 10, QLatin1Char('0')));
+                restoreMove(a);
+            }
+            return true;
+        }
+        return false;
+    case 2:
+        if (s.iRespCount != 128)
+            return false;
+        s.iMemGroup = 4;
+        caption(QStringLiteral("Macros"));
+        restoreMove(nce::kUsbMacroArea);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void MemoryTransferEngine::usbRestoreStep()
+{
+    s.byReplyTag = static_cast<std::uint8_t>(m_reply.tag());
+    if (!restoreReplyGood()) {
+        restoreFail();
+        return;
+    }
+    const std::uint32_t a = addr();
+    if (g.iNCEMemArea == 5 && s.iRespCount != 0 && comboRestoreBoundary(a))
+        return;
+    if (a > s.lngEndAddr || a >= nce::mem::kUsbTop) {
+        restoreComplete();
+        return;
+    }
+    s.lngRestorePos += 1;
+    if (s.lngRestorePos < 1 || s.lngRestorePos > s.restoreData.size()) {
+        restoreFail();
+        return;
+    }
+    const int byte = static_cast<std::uint8_t>(s.restoreData.at(s.lngRestorePos - 1));
+    if (g.iNCEMemArea == 5) {
+        ++s.iRespCount;
+        ++s.iMemCount;
+    }
+    nextTag(1);
+    restoreProgress(a);
+    send(command({op(Op::WriteMemAtPointer), byte}));
+    setAddr(a + 1);
+}
+
+void MemoryTransferEngine::scanTablesReset()
+{
+    g.CabScanPages.fill(0);
+    g.DetCabList.fill(0);
+    g.DetAIUList.fill(0);
+    g.sCabStatusHex = QString(126, QLatin1Char('0'));
+    g.byNextCabPage = 137;
+    g.CabScanPages[1] = 138;
+    g.iCabScanCount = 2;
+    s.iCabDataIndex = 0;
+    g.iNumDetCabs = 0;
+    g.bNCEAIURead = false;
+    g.iNumDetAIUs = 0;
+    s.iCabReadStep = 1;
+}
+
+void MemoryTransferEngine::restoreComplete()
+{
+    const int area = g.iNCEMemArea;
+    if (area == 0)
+        m_view.memClose();
+    else
+        m_view.closeProgress();
+    m_view.setBusy(false);
+    static const char* const done[] = {"Selected Data Restored ", "System Data Restored ", "Macro Data Restored ",
+                                       "Consist Data Restored ", "Handheld Data Restored "};
+    const QString title = QStringLiteral("NCE Restore Complete");
+    if (!usb()) {
+        m_view.message(QLatin1String(done[std::clamp(area, 0, 4)]), title, MessageIcon::Information);
+        g.bNCERestore = false;
+        s.bNCERestOK = true;
+        linkRelease();
+        flagReset();
+        interfaceRelease();
+        if (g.bMacroRest) {
+            g.bMacroRest = false;
+            m_view.macroRestoreComplete(true);
+        }
+        return;
+    }
+    if (area == 5) {
+        const qsizetype from = twin() ? 816 : 704;
+        decode::consistsAfterComboRestore(g, s.restoreData.mid(from, 128));
+    }
+    if (s.bComboLoadAuto) {
+        m_view.restoreStatusPanel();
+        scanTablesReset();
+        s.bComboLoadAuto = false;
+        g.bLoadComboSyst = false;
+    } else if (g.bManComboRest) {
+        interfaceRelease();
+        m_view.restoreStatusPanel();
+        scanTablesReset();
+        g.bManComboRest = false;
+        g.bLoadedCnst = false;
+        g.bLoadNCECnst = true;
+        g.bUserNCECabScan = true;
+        g.bNCECabRescan = true;
+    } else {
+        QString text = QLatin1String(done[std::clamp(area, 0, 4)]);
+        if (area == 5)
+            text = twin() ? QStringLiteral("DCC Twin Data Restored ")
+                   : g.iSystemType == 2 ? QStringLiteral("SmartBooster Data Restored ")
+                                        : QStringLiteral("PowerCab Data Restored ");
+        m_view.message(text, title, MessageIcon::Information);
+        interfaceRelease();
+        if (g.bMacroRest) {
+            g.bMacroRest = false;
+            s.bNCERestOK = true;
+            m_view.macroRestoreComplete(true);
+        }
+    }
+    g.bNCERestore = false;
+    s.bNCERestOK = true;
+    linkRelease();
+    flagReset();
+    g.bWaitCabPoll = false;
+}
+
+void MemoryTransferEngine::restoreFail()
+{
+    if (g.iNCEMemArea == 0 && !s.bNCERetry) {
+        s.bNCERetry = true;
+        m_view.memRetries(++m_memRetries);
+        nextTag(1);
+        if (usb()) {
+            // Point at the byte that failed and write it again.
+            if (m_lastWasWrite) {
+                setAddr(addr() - 1);
+                s.lngRestorePos -= 1;
+            }
+            restoreProgress(addr());
+            s.iRespCount = 0;
+            s.iRespBytes = 1;
+            send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
+        } else {
+            restoreProgress(addr());
+            QByteArray c = command({op(Op::WriteMem16), s.byMemAddrHi, s.byMemAddrLo, 16});
+            c.append(s.restoreData.mid(s.lngRestorePos - 1, 16));
+            c[0] = static_cast<char>(c.size() - 2);
+            send(c);
+        }
+        return;
+    }
+    m_view.setBusy(false);
+    g.bNCERestore = false;
+    s.bRestoreNOP = false;
+    if (g.iNCEMemArea != 0) {
+        m_view.closeProgress();
+        if (usb()) {
+            g.bConnected = false;
+            m_view.connectionLost();
+        }
+        failureMessage(true);
+    } else {
+        s.bNCERetry = false;
+        m_view.memFailed();
+    }
+    linkRelease();
+    flagReset();
+    interfaceRelease();
+    if (g.bMacroRest) {
+        s.bNCERestOK = false;
+        g.bMacroRest = false;
+        m_view.macroRestoreComplete(false);
+    }
+}

@@ -1,0 +1,117 @@
+#include "core/MainMenus.h"
+#include "core/MenuLocks.h"
+#include "core/MorvaneState.h"
+#include "core/ServerControl.h"
+
+#include <QHash>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+struct FakeMenus : MainMenus
+{
+    QHash<QString, bool> items, buttons;
+    int rangeFirst = 0, rangeLast = 0;
+    bool rangeEnabled = true;
+    void setItemEnabled(const QString &n, bool e) override { items[n] = e; }
+    bool itemEnabled(const QString &n) const override { return items.value(n, true); }
+    void setItemVisible(const QString &, bool) override {}
+    void setItemChecked(const QString &, bool) override {}
+    void setItemCaption(const QString &, const QString &) override {}
+    void setButtonEnabled(const QString &k, bool e) override { buttons[k] = e; }
+    bool buttonEnabled(const QString &k) const override { return buttons.value(k, true); }
+    void setButtonRangeEnabled(int f, int l, bool e) override
+    {
+        rangeFirst = f;
+        rangeLast = l;
+        rangeEnabled = e;
+    }
+};
+
+struct FakeServer : NullServerControl
+{
+    QList<bool> operateStates;
+    void setOperateState(bool l) override { operateStates << l; }
+};
+
+struct LockFixture : ::testing::Test
+{
+    std::unique_ptr<MorvaneState> state = std::make_unique<MorvaneState>();
+    FakeMenus menus;
+    FakeServer server;
+    MenuLocks locks{*state, menus, server};
+};
+
+TEST_F(LockFixture, WithoutAnItemListNothingIsTouched)
+{
+    state->iOperateCount = 1;
+    locks.SetOperateLock();
+    locks.SetDialogLock();
+    locks.EnableMainMenus(false);
+    EXPECT_TRUE(menus.items.isEmpty());
+    EXPECT_TRUE(state->bMenusEnabled);
+    EXPECT_TRUE(server.operateStates.isEmpty());
+}
+
+TEST_F(LockFixture, OperatePanelLocksAndTheLastCloseUnlocks)
+{
+    state->bItemListLoaded = true;
+    state->iMRUTop = 1;
+    state->opBuff.takePanelSlot();
+    state->iOperateCount = 1;
+    locks.SetOperateLock();
+    EXPECT_EQ(server.operateStates, QList<bool>{true});
+    EXPECT_FALSE(menus.items.value(QStringLiteral("mnuEdit")));
+    EXPECT_FALSE(menus.items.value(QStringLiteral("mnuFileMRU1")));
+    EXPECT_FALSE(menus.items.contains(QStringLiteral("mnuFileMRU2")));
+    EXPECT_FALSE(menus.buttons.value(QStringLiteral("Empty")));
+
+    state->opBuff.releasePanelSlot(1);
+    state->iOperateCount = 0;
+    state->iCopyCount = 0;
+    locks.SetOperateLock();
+    EXPECT_EQ(server.operateStates.last(), false);
+    EXPECT_TRUE(menus.items.value(QStringLiteral("mnuEdit")));
+    EXPECT_TRUE(menus.buttons.value(QStringLiteral("New")));
+    EXPECT_FALSE(menus.buttons.value(QStringLiteral("Paste")));
+    EXPECT_FALSE(menus.buttons.value(QStringLiteral("Empty")));
+    EXPECT_FALSE(menus.buttons.value(QStringLiteral("Undo"))); // left as it was by the lock
+}
+
+TEST_F(LockFixture, AnOpenEditorKeepsTheOperateLock)
+{
+    state->bItemListLoaded = true;
+    state->iOpenEditors = 1;
+    locks.SetOperateLock();
+    EXPECT_EQ(server.operateStates, QList<bool>{true});
+}
+
+TEST_F(LockFixture, ABlockingDialogLocksAndPasteFollowsTheCopyBuffer)
+{
+    state->bItemListLoaded = true;
+    state->iOpenEditors = -1000;
+    locks.SetDialogLock();
+    EXPECT_FALSE(menus.items.value(QStringLiteral("mnuEditPaste")));
+    EXPECT_FALSE(menus.items.contains(QStringLiteral("mnuEdit"))); // the menu itself is not touched
+    EXPECT_TRUE(server.operateStates.isEmpty());
+    state->iOpenEditors = 0;
+    state->iCopyCount = 2;
+    locks.SetDialogLock();
+    EXPECT_TRUE(menus.items.value(QStringLiteral("mnuEditPaste")));
+    EXPECT_TRUE(menus.buttons.value(QStringLiteral("Paste")));
+}
+
+TEST_F(LockFixture, EnableMainMenusSwitchesTheFirst27ToolbarEntries)
+{
+    state->bItemListLoaded = true;
+    locks.EnableMainMenus(false);
+    EXPECT_FALSE(state->bMenusEnabled);
+    EXPECT_FALSE(menus.items.value(QStringLiteral("mnuMimic")));
+    EXPECT_FALSE(menus.items.contains(QStringLiteral("mnuNCE")));
+    EXPECT_EQ(menus.rangeFirst, 1);
+    EXPECT_EQ(menus.rangeLast, 27);
+    EXPECT_FALSE(menus.rangeEnabled);
+}
+
+} // namespace

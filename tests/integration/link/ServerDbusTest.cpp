@@ -1,0 +1,91 @@
+// The operator's program's client of its own command server: the server process is started on a private
+// socket, the calls keep their D-Bus signatures, and the server's signals come back.
+#include "link/DBusCommandServer.h"
+#include "link/ServerProcess.h"
+
+#include <QCoreApplication>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QProcessEnvironment>
+#include <QSettings>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString serverPath()
+{
+    return qEnvironmentVariable("MORVANE_BIN_DIR") + QStringLiteral("/Morvane44CmndSvr");
+}
+
+QVariant getProperty(DBusCommandServer *s, const char *name)
+{
+    QDBusMessage msg = QDBusMessage::createMethodCall(QString(), QStringLiteral("/clsUSBComm"),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    msg.setArguments({QStringLiteral("org.morvane.clsUSBComm"), QLatin1String(name)});
+    const QDBusMessage reply = s->connection().call(msg, QDBus::Block, 2000);
+    return reply.arguments().value(0).value<QDBusVariant>().variant();
+}
+
+TEST(ServerDbusTest, TheClientStartsItsServerAndTalksToIt)
+{
+    // No port to search: only a device that does not exist, and no system ports of this machine's own.
+    QSettings(QStringLiteral("Morvane"), QStringLiteral("Morvane")).setValue(QStringLiteral("Start/ExtraPorts"),
+                                                                             QStringLiteral("/dev/morvane-no-such-port"));
+    ServerProcess proc(serverPath());
+    QSignalSpy ready(&proc, &ServerProcess::ready);
+    QSignalSpy failed(&proc, &ServerProcess::failed);
+    proc.start();
+    ASSERT_TRUE(ready.wait(10000)) << (failed.isEmpty() ? std::string() : failed.first().first().toString().toStdString());
+    DBusCommandServer *s = proc.server();
+    ASSERT_NE(s, nullptr);
+
+    // Integer properties keep the signature n, flags b.
+    s->setNumberAIUs(5);
+    s->setSystemTypeID(3);
+    s->setNCEMemAccess(true);
+    EXPECT_EQ(getProperty(s, "NumberAIUs").userType(), QMetaType::Short);
+    EXPECT_EQ(getProperty(s, "NumberAIUs").toInt(), 5);
+    EXPECT_EQ(getProperty(s, "SystemTypeID").toInt(), 3);
+    EXPECT_TRUE(s->nceMemAccess());
+    s->setNCEMemAccess(false);
+    EXPECT_FALSE(s->nceMemAccess());
+    s->setDetectedCab(0, 9);
+    s->setNumberCabs(1);
+    EXPECT_EQ(s->nextCab(), 9);
+
+    // A queued command gets an id; successive commands get different ones.
+    const quint32 a = s->queueCommand(QByteArray::fromHex("0501A200030600"));
+    const quint32 b = s->queueCommand(QByteArray::fromHex("0501A200030700"));
+    EXPECT_NE(a, 0u);
+    EXPECT_NE(a, b);
+
+    // A search that finds nothing is reported by the Finished signal.
+    QSignalSpy finished(s, &CommandServer::finished);
+    s->connectPort(0);
+    bool scanned = false;
+    for (int i = 0; i < 40 && !scanned; ++i) {
+        finished.wait(500);
+        for (const auto &args : finished)
+            scanned = scanned || args.first().toString().startsWith(QLatin1String("System Scan Completed @0"));
+    }
+    EXPECT_TRUE(scanned);
+}
+
+TEST(ServerDbusTest, AMissingServerIsReportedNotAwaitedForever)
+{
+    ServerProcess proc(QStringLiteral("/nonexistent/Morvane44CmndSvr"));
+    QSignalSpy failed(&proc, &ServerProcess::failed);
+    proc.start(std::chrono::seconds(2));
+    ASSERT_TRUE(failed.wait(5000));
+    EXPECT_EQ(proc.server(), nullptr);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,531 @@
+// The link tick, the exclusive-access handshake, the connection results and the reconnect rules, driven with a
+// recording server and a fake clock.
+#include "LinkFakes.h"
+
+#include "core/MorvaneState.h"
+#include "link/LinkController.h"
+#include "link/LinkState.h"
+#include "link/MemoryTransfers.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray hex(const char *h) { return QByteArray::fromHex(h); }
+
+class LinkTest : public ::testing::Test
+{
+protected:
+    MorvaneState ms{[] { return 3725.25; }};
+    LinkState st;
+    FakeHost host;
+    FakeScheduler sched;
+    FakeServer server;
+    LinkController link{ms, st, host, sched};
+    QStringList timeouts;
+
+    void SetUp() override
+    {
+        link.setServer(&server);
+        QObject::connect(&link, &LinkController::commandTimedOut, [this](const QString &t, const QString &) { timeouts << t; });
+        link.start();
+    }
+
+    void connect(bool usb = false)
+    {
+        ms.bConnected = ms.bSystemFound = ms.bNCEStarted = ms.bPortConnected = true;
+        ms.bConnectTried = true;
+        ms.bNCECabRescan = ms.bUserNCECabScan = false; // no scan unless a test asks for one
+        ms.bNCEUSB = usb;
+        ms.bUSBMemAccess = usb;
+    }
+    // Runs the scheduler to the next tick (and whatever falls due before it).
+    void tick() { sched.advance(200); }
+    void replyTo(quint32 id, const QString &record = FakeServer::okReply())
+    {
+        server.reply(id, record);
+        sched.advance(10);
+    }
+    QStringList queueCalls(const QStringList &calls)
+    {
+        QStringList out;
+        for (const QString &c : calls)
+            if (c.startsWith(QLatin1String("Queue")) || c.startsWith(QLatin1String("Number")))
+                out << c;
+        return out;
+    }
+};
+
+TEST_F(LinkTest, DrainsOneQueueEntryPerTickAndSuspendsThePollsMeanwhile)
+{
+    connect();
+    ms.queue.QueueNCECommand(hex("0501A2000306 00"));
+    ms.queue.QueueNCECommand(hex("FF"));              // skipped unsent
+    ms.queue.QueueNCECommand(hex("0501AD0001 0300"));
+    tick();
+    EXPECT_EQ(queueCalls(server.take()),
+              (QStringList{"NumberAIUs 0", "NumberCabs 0", "Queue 0501A200030600"}));
+    tick(); // still waiting for the reply: the next tick does not start
+    EXPECT_TRUE(server.take().isEmpty());
+    replyTo(1);
+    tick(); // the 0xFF entry goes without a call or a wait
+    EXPECT_TRUE(server.take().isEmpty());
+    EXPECT_FALSE(link.tickRunning());
+    tick();
+    EXPECT_EQ(queueCalls(server.take()), QStringList{"Queue 0501AD00010300"});
+    replyTo(2);
+    // The queue has run empty: the polls come back, AIUs first.
+    EXPECT_EQ(queueCalls(server.take()), (QStringList{"NumberAIUs 0", "NumberCabs 0"}));
+    EXPECT_TRUE(ms.queue.bQueueEmpty());
+    EXPECT_FALSE(ms.bPollSuspended);
+    EXPECT_TRUE(timeouts.isEmpty());
+    EXPECT_TRUE(ms.cmdLog.activity().filter(QStringLiteral("L-RQ-000-P0501A200030600-T0000")).size() == 1);
+    EXPECT_TRUE(ms.cmdLog.activity().filter(QStringLiteral("Empty-Load=3-Send=3")).size() == 1);
+}
+
+TEST_F(LinkTest, ALateReplyNeverEndsTheWaitOfTheNextCommand)
+{
+    connect();
+    ms.queue.QueueNCECommand(hex("0501A2000306 00"));
+    ms.queue.QueueNCECommand(hex("0501A2000307 00"));
+    tick();
+    sched.advance(4000); // no reply within 4 s
+    EXPECT_EQ(timeouts, QStringList{"Acsy Command Timed Out"});
+    server.take();
+    tick();
+    ASSERT_EQ(server.ids.size(), 2);
+    replyTo(1);          // the first command's reply, too late: belongs to nobody
+    EXPECT_TRUE(link.tickRunning());
+    replyTo(2);
+    EXPECT_FALSE(link.tickRunning());
+    EXPECT_EQ(timeouts.size(), 1);
+}
+
+TEST_F(LinkTest, AReplyThatReportsATimeOutEndsTheWaitAtOnce)
+{
+    connect();
+    ms.queue.QueueNCECommand(hex("0501A2000306 00"));
+    tick();
+    replyTo(1, FakeServer::timedOutReply());
+    EXPECT_EQ(timeouts, QStringList{"Acsy Command Timed Out"});
+    EXPECT_FALSE(link.tickRunning());
+    EXPECT_TRUE(ms.queue.bQueueEmpty());
+}
+
+TEST_F(LinkTest, OperateSlotsAreServedCyclicallyOnePerTick)
+{
+    connect();
+    ms.opBuff.send(2, hex("0501A2000302 00"));
+    ms.opBuff.send(5, hex("0501A2000305 00"));
+    ms.opBuff.iOpBuffIndex = 4;
+    tick();
+    EXPECT_EQ(server.sent.last(), hex("0501A200030500"));
+    EXPECT_EQ(ms.opBuff.iOpBuffIndex, 6);
+    EXPECT_EQ(ms.opBuff.OpCmndBuff[5].state, QStringLiteral("0")); // freed before the reply
+    replyTo(1);
+    tick();
+    EXPECT_EQ(server.sent.last(), hex("0501A200030200"));
+    EXPECT_EQ(ms.opBuff.iOpBuffIndex, 3);
+    replyTo(2);
+    tick();
+    EXPECT_EQ(server.sent.size(), 2);
+    EXPECT_FALSE(ms.opBuff.bOpCmndPending);
+
+    // No reply within 2 s: the operate time-out; an emergency stop ends such a wait at once, silently.
+    ms.opBuff.send(1, hex("0501A2000301 00"));
+    tick();
+    sched.advance(2000);
+    EXPECT_EQ(timeouts, QStringList{"Operate Command Timed Out"});
+    ms.opBuff.send(1, hex("0501A2000301 00"));
+    tick();
+    ASSERT_TRUE(link.tickRunning());
+    link.setEmergencyStopActive(true);
+    EXPECT_FALSE(link.tickRunning());
+    EXPECT_EQ(timeouts.size(), 1);
+}
+
+TEST_F(LinkTest, CommandsWrittenWhileUnconnectedAreDropped)
+{
+    ms.bConnectTried = true;
+    ms.opBuff.send(3, hex("0501A2000303 00"));
+    ms.queue.QueueNCECommand(hex("0501A2000306 00"));
+    tick();
+    EXPECT_TRUE(server.sent.isEmpty());
+    EXPECT_EQ(ms.opBuff.OpCmndBuff[3].state, QStringLiteral("0"));
+    EXPECT_FALSE(ms.queue.bQueueEmpty()); // the queue waits for a link
+}
+
+TEST_F(LinkTest, TheFirstFullCycleAsksForAConnectionOncePerRun)
+{
+    for (int i = 0; i < 10; ++i)
+        tick();
+    EXPECT_EQ(server.take(), QStringList{"Disconnect"});
+    sched.advance(1000);
+    EXPECT_EQ(server.take(), QStringList{"Connect 0"});
+    EXPECT_TRUE(ms.bConnectTried);
+    for (int i = 0; i < 30; ++i)
+        tick();
+    EXPECT_TRUE(server.take().filter(QStringLiteral("Connect")).isEmpty());
+}
+
+TEST_F(LinkTest, ExclusiveAccessIsGrantedOnAFullCycleWithNoBatchRunning)
+{
+    connect();
+    ms.iPollCount = 64; // a serial scan batch runs
+    std::optional<bool> granted;
+    link.requestExclusiveAccess([&](bool g) { granted = g; });
+    for (int i = 0; i < 10; ++i)
+        tick();
+    EXPECT_FALSE(granted);
+    ms.iPollCount = 0;
+    for (int i = 0; i < 10; ++i)
+        tick();
+    ASSERT_TRUE(granted);
+    EXPECT_TRUE(*granted);
+    EXPECT_FALSE(ms.bWaitCabPoll);
+    EXPECT_FALSE(ms.bCabAutoPoll);
+    EXPECT_TRUE(server.calls.contains(QStringLiteral("NCEMemAccess 0")));
+
+    // On the USB interface a running batch does not hold the grant back.
+    granted.reset();
+    ms.bNCEUSB = true;
+    ms.iPollCount = 10;
+    link.requestExclusiveAccess([&](bool g) { granted = g; });
+    for (int i = 0; i < 10; ++i)
+        tick();
+    EXPECT_TRUE(granted.value_or(false));
+    EXPECT_EQ(ms.iPollCount, 0);
+}
+
+TEST_F(LinkTest, AGrantThatNeverComesEndsWithAFailure)
+{
+    connect();
+    ms.bManComboRest = true; // a restore that keeps every full cycle short
+    ms.bComboRestored = true;
+    std::optional<bool> granted;
+    link.requestExclusiveAccess([&](bool g) { granted = g; });
+    sched.advance(31000);
+    ASSERT_TRUE(granted);
+    EXPECT_FALSE(*granted);
+    EXPECT_FALSE(ms.bWaitCabPoll);
+}
+
+// ---- connection results -----------------------------------------------------------------------------------
+
+const char *kPowerCab = "System Connect Success @1-#:Handle=3:Port=/dev/pts/7:Rate=9600:NCE-USB=1:NCEType=PowerCab:"
+                        "NCESyID=1:NCECfig=3:NCESoft=7.3.3-#";
+const char *kPowerPro = "System Connect Success @2-#:Handle=4:Port=1:Rate=9600:NCE-USB=0:NCEType=PowerPro:"
+                        "NCESyID=8:NCECfig=0:NCESoft=6.2.1-#";
+
+TEST_F(LinkTest, OneSystemFoundIsOpenedAndReportsConnected)
+{
+    QStringList progress;
+    QObject::connect(&link, &LinkController::progressText, [&](const QString &t) { progress << t; });
+    emit server.finished(QString::fromLatin1(kPowerCab));
+    emit server.finished(QStringLiteral("System Scan Completed @1"));
+    sched.advance(5);
+    EXPECT_EQ(server.take(), QStringList{"Connect 1"});
+    EXPECT_EQ(progress.first(), QStringLiteral("System Found - NCE PowerCab - pts/7 - USB I/F 7.3.3"));
+    EXPECT_EQ(st.availSystems, QStringList{"NCE PowerCab - pts/7 - USB I/F 7.3.3"});
+
+    host.settings["Start/NCESoft"] = "7.3.3";
+    host.settings["Start/Port"] = "/dev/pts/7";
+    host.settings["Start/Rate"] = "9600";
+    host.settings["Start/NCE-USB"] = "1";
+    host.settings["Start/NCECfig"] = "3";
+    emit server.finished(QStringLiteral("Selected System Connected @1:PowerCab :ID=1 "));
+    sched.advance(5);
+    EXPECT_TRUE(ms.bPortConnected);
+    EXPECT_FALSE(ms.bConnected);
+    EXPECT_EQ(st.portLamp, Lamp::Green);
+    EXPECT_EQ(st.portTip, QStringLiteral("Connected - pts/7 @ 9600"));
+    emit server.finished(QStringLiteral("NCE PowerCab Active"));
+    sched.advance(5);
+    EXPECT_TRUE(ms.bConnected);
+    EXPECT_TRUE(ms.bNCEUSB);
+    EXPECT_TRUE(ms.bUSBMemAccess);
+    EXPECT_EQ(ms.sSystemName, QStringLiteral("Power Cab"));
+    EXPECT_EQ(st.stationLamp, Lamp::Green);
+    EXPECT_EQ(st.stationTip, QStringLiteral("Connected - USB Interface Ver 7.3.3"));
+    EXPECT_EQ(st.systemPicture, QStringLiteral("imgUSBSet3"));
+    EXPECT_EQ(st.caption, QStringLiteral(" Morvane - PowerCab - pts/7"));
+    EXPECT_FALSE(ms.bStartReadsDone);
+    sched.advance(3000);
+    EXPECT_TRUE(ms.bStartReadsDone);
+    EXPECT_EQ(host.serverLines.first(), QStringLiteral("F ") + QString::fromLatin1(kPowerCab));
+}
+
+TEST_F(LinkTest, SeveralSystemsAreOfferedForChoice)
+{
+    QStringList offered;
+    QObject::connect(&link, &LinkController::showFoundSystems, [&](const QStringList &s) { offered = s; });
+    emit server.finished(QString::fromLatin1(kPowerCab));
+    emit server.finished(QString::fromLatin1(kPowerPro));
+    emit server.finished(QStringLiteral("System Scan Completed @2"));
+    sched.advance(5);
+    EXPECT_EQ(st.progressText, QStringLiteral("Connections to Two NCE Systems Identified"));
+    sched.advance(1000);
+    EXPECT_EQ(offered, (QStringList{"NCE PowerCab - pts/7 - USB I/F 7.3.3", "NCE PowerPro - COM 01"}));
+    EXPECT_EQ(st.selSystem, offered.first());
+    EXPECT_TRUE(server.take().filter(QStringLiteral("Connect")).isEmpty());
+    link.chooseFoundSystem(2);
+    EXPECT_EQ(server.take(), QStringList{"Connect 2"});
+}
+
+TEST_F(LinkTest, NoSystemFoundLeavesTheProgramUsableAndUnconnected)
+{
+    emit server.finished(QStringLiteral("System Scan Completed @0"));
+    sched.advance(5);
+    EXPECT_FALSE(ms.bConnected);
+    EXPECT_EQ(st.stationLamp, Lamp::Red);
+    EXPECT_EQ(st.progressText, QStringLiteral("No Connections to NCE Systems Available"));
+    EXPECT_EQ(st.caption, QStringLiteral(" Morvane - No NCE System Connected"));
+    sched.advance(3000);
+    EXPECT_TRUE(ms.bStartReadsDone);
+}
+
+TEST_F(LinkTest, ASearchReportWhileEditorsAreOpenWaitsForThemToClose)
+{
+    ms.bConnectTried = true;
+    ms.iOpenEditors = 1;
+    emit server.finished(QString::fromLatin1(kPowerCab));
+    emit server.finished(QStringLiteral("System Scan Completed @1"));
+    sched.advance(5);
+    EXPECT_EQ(host.asked, QStringList{"Unable to Connect - Edit/Operate Windows Open"});
+    EXPECT_TRUE(server.take().filter(QStringLiteral("Connect")).isEmpty());
+    for (int i = 0; i < 10; ++i)
+        tick();
+    EXPECT_TRUE(server.take().filter(QStringLiteral("Connect")).isEmpty());
+    ms.iOpenEditors = 0;
+    for (int i = 0; i < 10; ++i)
+        tick();
+    sched.advance(1000);
+    EXPECT_TRUE(server.take().contains(QStringLiteral("Connect 0")));
+}
+
+// ---- unconnected state and reconnects ---------------------------------------------------------------------
+
+TEST_F(LinkTest, ATimeOutOrALostStationAlwaysLeadsBackToASearch)
+{
+    for (int round = 0; round < 2; ++round) {
+        connect();
+        st.stationLamp = st.portLamp = Lamp::Green;
+        emit server.error(QStringLiteral("NCE PowerPro Timed OutCE1E0B0R0W0CB1"));
+        emit server.error(QStringLiteral("NCE PowerCab Disconnected"));
+        sched.advance(5);
+        EXPECT_FALSE(ms.bConnected);
+        EXPECT_EQ(st.stationLamp, Lamp::Yellow);
+        EXPECT_EQ(st.portTip, QStringLiteral("Disconnected"));
+        server.take();
+        sched.advance(1000);
+        EXPECT_EQ(server.take(), QStringList{"Disconnect"}) << round;
+        sched.advance(1000);
+        EXPECT_EQ(server.take(), QStringList{"Connect 0"}) << round;
+        // The search finds the station again.
+        emit server.finished(QString::fromLatin1(kPowerCab));
+        emit server.finished(QStringLiteral("System Scan Completed @1"));
+        emit server.finished(QStringLiteral("NCE PowerCab Active"));
+        sched.advance(5);
+        EXPECT_TRUE(ms.bConnected) << round;
+        server.take();
+    }
+}
+
+TEST_F(LinkTest, TheServersOwnRecoveryIsNotInterrupted)
+{
+    connect();
+    emit server.error(QStringLiteral("Send Terminated - COM Not Connected"));
+    sched.advance(5);
+    emit server.finished(QStringLiteral("NCE PowerCab Active"));
+    sched.advance(5);
+    server.take();
+    sched.advance(3000);
+    EXPECT_TRUE(server.take().filter(QStringLiteral("Connect")).isEmpty());
+    EXPECT_TRUE(ms.bConnected);
+}
+
+TEST_F(LinkTest, AReadThatReceivedNothingReconnectsAtOnce)
+{
+    emit server.error(QStringLiteral("Done ReadFile - Expected 1 Bytes Rcvd 0 Bytes >"));
+    sched.advance(1005);
+    EXPECT_TRUE(server.take().isEmpty()); // not connected: only the server log line
+    connect();
+    emit server.error(QStringLiteral("Done ReadFile - Expected 1 Bytes Rcvd 0 Bytes >"));
+    sched.advance(5);
+    EXPECT_EQ(server.take().first(), QStringLiteral("Disconnect"));
+    EXPECT_TRUE(ms.log.sLogText().contains(QStringLiteral("ErrorZeroRcvd Disconnect")));
+    sched.advance(1000);
+    EXPECT_TRUE(server.take().contains(QStringLiteral("Connect 0")));
+}
+
+TEST_F(LinkTest, PrepareConnectResetsOnlyTheLinkState)
+{
+    connect();
+    ms.iOperateCount = 2;
+    ms.iOpenEditors = 1;
+    ms.opBuff.takePanelSlot();
+    ms.bAIUAllocLoaded = true;
+    ms.AIUInputs[3][4] = 0x2005;
+    ms.bCabStatusAuto = true;
+    ms.queue.QueueNCECommand(hex("0501A2000306 00"));
+    ms.opBuff.send(0, hex("0501A2000301 00"));
+    link.prepareConnect();
+    EXPECT_FALSE(ms.bConnected);
+    EXPECT_EQ(ms.iOperateCount, 2);
+    EXPECT_EQ(ms.iOpenEditors, 1);
+    EXPECT_EQ(ms.opBuff.OperateSlots, QStringLiteral("ADDDDDDD"));
+    EXPECT_TRUE(ms.bAIUAllocLoaded);
+    EXPECT_EQ(ms.AIUInputs[3][4], 0x2005);
+    EXPECT_TRUE(ms.bCabStatusAuto);
+    EXPECT_TRUE(ms.queue.bQueueEmpty());
+    EXPECT_FALSE(ms.opBuff.bOpCmndPending);
+    EXPECT_TRUE(ms.bNCECabRescan);
+    EXPECT_EQ(server.calls.mid(server.calls.size() - 2), (QStringList{"NumberAIUs 0", "NumberCabs 0"}));
+    EXPECT_EQ(host.cabResets, 1);
+}
+
+// ---- server events ----------------------------------------------------------------------------------------
+
+TEST_F(LinkTest, ReportsArrivingTogetherAreAllApplied)
+{
+    QList<AiuReportEffects> applied;
+    QObject::connect(&link, &LinkController::aiuReportApplied, [&](const AiuReportEffects &fx) { applied << fx; });
+    FakeAiuLayout layout;
+    host.layout = &layout;
+    emit server.aiuChanged(QStringLiteral("0500030000"));
+    emit server.aiuChanged(QStringLiteral("0600010000"));
+    emit server.aiuChanged(QStringLiteral("not a report"));
+    sched.advance(5);
+    EXPECT_EQ(applied.size(), 2);
+    EXPECT_EQ(layout.records.value(5).mid(20, 4), QStringLiteral("0003"));
+    EXPECT_EQ(layout.records.value(6).mid(20, 4), QStringLiteral("0001"));
+}
+
+TEST_F(LinkTest, TheCommandRequestOpensOnlyItemLists)
+{
+    ms.bStartupDone = true;
+    ms.bConnectTried = true;
+    const struct {
+        const char *value;
+        const char *opened;
+    } cases[] = {{"\"/home/u/Layout.itl\"", "/home/u/Layout.itl"}, {"/home/u/Layout.ITL", nullptr}, {"None", nullptr}};
+    for (const auto &c : cases) {
+        host.opened.clear();
+        host.settings["Main/Command"] = QString::fromLatin1(c.value);
+        for (int i = 0; i < 10; ++i)
+            tick();
+        EXPECT_EQ(host.opened, c.opened ? QStringList{QString::fromLatin1(c.opened)} : QStringList{}) << c.value;
+        EXPECT_EQ(host.settings["Main/Command"].toString(), QStringLiteral("None"));
+    }
+}
+
+// ---- memory transfer starts -------------------------------------------------------------------------------
+
+struct FakeTransfers : MemoryTransfers {
+    QStringList calls;
+    QList<QPair<QString, quint32>> replies;
+    bool isBusy = false;
+    void setRange(std::uint32_t a, std::uint32_t b) override { calls << QStringLiteral("Range %1 %2").arg(a, 0, 16).arg(b, 0, 16); }
+    void startMemoryRead() override
+    {
+        calls << QStringLiteral("MemoryRead");
+        isBusy = true;
+    }
+    QString startCabMemWrite() override
+    {
+        calls << QStringLiteral("CabMemWrite");
+        return {};
+    }
+    void startScanStep() override { calls << QStringLiteral("ScanStep"); }
+    void onReply(const QString &hex, quint32 id) override { replies << qMakePair(hex, id); }
+    bool busy() const override { return isBusy; }
+};
+
+TEST_F(LinkTest, AMemoryReadStartsOnceTheServerIsFreeAndRepliesGoToTheEngines)
+{
+    FakeTransfers transfers;
+    link.setTransfers(&transfers);
+    connect();
+    server.memAccess = true; // another party holds the memory
+    ms.bGoNBackup = true;
+    ASSERT_TRUE(link.nceMemoryRead(0xDC00, 0xDCF0));
+    EXPECT_TRUE(link.transferBusy());
+    sched.advance(2000);
+    EXPECT_TRUE(transfers.calls.isEmpty());
+    server.memAccess = false;
+    sched.advance(50);
+    EXPECT_EQ(transfers.calls, (QStringList{"Range dc00 dcf0", "MemoryRead"}));
+
+    // While the transfer holds the link the tick sends no queued command; its replies reach the engines.
+    ms.queue.QueueNCECommand(hex("0501AD000103 00"));
+    for (int i = 0; i < 3; ++i)
+        tick();
+    EXPECT_TRUE(server.sent.isEmpty());
+    server.reply(77, QStringLiteral("2D03101001020304") + QString(48, QLatin1Char('0')));
+    sched.advance(10);
+    ASSERT_EQ(transfers.replies.size(), 1);
+    EXPECT_EQ(transfers.replies[0].second, 77u);
+    transfers.isBusy = false;
+    tick();
+    EXPECT_EQ(server.sent.size(), 1);
+}
+
+TEST_F(LinkTest, ATransferStartWaitsBoundedForTheServer)
+{
+    FakeTransfers transfers;
+    link.setTransfers(&transfers);
+    connect();
+    server.memAccess = true;
+    QStringList failures;
+    QObject::connect(&link, &LinkController::transferFailed, [&](const QString &t, const QString &) { failures << t; });
+    ms.bGoNTurns = true;
+    ASSERT_TRUE(link.nceMemoryRead(0xEC00, 0xECF0));
+    sched.advance(6000);
+    EXPECT_EQ(failures, QStringList{"Data Transfer Error"});
+    EXPECT_TRUE(transfers.calls.isEmpty());
+    EXPECT_FALSE(link.transferBusy());
+    EXPECT_FALSE(ms.bGoNTurns);
+    EXPECT_TRUE(ms.bCabAutoPoll);
+}
+
+TEST_F(LinkTest, NoTransferWithoutAUsableLink)
+{
+    FakeTransfers transfers;
+    link.setTransfers(&transfers);
+    EXPECT_FALSE(link.nceMemoryRead(0, 0x10)); // not connected
+    connect(true);
+    ms.bUSBMemAccess = false;                   // USB interface without memory access
+    EXPECT_FALSE(link.nceMemoryRead(0, 0x10));
+    EXPECT_FALSE(link.nceCabMemWrite());
+    EXPECT_TRUE(transfers.calls.isEmpty());
+}
+
+TEST_F(LinkTest, TheConnectTimeConsistReadEndsTheCycleUntilItHasRun)
+{
+    FakeTransfers transfers;
+    link.setTransfers(&transfers);
+    connect(true);
+    ms.bStartLoadsDue = true;
+    ms.bLoadNCECnst = true;
+    for (int i = 0; i < 10; ++i)
+        tick();
+    EXPECT_EQ(transfers.calls, (QStringList{"Range d00 d7c", "MemoryRead"}));
+    EXPECT_EQ(ms.iNCEMemArea, 3);
+    EXPECT_TRUE(ms.bLoadedCnst);
+    EXPECT_TRUE(ms.bLoadNCECnst);
+    transfers.isBusy = false; // the engine has finished
+    for (int i = 0; i < 10; ++i)
+        tick();
+    EXPECT_FALSE(ms.bLoadNCECnst);
+    EXPECT_EQ(transfers.calls.filter(QStringLiteral("MemoryRead")).size(), 1); // read once
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,41 @@
+#include "platform/Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(Settings, ReadsNameTheirDefaultAndNumbersAreConvertedFromText)
+{
+    QTemporaryDir tmp;
+    Settings s(tmp.filePath(QStringLiteral("Morvane.conf")));
+    EXPECT_EQ(s.GetSetting(QStringLiteral("Start"), QStringLiteral("ShowMimics"), QStringLiteral("Cascade")),
+              QStringLiteral("Cascade"));
+    EXPECT_EQ(s.GetInt(QStringLiteral("List"), QStringLiteral("LastCabAlloc"), 2), 2);
+    s.SaveSetting(QStringLiteral("Start"), QStringLiteral("Instances"), QStringLiteral("two"));
+    EXPECT_EQ(s.GetInt(QStringLiteral("Start"), QStringLiteral("Instances"), 1), 1);
+    s.SaveSetting(QStringLiteral("List"), QStringLiteral("ColWidth1"), 3900);
+    EXPECT_EQ(s.GetInt(QStringLiteral("List"), QStringLiteral("ColWidth1"), 0), 3900);
+    s.Sync();
+
+    // Another reader of the same file (the other instance, the server) sees the value as text in its section.
+    Settings other(tmp.filePath(QStringLiteral("Morvane.conf")));
+    EXPECT_EQ(other.GetSetting(QStringLiteral("List"), QStringLiteral("ColWidth1")), QStringLiteral("3900"));
+    QFile f(tmp.filePath(QStringLiteral("Morvane.conf")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_TRUE(text.contains("[List]"));
+    EXPECT_TRUE(text.contains("ColWidth1=3900"));
+}
+
+TEST(Settings, TheUsersStoreIsTheMorvaneConfFile)
+{
+    Settings s;
+    s.SaveSetting(QStringLiteral("Main"), QStringLiteral("Command"), QStringLiteral("None"));
+    s.Sync();
+    const QString expected = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+                                 .filePath(QStringLiteral("Morvane/Morvane.conf"));
+    EXPECT_EQ(s.FileName(), expected);
+    EXPECT_TRUE(QFile::exists(expected));
+}

@@ -1,0 +1,174 @@
+// Backups end in files: .mbk in its three line forms with the .bin companion, and the combined .cbk, byte
+// for byte against golden files of the sizes the formats give.
+#include "TransferFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void pattern(FakeStation& st)
+{
+    for (std::uint32_t a = 0; a < 0x10000; ++a)
+        st.mem[a] = static_cast<std::uint8_t>((a * 7 + (a >> 8)) & 0xFF);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray golden(const char* name)
+{
+    return readAll(QStringLiteral(MORVANE_TRANSFER_GOLDEN "/") + QLatin1String(name));
+}
+
+struct Case {
+    const char* golden;
+    bool usb;
+    int system;
+    int area;
+    std::uint32_t from, to;
+};
+
+} // namespace
+
+class BackupGolden : public ::testing::TestWithParam<Case> {};
+
+TEST_P(BackupGolden, FileMatchesByteForByte)
+{
+    const Case c = GetParam();
+    QTemporaryDir dir;
+    Harness h(c.usb, c.system);
+    pattern(h.station);
+    h.view.savePath = dir.filePath(QStringLiteral("out.mbk"));
+    h.s.sMacroBackupFile = QStringLiteral("NCE-PwrPro-Macro-064-127-Backup-x.mbk");
+    h.g.iNCEMemArea = c.area;
+    h.s.lngStartAddr = c.from;
+    h.s.lngEndAddr = c.to;
+    h.g.bGoNBackup = true;
+    if (c.area == 5) {
+        h.s.iMemGroup = 0;
+        h.s.iMemCount = 0;
+    }
+    h.engine.startMemoryRead();
+    h.run();
+    EXPECT_EQ(readAll(h.view.savePath), golden(c.golden));
+    EXPECT_TRUE(h.idle());
+    EXPECT_EQ(h.g.iNCEMemArea, 0);
+    ASSERT_EQ(h.view.messages.size(), 1);
+    EXPECT_EQ(h.view.messages[0].icon, MessageIcon::Information);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, BackupGolden,
+    ::testing::Values(Case{"powerpro-system.mbk", false, 8, 1, 0xDC00, 0xDC40},
+                      Case{"powercab-system.mbk", true, 1, 1, 0x0040, 0x005F},
+                      Case{"powerpro-consist.mbk", false, 8, 3, 0xF500, 0xFAF0},
+                      Case{"usb-consist.mbk", true, 2, 3, 0x0D00, 0x0D7F},
+                      Case{"powerpro-macro-064-127.mbk", false, 8, 2, 0xC800 + 20 * 64, 0xC800 + 20 * 127 + 19},
+                      Case{"powercab-combo.cbk", true, 1, 5, 0x0040, 0x0EFF},
+                      Case{"dcctwin-combo.cbk", true, 3, 5, 0x0030, 0x0EFF}));
+
+TEST(BackupFile, FreeRangeWritesTheBinBesideTheTextUnderTheSameName)
+{
+    QTemporaryDir dir;
+    Harness h;
+    pattern(h.station);
+    h.view.savePath = dir.filePath(QStringLiteral("dump.txt"));
+    h.g.iNCEMemArea = 0;
+    h.s.lngStartAddr = 0x8000;
+    h.s.lngEndAddr = 0xFFFF;
+    h.g.bGoNBackup = true;
+    h.engine.startMemoryRead();
+    h.run();
+    const QByteArray text = readAll(h.view.savePath);
+    EXPECT_EQ(text.size(), 96258);
+    EXPECT_TRUE(text.startsWith(":8000 "));
+    EXPECT_TRUE(text.endsWith("\r\n\r\n"));
+    const QByteArray bin = readAll(dir.filePath(QStringLiteral("dump.bin")));
+    ASSERT_EQ(bin.size(), 32768);
+    EXPECT_EQ(static_cast<std::uint8_t>(bin.at(0x1234)), h.station.mem[0x9234]);
+    EXPECT_EQ(h.link.settings.value(QStringLiteral("Main/LastBackDir")), QFileInfo(h.view.savePath).absolutePath());
+    EXPECT_EQ(h.view.messages.at(0).text, QStringLiteral("Selected Data Saved to File "));
+}
+
+TEST(BackupFile, BinCompanionNeverOverwritesTheTextFile)
+{
+    QTemporaryDir dir;
+    Harness h;
+    pattern(h.station);
+    h.view.savePath = dir.filePath(QStringLiteral("dump.bin"));
+    h.s.lngStartAddr = 0x8000;
+    h.s.lngEndAddr = 0x801F;
+    h.g.bGoNBackup = true;
+    h.engine.startMemoryRead();
+    h.run();
+    EXPECT_TRUE(readAll(h.view.savePath).startsWith(":8000 "));
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("dump.bin.bin"))).size(), 32);
+}
+
+TEST(BackupFile, CancelledDialogWritesNothingAndGivesTheLinkBack)
+{
+    Harness h;
+    h.link.settings[QStringLiteral("Main/LastBackDir")] = QStringLiteral("/old");
+    h.g.iNCEMemArea = 3;
+    h.s.lngStartAddr = 0xF500;
+    h.s.lngEndAddr = 0xFAF0;
+    h.g.bGoNBackup = true;
+    h.engine.startMemoryRead();
+    h.run();
+    ASSERT_EQ(h.view.dialogs.size(), 1);
+    EXPECT_TRUE(h.view.dialogs[0].fileName.startsWith(QStringLiteral("NCE-PwrPro-Cnst-Backup-")));
+    EXPECT_EQ(h.view.dialogs[0].initialDir, QStringLiteral("/old"));
+    EXPECT_TRUE(h.view.messages.isEmpty());
+    EXPECT_EQ(h.link.settings.value(QStringLiteral("Main/LastBackDir")), QStringLiteral("/old"));
+    EXPECT_TRUE(h.idle());
+    EXPECT_FALSE(h.g.bNCEBackup);
+    EXPECT_GE(h.view.interfaceReleases, 1);
+}
+
+TEST(BackupFile, UnwritableFolderShowsTheSaveErrorAndFinishes)
+{
+    Harness h(true, 1);
+    h.view.savePath = QStringLiteral("/nonexistent-folder/x/out.mbk");
+    h.g.iNCEMemArea = 1;
+    h.s.lngStartAddr = 0x40;
+    h.s.lngEndAddr = 0x5F;
+    h.g.bGoNBackup = true;
+    h.engine.startMemoryRead();
+    h.run();
+    ASSERT_EQ(h.view.messages.size(), 1);
+    EXPECT_EQ(h.view.messages[0].text, QStringLiteral("Bad Filename or Cannot Access Selected File"));
+    EXPECT_EQ(h.view.messages[0].title, QStringLiteral("Save Error"));
+    EXPECT_TRUE(h.idle());
+}
+
+TEST(BackupFile, CombinedBackupAddressesAndSettings)
+{
+    QTemporaryDir dir;
+    Harness h(true, 1);
+    h.view.savePath = dir.filePath(QStringLiteral("c.cbk"));
+    h.g.iNCEMemArea = 5;
+    h.s.lngStartAddr = 0x40;
+    h.s.lngEndAddr = 0x0EFF;
+    h.g.bGoNBackup = true;
+    h.engine.startMemoryRead();
+    h.run();
+    const auto addrs = h.link.addressesOf(0xB3);
+    ASSERT_EQ(addrs.size(), 15);
+    EXPECT_EQ(addrs.mid(0, 4), (QList<std::uint32_t>{0x0040, 0x0220, 0x0278, 0x0320}));
+    EXPECT_EQ(addrs.mid(13), (QList<std::uint32_t>{0x0D00, 0x0E00}));
+    EXPECT_EQ(h.link.count(0xB5), 272);
+    EXPECT_EQ(h.link.settings.value(QStringLiteral("Main/ComboSystemID")), QStringLiteral("1"));
+    EXPECT_EQ(h.link.settings.value(QStringLiteral("Main/LastComboFile")), h.view.savePath);
+    EXPECT_TRUE(h.view.dialogs[0].fileName.startsWith(QStringLiteral("NCE-PwrCab-Combo-Backup-")));
+    EXPECT_TRUE(h.view.captions.contains(QStringLiteral("NCE Data Transfer - PowerCab Cab 07")));
+    EXPECT_EQ(h.view.messages.at(0).text, QStringLiteral("PowerCab Data Saved to File "));
+    EXPECT_LE(h.view.progress, 100.0);
+}

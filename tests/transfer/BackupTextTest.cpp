@@ -1,0 +1,69 @@
+// The line forms of backup text, written and read back strictly.
+#include "transfer/BackupText.h"
+
+#include <gtest/gtest.h>
+
+TEST(BackupText, LineFormsHaveTheirLengthsAndLayout)
+{
+    const QString d32 = QStringLiteral("000102030405060708090A0B0C0D0E0F");
+    EXPECT_EQ(backup::line(BackupLineForm::Line16, 0xDC00, d32),
+              QStringLiteral(":DC00 0001 0203 0405 0607 0809 0A0B 0C0D 0E0F\r\n"));
+    EXPECT_EQ(backup::line(BackupLineForm::System, 0x40, d32),
+              QStringLiteral(":0040 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\r\n"));
+    EXPECT_EQ(backup::line(BackupLineForm::Line20, 0xCD14, d32 + QStringLiteral("10111213")).size(), 57);
+    EXPECT_EQ(backup::line(BackupLineForm::Plain, 0x8A20, d32),
+              QStringLiteral("8A20  00010203  04050607  08090A0B  0C0D0E0F\r\n"));
+}
+
+TEST(BackupText, BuildStopsAtTheTopOfMemoryAndWhenTheDataRunOut)
+{
+    QByteArray raw;
+    const QString text = backup::buildLines(BackupLineForm::Line16, 0xFFE0, 0xFFFFF, 0x10000, QString(96, QLatin1Char('A')), &raw);
+    EXPECT_EQ(text.count(QLatin1Char(':')), 2);
+    EXPECT_EQ(raw.size(), 32);
+    EXPECT_EQ(backup::buildLines(BackupLineForm::Line16, 0, 0xFF, 0x10000, QString(40, QLatin1Char('0'))).size(), 47);
+}
+
+TEST(BackupText, ParseReadsEveryFormBackAndRefusesDamage)
+{
+    const QString d32 = QStringLiteral("00112233445566778899AABBCCDDEEFF");
+    for (BackupLineForm f : {BackupLineForm::Line16, BackupLineForm::System, BackupLineForm::Plain}) {
+        const QString text = backup::line(f, 0x100, d32) + backup::line(f, 0x110, d32) + QStringLiteral("\r\n");
+        const RestoreCheck r = backup::parseLines(text, f, 0x100);
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        EXPECT_EQ(r.bytes.toHex().toUpper(), (d32 + d32).toLatin1());
+    }
+    const QString good = backup::line(BackupLineForm::Line16, 0x100, d32);
+    EXPECT_EQ(backup::parseLines(good, BackupLineForm::Line16, 0x110).error, QStringLiteral("Address Error in Backup File"));
+    EXPECT_FALSE(backup::parseLines(QString(good).replace(7, 1, QLatin1Char('x')), BackupLineForm::Line16, 0x100).ok());
+    EXPECT_FALSE(backup::parseLines(QString(good).remove(6, 1), BackupLineForm::Line16, 0x100).ok());
+    EXPECT_FALSE(backup::parseLines(QString(), BackupLineForm::Line16, 0x100).ok());
+    // Lower-case hex is accepted, as the files of other writers may hold it.
+    EXPECT_TRUE(backup::parseLines(good.toLower(), BackupLineForm::Line16, 0x100).ok());
+}
+
+TEST(BackupText, CombinedLayoutOfEachSystem)
+{
+    const auto cab = backup::comboAddresses(1);
+    EXPECT_EQ(cab.size(), 68);
+    EXPECT_EQ(backup::comboLength(1), 3198);
+    EXPECT_EQ(backup::comboLength(2), 3198);
+    EXPECT_EQ(backup::comboLength(3), 3527);
+    EXPECT_EQ(cab.first(), 0x0040u);
+    EXPECT_EQ(backup::comboAddresses(2).first(), 0x0030u);
+    EXPECT_EQ(cab.last(), 0x0EF0u);
+    EXPECT_EQ(cab.mid(9, 7), (QList<std::uint32_t>{0x320, 0x330, 0x378, 0x388, 0x398, 0x3A8, 0x3B8}));
+    EXPECT_EQ(backup::comboAddresses(3).mid(2, 7),
+              (QList<std::uint32_t>{0x70, 0x80, 0x90, 0xA0, 0xB0, 0xC0, 0xD0}));
+}
+
+TEST(BackupText, CabPageFindsItsLinesInEitherForm)
+{
+    QString text;
+    for (std::uint32_t a = 0x8900; a < 0x8B00; a += 16)
+        text += backup::line(BackupLineForm::Line16, a, QString(32, QLatin1Char(a >= 0x8A00 ? 'B' : 'A')));
+    const auto page = backup::cabPage(text + QStringLiteral("\r\n"), 0x8A00);
+    ASSERT_TRUE(page.has_value());
+    EXPECT_EQ(page->at(0x20), 0xBB);
+    EXPECT_FALSE(backup::cabPage(text, 0x8C00).has_value());
+}

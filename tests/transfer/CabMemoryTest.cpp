@@ -1,0 +1,259 @@
+// Cab memory: page writes on both kinds, the DCC Twin's shared block, and page reads with the recall-stack
+// check.
+#include "TransferFixture.h"
+
+#include "transfer/BackupText.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A whole page in the plain line form the allocation windows build.
+QString plainPage(std::uint32_t page, const std::vector<std::uint8_t>& bytes)
+{
+    QString text;
+    for (int l = 0; l < 16; ++l) {
+        QString hex;
+        for (int k = 0; k < 16; ++k)
+            hex += QStringLiteral("%1").arg(bytes[static_cast<std::size_t>(16 * l + k)], 2, 16, QLatin1Char('0')).toUpper();
+        text += backup::line(BackupLineForm::Plain, page + 16 * static_cast<std::uint32_t>(l), hex);
+    }
+    return text;
+}
+
+std::vector<std::uint8_t> pageBytes(std::uint8_t seed)
+{
+    std::vector<std::uint8_t> b(256);
+    for (int k = 0; k < 256; ++k)
+        b[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(k ^ seed);
+    return b;
+}
+
+} // namespace
+
+TEST(CabWrite, PowerProAllocationWritesSeventeenBlocksThenResets)
+{
+    Harness h;
+    h.s.sNCERestore = plainPage(0x8A00, pageBytes(0x5A));
+    h.s.lngStartAddr = 0x8A00;
+    h.s.lngEndAddr = 0x8AFF;
+    h.g.iNCEMemArea = 4;
+    h.s.bNCECabAlloc = true;
+    ASSERT_TRUE(h.engine.startCabMemWrite().isEmpty());
+    h.run();
+    EXPECT_EQ(h.link.addressesOf(0x9A),
+              (QList<std::uint32_t>{0x8A20, 0x8A28, 0x8A30, 0x8A38, 0x8A40, 0x8A50, 0x8A58, 0x8A88, 0x8A90, 0x8A98,
+                                    0x8AA0, 0x8AA8, 0x8AB0, 0x8AB8, 0x8AC0, 0x8AC8, 0x8AD0}));
+    EXPECT_EQ(h.link.sent.back().bytes, QByteArray::fromHex("0100AB"));
+    EXPECT_EQ(h.station.resets, 1);
+    EXPECT_EQ(h.view.messages.last().text, QStringLiteral("Cab Allocation Updated "));
+    EXPECT_EQ(h.view.messages.last().title, QStringLiteral("NCE Cab Allocate"));
+    EXPECT_FALSE(h.view.operateEnabled);
+    EXPECT_EQ(h.now.count(), 16 * 100);
+    for (std::uint32_t o : {0x20u, 0x47u, 0x50u, 0x5Fu, 0x88u, 0xD7u})
+        EXPECT_EQ(h.station.mem[0x8A00 + o], o ^ 0x5A);
+    for (std::uint32_t o : {0x1Fu, 0x48u, 0x60u, 0x87u, 0xD8u})
+        EXPECT_EQ(h.station.mem[0x8A00 + o], 0);
+    EXPECT_TRUE(h.idle());
+}
+
+TEST(CabWrite, UsbAllocationPageIsOneHundredAndTenCommands)
+{
+    Harness h(true, 1);
+    h.s.sNCERestore = plainPage(0x0300, pageBytes(0x33));
+    h.s.lngStartAddr = 0x0300;
+    h.s.lngEndAddr = 0x0300 + 112;
+    h.g.iNCEMemArea = 4;
+    h.s.bNCECabAlloc = true;
+    h.g.bCabDeAlloc = true;
+    ASSERT_TRUE(h.engine.startCabMemWrite().isEmpty());
+    h.run();
+    EXPECT_EQ(h.link.sent.size(), 110u);
+    EXPECT_EQ(h.link.addressesOf(0xB3), (QList<std::uint32_t>{0x0320, 0x037C}));
+    EXPECT_EQ(h.link.count(0xB4), 108);
+    // The allocation image puts the text's 0x58-0x5B at 0x7C and its 0x40-0x47 at 0x80.
+    EXPECT_EQ(h.station.mem[0x037C], 0x58 ^ 0x33);
+    EXPECT_EQ(h.station.mem[0x0380], 0x40 ^ 0x33);
+    EXPECT_EQ(h.station.mem[0x0390], 0x90 ^ 0x33);
+    EXPECT_EQ(h.view.messages.last().title, QStringLiteral("NCE Cab Deallocate"));
+    EXPECT_TRUE(h.view.operateEnabled);
+}
+
+TEST(CabWrite, DccTwinBlockIsReadFreshSoOnlyTheCabsEntryChanges)
+{
+    Harness h(true, 3);
+    h.station.fill(0x007C, 0x00DF, 5);
+    const FakeStation before = h.station;
+    h.s.sHandRestBuf = QString(200, QLatin1Char('0')); // stale: must not be written back
+    std::vector<std::uint8_t> page(256, 0);
+    for (int k = 0; k < 8; ++k)
+        page[static_cast<std::size_t>(0x20 + k)] = static_cast<std::uint8_t>(0xE0 + k);
+    h.s.sNCERestore = plainPage(0x0000, page);
+    h.s.lngStartAddr = 0x0000;
+    h.s.lngEndAddr = 0x0070;
+    h.g.iNCEMemArea = 4;
+    h.s.iCabWriteNo = 1;
+    h.s.bNCECabAlloc = true;
+    ASSERT_TRUE(h.engine.startCabMemWrite().isEmpty());
+    h.run();
+    for (std::uint32_t a = 0x7C; a <= 0xDF; ++a) {
+        std::uint8_t want = before.mem[a];
+        if (a >= 0xD0 && a <= 0xD7)
+            want = static_cast<std::uint8_t>(0xE0 + (a - 0xD0));
+        if (a == 0xCF)
+            want = 0x80;
+        EXPECT_EQ(h.station.mem[a], want) << std::hex << a;
+    }
+    EXPECT_EQ(h.link.count(0xB4), 92);
+    EXPECT_TRUE(h.idle());
+}
+
+TEST(CabWrite, MissingPageIsRefusedBeforeAnythingIsWritten)
+{
+    Harness h;
+    h.s.sNCERestore = plainPage(0x8A00, pageBytes(1));
+    h.s.lngStartAddr = 0x8A00;
+    h.s.lngEndAddr = 0x8BFF; // the text holds no page 0x8B00
+    h.g.iNCEMemArea = 4;
+    EXPECT_FALSE(h.engine.startCabMemWrite().isEmpty());
+    EXPECT_TRUE(h.link.sent.empty());
+    EXPECT_EQ(h.g.iNCEMemArea, 0);
+}
+
+TEST(CabWrite, SerialFailureKeepsTheLinkAndUsbFailureMarksItLost)
+{
+    for (bool usb : {false, true}) {
+        Harness h(usb, usb ? 1 : 8);
+        h.garbleAt = 3;
+        const std::uint32_t page = usb ? 0x0300 : 0x8A00;
+        h.s.sNCERestore = plainPage(page, pageBytes(2));
+        h.s.lngStartAddr = page;
+        h.s.lngEndAddr = page + 0xFF;
+        h.g.iNCEMemArea = 4;
+        h.s.bNCECabAlloc = true;
+        ASSERT_TRUE(h.engine.startCabMemWrite().isEmpty());
+        h.run();
+        EXPECT_EQ(h.g.bConnected, !usb);
+        EXPECT_EQ(h.view.messages.last().text,
+                  QStringLiteral("Error ! - Data Transfer Cancelled") + (usb ? QString() : QStringLiteral(" "))
+                      + QStringLiteral("\r\n   Please Start Transfer Again"));
+        EXPECT_EQ(h.view.cabWriteFailures, 1);
+        EXPECT_TRUE(h.idle());
+        EXPECT_FALSE(h.s.bNCECabAlloc);
+    }
+}
+
+namespace {
+
+void refresh(Harness& h, int cab)
+{
+    std::uint32_t page = h.g.bUSBMemAccess ? 256u * cab : 0x8800u + 256u * cab;
+    if (h.g.bUSBMemAccess && h.g.iSystemType == 3 && cab <= 1)
+        page = 0; // the DCC Twin's own cabs share page 0
+    h.s.lngStartAddr = page;
+    h.s.lngEndAddr = page + 0xFF;
+    h.g.iNCEMemArea = 4;
+    h.g.bGoNBackup = true;
+    h.s.bCabRefresh = true;
+    h.s.iCabRefresh = cab;
+    h.engine.startMemoryRead();
+    h.run();
+}
+
+} // namespace
+
+TEST(CabRefresh, PowerProPageMarksTheRecallStack)
+{
+    Harness h;
+    const std::uint32_t p = 0x8800 + 256 * 5;
+    h.station.mem[p + 0x65] = 0x06;                       // present, active, ProCab
+    h.station.mem[p + 0x5D] = 3;                          // recall depth 3
+    h.station.mem[p + 0x20] = 40;                         // entry 0: speed 40, long 1234, 128 steps forward
+    h.station.mem[p + 0x21] = 0xC4;
+    h.station.mem[p + 0x22] = 0xD2;
+    h.station.mem[p + 0x23] = 0x06;
+    h.station.mem[p + 0x24] = 0x11;
+    h.station.mem[p + 0x35] = 0x00;                       // entry 1: short 3
+    h.station.mem[p + 0x36] = 0x03;
+    h.station.mem[p + 0x9D] = 0x00;                       // entry 3 lies beyond the depth
+    h.station.mem[p + 0x9E] = 0x07;
+    h.items.add(1, QString(), QStringLiteral(">1234"), 40, QStringLiteral("NC 08"));
+    h.items.add(2, QStringLiteral(">003"), QString(), 0, QString());
+    h.items.add(3, QStringLiteral(">007"), QString(), 0, QString());
+    refresh(h, 5);
+    const NceCabData rec = h.cabs.cab(5);
+    EXPECT_EQ(rec.CabType, QStringLiteral("a"));
+    EXPECT_TRUE(rec.Detected && rec.Active && rec.Allocated && rec.DataLoaded);
+    EXPECT_EQ(rec.RecallDepth, 3);
+    EXPECT_EQ(h.items.rows[1].controller, 37);
+    EXPECT_EQ(h.items.rows[1].controllerText, QStringLiteral("NC 05"));
+    EXPECT_EQ(h.items.rows[1].state.speed, 40);
+    EXPECT_TRUE(h.items.rows[1].state.steps128 && h.items.rows[1].state.forward && h.items.rows[1].state.headlight);
+    EXPECT_EQ(h.items.rows[1].state.functionsLow, 0x01);
+    EXPECT_EQ(h.items.rows[2].controllerText, QStringLiteral("nc 05"));
+    EXPECT_EQ(h.items.rows[3].controller, 0);
+    EXPECT_EQ(h.view.statusRefreshed, QList<int>{5});
+    EXPECT_TRUE(h.idle());
+}
+
+TEST(CabRefresh, ItemOnAnOperatingPanelStopsWithTheConflict)
+{
+    Harness h;
+    const std::uint32_t p = 0x8800 + 256 * 12;
+    h.station.mem[p + 0x65] = 0x02;
+    h.station.mem[p + 0x22] = 0x03;
+    h.items.add(4, QStringLiteral(">003"), QString(), 18, QStringLiteral("OP 02"));
+    h.s.bCabAllocate = true;
+    refresh(h, 12);
+    ASSERT_EQ(h.view.messages.size(), 1);
+    EXPECT_EQ(h.view.messages[0].title, QStringLiteral("Allocation Conflict"));
+    EXPECT_TRUE(h.view.messages[0].text.startsWith(QStringLiteral("Conflict ! - Item #4 is currently  \r\nallocated to Controller OP 02")));
+    EXPECT_TRUE(h.view.messages[0].text.contains(QStringLiteral("same time to NCE Handheld Cab 12\r\n")));
+    EXPECT_TRUE(h.g.bNCECabRescan);
+    EXPECT_FALSE(h.s.bCabAllocate);
+    EXPECT_EQ(h.items.rows[4].controller, 18);
+    EXPECT_TRUE(h.idle());
+}
+
+TEST(CabRefresh, AiuInputStateOnBothKinds)
+{
+    Harness pro;
+    pro.station.mem[0x8800 + 256 * 9 + 0x65] = 0x83;
+    pro.station.aiu[9] = 0xBEEF;
+    refresh(pro, 9);
+    EXPECT_EQ(pro.link.count(0x9B), 1);
+    EXPECT_EQ(pro.cabs.cab(9).CabType, QStringLiteral("d"));
+    EXPECT_EQ(pro.cabs.cab(9).Loco[1].mid(20, 4), QStringLiteral("BEEF"));
+
+    Harness cab(true, 1);
+    cab.station.mem[256 * 4 + 0x46] = 0x83;
+    cab.station.mem[0x0B08] = 0xEF; // low byte first
+    cab.station.mem[0x0B09] = 0xBE;
+    refresh(cab, 4);
+    EXPECT_EQ(cab.cabs.cab(4).Loco[1].mid(20, 4), QStringLiteral("BEEF"));
+    EXPECT_EQ(cab.link.addressesOf(0xB3).last(), 0x0B08u);
+    EXPECT_TRUE(cab.idle());
+    EXPECT_FALSE(cab.s.bPCabAIURdA || cab.s.bPCabAIURdB);
+}
+
+TEST(CabRefresh, DccTwinCabsDecodeFromTheSharedBlock)
+{
+    Harness h(true, 3);
+    // Cab B's entry at 0x00D0: speed 9, short 3, byte 15 forward.
+    h.station.mem[0xD0] = 9;
+    h.station.mem[0xD2] = 3;
+    h.station.mem[0xD3] = 0x00;
+    h.station.mem[0xDF] = 0x80;
+    h.items.add(7, QStringLiteral(">003"), QString(), 0, QString());
+    refresh(h, 1);
+    EXPECT_EQ(h.items.rows[7].controller, 33);
+    EXPECT_EQ(h.items.rows[7].controllerText, QStringLiteral("NC 01"));
+    EXPECT_TRUE(h.items.rows[7].state.forward);
+    EXPECT_TRUE(h.items.rows[7].state.steps128);
+    const NceCabData b = h.cabs.cab(1);
+    EXPECT_EQ(b.CabType, QStringLiteral("t"));
+    EXPECT_EQ(b.Loco[0].mid(6, 2), QStringLiteral("06"));
+    EXPECT_EQ(h.s.sHandRestBuf.size(), 200);
+    EXPECT_EQ(h.g.DetCabList[2], 1); // appended behind the two cabs already listed
+    EXPECT_TRUE(h.idle());
+}
