@@ -3,6 +3,7 @@
 #include "core/Startup.h"
 #include "core/StatusLog.h"
 #include "core/frmMorvane.h"
+#include "items/ItemListAttachment.h"
 #include "platform/InstanceSlots.h"
 #include "platform/Intervals.h"
 #include "platform/Settings.h"
@@ -59,6 +60,7 @@ int main(int argc, char *argv[])
     };
 
     // Subsystems attach to the main window here, before the start-up runs.
+    ItemListAttachment itemList(*window, *state, settings);
 
     frmMorvane::StartOptions options;
     options.arguments = QApplication::arguments().mid(1);
