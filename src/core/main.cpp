@@ -4,6 +4,7 @@
 #include "core/Startup.h"
 #include "core/StatusLog.h"
 #include "core/frmMorvane.h"
+#include "items/ItemListAttachment.h"
 #include "platform/InstanceSlots.h"
 #include "platform/Intervals.h"
 #include "platform/Settings.h"
@@ -66,6 +67,7 @@ int main(int argc, char *argv[])
 
     // Subsystems attach to the main window here, before the start-up runs.
     auto *link = new MainLink(*window, *state, settings);
+    ItemListAttachment itemList(*window, *state, settings);
 
     frmMorvane::StartOptions options;
     options.arguments = QApplication::arguments().mid(1);
