@@ -1,9 +1,10 @@
 // Morvane44: the operator's program.
+#include "core/MainLink.h"
 #include "core/MorvaneState.h"
 #include "core/Startup.h"
 #include "core/StatusLog.h"
 #include "core/frmMorvane.h"
-#include "link/LinkAttach.h"
+#include "items/ItemListAttachment.h"
 #include "platform/InstanceSlots.h"
 #include "platform/Intervals.h"
 #include "platform/Settings.h"
@@ -65,27 +66,29 @@ int main(int argc, char *argv[])
     };
 
     // Subsystems attach to the main window here, before the start-up runs.
-    auto link = std::make_unique<LinkAttach>(*window, *state, settings);
+    auto *link = new MainLink(*window, *state, settings);
+    ItemListAttachment itemList(*window, *state, settings);
 
     frmMorvane::StartOptions options;
     options.arguments = QApplication::arguments().mid(1);
     options.exampleDirs = {SpecialFolders::DataDir(QStringLiteral("Example_Item_Lists")), SpecialFolders::DataDir(QString())};
     options.helpDir = SpecialFolders::DataDir(QStringLiteral("help"));
     window->Form_Load(options);
-    link->start();
     window->show();
+    link->start();
     // Scripted runs (start-up checks, the launch benchmark) leave through the exit path once the window is up,
     // confirming its question.
     ScriptedMessages confirmExit;
     if (qEnvironmentVariableIsSet("MORVANE_EXIT_WHEN_SHOWN")) {
         QTimer::singleShot(0, window.get(), [&confirmExit, w = window.get()] {
+            std::printf("Morvane44 shown\n");
+            std::fflush(stdout);
             confirmExit.answer(6);
             w->setMessageService(&confirmExit);
             w->mnuFileExit_Click();
         });
     }
     const int rc = app.exec();
-    link.reset();
     window.reset();
     return rc;
 }
