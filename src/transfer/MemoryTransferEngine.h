@@ -24,7 +24,7 @@ class TransferView;
 class TransferItems;
 class TransferCabs;
 
-class TransferEngine {
+class MemoryTransferEngine {
 public:
     using Clock = std::function<std::chrono::milliseconds()>;
 
@@ -34,7 +34,7 @@ public:
         std::chrono::milliseconds cabWritePause{100};  // between serial cab memory writes
     };
 
-    TransferEngine(MorvaneState& global, TransferState& state, TransferLink& link, TransferView& view,
+    MemoryTransferEngine(MorvaneState& global, TransferState& state, TransferLink& link, TransferView& view,
                    TransferItems& items, TransferCabs& cabs, Clock clock);
 
     Timing& timing() { return m_timing; }
@@ -54,6 +54,15 @@ public:
 
     // One reply of the server, with the id of the command it answers.
     void onReply(const QString& hex, quint32 id);
+
+    // For a caller that matches replies itself: serve this reply as the answer to the command in flight, or
+    // run the failure path of a command whose reply never came.
+    void serveReply(const QString& hex);
+    void serveTimeout();
+    // A cab memory write whose first command someone else sent: checks the text and builds the first image.
+    QString prepareCabWrite();
+    // Drops what the engine waits for (a transfer taken over from outside starts afresh).
+    void forget();
 
     // When the engine next needs onWake (a paced send or a watchdog), and the call itself.
     std::optional<std::chrono::milliseconds> nextWake() const;

@@ -1,0 +1,161 @@
+// The real thing end to end: ncesim on a pseudo-terminal, the command server on a private D-Bus socket, and
+// the memory-transfer engine driven by the server's replies, as the operator's program drives it.
+#pragma once
+
+#include "../../transfer/TransferFixture.h"
+
+#include "link/DBusCommandServer.h"
+#include "link/ServerProcess.h"
+#include "transfer/TransferDriver.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The engine's link over the server's D-Bus interface.
+class ServerLink : public FakeLink {
+public:
+    DBusCommandServer* server = nullptr;
+    quint32 send(const QByteArray& command) override
+    {
+        sent.push_back({command, 0});
+        return server->queueCommand(command);
+    }
+    void setMemAccess(bool on) override
+    {
+        memAccess = on;
+        server->setNCEMemAccess(on);
+    }
+    void setPollCounts(int a, int c) override
+    {
+        aius = a;
+        cabs = c;
+        server->setNumberAIUs(a);
+        server->setNumberCabs(c);
+    }
+};
+
+class Station {
+public:
+    QTemporaryDir dir;
+    QProcess sim;
+    std::unique_ptr<ServerProcess> proc;
+    DBusCommandServer* server = nullptr;
+    MorvaneState g;
+    TransferState s;
+    ServerLink link;
+    FakeView view;
+    FakeItems items;
+    FakeCabs cabs;
+    std::unique_ptr<TransferDriver> driver;
+
+    // Starts the simulator and the server and connects them; false (with the reason) when that fails.
+    bool start(const QString& system, QString* why)
+    {
+        const QString bin = qEnvironmentVariable("MORVANE_BIN_DIR");
+        const QString pty = dir.filePath(QStringLiteral("pty"));
+        sim.start(bin + QStringLiteral("/ncesim"), {QStringLiteral("--system"), system, QStringLiteral("--link"), pty});
+        if (!sim.waitForStarted(5000) || !QTest::qWaitFor([&] { return QFileInfo::exists(pty); }, 10000)) {
+            *why = QStringLiteral("ncesim did not start");
+            return false;
+        }
+        QSettings(QStringLiteral("Morvane"), QStringLiteral("Morvane")).setValue(QStringLiteral("Start/ExtraPorts"), pty);
+        proc = std::make_unique<ServerProcess>(bin + QStringLiteral("/Morvane44CmndSvr"));
+        QSignalSpy ready(proc.get(), &ServerProcess::ready);
+        proc->start();
+        if (!ready.wait(15000) || !proc->server()) {
+            *why = QStringLiteral("the server did not start");
+            return false;
+        }
+        server = proc->server();
+        link.server = server;
+        QSignalSpy finished(server, &CommandServer::finished);
+        auto waitFor = [&](const QString& prefix) {
+            for (int i = 0; i < 60; ++i) {
+                for (const auto& args : finished)
+                    if (args.first().toString().startsWith(prefix))
+                        return args.first().toString();
+                finished.wait(500);
+            }
+            return QString();
+        };
+        // Search every port, then open the one system found.
+        server->connectPort(0);
+        const QString scan = waitFor(QStringLiteral("System Scan Completed @"));
+        if (!scan.startsWith(QLatin1String("System Scan Completed @1"))) {
+            *why = QStringLiteral("the server found no station: ") + scan;
+            return false;
+        }
+        finished.clear();
+        server->connectPort(1);
+        if (waitFor(QStringLiteral("Selected System Connected")).isEmpty()) {
+            *why = QStringLiteral("the server did not open the station");
+            return false;
+        }
+        driver = std::make_unique<TransferDriver>(g, s, link, view, items, cabs);
+        QObject::connect(server, &CommandServer::nceResponse, driver.get(),
+                         [this](const QString& hex, quint32 id) { driver->onNCEResponse(hex, id); });
+        g.bConnected = true;
+        return true;
+    }
+
+    ~Station()
+    {
+        driver.reset();
+        proc.reset();
+        if (sim.state() != QProcess::NotRunning) {
+            sim.write("quit\n");
+            if (!sim.waitForFinished(3000)) {
+                sim.kill();
+                sim.waitForFinished(3000);
+            }
+        }
+    }
+
+    // One control command of the simulator; its answer lines up to "ok".
+    QStringList control(const QString& line)
+    {
+        sim.readAllStandardOutput();
+        sim.write((line + QLatin1Char('\n')).toLatin1());
+        QString out;
+        const bool answered = QTest::qWaitFor([&] {
+            sim.waitForReadyRead(100);
+            out += QString::fromLatin1(sim.readAllStandardOutput());
+            return out.contains(QLatin1String("\nok")) || out.startsWith(QLatin1String("ok")) || out.contains(QLatin1String("error"));
+        }, 10000);
+        if (!answered)
+            return {QStringLiteral("error: no answer")};
+        QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        lines.removeAll(QStringLiteral("ok"));
+        return lines;
+    }
+
+    QByteArray dump(std::uint32_t from, int length)
+    {
+        QByteArray bytes;
+        for (int off = 0; off < length; off += 4096) {
+            const QStringList lines = control(QStringLiteral("dump %1 %2").arg(from + off, 4, 16, QLatin1Char('0')).arg(std::min(4096, length - off)));
+            for (const QString& l : lines)
+                bytes += QByteArray::fromHex(l.toLatin1());
+        }
+        return bytes;
+    }
+
+    void poke(std::uint32_t at, const QByteArray& bytes)
+    {
+        for (int off = 0; off < bytes.size(); off += 64)
+            control(QStringLiteral("poke %1 %2").arg(at + off, 4, 16, QLatin1Char('0')).arg(QString::fromLatin1(bytes.mid(off, 64).toHex(' '))));
+    }
+
+    // Runs one engine call and waits until the transfer has ended (bounded).
+    template <typename F>
+    bool run(F&& f, int timeoutMs = 120000)
+    {
+        driver->run(std::forward<F>(f));
+        return QTest::qWaitFor([&] { return !driver->engine().busy(); }, timeoutMs);
+    }
+};
