@@ -4,10 +4,6 @@
 
 namespace {
 
-// Hidden CV 113: outputs are addressed one by one; hidden CV 114: how many there are.
-constexpr int kHiddenPerOutput = 112;
-constexpr int kHiddenOutputCount = 113;
-
 QByteArray accessoryString(int address, std::uint8_t op, std::uint8_t data)
 {
     QByteArray s;
@@ -47,21 +43,6 @@ std::optional<QByteArray> AccessoryCommands::signalAspect(std::uint8_t hi, std::
     if (!isValidAddress(address))
         return std::nullopt;
     return accessoryString(address, std::uint8_t(nce::AccessoryOp::SignalAspect), aspect);
-}
-
-int AccessoryCommands::outputCount(const std::array<std::uint8_t, 128> &hidden)
-{
-    return hidden[kHiddenPerOutput] == 0 ? 4 : hidden[kHiddenOutputCount];
-}
-
-int AccessoryCommands::outputAddress(std::uint8_t cv1, std::uint8_t cv9, const std::array<std::uint8_t, 128> &hidden,
-                                     int k)
-{
-    if (k < 0 || k > 7)
-        return 0;
-    if (hidden[kHiddenPerOutput] == 0)
-        return (cv1 & 0x3F) * 4 + (cv9 & 7) * 256 + k - 3;
-    return (hidden[8 + k] & 7) * 256 + hidden[k];
 }
 
 QString AccessoryCommands::outputColumn(std::uint8_t states, int count)

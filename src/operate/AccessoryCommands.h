@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -18,11 +17,6 @@ public:
     // The same command from raw address bytes (hi at most 7).
     static std::optional<QByteArray> output(std::uint8_t hi, std::uint8_t lo, bool normal);
     static std::optional<QByteArray> signalAspect(std::uint8_t hi, std::uint8_t lo, std::uint8_t aspect);
-
-    // The decoder's outputs. hidden holds the hidden accessory CVs 1..128 at indexes 0..127.
-    static int outputCount(const std::array<std::uint8_t, 128> &hidden);
-    static int outputAddress(std::uint8_t cv1, std::uint8_t cv9, const std::array<std::uint8_t, 128> &hidden,
-                             int k);
 
     // The item list's output column: "0" Normal, the output's digit when Reverse, "_" beyond the decoder.
     static QString outputColumn(std::uint8_t states, int count);

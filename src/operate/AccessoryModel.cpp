@@ -5,6 +5,7 @@
 #include "operate/AccessoryCommands.h"
 #include "operate/OperateHost.h"
 #include "operate/TurnoutControl.h"
+#include "items/AccessoryOutputs.h"
 
 #include <Qt>
 
@@ -13,14 +14,6 @@ namespace {
 constexpr int kFlagOutputsSetUp = 8;
 constexpr std::int16_t kCommandedNormal = 0x100;
 constexpr std::int16_t kSensedNormal = 0x200;
-
-std::array<std::uint8_t, 128> hiddenCVs(const clsItem &it)
-{
-    std::array<std::uint8_t, 128> h{};
-    for (int i = 0; i < 128; ++i)
-        h[std::size_t(i)] = it.HiddenCV(i);
-    return h;
-}
 
 QString fourDigits(int v)
 {
@@ -80,7 +73,7 @@ bool AccessoryModel::open(const QString &rowKey)
     m_addrText = fourDigits(progAddr);
     m_dirnNormal = turnoutStateBit(progAddr);
 
-    m_count = AccessoryCommands::outputCount(hiddenCVs(*it));
+    m_count = AccessoryOutputs::of(*it).count;
     const std::uint8_t mask = m_count >= 8 ? 0xFF : std::uint8_t((1u << m_count) - 1);
     m_states = it->FunctionsLow() & mask;
     for (int k = 0; k < 8; ++k) {
@@ -129,7 +122,7 @@ int AccessoryModel::address(int k) const
     const clsItem *it = item();
     if (!it)
         return 0;
-    return AccessoryCommands::outputAddress(it->MainCV(0), it->MainCV(8), hiddenCVs(*it), k);
+    return AccessoryOutputs::of(*it).address[std::size_t(k)];
 }
 
 bool AccessoryModel::buttonsEnabled(int k) const

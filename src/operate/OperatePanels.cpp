@@ -57,8 +57,7 @@ bool OperatePanels::open(const clsItem::WindowRequest &request)
     w->setWindowTitle(request.caption);
     w->setProperty(kTag, request.tag);
     m_open.append(w);
-    if (registerWindow)
-        registerWindow(w, request.tag);
+    m_state.windows.add(w, request.tag);
     w->show();
     w->raise();
     return true;

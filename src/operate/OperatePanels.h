@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <functional>
 
 class MessageService;
 class MorvaneState;
@@ -39,9 +38,6 @@ public:
     void updateSensedTurnout(const QString &tag, const QString &dirn);
     void updateLinkedTurnout(int ownerItemNumber, int buttonIndex);
     void showLocoTracking();
-
-    // Called with every new panel (the main window's registry of windows by tag).
-    std::function<void(QWidget *window, const QString &tag)> registerWindow;
 
 private:
     QList<QWidget *> panels(const QString &prefix) const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LocoPanelControl.h"
 #include "operate/ThrottleModel.h"
 
 #include <QWidget>
@@ -18,7 +19,7 @@ class SpeedDiscWidget;
 
 // The throttle panel window: nine function buttons, the speed frame with its disc, direction and step buttons,
 // Stop and emergency stop, and the options face. A thin view over ThrottleModel.
-class frmOperItem : public QWidget
+class frmOperItem : public QWidget, public LocoPanelControl
 {
     Q_OBJECT
 public:
@@ -29,9 +30,10 @@ public:
     ThrottleModel &model() { return m_model; }
 
     // Reached by other windows by name.
-    quint8 byAddrHi() const { return m_model.addrHi(); }
-    quint8 byAddrLo() const { return m_model.addrLo(); }
-    void ExternalEmStop() { m_model.externalEmStop(); }
+    quint8 byAddrHi() const override { return m_model.addrHi(); }
+    quint8 byAddrLo() const override { return m_model.addrLo(); }
+    void ExternalEmStop() override { m_model.externalEmStop(); }
+    void ResumeFromEmStop() override { m_model.clearEmStop(); }
     void cmdItemStop_Click() { m_model.stopButton(); }
     // The alert's Resume.
     void clearEmStop() { m_model.clearEmStop(); }

@@ -105,6 +105,24 @@ TEST_F(Accessory, OutputsWithoutAValidAddressSendNothing)
     EXPECT_TRUE(queued(state).isEmpty());
 }
 
+// A manual accessory carries an address per output: the panel throws the address the list shows for it.
+TEST_F(Accessory, PerOutputAddressesOfAManualAccessory)
+{
+    clsItem &it = addAccessory(0, 1);
+    it.setHiddenCV(123, 1);   // hidden CV 124: manual
+    it.setHiddenCV(113, 2);   // hidden CV 114: two outputs
+    it.setHiddenCV(0, 0x2C);  // output 1 at 300
+    it.setHiddenCV(8, 0x01);
+    it.setHiddenCV(1, 7);     // output 2 at 7
+    ASSERT_TRUE(m.open(QStringLiteral("L1")));
+    EXPECT_EQ(m.outputCount(), 2);
+    EXPECT_EQ(m.address(0), 300);
+    EXPECT_FALSE(m.exists(2));
+    m.clickOutput(1);
+    m.clickOutput(2);
+    EXPECT_EQ(queued(state), QStringList({"05 01 AD 01 2C 04 00", "05 01 AD 00 07 03 00"}));
+}
+
 TEST_F(Accessory, LinkedChangeShowsWithoutSending)
 {
     open();

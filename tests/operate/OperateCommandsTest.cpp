@@ -138,29 +138,6 @@ TEST(AccessoryCommands, OutputsAndSignals)
     EXPECT_FALSE(AccessoryCommands::signalAspect(8, 0, 1).has_value());
 }
 
-TEST(AccessoryCommands, OutputAddressesAndCount)
-{
-    std::array<std::uint8_t, 128> hidden{};
-    EXPECT_EQ(AccessoryCommands::outputCount(hidden), 4);
-    // Board addressing: CV1 = 1 gives 1-4, CV1 = 2 gives 5-8, CV9 adds 256 per unit.
-    for (int k = 0; k < 4; ++k) {
-        EXPECT_EQ(AccessoryCommands::outputAddress(1, 0, hidden, k), 1 + k);
-        EXPECT_EQ(AccessoryCommands::outputAddress(2, 0, hidden, k), 5 + k);
-        EXPECT_EQ(AccessoryCommands::outputAddress(2, 1, hidden, k), 261 + k);
-    }
-    // CV1 = 0 gives addresses below 1: such outputs have nothing to send.
-    EXPECT_FALSE(AccessoryCommands::output(AccessoryCommands::outputAddress(0, 0, hidden, 0), true));
-    // One by one: hidden CV 1+k low byte, hidden CV 9+k high bits.
-    hidden[112] = 1;
-    hidden[113] = 2;
-    hidden[0] = 0x2C;
-    hidden[8] = 0x01;
-    hidden[1] = 7;
-    EXPECT_EQ(AccessoryCommands::outputCount(hidden), 2);
-    EXPECT_EQ(AccessoryCommands::outputAddress(0, 0, hidden, 0), 300);
-    EXPECT_EQ(AccessoryCommands::outputAddress(0, 0, hidden, 1), 7);
-}
-
 TEST(AccessoryCommands, OutputColumn)
 {
     EXPECT_EQ(AccessoryCommands::outputColumn(0x0D, 4), QStringLiteral("0200____"));
