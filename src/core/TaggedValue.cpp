@@ -134,6 +134,14 @@ std::optional<TaggedValue> TaggedValue::at(qint64 subscript) const
     return m_elements[size_t(off)];
 }
 
+const TaggedValue *TaggedValue::element(qint64 subscript) const
+{
+    if (m_kind == Kind::Byte)
+        return nullptr;
+    const qint64 off = offsetOf({subscript});
+    return off < 0 ? nullptr : &m_elements[size_t(off)];
+}
+
 std::optional<QString> TaggedValue::toText() const
 {
     if (m_isArray)

@@ -57,6 +57,8 @@ public:
     // The element at a subscript of a one-dimensional array, or nothing when it lies outside the bounds.
     // Byte arrays give their elements as byte values.
     std::optional<TaggedValue> at(qint64 subscript) const;
+    // The same without a copy, for arrays other than byte arrays; null outside the bounds.
+    const TaggedValue *element(qint64 subscript) const;
     // Storage offset of a subscript tuple, or -1 outside the bounds.
     qint64 offsetOf(const QList<qint64> &subscripts) const;
 

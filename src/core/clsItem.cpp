@@ -183,7 +183,7 @@ TaggedValue clsItem::ItemData() const
 
 RecordResult clsItem::setItemData(const TaggedValue &data)
 {
-    auto element = [&](int n) { return data.at(n); };
+    auto element = [&](int n) { return data.element(n); };
     auto where = [](int n) { return QStringLiteral("ItemData element %1").arg(n); };
 
     // Unpacking stops at the first element that is missing or cannot be converted, as a typed
@@ -240,7 +240,11 @@ RecordResult clsItem::setItemData(const TaggedValue &data)
         if (!arr->isArray() || arr->bounds().size() != 1)
             return RecordResult::conversion(where(n));
         for (int i = 0; i < 8; ++i) {
-            const auto v = arr->at(i);
+            // Byte arrays hold their elements as bytes, the others as values.
+            std::optional<TaggedValue> byteElement;
+            const TaggedValue *v = arr->element(i);
+            if (arr->kind() == TaggedValue::Kind::Byte && (byteElement = arr->at(i)))
+                v = &*byteElement;
             if (!v)
                 return RecordResult::indexOutOfRange(QStringLiteral("%1 entry %2").arg(where(n)).arg(i));
             bool ok = true;
@@ -296,8 +300,9 @@ RecordResult clsItem::setCVData(const TaggedValue &table)
     if (table.kind() == TaggedValue::Kind::Byte && b[0].lower == 0 && b[1].lower == 0 && b[0].count >= PageSize) {
         const qsizetype stride = b[0].count;
         const int have = qMin(pages, int(b[1].count));
+        const QByteArray &src = table.bytes();
         for (int p = 0; p < have; ++p)
-            std::copy_n(table.bytes().constData() + p * stride, PageSize, m_cv.data() + qsizetype(p) * PageSize);
+            m_cv.replace(qsizetype(p) * PageSize, PageSize, src.constData() + p * stride, PageSize);
         if (have < pages)
             return RecordResult::indexOutOfRange(QStringLiteral("CVData page %1").arg(have));
         return RecordResult::success();

@@ -5,6 +5,10 @@
 #include "core/MorvaneState.h"
 #include "core/Pictures.h"
 #include "core/ServerControl.h"
+#include "core/LocoPanelControl.h"
+#include "core/UserAlert.h"
+#include "operate/AlertHost.h"
+#include "operate/UserAlertModel.h"
 #include "core/frmAbout.h"
 #include "core/frmSplash.h"
 #include "core/frmUserAlert.h"
@@ -26,6 +30,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPrinterInfo>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTimer>
@@ -51,6 +56,53 @@ public:
 
 private:
     frmMorvane &m_main;
+};
+
+// What the alert needs of the program: the server's stop and power calls, the panels' stop marks, the menus
+// and the main window.
+class AlertHostForwarder : public AlertHost
+{
+public:
+    explicit AlertHostForwarder(frmMorvane &main) : m_main(main) {}
+    void clearEmStop() override { m_main.server().ClearEmStop(); }
+    void trackPower(bool enable) override { m_main.server().TrackPower(enable); }
+    void setNumberAIUs(int count) override { m_main.server().setNumberAIUs(static_cast<qint16>(count)); }
+    void setNumberCabs(int count) override { m_main.server().setNumberCabs(static_cast<qint16>(count)); }
+    void clearThrottleEmStops() override
+    {
+        for (LocoPanelControl *panel : m_main.state().windows.withPrefixAs<LocoPanelControl>(QStringLiteral("OperateLoco")))
+            panel->ResumeFromEmStop();
+    }
+    void setTrackPowerMenuCaption(const QString &caption) override
+    {
+        m_main.setItemCaption(QStringLiteral("mnuDiagTrackPower"), caption);
+    }
+    void raiseMainWindow() override
+    {
+        m_main.raise();
+        m_main.activateWindow();
+    }
+    void initiateEmStop() override { m_main.InitiateEmStop(); }
+    void showHelpTopic(int topic) override { m_main.ShowHelpTopic(topic); }
+
+private:
+    frmMorvane &m_main;
+};
+
+// The emergency stop's view of the alert.
+class UserAlertForwarder : public UserAlert
+{
+public:
+    explicit UserAlertForwarder(UserAlertModel &model) : m_model(model) {}
+    void ShowUserAlert(const QString &caption, int kind, const QString &subject, const QString &note) override
+    {
+        m_model.showUserAlert(caption, kind, subject, note);
+    }
+    void setResumeVisible(bool visible) override { m_model.setResumeVisible(visible); }
+    void closeAlert() override { m_model.closeAlert(); }
+
+private:
+    UserAlertModel &m_model;
 };
 
 namespace {
@@ -318,13 +370,35 @@ frmMorvane::frmMorvane(MorvaneState &state, Settings &settings, QWidget *parent)
     buildCentre();
 
     m_cabLoco0 = [this](int cab) { return cab >= 0 && cab < 64 ? m_state.CabList[size_t(cab)].Loco(0) : QString(); };
-    m_alert = new frmUserAlert(m_state, *m_serverForwarder, *this, this);
+    m_alertHost = std::make_unique<AlertHostForwarder>(*this);
+    m_alertModel = new UserAlertModel(m_state, *m_alertHost, this);
+    m_alertForwarder = std::make_unique<UserAlertForwarder>(*m_alertModel);
+    m_alert = new frmUserAlert(*m_alertModel, this);
+    m_state.windows.add(m_alert, QStringLiteral("UserAlert"));
     m_locks = std::make_unique<MenuLocks>(m_state, *this, *m_serverForwarder);
-    m_emStop = std::make_unique<EmergencyStop>(m_state, m_state.windows, *m_messages, *m_serverForwarder, *m_alert,
+    m_emStop = std::make_unique<EmergencyStop>(m_state, m_state.windows, *m_messages, *m_serverForwarder, *m_alertForwarder,
                                                [this](int cab) { return m_cabLoco0 ? m_cabLoco0(cab) : QString(); });
 
     // The Pause key starts the emergency stop in every window of the program.
-    qApp->installEventFilter(new PauseKeyFilter([this] { InitiateEmStop(); }, this));
+    // The alert window handles the key itself (in a stop alert it cuts the power).
+    qApp->installEventFilter(new PauseKeyFilter(
+        [this](QObject *target) {
+            auto *widget = qobject_cast<QWidget *>(target);
+            if (widget && m_alert && widget->window() == m_alert)
+                m_alertModel->keyDown(Qt::Key_Pause);
+            else
+                InitiateEmStop();
+        },
+        this));
+
+    // A full command queue refuses the command: say so in the log at once and to the user when the event loop
+    // is free (the writer may be in the middle of a stop or a transfer).
+    connect(&m_state.queue, &CommandQueue::refused, this, [this](const QString &text) {
+        m_state.log.write(QStringLiteral("CommandQueue Full - Command Refused"));
+        QTimer::singleShot(0, this, [this, text] {
+            m_messages->MsgBoxCentre(text, 48, QStringLiteral("Command Queue Full"));
+        });
+    });
 
     setHandler(QStringLiteral("mnuFileExit"), [this] { mnuFileExit_Click(); });
     setHandler(QStringLiteral("mnuViewToolbar"), [this] { mnuViewToolbar_Click(); });
@@ -566,6 +640,7 @@ void frmMorvane::Form_Load(const StartOptions &options)
     m_state.sItemListDir = folders.itemListDir;
     m_state.bShutDown = false;
     m_state.iStartupGrace = 4;
+    m_state.sPrinterName = QPrinterInfo::defaultPrinterName();
     setCursor(Qt::BusyCursor);
 
     if (options.showSplash) {
@@ -893,7 +968,8 @@ void frmMorvane::setDiagnostics(bool on)
 void frmMorvane::setMessageService(MessageService *messages)
 {
     m_messages = messages ? messages : m_ownMessages.get();
-    m_emStop = std::make_unique<EmergencyStop>(m_state, m_state.windows, *m_messages, *m_serverForwarder, *m_alert,
+    m_emStop = std::make_unique<EmergencyStop>(m_state, m_state.windows, *m_messages, *m_serverForwarder,
+                                               *m_alertForwarder,
                                                [this](int cab) { return m_cabLoco0 ? m_cabLoco0(cab) : QString(); });
 }
 
@@ -988,7 +1064,7 @@ void frmMorvane::fillOwnExitHooks()
                 if (w != this)
                     w->close();
     };
-    h.closeAlert = [this] { m_alert->closeAlert(); };
+    h.closeAlert = [this] { m_alertModel->closeAlert(); };
     h.stopEmStTimer = [this] {
         if (EmStTimer)
             EmStTimer->stop();
@@ -1023,7 +1099,10 @@ void frmMorvane::fillOwnExitHooks()
             if (w != this && w->isVisible())
                 w->close();
     };
-    h.releaseTables = [this] { m_state.reset(); };
+    h.releaseTables = [this] {
+        m_state.queue.ClearCommandQueue();
+        m_state.resetCabList();
+    };
     h.endProcess = [] { QCoreApplication::exit(0); };
 }
 

@@ -29,6 +29,7 @@ class ServerControl;
 class Settings;
 class frmSplash;
 class frmUserAlert;
+class UserAlertModel;
 
 class frmMorvane : public QMainWindow, public MainMenus
 {
@@ -92,6 +93,7 @@ public:
     void setServerControl(ServerControl *server);     // nullptr: no server
     ServerControl &server();
     frmUserAlert &alert() { return *m_alert; }
+    UserAlertModel &alertModel() { return *m_alertModel; }
     MenuLocks &locks() { return *m_locks; }
     EmergencyStop &emergencyStop() { return *m_emStop; }
     Shutdown::Hooks &exitHooks() { return m_exitHooks; }
@@ -178,6 +180,9 @@ private:
     std::unique_ptr<ServerControl> m_nullServer;
     ServerControl *m_server = nullptr;
     std::unique_ptr<class ServerForwarder> m_serverForwarder;
+    std::unique_ptr<class AlertHostForwarder> m_alertHost;
+    UserAlertModel *m_alertModel = nullptr;
+    std::unique_ptr<class UserAlertForwarder> m_alertForwarder;
     frmUserAlert *m_alert = nullptr;
     std::unique_ptr<MenuLocks> m_locks;
     std::unique_ptr<EmergencyStop> m_emStop;

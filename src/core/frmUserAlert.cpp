@@ -1,12 +1,10 @@
 #include "core/frmUserAlert.h"
 
-#include "core/LocoPanelControl.h"
-#include "core/MainMenus.h"
-#include "core/MorvaneState.h"
 #include "core/Pictures.h"
-#include "core/ServerControl.h"
+#include "operate/UserAlertModel.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -14,10 +12,10 @@ namespace {
 constexpr int kTwipsPerPixel = 15;
 }
 
-frmUserAlert::frmUserAlert(MorvaneState &state, ServerControl &server, MainMenus &menus, QWidget *owner)
-    : QDialog(owner), m_state(state), m_server(server), m_menus(menus), m_stop(new QLabel(this)),
-      m_warn(new QLabel(this)), m_subject(new QLabel(this)), m_note(new QLabel(this)),
-      m_quit(new QPushButton(QStringLiteral("OK"), this)), m_resume(new QPushButton(QStringLiteral("Resume"), this)),
+frmUserAlert::frmUserAlert(UserAlertModel &model, QWidget *owner)
+    : QDialog(owner), m_model(model), m_stop(new QLabel(this)), m_warn(new QLabel(this)), m_power(new QLabel(this)),
+      m_subject(new QLabel(this)), m_note(new QLabel(this)), m_quit(new QPushButton(QStringLiteral("OK"), this)),
+      m_resume(new QPushButton(QStringLiteral("Resume"), this)),
       m_cutPower(new QPushButton(QStringLiteral("Cut Power"), this))
 {
     setObjectName(QStringLiteral("frmUserAlert"));
@@ -31,9 +29,13 @@ frmUserAlert::frmUserAlert(MorvaneState &state, ServerControl &server, MainMenus
     m_warn->setObjectName(QStringLiteral("imgUAWarn"));
     m_warn->setPixmap(Pictures::pixmap(QStringLiteral("imgUAWarn"), 40));
     m_warn->setGeometry(12, 12, 40, 40);
-    m_subject->setObjectName(QStringLiteral("lblUASubject"));
+    m_power->setText(QStringLiteral("Track Power Off !"));
     QFont bold = m_subject->font();
     bold.setBold(true);
+    m_power->setFont(bold);
+    m_power->setGeometry(60, 108, width() - 72, 20);
+    m_power->setAlignment(Qt::AlignCenter);
+    m_subject->setObjectName(QStringLiteral("lblUASubject"));
     m_subject->setFont(bold);
     m_subject->setAlignment(Qt::AlignCenter);
     m_subject->setGeometry(60, 12, width() - 72, 24);
@@ -46,14 +48,14 @@ frmUserAlert::frmUserAlert(MorvaneState &state, ServerControl &server, MainMenus
     m_resume->setObjectName(QStringLiteral("cmdResume"));
     m_cutPower->setObjectName(QStringLiteral("cmdCutPower"));
     place(m_quit, 1740);
-    place(m_resume, 720);
-    place(m_cutPower, 2820);
-    m_resume->hide();
-    m_cutPower->hide();
+    m_resume->setFont(bold);
+    m_cutPower->setFont(bold);
 
-    connect(m_quit, &QPushButton::clicked, this, &frmUserAlert::cmdUAQuit_Click);
-    connect(m_resume, &QPushButton::clicked, this, &frmUserAlert::cmdResume_Click);
-    connect(m_cutPower, &QPushButton::clicked, this, &frmUserAlert::cmdCutPower_Click);
+    connect(m_quit, &QPushButton::clicked, &m_model, &UserAlertModel::ok);
+    connect(m_resume, &QPushButton::clicked, &m_model, &UserAlertModel::resume);
+    connect(m_cutPower, &QPushButton::clicked, &m_model, &UserAlertModel::cutPower);
+    connect(&m_model, &UserAlertModel::changed, this, &frmUserAlert::refresh);
+    refresh();
 }
 
 void frmUserAlert::place(QPushButton *button, int leftTwips)
@@ -66,92 +68,44 @@ bool frmUserAlert::stopShown() const
     return !m_stop->isHidden();
 }
 
-void frmUserAlert::ShowUserAlert(const QString &caption, int kind, const QString &subject, const QString &note)
+void frmUserAlert::refresh()
 {
-    setWindowTitle(caption);
-    if (kind == UserAlert::Warning) {
-        m_stop->hide();
-        m_warn->show();
-        m_quit->show();
-    } else {
-        m_stop->show();
-        m_warn->hide();
-        m_quit->hide();
-        m_resume->show();
-        QFont f = m_resume->font();
-        f.setBold(true);
-        m_resume->setFont(f);
-        if (m_state.bNCEUSB) {
-            m_cutPower->hide();
-            place(m_resume, 1740);
-        } else {
-            m_cutPower->setFont(f);
-            m_cutPower->show();
-        }
+    if (!m_model.loaded()) {
+        hide();
+        return;
     }
-    m_subject->setText(subject);
-    m_note->setText(QString(note).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    show();
-    raise();
-    m_state.bAlertShown = true;
-}
-
-void frmUserAlert::setResumeVisible(bool visible)
-{
-    m_resume->setVisible(visible);
-}
-
-void frmUserAlert::backToMain()
-{
-    hide();
-    m_state.bAlertShown = false;
-    if (QWidget *owner = parentWidget()) {
-        owner->raise();
-        owner->activateWindow();
+    setWindowTitle(m_model.caption());
+    m_stop->setVisible(m_model.isStop());
+    m_warn->setVisible(!m_model.isStop());
+    m_power->setVisible(m_model.powerOffShown());
+    m_subject->setText(m_model.subject());
+    m_note->setText(QString(m_model.note()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    m_quit->setVisible(m_model.okVisible());
+    m_resume->setVisible(m_model.resumeVisible());
+    place(m_resume, m_model.resumeAtOkPlace() ? 1740 : 720);
+    m_cutPower->setVisible(m_model.cutPowerVisible());
+    m_cutPower->setEnabled(m_model.cutPowerEnabled());
+    place(m_cutPower, 2820);
+    if (!isVisible()) {
+        show();
+        raise();
     }
-}
-
-void frmUserAlert::closeAlert()
-{
-    backToMain();
-}
-
-void frmUserAlert::cmdUAQuit_Click()
-{
-    backToMain();
-}
-
-void frmUserAlert::cmdResume_Click()
-{
-    hide();
-    for (LocoPanelControl *panel : m_state.windows.withPrefixAs<LocoPanelControl>(QStringLiteral("Operate")))
-        panel->ResumeFromEmStop();
-    m_server.ClearEmStop();
-    m_state.bTrackPowerOn = true;
-    m_server.TrackPower(true);
-    m_menus.setItemCaption(QStringLiteral("mnuDiagTrackPower"), QStringLiteral("Disable Track Power"));
-    m_state.bEmStopFailed = false;
-    m_state.bEmStopActive = false;
-    m_server.setNumberAIUs(static_cast<qint16>(m_state.iNumDetAIUs));
-    m_server.setNumberCabs(static_cast<qint16>(m_state.iNumDetCabs));
-    m_state.bPollSuspended = false;
-    backToMain();
-}
-
-void frmUserAlert::cmdCutPower_Click()
-{
-    m_state.bTrackPowerOn = false;
-    m_menus.setItemCaption(QStringLiteral("mnuDiagTrackPower"), QStringLiteral("Enable Track Power"));
-    m_note->setText(QStringLiteral("Click Resume to restart operations\n- AFTER cause of problem is resolved"));
-    m_cutPower->hide();
-    m_stop->setPixmap(Pictures::pixmap(QStringLiteral("imgUAStop"), 40));
-    m_subject->setText(QStringLiteral("Track Power Off !"));
-    m_server.TrackPower(false);
 }
 
 void frmUserAlert::closeEvent(QCloseEvent *event)
 {
     // The title-bar close acts as OK.
     event->ignore();
-    backToMain();
+    m_model.ok();
+}
+
+void frmUserAlert::keyPressEvent(QKeyEvent *event)
+{
+    // Escape does not close the alert: only its buttons do.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    m_model.keyDown(event->key());
+    QDialog::keyPressEvent(event);
 }

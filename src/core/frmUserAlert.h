@@ -1,27 +1,18 @@
-// The alert window: reports an emergency stop, a loss of track power and a few operating warnings, and offers
-// Resume (end the stop) and Cut Power. Shown modeless over the main window.
+// The alert window: a thin view of the alert's state (UserAlertModel). It draws the warning or stop symbol,
+// subject, note and the OK, Resume and Cut Power buttons where the model says, and hands clicks and keys back.
 #pragma once
 
-#include "core/UserAlert.h"
-
 #include <QDialog>
-#include <functional>
 
-class MainMenus;
-class MorvaneState;
 class QLabel;
 class QPushButton;
-class ServerControl;
+class UserAlertModel;
 
-class frmUserAlert : public QDialog, public UserAlert
+class frmUserAlert : public QDialog
 {
     Q_OBJECT
 public:
-    frmUserAlert(MorvaneState &state, ServerControl &server, MainMenus &menus, QWidget *owner);
-
-    void ShowUserAlert(const QString &caption, int kind, const QString &subject, const QString &note) override;
-    void setResumeVisible(bool visible) override;
-    void closeAlert() override;
+    frmUserAlert(UserAlertModel &model, QWidget *owner);
 
     QPushButton *cmdUAQuit() const { return m_quit; }
     QPushButton *cmdResume() const { return m_resume; }
@@ -30,22 +21,18 @@ public:
     QLabel *lblUANote() const { return m_note; }
     bool stopShown() const;
 
-    void cmdUAQuit_Click();
-    void cmdResume_Click();
-    void cmdCutPower_Click();
-
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void refresh();
     void place(QPushButton *button, int leftTwips);
-    void backToMain();
 
-    MorvaneState &m_state;
-    ServerControl &m_server;
-    MainMenus &m_menus;
+    UserAlertModel &m_model;
     QLabel *m_stop;
     QLabel *m_warn;
+    QLabel *m_power;
     QLabel *m_subject;
     QLabel *m_note;
     QPushButton *m_quit;

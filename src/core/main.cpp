@@ -8,10 +8,13 @@
 #include "platform/Settings.h"
 #include "platform/SpecialFolders.h"
 #include "platform/StaleServers.h"
+#include "platform/ScriptedMessages.h"
 #include "platform/WidgetMessageService.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
+#include <cstdio>
 #include <memory>
 #include <unistd.h>
 
@@ -40,6 +43,8 @@ int main(int argc, char *argv[])
     InstanceSlots instanceSlots(SpecialFolders::Runtime());
     const Startup::Admission admission = Startup::admit(settings, instanceSlots, static_cast<qint64>(::getpid()));
     if (admission.refused) {
+        std::fprintf(stderr, "%s\n", qPrintable(Startup::refusedTitle()));
+        std::fflush(stderr);
         WidgetMessageService(nullptr).MsgBoxCentre(Startup::refusedMessage(), 48, Startup::refusedTitle());
         return 0;
     }
@@ -66,8 +71,16 @@ int main(int argc, char *argv[])
     options.helpDir = SpecialFolders::DataDir(QStringLiteral("help"));
     window->Form_Load(options);
     window->show();
-    if (qEnvironmentVariableIsSet("MORVANE_EXIT_WHEN_SHOWN"))
-        QMetaObject::invokeMethod(&app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    // Scripted runs (start-up checks, the launch benchmark) leave through the exit path once the window is up,
+    // confirming its question.
+    ScriptedMessages confirmExit;
+    if (qEnvironmentVariableIsSet("MORVANE_EXIT_WHEN_SHOWN")) {
+        QTimer::singleShot(0, window.get(), [&confirmExit, w = window.get()] {
+            confirmExit.answer(6);
+            w->setMessageService(&confirmExit);
+            w->mnuFileExit_Click();
+        });
+    }
     const int rc = app.exec();
     window.reset();
     return rc;

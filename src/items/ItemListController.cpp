@@ -95,6 +95,12 @@ ItemListController::ItemListController(ItemListState &state, ItemListHost &host,
     connect(&m_model, &ItemListModel::itemCheckToggled, this, &ItemListController::itemCheck);
     if (m_state.sInitDir.isEmpty())
         m_state.sInitDir = m_state.sItemListDir;
+    // Entries that no list state governs: the main window's start-up and locks switch them as a whole.
+    m_commands.setEnabled({"mnuFileNew", "mnuFileOpen", "button:New", "button:Open", "mnuViewChecked",
+                           "mnuViewLargeIcons", "mnuViewSmallIcons", "mnuViewList", "mnuViewDetails",
+                           "mnuViewLineUpIcons"},
+                          true);
+    m_commands.setVisible({"mnuEditBar1", "mnuEditFind", "mnuItemDeallocate", "mnuPopUpDeallocate"}, false);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -57,6 +57,16 @@ ItemListFile::ReadResult ItemListFile::read(const QString &path, int maxItems)
         r.detail = f.errorString();
         return r;
     }
+    // Mapping the file spares a copy of a large list; the records are parsed out of it before it is unmapped.
+    const qint64 size = f.size();
+    if (size > 0) {
+        if (uchar *mapped = f.map(0, size)) {
+            ReadResult r = parse(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(size)),
+                                 maxItems);
+            f.unmap(mapped);
+            return r;
+        }
+    }
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) {
         ReadResult r;

@@ -1,6 +1,10 @@
 #include "items/ItemListModel.h"
 
 #include "items/ItemListState.h"
+#include "items/ItemPictures.h"
+
+#include <QBrush>
+#include <QColor>
 
 void ItemListModel::setRows(std::vector<Row> rows)
 {
@@ -72,6 +76,11 @@ QVariant ItemListModel::data(const QModelIndex &index, int role) const
         return ItemListState::rowKey(r.index);
     case IconKeyRole:
         return index.column() == 0 ? QVariant(r.icon) : QVariant();
+    case Qt::DecorationRole:
+        return index.column() == 0 && !r.icon.isEmpty() ? QVariant(ItemPictures::icon(r.icon)) : QVariant();
+    case Qt::ForegroundRole:
+        // Dimmed while the print window is open.
+        return m_ghosted ? QVariant(QBrush(QColor(Qt::gray))) : QVariant();
     case GhostedRole:
         return m_ghosted;
     default:
@@ -85,8 +94,11 @@ QVariant ItemListModel::headerData(int section, Qt::Orientation orientation, int
         return {};
     if (role == Qt::DisplayRole)
         return ItemFormat::headers()[section];
-    if (role == IconKeyRole && section == m_sortColumn)
-        return m_sortOrder == Qt::AscendingOrder ? QStringLiteral("ArrowUp") : QStringLiteral("ArrowDown");
+    if ((role == IconKeyRole || role == Qt::DecorationRole) && section == m_sortColumn) {
+        const QString key =
+            m_sortOrder == Qt::AscendingOrder ? QStringLiteral("ArrowUp") : QStringLiteral("ArrowDown");
+        return role == IconKeyRole ? QVariant(key) : QVariant(ItemPictures::icon(key));
+    }
     return {};
 }
 

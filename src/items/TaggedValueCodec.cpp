@@ -190,7 +190,7 @@ private:
             bounds.append({*count, *lower});
         }
         if (kind == K::Byte) {
-            auto v = TaggedValue::byteArray(bounds, m_in.mid(m_pos, total));
+            auto v = TaggedValue::byteArray(bounds, QByteArray(m_in.constData() + m_pos, qsizetype(total)));
             m_pos += total;
             return v;
         }

@@ -2,7 +2,7 @@
 
 #include "link/AiuLayout.h"
 #include "link/CabItemRows.h"
-#include "link/CabMemImage.h"
+
 #include "link/CabReport.h"
 #include "link/CommandServer.h"
 #include "core/MorvaneState.h"
@@ -92,12 +92,6 @@ void LinkController::setServer(CommandServer *server)
     connect(server, &CommandServer::programVerify, this, &LinkController::onProgramVerify);
 }
 
-void LinkController::setTransferEngines(TransferEngine *serial, TransferEngine *usb)
-{
-    m_serialEngine = serial;
-    m_usbEngine = usb;
-}
-
 // ---- logs -------------------------------------------------------------------------------------------------
 
 // The time stamp of the last status-log line, as the command-log lines carry it.
@@ -149,7 +143,7 @@ void LinkController::tick()
     }
     m_phase = Phase::Running;
     log(QStringLiteral("LinkOutput Entry"));
-    if (!m_ms.queue.bQueueEmpty() && m_ms.bConnected && m_server)
+    if (!m_ms.queue.bQueueEmpty() && m_ms.bConnected && m_server && !transferBusy())
         queueStep();
     else
         operateStep();
@@ -235,7 +229,7 @@ void LinkController::finishQueueEntry()
     m_sendingIndex = -1;
     if (nowEmpty && m_ms.bPollSuspended) {
         m_ms.cmdLog.addActivity(QStringLiteral("%1 Empty-Load=%2-Send=%3").arg(stamp()).arg(m_ms.queue.iQueueWrite()).arg(m_ms.queue.iQueueRead()));
-        if (!m_transferRunning)
+        if (!transferBusy())
             restorePolls();
     }
     operateStep();
@@ -385,7 +379,7 @@ bool LinkController::earlyBranches()
     }
     if (m_ms.bLoadComboSyst) {
         if (!m_ms.bCabScanDone && m_ms.iPollCount == 0) {
-            if (!m_usbEngine) {
+            if (!m_transfers) {
                 // Nothing could carry the scan or the restore on: give the automatic restore up.
                 m_ms.bLoadComboSyst = false;
                 return false;
@@ -413,29 +407,27 @@ bool LinkController::earlyBranches()
     }
     if (m_ms.bStartLoadsDue && m_ms.bLoadNCECnst) {
         if (!m_ms.bLoadedCnst) {
-            TransferContext ctx;
             if (m_ms.bUSBMemAccess) {
                 m_ms.bLoadedCnst = true;
                 m_ms.bStartReadsDone = true;
-                ctx.startAddr = nce::kUsbConsistArea;
-                ctx.endAddr = nce::kConsistEndUsb;
-                ctx.memArea = 3;
-                ctx.goBackup = true;
-                if (!nceMemoryRead(ctx))
+                m_ms.iNCEMemArea = 3;
+                m_ms.bGoNBackup = true;
+                if (!nceMemoryRead(nce::kUsbConsistArea, nce::kConsistEndUsb))
                     m_ms.bLoadNCECnst = false;
             } else if (m_ms.bNCEUSB) {
                 m_ms.bLoadNCECnst = false;
             } else {
-                ctx.startAddr = nce::kTurnoutStateStart;
-                ctx.endAddr = nce::kTurnoutStateEnd;
-                ctx.memArea = 0;
-                ctx.goTurns = true;
-                ctx.turnOnly = false;
-                if (!nceMemoryRead(ctx))
+                m_ms.iNCEMemArea = 0;
+                m_ms.bGoNTurns = true;
+                m_ms.bTurnOnly = false;
+                if (!nceMemoryRead(nce::kTurnoutStateStart, nce::kTurnoutStateEnd))
                     m_ms.bLoadNCECnst = false;
                 m_ms.bLoadedCnst = true;
                 m_ms.bStartReadsDone = true;
             }
+        } else if (!transferBusy()) {
+            // The read has ended, however it ended: start-up goes on.
+            m_ms.bLoadNCECnst = false;
         }
         log(QStringLiteral("LinkOutput EndConsist"));
         return m_ms.bLoadNCECnst;
@@ -498,14 +490,6 @@ void LinkController::grantExclusiveAccess()
     m_ms.bWaitCabPoll = false;
     m_ms.iPollCount = 0;
     m_ms.bNCECabs = false;
-    if (m_transferRunning && m_ctx.scanBatch) {
-        // A USB scan batch is cut short; its late replies belong to nobody.
-        m_transferRunning = false;
-        m_transferId = 0;
-        if (m_transferToken)
-            m_sched.cancel(m_transferToken);
-        m_transferToken = 0;
-    }
     if (m_server)
         m_server->setNCEMemAccess(false);
     if (m_grantToken)
@@ -524,9 +508,7 @@ void LinkController::scans()
         return;
     // Scans are carried on reply by reply by the transfer engines; without them none is started.
     const bool usb = m_ms.bNCEUSB;
-    if ((usb && !m_usbEngine) || (!usb && !m_serialEngine))
-        return;
-    if (!m_ms.bCabAutoPoll || m_ms.iPollCount != 0 || m_transferRunning)
+    if (!m_transfers || !m_ms.bCabAutoPoll || m_ms.iPollCount != 0 || transferBusy())
         return;
     if (usb && !m_ms.bUSBMemAccess)
         return;
@@ -535,12 +517,10 @@ void LinkController::scans()
         if (!usb && !m_scanTurnoutsRead && !m_ms.opBuff.anyPanelSlotInUse()) {
             // The turnout states are read first; the scan starts on a later cycle once that read has ended.
             m_scanTurnoutsRead = true;
-            TransferContext ctx;
-            ctx.startAddr = nce::kTurnoutStateStart;
-            ctx.endAddr = nce::kTurnoutStateEnd;
-            ctx.goTurns = true;
-            ctx.turnOnly = true;
-            if (nceMemoryRead(ctx))
+            m_ms.iNCEMemArea = 0;
+            m_ms.bGoNTurns = true;
+            m_ms.bTurnOnly = true;
+            if (nceMemoryRead(nce::kTurnoutStateStart, nce::kTurnoutStateEnd))
                 return;
         }
         scanStart(usb);
@@ -576,57 +556,12 @@ void LinkController::scanStart(bool usb)
     m_ms.iLinkCount = 0;
 }
 
-void LinkController::nextBatch(bool usb, bool)
+void LinkController::nextBatch(bool, bool)
 {
-    if (m_server->nceMemAccess() || m_server->cabAIUPollActive())
-        return; // the server is busy: the batch starts on a later cycle
-    m_ms.iPollCount = usb ? 10 : 64;
-    m_ms.iScanStep = 1;
-    m_ms.bNCECabs = true;
-    m_server->setNCEMemAccess(true);
-    m_ctx = TransferContext{};
-    m_ctx.scanBatch = true;
-    m_ctx.link = &m_st;
-    m_ctx.usbMemAccess = m_ms.bUSBMemAccess;
-    m_ctx.nceUsb = m_ms.bNCEUSB;
-    m_ctx.systemType = m_ms.iSystemType;
-    m_ctx.seqBase = nce::kFirstSeqBase;
-    m_ctx.send = [this](const QByteArray &c) { sendTransfer(c); };
-    m_ctx.end = [this] { endTransaction(); };
-    m_ctx.fail = [this](const QString &) { transferTimedOut(); };
-    QByteArray cmd;
-    if (usb) {
-        std::uint8_t page = m_ms.byNextCabPage;
-        std::uint8_t offset = nce::kCabStatusOffset;
-        m_ctx.respCount = 0;
-        if (m_ms.bCabScanDone) {
-            if (m_ms.iSystemType == 3 && !m_ms.bDCCTwinRead) {
-                m_ms.iScanStep = 4;
-                page = nce::kCabPageBase;
-                offset = nce::kTwinExtraOffset;
-            } else {
-                page = m_ms.CabScanPages[m_ms.iScanPageIndex];
-                offset = nce::kCabParamOffset;
-            }
-            m_ctx.respCount = 2;
-        }
-        m_ctx.respBytes = 1;
-        cmd = MemoryCommands::usbCabAddress(static_cast<std::uint8_t>(page - nce::kCabPageBase), offset, m_ctx.seqBase);
-    } else if (m_ms.bCabScanDone) {
-        if (m_ms.iNumDetCabs == 0) {
-            m_ms.iNumDetCabs = 1;
-            m_ms.CabScanPages[0] = 0x8A;
-        }
-        cmd = MemoryCommands::serialRead16(static_cast<std::uint16_t>(m_ms.CabScanPages[m_ms.iScanPageIndex] << 8 | nce::kCabParamOffset),
-                                           m_ctx.seqBase);
-    } else {
-        cmd = MemoryCommands::serialRead1(static_cast<std::uint16_t>(m_ms.byNextCabPage << 8 | nce::kCabStatusOffsetSerial),
-                                          m_ctx.seqBase);
-    }
-    m_ctx.memResp = static_cast<quint8>(cmd.at(1));
-    m_ctx.expectTag = nce::descriptorTag(m_ctx.memResp);
-    m_transferRunning = true;
-    sendTransfer(cmd);
+    // The batch starts only while nobody holds the memory and the server is between polls; else a later cycle.
+    if (!m_transfers || m_server->nceMemAccess() || m_server->cabAIUPollActive())
+        return;
+    m_transfers->startScanStep();
 }
 
 void LinkController::scanEnd(bool usb)
@@ -698,201 +633,57 @@ void LinkController::releaseExclusiveAccess()
     m_ms.bCabAutoPoll = true;
 }
 
-bool LinkController::nceMemoryRead(const TransferContext &in)
+bool LinkController::nceMemoryRead(std::uint32_t start, std::uint32_t end)
 {
-    if (!m_server || !m_ms.bConnected || m_transferRunning)
+    if (!m_server || !m_transfers || !m_ms.bConnected || transferBusy())
         return false;
-    TransferEngine *engine = m_ms.bUSBMemAccess ? m_usbEngine : m_serialEngine;
-    if ((m_ms.bNCEUSB && !m_ms.bUSBMemAccess) || !engine)
+    if (m_ms.bNCEUSB && !m_ms.bUSBMemAccess)
         return false;
-    m_ctx = in;
-    m_ctx.backup = in.goBackup;
-    m_ctx.view = in.goView;
-    m_ctx.turns = in.goTurns;
-    m_ctx.goBackup = m_ctx.goView = m_ctx.goTurns = false;
-    m_ctx.backupText.clear();
-    m_ctx.rawResp.clear();
-    m_ctx.link = &m_st;
-    m_ctx.usbMemAccess = m_ms.bUSBMemAccess;
-    m_ctx.nceUsb = m_ms.bNCEUSB;
-    m_ctx.systemType = m_ms.iSystemType;
-    m_ctx.scanBatch = false;
-    m_ctx.addrLo = static_cast<quint8>(in.startAddr & 0xFF);
-    m_ctx.addrHi = static_cast<quint8>((in.startAddr >> 8) & 0xFF);
-    m_transferRunning = true;
-    openTransaction(
-        [this] {
-            const std::uint16_t addr = static_cast<std::uint16_t>(m_ctx.addrHi << 8 | m_ctx.addrLo);
-            QByteArray cmd;
-            if (m_ms.bUSBMemAccess) {
-                cmd = MemoryCommands::usbCabAddress(m_ctx.addrHi, m_ctx.addrLo, m_ctx.seqBase);
-                m_ctx.respCount = 0;
-                m_ctx.respBytes = 1;
-            } else {
-                cmd = MemoryCommands::serialRead16(addr, m_ctx.seqBase);
-            }
-            m_ctx.memResp = static_cast<quint8>(cmd.at(1));
-            m_ctx.expectTag = nce::descriptorTag(m_ctx.memResp);
-            sendTransfer(cmd);
+    m_starting = true;
+    whenServerFree(
+        [this, start, end] {
+            m_transfers->setRange(start, end);
+            m_transfers->startMemoryRead();
         },
         int(m_iv.memAccessWait / m_iv.memAccessRetry));
     return true;
 }
 
-bool LinkController::nceCabMemWrite(const TransferContext &in)
+bool LinkController::nceCabMemWrite()
 {
-    if (!m_server || !m_ms.bConnected || m_transferRunning)
+    if (!m_server || !m_transfers || !m_ms.bConnected || transferBusy())
         return false;
-    TransferEngine *engine = m_ms.bUSBMemAccess ? m_usbEngine : m_serialEngine;
-    if ((m_ms.bNCEUSB && !m_ms.bUSBMemAccess) || !engine)
+    if (m_ms.bNCEUSB && !m_ms.bUSBMemAccess)
         return false;
-    const CabMemImage image = CabMemImage::build(in.restoreText, static_cast<std::uint16_t>(in.startAddr), in.cabAlloc);
-    if (!image.ok()) {
-        emit transferFailed(kTransferError, image.error);
-        return false;
-    }
-    m_ctx = in;
-    m_ctx.link = &m_st;
-    m_ctx.cabImage = image.bytes;
-    m_ctx.memGroup = 1;
-    m_ctx.cabMem = true;
-    m_ctx.usbMemAccess = m_ms.bUSBMemAccess;
-    m_ctx.nceUsb = m_ms.bNCEUSB;
-    m_ctx.systemType = m_ms.iSystemType;
-    m_ctx.scanBatch = false;
-    m_ctx.addrHi = static_cast<quint8>((in.startAddr >> 8) & 0xFF);
-    m_ctx.addrLo = nce::kCabParamOffset;
-    if (m_ms.iSystemType == 3 && (in.startAddr >> 8) < 2) {
-        m_ctx.addrHi = 0x00;
-        m_ctx.addrLo = nce::kTwinExtraOffset;
-    }
-    m_transferRunning = true;
-    openTransaction(
-        [this] {
-            QByteArray cmd;
-            if (m_ms.bUSBMemAccess) {
-                cmd = MemoryCommands::usbCabAddress(m_ctx.addrHi, m_ctx.addrLo, m_ctx.seqBase);
-                m_ctx.respCount = 0;
-                m_ctx.respBytes = 1;
-            } else {
-                cmd = MemoryCommands::serialWrite8(static_cast<std::uint16_t>(m_ctx.addrHi << 8 | nce::kCabParamOffset),
-                                                   CabMemImage::groupBytes(m_ctx.cabImage, 0), m_ctx.seqBase);
-            }
-            m_ctx.memResp = static_cast<quint8>(cmd.at(1));
-            m_ctx.expectTag = nce::descriptorTag(m_ctx.memResp);
-            sendTransfer(cmd);
-        },
-        int(m_iv.memAccessWait / m_iv.memAccessRetry));
+    m_starting = true;
+    whenServerFree([this] { m_transfers->startCabMemWrite(); }, int(m_iv.memAccessWait / m_iv.memAccessRetry));
     return true;
 }
 
-void LinkController::openTransaction(std::function<void()> sendFirst, int retriesLeft)
+void LinkController::whenServerFree(std::function<void()> start, int retriesLeft)
 {
-    if (!m_transferRunning || !m_server)
+    if (!m_server || m_ms.bShutDown) {
+        m_starting = false;
         return;
+    }
     if (m_server->nceMemAccess() || m_server->cabAIUPollActive()) {
         if (retriesLeft <= 0) {
-            m_transferRunning = false;
-            m_ms.bCabAutoPoll = true;
+            m_starting = false;
+            m_ms.bGoNBackup = m_ms.bGoNView = m_ms.bGoNTurns = false;
+            m_ms.bTurnOnly = false;
             m_ms.bLoadNCECnst = false;
+            m_ms.bCabAutoPoll = true;
             emit transferFailed(kTransferError, QStringLiteral("The command station's memory could not be reached   "));
             return;
         }
-        m_transferToken = m_sched.after(m_iv.memAccessRetry, [this, f = std::move(sendFirst), retriesLeft]() mutable {
+        m_transferToken = m_sched.after(m_iv.memAccessRetry, [this, f = std::move(start), retriesLeft]() mutable {
             m_transferToken = 0;
-            openTransaction(std::move(f), retriesLeft - 1);
+            whenServerFree(std::move(f), retriesLeft - 1);
         });
         return;
     }
-    m_server->setNCEMemAccess(true);
-    if (!m_ms.bPollSuspended) {
-        m_server->setNumberAIUs(0);
-        m_server->setNumberCabs(0);
-        m_ms.bPollSuspended = true;
-    }
-    if (m_wait == Wait::Queue)
-        m_queueClearedDuringWait = true;
-    m_ms.queue.ClearCommandQueue();
-    m_ctx.seqBase = nce::kFirstSeqBase;
-    m_ctx.send = [this](const QByteArray &c) { sendTransfer(c); };
-    m_ctx.end = [this] { endTransaction(); };
-    m_ctx.fail = [this](const QString &text) {
-        m_ctx.scanBatch = false;
-        endTransaction();
-        emit transferFailed(kTransferError, text);
-    };
-    sendFirst();
-}
-
-void LinkController::sendTransfer(const QByteArray &command)
-{
-    if (!m_transferRunning || !m_server)
-        return;
-    m_ctx.lastCommand = command;
-    const quint32 id = m_server->queueCommand(command);
-    if (id == 0) {
-        transferTimedOut();
-        return;
-    }
-    m_transferId = id;
-    armTransferDeadline();
-}
-
-void LinkController::armTransferDeadline()
-{
-    if (m_transferToken)
-        m_sched.cancel(m_transferToken);
-    m_transferToken = m_sched.after(m_iv.transferReply, [this] {
-        m_transferToken = 0;
-        transferTimedOut();
-    });
-}
-
-void LinkController::transferTimedOut()
-{
-    if (!m_transferRunning)
-        return;
-    if (m_ctx.scanBatch) {
-        // A scan that stops answering ends with what it has found so far.
-        m_ms.bCabScanDone = true;
-        m_ms.bCabDataRead = true;
-        endTransaction();
-        return;
-    }
-    const bool connectTime = m_ms.bLoadNCECnst;
-    m_ms.bLoadNCECnst = false;
-    m_ms.bLoadComboSyst = false;
-    endTransaction();
-    if (m_ms.iStartupGrace == 0 || !connectTime)
-        emit transferFailed(kTransferError, kNoResponse);
-}
-
-void LinkController::batchEnd()
-{
-    m_ms.iPollCount = 0;
-    m_ms.iScanStep = 1;
-    m_ms.bNCECabs = false;
-    if (m_server)
-        m_server->setNCEMemAccess(false);
-}
-
-void LinkController::endTransaction()
-{
-    if (!m_transferRunning)
-        return;
-    m_transferRunning = false;
-    m_transferId = 0;
-    if (m_transferToken)
-        m_sched.cancel(m_transferToken);
-    m_transferToken = 0;
-    if (m_ctx.scanBatch) {
-        batchEnd();
-        return;
-    }
-    if (m_server)
-        m_server->setNCEMemAccess(false);
-    restorePolls();
-    m_ms.bCabAutoPoll = true;
+    m_starting = false;
+    start();
 }
 
 void LinkController::restorePolls()
@@ -1027,15 +818,10 @@ void LinkController::respTimer()
             endWait(!r.complete());
             continue;
         }
-        if (m_transferRunning && r.id == m_transferId && r.id != 0) {
-            if (m_transferToken)
-                m_sched.cancel(m_transferToken);
-            m_transferToken = 0;
-            TransferEngine *engine = m_ctx.usbMemAccess ? m_usbEngine : m_serialEngine;
-            if (engine)
-                engine->onReply(r, m_ctx);
-            continue;
-        }
+        // Everything else goes to the engines, which take the replies of their own commands by id and show the
+        // rest in the raw command window; a reply that belongs to nobody is dropped there.
+        if (m_transfers)
+            m_transfers->onReply(r.text, r.id);
         emit rawReply(r);
     }
 }
@@ -1538,15 +1324,12 @@ void LinkController::prepareConnect()
     m_scanTurnoutsRead = false;
     m_host.resetCabRecords();
 
-    if (m_transferRunning) {
-        const bool batch = m_ctx.scanBatch;
-        m_transferRunning = false;
-        m_transferId = 0;
+    // A start still waiting for the server is dropped; a running transfer ends by its engine's own watchdog.
+    if (m_starting) {
         if (m_transferToken)
             m_sched.cancel(m_transferToken);
         m_transferToken = 0;
-        if (!batch)
-            emit transferFailed(kTransferError, kNoResponse);
+        m_starting = false;
     }
 
     m_st.caption = kNoSystemCaption;

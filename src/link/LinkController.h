@@ -7,7 +7,7 @@
 #include "core/CommandQueue.h"
 #include "link/LinkState.h"
 #include "link/ReplyRecord.h"
-#include "link/TransferEngine.h"
+#include "link/MemoryTransfers.h"
 
 #include <QObject>
 #include <QPointer>
@@ -47,8 +47,8 @@ public:
 
     void setServer(CommandServer *server);
     CommandServer *server() const { return m_server; }
-    // The memory-transfer engines: serial PowerPro and NCE USB systems.
-    void setTransferEngines(TransferEngine *serial, TransferEngine *usb);
+    // The memory-transfer engines, which carry transfers and scan batches on reply by reply.
+    void setTransfers(MemoryTransfers *transfers) { m_transfers = transfers; }
 
     // Starts the link tick.
     void start();
@@ -81,14 +81,12 @@ public:
     void requestExclusiveAccess(std::function<void(bool granted)> done);
     void releaseExclusiveAccess();
 
-    // Memory transfer starts; the context's caller fields are set. `failed` is reported on the way if the
-    // transaction cannot be opened or the transfer stops answering.
-    bool nceMemoryRead(const TransferContext &ctx);
-    bool nceCabMemWrite(const TransferContext &ctx);
-    // Ends the running transfer's transaction (the engines call it through the context).
-    void endTransaction();
-    bool transferRunning() const { return m_transferRunning; }
-    TransferContext &transfer() { return m_ctx; }
+    // Memory transfer starts. The caller has set the area and the kind of read (or, for a cab write, the restore
+    // text and page) in the state. The start waits, bounded, for the server's memory access and polls to be
+    // free; `transferFailed` reports a start that could not be made. False: no usable link or no engines.
+    bool nceMemoryRead(std::uint32_t start, std::uint32_t end);
+    bool nceCabMemWrite();
+    bool transferBusy() const { return m_starting || (m_transfers && m_transfers->busy()); }
 
     const LinkState &state() const { return m_st; }
     MorvaneState &shared() { return m_ms; }
@@ -178,12 +176,8 @@ private:
     void scheduleReconnect();
     void searchAllPorts();
 
-    // Transaction.
-    void openTransaction(std::function<void()> sendFirst, int retriesLeft);
-    void batchEnd();
-    void sendTransfer(const QByteArray &command);
-    void armTransferDeadline();
-    void transferTimedOut();
+    // Starts once the server's memory access and polls are free.
+    void whenServerFree(std::function<void()> start, int retriesLeft);
     void restorePolls();
 
     MorvaneState &m_ms;
@@ -192,8 +186,7 @@ private:
     LinkScheduler &m_sched;
     LinkIntervals m_iv;
     QPointer<CommandServer> m_server;
-    TransferEngine *m_serialEngine = nullptr;
-    TransferEngine *m_usbEngine = nullptr;
+    MemoryTransfers *m_transfers = nullptr;
 
     Phase m_phase = Phase::Idle;
     bool m_started = false;
@@ -216,9 +209,7 @@ private:
     // Exclusive access and transfers.
     std::function<void(bool)> m_grantDone;
     int m_grantToken = 0;
-    TransferContext m_ctx;
-    bool m_transferRunning = false;
-    quint32 m_transferId = 0;
+    bool m_starting = false;
     int m_transferToken = 0;
     int m_reconnectToken = 0;
     int m_searchToken = 0;

@@ -26,6 +26,7 @@ LinkSession::LinkSession(MorvaneState &state, Settings &settings, MessageService
     , m_aiu(state)
     , m_link(state, m_state, *this, m_sched)
     , m_proc(std::move(serverProgram))
+    , m_port(state, *this)
 {
     connect(&m_proc, &ServerProcess::ready, this, &LinkSession::onServerReady);
     connect(&m_proc, &ServerProcess::lost, this, &LinkSession::onServerLost);
@@ -60,16 +61,19 @@ void LinkSession::shutDown()
     if (CommandServer *s = m_proc.server())
         s->stopAllEvents();
     m_link.setServer(nullptr);
+    m_port.setServer(nullptr);
 }
 
 void LinkSession::onServerReady()
 {
     m_link.setServer(m_proc.server());
+    m_port.setServer(m_proc.server());
 }
 
 void LinkSession::onServerLost()
 {
     m_link.setServer(nullptr);
+    m_port.setServer(nullptr);
     if (m_closing)
         return;
     m_link.prepareConnect();

@@ -7,6 +7,7 @@
 #include "link/LinkHost.h"
 #include "link/LinkScheduler.h"
 #include "link/LinkState.h"
+#include "link/LinkTransferPort.h"
 #include "link/ServerProcess.h"
 #include "link/StateAiuLayout.h"
 
@@ -34,6 +35,9 @@ public:
     const LinkState &linkState() const { return m_state; }
     StateAiuLayout &aiuTables() { return m_aiu; }
     CommandServer *server() const;
+    // What the memory-transfer engines are built with, and the engines themselves once they exist.
+    TransferLink &transferPort() { return m_port; }
+    void setTransfers(MemoryTransfers *transfers) { m_link.setTransfers(transfers); }
 
     // Services of later subsystems that the start-up chain calls; unset ones do nothing.
     struct Services {
@@ -78,6 +82,7 @@ private:
     StateAiuLayout m_aiu;
     LinkController m_link;
     ServerProcess m_proc;
+    LinkTransferPort m_port;
     Services m_services;
     int m_restarts = 0;
     bool m_closing = false;

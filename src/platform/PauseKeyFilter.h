@@ -9,7 +9,8 @@ class PauseKeyFilter : public QObject
 {
     Q_OBJECT
 public:
-    explicit PauseKeyFilter(std::function<void()> onPause, QObject *parent = nullptr)
+    // `onPause` is given the object the key was meant for.
+    explicit PauseKeyFilter(std::function<void(QObject *target)> onPause, QObject *parent = nullptr)
         : QObject(parent), m_onPause(std::move(onPause))
     {
     }
@@ -18,5 +19,5 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    std::function<void()> m_onPause;
+    std::function<void(QObject *)> m_onPause;
 };

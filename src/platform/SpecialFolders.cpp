@@ -29,12 +29,15 @@ QString SpecialFolders::ProgramDir()
 
 QString SpecialFolders::DataDir(const QString &name)
 {
-    const QString beside = QDir(ProgramDir()).filePath(name);
-    if (QDir(beside).exists())
+    // Beside the program (an installed copy ships its data there), else the source tree's data folder.
+    const QString beside = name.isEmpty() ? QString() : QDir(ProgramDir()).filePath(name);
+    if (!beside.isEmpty() && QDir(beside).exists())
         return beside;
 #ifdef MORVANE_SOURCE_DATA_DIR
-    return QDir(QStringLiteral(MORVANE_SOURCE_DATA_DIR)).filePath(name);
-#else
-    return beside;
+    const QString source = name.isEmpty() ? QStringLiteral(MORVANE_SOURCE_DATA_DIR)
+                                          : QDir(QStringLiteral(MORVANE_SOURCE_DATA_DIR)).filePath(name);
+    if (QDir(source).exists())
+        return source;
 #endif
+    return beside.isEmpty() ? ProgramDir() : beside;
 }

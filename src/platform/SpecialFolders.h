@@ -15,7 +15,7 @@ public:
     static QString Runtime();
     // The folder of the running program.
     static QString ProgramDir();
-    // A folder of data shipped beside the program ("Example_Item_Lists", "help"): beside the program when
-    // present there, else in the source tree's data folder (a build run in place).
+    // A folder of data shipped with the program ("Example_Item_Lists", "help"; empty: the data folder itself):
+    // beside the program when present there, else in the source tree's data folder (a build run in place).
     static QString DataDir(const QString &name);
 };

@@ -301,6 +301,8 @@ void clsUSBComm::pollTimerTick()
         return;
     }
     if (m_waitCount == 1 && !m_systemsFound) {
+        // A search of every port: without resetting the entry asked for, the search would never start.
+        m_connectPort = 0;
         m_scanRequest = true;
         m_openRequest = false;
         closePort();

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusServer>
+#include <QFile>
 #include <QTimer>
 #include <cstdio>
 
@@ -82,9 +83,26 @@ int main(int argc, char *argv[])
         return app.exec();
     }
 
-    QDBusServer server(parser.value(listen));
+    // A client that connects while the server object is still being set up is lost without a word. So the
+    // server listens on a temporary name and moves the socket to the asked path once it is ready: a client
+    // that waits for the path to appear always finds a server that takes it.
+    QString address = parser.value(listen);
+    const QString pathKey = QStringLiteral("unix:path=");
+    QString finalPath, startingPath;
+    if (address.startsWith(pathKey) && !address.contains(QLatin1Char(','))) {
+        finalPath = address.mid(pathKey.size());
+        startingPath = finalPath + QStringLiteral(".starting");
+        QFile::remove(startingPath);
+        address = pathKey + startingPath;
+    }
+    QDBusServer server(address);
     if (!server.isConnected()) {
         fail(QStringLiteral("cannot listen on %1: %2").arg(parser.value(listen), server.lastError().message()));
+        return 1;
+    }
+    if (!finalPath.isEmpty()
+        && std::rename(QFile::encodeName(startingPath).constData(), QFile::encodeName(finalPath).constData()) != 0) {
+        fail(QStringLiteral("cannot make %1").arg(finalPath));
         return 1;
     }
     // One client owns the server; when it goes away the server closes the link and ends.
@@ -113,5 +131,8 @@ int main(int argc, char *argv[])
         }
         watch.start();
     });
-    return app.exec();
+    const int result = app.exec();
+    if (!finalPath.isEmpty())
+        QFile::remove(finalPath);
+    return result;
 }

@@ -494,3 +494,33 @@ TEST_F(ItemListControllerTest, EditCVsAndOperateOpenTheItemsWindows)
     EXPECT_EQ(host.titles().last(), clsItem::ConflictTitle);
     EXPECT_EQ(ItemListController::doubledAmpersands(QStringLiteral("A & B && C")), QStringLiteral("A && B &&&& C"));
 }
+
+TEST_F(ItemListControllerTest, AutoLoadSwitchAndCloseClearTheirState)
+{
+    host.answers = {ItemListHost::Yes};
+    controller->mnuFileAutoLoad();
+    EXPECT_TRUE(state.bAutoLoadItemList);
+    EXPECT_EQ(settings->value(QStringLiteral("Main/AutoLoadItemList")).toString(), QStringLiteral("1"));
+    EXPECT_TRUE(controller->commands().checked(QStringLiteral("mnuFileAutoLoad")));
+    EXPECT_TRUE(host.boxes[0].text.contains(QStringLiteral("commence")));
+    host.answers = {ItemListHost::Yes}; // keep it on: nothing changes
+    controller->mnuFileAutoLoad();
+    EXPECT_TRUE(state.bAutoLoadItemList);
+    host.answers = {ItemListHost::No};
+    controller->mnuFileAutoLoad();
+    EXPECT_FALSE(state.bAutoLoadItemList);
+    EXPECT_EQ(settings->value(QStringLiteral("Main/AutoLoadItemList")).toString(), QStringLiteral("0"));
+
+    controller->OpenItemList(writeList(QStringLiteral("Yard.itl"), fixtures::smallList()));
+    state.sCnstStatus[5] = u'B';
+    state.sCnstStatus[6] = u'C';
+    EXPECT_EQ(state.tables.word(5, AccessoryTables::Owner), 2); // the accessory's output 1 (decoder address 2)
+    controller->mnuFileClose();
+    EXPECT_EQ(state.sCnstStatus[12], u'N');
+    EXPECT_EQ(state.sCnstStatus[5], u'C');
+    EXPECT_EQ(state.sCnstStatus[6], u'C');
+    EXPECT_EQ(state.tables.word(5, AccessoryTables::Owner), 0);
+    EXPECT_TRUE(state.tables.OutputNames[5].isEmpty());
+    EXPECT_FALSE(controller->commands().enabled(QStringLiteral("mnuEditCut")));
+    EXPECT_EQ(shared.ItemCount, 0);
+}

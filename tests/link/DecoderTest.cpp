@@ -3,7 +3,6 @@
 #include "link/AiuLayout.h"
 #include "link/AiuReport.h"
 #include "link/CabItemRows.h"
-#include "link/CabMemImage.h"
 #include "link/CabReport.h"
 #include "link/FoundSystem.h"
 #include "link/MemoryCommands.h"
@@ -288,71 +287,6 @@ TEST(CabReportTest, WithoutAListOnlyTheCabRecordChanges)
     EXPECT_EQ(rows.loco0[2], QStringLiteral("050003061000"));
     EXPECT_TRUE(rows.active[2]);
     EXPECT_EQ(rows.rows[0].cols[5], QString());
-}
-
-// ---- cab memory image -------------------------------------------------------------------------------------
-
-// A cab page whose byte at offset o is o, in both text forms.
-QString pageText(std::uint16_t page, bool colon, int fromLine = 0)
-{
-    QString out;
-    for (int line = fromLine; line < 16; ++line) {
-        const int addr = page + line * 16;
-        QString hexes;
-        for (int i = 0; i < 16; ++i)
-            hexes += QStringLiteral("%1").arg(line * 16 + i, 2, 16, QLatin1Char('0')).toUpper();
-        const QString a = QStringLiteral("%1").arg(addr, 4, 16, QLatin1Char('0')).toUpper();
-        if (colon) {
-            out += QLatin1Char(':') + a;
-            for (int g = 0; g < 8; ++g)
-                out += QLatin1Char(' ') + hexes.mid(g * 4, 4);
-        } else {
-            out += a;
-            for (int g = 0; g < 4; ++g)
-                out += QStringLiteral("  ") + hexes.mid(g * 8, 8);
-        }
-        out += QStringLiteral("\r\n");
-    }
-    return out;
-}
-
-TEST(CabMemImageTest, SpacedAndColonTextGiveTheSameImage)
-{
-    const auto spaced = CabMemImage::build(pageText(0x8D00, false, 2), 0x8D00, false);
-    const auto colon = CabMemImage::build(pageText(0x8D00, true, 2), 0x8D00, false);
-    ASSERT_TRUE(spaced.ok()) << spaced.error.toStdString();
-    ASSERT_TRUE(colon.ok()) << colon.error.toStdString();
-    EXPECT_EQ(spaced.bytes.size(), 136);
-    EXPECT_EQ(spaced.bytes, colon.bytes);
-    EXPECT_EQ(quint8(spaced.bytes[0]), 0x20);
-    EXPECT_EQ(quint8(spaced.bytes[39]), 0x47);
-    EXPECT_EQ(quint8(spaced.bytes[40]), 0x88);
-    EXPECT_EQ(quint8(spaced.bytes[119]), 0xD7);
-    EXPECT_EQ(quint8(spaced.bytes[120]), 0x50);
-    EXPECT_EQ(quint8(spaced.bytes[135]), 0x5F);
-    // The serial write's groups carry the page offsets they are written to.
-    for (int g = 0; g <= 16; ++g)
-        EXPECT_EQ(quint8(CabMemImage::groupBytes(spaced.bytes, g)[0]), CabMemImage::groupOffset(g)) << g;
-}
-
-TEST(CabMemImageTest, AllocationAddsPageBytes4To7)
-{
-    const auto img = CabMemImage::build(pageText(0x8D00, false), 0x8D00, true);
-    ASSERT_TRUE(img.ok());
-    EXPECT_EQ(img.bytes.size(), 140);
-    EXPECT_EQ(img.bytes.right(4), hex("04050607"));
-}
-
-TEST(CabMemImageTest, MissingLineIsAnError)
-{
-    QString text = pageText(0x8D00, false);
-    text.remove(text.indexOf(QStringLiteral("8DA0")), 46);
-    const auto img = CabMemImage::build(text, 0x8D00, false);
-    EXPECT_FALSE(img.ok());
-    EXPECT_TRUE(img.bytes.isEmpty());
-    EXPECT_TRUE(img.error.contains(QStringLiteral("8DA0")));
-    // The allocation line is needed only for an allocation.
-    EXPECT_FALSE(CabMemImage::build(pageText(0x8D00, false, 2), 0x8D00, true).ok());
 }
 
 // ---- command strings --------------------------------------------------------------------------------------

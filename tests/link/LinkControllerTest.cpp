@@ -5,7 +5,7 @@
 #include "core/MorvaneState.h"
 #include "link/LinkController.h"
 #include "link/LinkState.h"
-#include "link/TransferEngine.h"
+#include "link/MemoryTransfers.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -422,110 +422,103 @@ TEST_F(LinkTest, TheCommandRequestOpensOnlyItemLists)
 
 // ---- memory transfer starts -------------------------------------------------------------------------------
 
-struct RecordingEngine : TransferEngine {
-    QList<ReplyRecord> replies;
-    bool endOnReply = true;
-    void onReply(const ReplyRecord &r, TransferContext &ctx) override
+struct FakeTransfers : MemoryTransfers {
+    QStringList calls;
+    QList<QPair<QString, quint32>> replies;
+    bool isBusy = false;
+    void setRange(std::uint32_t a, std::uint32_t b) override { calls << QStringLiteral("Range %1 %2").arg(a, 0, 16).arg(b, 0, 16); }
+    void startMemoryRead() override
     {
-        replies << r;
-        if (endOnReply)
-            ctx.end();
+        calls << QStringLiteral("MemoryRead");
+        isBusy = true;
     }
+    QString startCabMemWrite() override
+    {
+        calls << QStringLiteral("CabMemWrite");
+        return {};
+    }
+    void startScanStep() override { calls << QStringLiteral("ScanStep"); }
+    void onReply(const QString &hex, quint32 id) override { replies << qMakePair(hex, id); }
+    bool busy() const override { return isBusy; }
 };
 
-TEST_F(LinkTest, AMemoryReadTakesTheTransactionAndHandsRepliesToTheEngine)
+TEST_F(LinkTest, AMemoryReadStartsOnceTheServerIsFreeAndRepliesGoToTheEngines)
 {
-    RecordingEngine serial, usb;
-    link.setTransferEngines(&serial, &usb);
+    FakeTransfers transfers;
+    link.setTransfers(&transfers);
     connect();
-    ms.iNumDetAIUs = 2;
-    ms.iNumDetCabs = 3;
-    ms.queue.GenCmdPkt(hex("0501AD000103 00"), 1, 0, 0);
-    TransferContext ctx;
-    ctx.startAddr = 0xDC00;
-    ctx.goBackup = true;
-    ASSERT_TRUE(link.nceMemoryRead(ctx));
-    EXPECT_EQ(server.take(), (QStringList{"NCEMemAccess 1", "NumberAIUs 0", "NumberCabs 0", "Queue 03308FDC00"}));
-    EXPECT_TRUE(ms.queue.bQueueEmpty()); // waiting turnout commands are dropped
-    EXPECT_EQ(link.transfer().expectTag, 0x20);
-    EXPECT_TRUE(link.transfer().backup);
-    replyTo(server.ids.last(), QStringLiteral("2D03101001020304") + QString(48, QLatin1Char('0')));
-    ASSERT_EQ(serial.replies.size(), 1);
-    EXPECT_EQ(serial.replies[0].tag(), 0x20);
-    EXPECT_EQ(server.take(), (QStringList{"NCEMemAccess 0", "NumberAIUs 2", "NumberCabs 3"}));
-    EXPECT_TRUE(ms.bCabAutoPoll);
-
-    // On the USB interface with memory access the first command sets the memory pointer.
-    connect(true);
-    ctx.startAddr = 0x0040;
-    ASSERT_TRUE(link.nceMemoryRead(ctx));
-    EXPECT_EQ(server.sent.last(), hex("0321B30040"));
-}
-
-TEST_F(LinkTest, ATransferThatStopsAnsweringFailsAndGivesTheLinkBack)
-{
-    RecordingEngine serial;
-    link.setTransferEngines(&serial, nullptr);
-    connect();
-    QStringList failures;
-    QObject::connect(&link, &LinkController::transferFailed, [&](const QString &t, const QString &) { failures << t; });
-    TransferContext ctx;
-    ctx.startAddr = 0xEC00;
-    ASSERT_TRUE(link.nceMemoryRead(ctx));
-    server.take();
-    sched.advance(5000);
-    EXPECT_EQ(failures, QStringList{"Data Transfer Error"});
-    EXPECT_FALSE(link.transferRunning());
-    EXPECT_EQ(server.take(), (QStringList{"NCEMemAccess 0", "NumberAIUs 0", "NumberCabs 0"}));
-    // A reply that comes after the failure belongs to nobody.
-    replyTo(server.ids.last());
-    EXPECT_TRUE(serial.replies.isEmpty());
-}
-
-TEST_F(LinkTest, ATransferWaitsBoundedForTheServersMemoryAccess)
-{
-    RecordingEngine serial;
-    link.setTransferEngines(&serial, nullptr);
-    connect();
-    server.memAccess = true; // another party holds it
-    QStringList failures;
-    QObject::connect(&link, &LinkController::transferFailed, [&](const QString &t, const QString &) { failures << t; });
-    TransferContext ctx;
-    ASSERT_TRUE(link.nceMemoryRead(ctx));
+    server.memAccess = true; // another party holds the memory
+    ms.bGoNBackup = true;
+    ASSERT_TRUE(link.nceMemoryRead(0xDC00, 0xDCF0));
+    EXPECT_TRUE(link.transferBusy());
     sched.advance(2000);
-    EXPECT_TRUE(server.sent.isEmpty());
+    EXPECT_TRUE(transfers.calls.isEmpty());
     server.memAccess = false;
     sched.advance(50);
-    EXPECT_EQ(server.sent.size(), 1);
+    EXPECT_EQ(transfers.calls, (QStringList{"Range dc00 dcf0", "MemoryRead"}));
 
-    link.endTransaction();
-    server.memAccess = true;
-    ASSERT_TRUE(link.nceMemoryRead(ctx));
-    sched.advance(6000);
-    EXPECT_EQ(failures, QStringList{"Data Transfer Error"});
-    EXPECT_FALSE(link.transferRunning());
+    // While the transfer holds the link the tick sends no queued command; its replies reach the engines.
+    ms.queue.QueueNCECommand(hex("0501AD000103 00"));
+    for (int i = 0; i < 3; ++i)
+        tick();
+    EXPECT_TRUE(server.sent.isEmpty());
+    server.reply(77, QStringLiteral("2D03101001020304") + QString(48, QLatin1Char('0')));
+    sched.advance(10);
+    ASSERT_EQ(transfers.replies.size(), 1);
+    EXPECT_EQ(transfers.replies[0].second, 77u);
+    transfers.isBusy = false;
+    tick();
+    EXPECT_EQ(server.sent.size(), 1);
 }
 
-TEST_F(LinkTest, ACabMemoryWriteSendsGroupZeroOnTheSerialLink)
+TEST_F(LinkTest, ATransferStartWaitsBoundedForTheServer)
 {
-    RecordingEngine serial;
-    link.setTransferEngines(&serial, nullptr);
+    FakeTransfers transfers;
+    link.setTransfers(&transfers);
     connect();
-    QString text;
-    for (int line = 0; line < 16; ++line) {
-        text += QStringLiteral("%1").arg(0x8D00 + line * 16, 4, 16, QLatin1Char('0')).toUpper();
-        for (int g = 0; g < 4; ++g)
-            text += QStringLiteral("  %1").arg(QStringLiteral("%1%1%1%1").arg(line * 16 + g * 4, 2, 16, QLatin1Char('0')).toUpper());
-        text += QStringLiteral("\r\n");
-    }
-    TransferContext ctx;
-    ctx.startAddr = 0x8D00;
-    ctx.restoreText = text;
-    ASSERT_TRUE(link.nceCabMemWrite(ctx));
-    EXPECT_EQ(server.sent.last(), hex("0B219A8D202020202024242424"));
-    EXPECT_EQ(link.transfer().cabImage.size(), 136);
-    EXPECT_EQ(link.transfer().memGroup, 1);
-    EXPECT_TRUE(link.transfer().cabMem);
+    server.memAccess = true;
+    QStringList failures;
+    QObject::connect(&link, &LinkController::transferFailed, [&](const QString &t, const QString &) { failures << t; });
+    ms.bGoNTurns = true;
+    ASSERT_TRUE(link.nceMemoryRead(0xEC00, 0xECF0));
+    sched.advance(6000);
+    EXPECT_EQ(failures, QStringList{"Data Transfer Error"});
+    EXPECT_TRUE(transfers.calls.isEmpty());
+    EXPECT_FALSE(link.transferBusy());
+    EXPECT_FALSE(ms.bGoNTurns);
+    EXPECT_TRUE(ms.bCabAutoPoll);
+}
+
+TEST_F(LinkTest, NoTransferWithoutAUsableLink)
+{
+    FakeTransfers transfers;
+    link.setTransfers(&transfers);
+    EXPECT_FALSE(link.nceMemoryRead(0, 0x10)); // not connected
+    connect(true);
+    ms.bUSBMemAccess = false;                   // USB interface without memory access
+    EXPECT_FALSE(link.nceMemoryRead(0, 0x10));
+    EXPECT_FALSE(link.nceCabMemWrite());
+    EXPECT_TRUE(transfers.calls.isEmpty());
+}
+
+TEST_F(LinkTest, TheConnectTimeConsistReadEndsTheCycleUntilItHasRun)
+{
+    FakeTransfers transfers;
+    link.setTransfers(&transfers);
+    connect(true);
+    ms.bStartLoadsDue = true;
+    ms.bLoadNCECnst = true;
+    for (int i = 0; i < 10; ++i)
+        tick();
+    EXPECT_EQ(transfers.calls, (QStringList{"Range d00 d7c", "MemoryRead"}));
+    EXPECT_EQ(ms.iNCEMemArea, 3);
+    EXPECT_TRUE(ms.bLoadedCnst);
+    EXPECT_TRUE(ms.bLoadNCECnst);
+    transfers.isBusy = false; // the engine has finished
+    for (int i = 0; i < 10; ++i)
+        tick();
+    EXPECT_FALSE(ms.bLoadNCECnst);
+    EXPECT_EQ(transfers.calls.filter(QStringLiteral("MemoryRead")).size(), 1); // read once
 }
 
 } // namespace

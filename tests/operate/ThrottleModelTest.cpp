@@ -1,5 +1,7 @@
 // The throttle panel's behaviour without its window: slotMap, the commands on the wire, stops and options.
 #include "FakeOperateHost.h"
+#include "core/MorvaneState.h"
+#include "operate/ProgramOperateHost.h"
 #include "operate/ThrottleModel.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +178,25 @@ TEST_F(Throttle, StopSendsSpeedAndBothGroupsThenASecondPressCloses)
     EXPECT_EQ(closes, 1);
 }
 
+// With no command station the link empties every entry on each tick: the stop's waits still end.
+TEST_F(Throttle, StopSequenceEndsWithTheLinkDown)
+{
+    m.stepButton(1);
+    m.pressFunction(2);
+    m.stopButton();
+    EXPECT_TRUE(m.stopBusy());
+    for (int i = 0; i < 3; ++i) {
+        entry().drop();  // the unconnected link tick
+        flushOutbox();
+    }
+    entry().drop();
+    EXPECT_FALSE(m.stopBusy());
+    EXPECT_TRUE(m.itemStopped());
+    EXPECT_TRUE(entry().wire.isEmpty());
+    EXPECT_EQ(host.items[0].FunctionsLow(), 0);
+    EXPECT_EQ(host.items[0].Speed(), 0);
+}
+
 TEST_F(Throttle, DialOffZeroAfterStopStopsAgainInsteadOfClosing)
 {
     m.stopButton();
@@ -309,6 +330,33 @@ TEST_F(Throttle, CancelledOptionsChangeNothingInUse)
     m.close(true);
     EXPECT_EQ(host.items.size(), 1u);
     EXPECT_EQ(host.edits, 0);
+}
+
+// The program's own operate buffer, drained the way the link tick drains it: one entry per tick, in turn.
+TEST(ThrottleInTheProgram, TheLinkTakesOnlyTheLatestCommandOfEachPanel)
+{
+    MorvaneState state;
+    std::vector<clsItem> items(2, clsItem::blankTemplate());
+    items[0].setMainCV(0, 3);
+    items[1].setMainCV(0, 4);
+    ProgramOperateHost host(state, items);
+    ThrottleModel a(host), b(host);
+    ASSERT_TRUE(a.open(QStringLiteral("L1")));
+    ASSERT_TRUE(b.open(QStringLiteral("L2")));
+    EXPECT_EQ(state.opBuff.OperateSlots, QStringLiteral("AADDDDDD"));
+    EXPECT_EQ(state.iOperateCount, 2);
+    a.stepButton(1);
+    a.stepButton(1);
+    b.pressFunction(0);
+    QStringList sent;
+    while (const auto slot = state.opBuff.takeNextPending())
+        sent << QString::fromLatin1(state.opBuff.OpCmndBuff[std::size_t(*slot)].command.toHex(' ').toUpper());
+    EXPECT_EQ(sent, QStringList({"05 01 A2 00 03 02 14", "05 01 93 10 04 90 94"}));
+    EXPECT_FALSE(state.opBuff.bOpCmndPending);
+    a.close(false);
+    b.close(false);
+    EXPECT_EQ(state.opBuff.OperateSlots, QStringLiteral("DDDDDDDD"));
+    EXPECT_EQ(state.iOperateCount, 0);
 }
 
 TEST(ThrottleTitle, UpdateQuestionTitle)

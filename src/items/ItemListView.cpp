@@ -1,0 +1,117 @@
+#include "items/ItemListView.h"
+
+#include "items/ItemListController.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStackedWidget>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+ItemListView::ItemListView(ItemListController &controller, QWidget *parent)
+    : QWidget(parent),
+      m_controller(controller),
+      m_stack(new QStackedWidget(this)),
+      m_details(new QTreeView(m_stack)),
+      m_icons(new QListView(m_stack))
+{
+    setObjectName(QStringLiteral("lvwItems"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_stack);
+    m_stack->addWidget(m_icons);
+    m_stack->addWidget(m_details);
+
+    for (QAbstractItemView *v : {static_cast<QAbstractItemView *>(m_details), static_cast<QAbstractItemView *>(m_icons)}) {
+        v->setModel(&controller.sortedModel());
+        v->setSelectionModel(&controller.selection());
+        v->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        v->setSelectionBehavior(QAbstractItemView::SelectRows);
+        v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        v->viewport()->installEventFilter(this);
+        v->installEventFilter(this);
+        connect(v, &QAbstractItemView::doubleClicked, this, [this] { m_controller.editCVs(); });
+    }
+    m_details->setRootIsDecorated(false);
+    m_details->setUniformRowHeights(true);
+    m_details->setAllColumnsShowFocus(true);
+    m_details->setSortingEnabled(false); // the commands sort, so that a rebuild keeps the order
+    m_details->header()->setSectionsClickable(true);
+    m_details->header()->setStretchLastSection(false);
+    connect(m_details->header(), &QHeaderView::sectionClicked, this,
+            [this](int section) { m_controller.columnClick(section + 1); });
+    m_icons->setUniformItemSizes(true);
+
+    connect(&controller, &ItemListController::viewTypeChanged, this, &ItemListView::applyViewType);
+    connect(&controller, &ItemListController::scrollToRow, this, &ItemListView::scrollTo);
+    connect(&controller, &ItemListController::lineUpIcons, this, [this] { m_icons->doItemsLayout(); });
+    applyViewType(controller.state().iViewType);
+}
+
+QAbstractItemView *ItemListView::currentView() const
+{
+    return m_stack->currentWidget() == m_details ? static_cast<QAbstractItemView *>(m_details) : m_icons;
+}
+
+void ItemListView::applyViewType(int viewType)
+{
+    if (viewType == 3) {
+        m_stack->setCurrentWidget(m_details);
+        return;
+    }
+    m_stack->setCurrentWidget(m_icons);
+    m_icons->setViewMode(viewType == 0 ? QListView::IconMode : QListView::ListMode);
+    m_icons->setIconSize(viewType == 0 ? QSize(32, 32) : QSize(16, 16));
+    m_icons->setFlow(viewType == 2 ? QListView::TopToBottom : QListView::LeftToRight);
+    m_icons->setWrapping(true);
+    m_icons->setResizeMode(QListView::Adjust);
+    m_icons->setMovement(QListView::Static);
+}
+
+void ItemListView::scrollTo(int row)
+{
+    if (row < 1 || row > m_controller.shownRows())
+        return;
+    currentView()->scrollTo(m_controller.sortedModel().index(row - 1, 0));
+}
+
+void ItemListView::setColumnWidths(const QList<int> &widths)
+{
+    for (int c = 0; c < widths.size() && c < m_details->header()->count(); ++c) {
+        if (widths[c] > 0)
+            m_details->setColumnWidth(c, widths[c]);
+    }
+}
+
+QList<int> ItemListView::columnWidths() const
+{
+    QList<int> w;
+    for (int c = 0; c < m_details->header()->count(); ++c)
+        w << m_details->columnWidth(c);
+    return w;
+}
+
+bool ItemListView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto *view = qobject_cast<QAbstractItemView *>(watched->parent());
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (view) {
+            const QModelIndex at = view->indexAt(me->position().toPoint());
+            if (at.isValid())
+                m_controller.itemClick(at.row() + 1);
+            const bool modifiers = me->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
+            const bool right = me->button() == Qt::RightButton;
+            m_controller.listMouseUp(right, modifiers);
+            if (right && !modifiers && m_popup && m_controller.state().bItemListLoaded &&
+                m_controller.state().iShownItems != 0)
+                m_popup->popup(me->globalPosition().toPoint());
+        }
+    } else if (event->type() == QEvent::KeyRelease) {
+        m_controller.listKeyUp(static_cast<QKeyEvent *>(event)->key());
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,40 @@
+// The list view of the main window: the item rows in one of four views (large icons, small icons,
+// list, details), sharing the sorted model and the selection of the item-list commands.
+#pragma once
+
+#include <QWidget>
+
+class ItemListController;
+class QListView;
+class QMenu;
+class QStackedWidget;
+class QTreeView;
+class QAbstractItemView;
+
+class ItemListView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ItemListView(ItemListController &controller, QWidget *parent = nullptr);
+
+    QTreeView *detailsView() const { return m_details; }
+    QListView *iconView() const { return m_icons; }
+    QAbstractItemView *currentView() const;
+    // The pop-up menu shown on a right-button release over a row.
+    void setPopupMenu(QMenu *menu) { m_popup = menu; }
+    void setColumnWidths(const QList<int> &widths);
+    QList<int> columnWidths() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void applyViewType(int viewType);
+    void scrollTo(int row);
+
+    ItemListController &m_controller;
+    QStackedWidget *m_stack;
+    QTreeView *m_details;
+    QListView *m_icons;
+    QMenu *m_popup = nullptr;
+};

@@ -1,0 +1,37 @@
+#include "link/EngineTransfers.h"
+
+#include "transfer/TransferDriver.h"
+#include "transfer/TransferState.h"
+
+void EngineTransfers::setRange(std::uint32_t start, std::uint32_t end)
+{
+    m_state.lngStartAddr = start;
+    m_state.lngEndAddr = end;
+}
+
+void EngineTransfers::startMemoryRead()
+{
+    m_driver.run([](TransferEngine &e) { e.startMemoryRead(); });
+}
+
+QString EngineTransfers::startCabMemWrite()
+{
+    QString error;
+    m_driver.run([&error](TransferEngine &e) { error = e.startCabMemWrite(); });
+    return error;
+}
+
+void EngineTransfers::startScanStep()
+{
+    m_driver.run([](TransferEngine &e) { e.startScanStep(); });
+}
+
+void EngineTransfers::onReply(const QString &hex, quint32 id)
+{
+    m_driver.onNCEResponse(hex, id);
+}
+
+bool EngineTransfers::busy() const
+{
+    return m_driver.engine().busy();
+}

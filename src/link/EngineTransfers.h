@@ -1,0 +1,24 @@
+// The memory-transfer engines of the program, as the link hands over to them.
+#pragma once
+
+#include "link/MemoryTransfers.h"
+
+class TransferDriver;
+struct TransferState;
+
+class EngineTransfers : public MemoryTransfers
+{
+public:
+    EngineTransfers(TransferDriver &driver, TransferState &state) : m_driver(driver), m_state(state) {}
+
+    void setRange(std::uint32_t start, std::uint32_t end) override;
+    void startMemoryRead() override;
+    QString startCabMemWrite() override;
+    void startScanStep() override;
+    void onReply(const QString &hex, quint32 id) override;
+    bool busy() const override;
+
+private:
+    TransferDriver &m_driver;
+    TransferState &m_state;
+};

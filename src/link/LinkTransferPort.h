@@ -1,0 +1,31 @@
+// What the memory-transfer engines need of the link: the server's command ring (with the reply's id), its
+// memory access and poll counts, the command queue and the settings.
+#pragma once
+
+#include "link/CommandServer.h"
+#include "transfer/TransferLink.h"
+
+#include <QPointer>
+
+class LinkHost;
+class MorvaneState;
+
+class LinkTransferPort : public TransferLink
+{
+public:
+    LinkTransferPort(MorvaneState &state, LinkHost &host) : m_ms(state), m_host(host) {}
+    void setServer(CommandServer *server);
+
+    quint32 send(const QByteArray &command) override;
+    void setMemAccess(bool on) override;
+    void setPollCounts(int aius, int cabs) override;
+    void clearCommandQueue() override;
+    QString setting(const QString &key, const QString &fallback) const override;
+    void setSetting(const QString &key, const QString &value) override;
+    void trace(const QString &line) override;
+
+private:
+    MorvaneState &m_ms;
+    LinkHost &m_host;
+    QPointer<CommandServer> m_server;
+};

@@ -1,0 +1,24 @@
+// The hand-over to the memory-transfer engines: the link waits (bounded) until the server's memory access and
+// polls are free, then calls a starter, which takes exclusive access and sends the first command; every reply
+// the link's own tick does not wait for goes to the engines, which match it to their command by id.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+class MemoryTransfers
+{
+public:
+    virtual ~MemoryTransfers() = default;
+
+    // The address range of the next transfer (the caller sets the area and the kind of read in the state).
+    virtual void setRange(std::uint32_t start, std::uint32_t end) = 0;
+    virtual void startMemoryRead() = 0;
+    // Returns the error shown when the restore text could not be used (empty when the write started).
+    virtual QString startCabMemWrite() = 0;
+    // One batch of the cab and AIU scan, from the scan state of the shared state object.
+    virtual void startScanStep() = 0;
+    virtual void onReply(const QString &hex, quint32 id) = 0;
+    // A transfer holds the link: the tick sends no queued command meanwhile.
+    virtual bool busy() const = 0;
+};

@@ -1,0 +1,107 @@
+#include "operate/SpeedDiscWidget.h"
+
+#include "operate/OperatePictures.h"
+#include "operate/SpeedDial.h"
+#include "operate/ThrottleModel.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kTwips = 15.0;
+// The widget's top-left corner in the speed frame's twips: the widget spans the disc and the pointer's path.
+constexpr int kLeft = 360;
+constexpr int kTop = 480;
+constexpr int kWidth = 1680;
+constexpr int kHeight = 1500;
+
+double px(double twips) { return twips / kTwips; }
+
+} // namespace
+
+SpeedDiscWidget::SpeedDiscWidget(ThrottleModel &model, QWidget *parent) : QWidget(parent), m_model(model)
+{
+    setFocusPolicy(Qt::ClickFocus);
+    setToolTip(QStringLiteral("Speed Control - Click and Drag"));
+    setFixedSize(sizeHint());
+    connect(&m_model, &ThrottleModel::changed, this, qOverload<>(&QWidget::update));
+}
+
+QSize SpeedDiscWidget::sizeHint() const
+{
+    return QSize(int(px(kWidth)), int(px(kHeight)));
+}
+
+QPoint SpeedDiscWidget::discOrigin()
+{
+    return QPoint(int(px(540 - kLeft)), int(px(660 - kTop)));
+}
+
+void SpeedDiscWidget::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF c(px(540 + 660 - kLeft), px(660 + 660 - kTop));
+    const double r = px(660);
+    p.setPen(QPen(QColor(90, 90, 90), 1));
+    p.setBrush(QColor(235, 235, 235));
+    p.drawEllipse(c, r, r);
+    const bool centreZero = m_model.dialKind() == SpeedDial::Kind::CentreZero;
+    static const char *const kZeroMarks[] = {"5", "4", "3", "2", "1", "0", "1", "2", "3", "4", "5"};
+    QFont f = font();
+    f.setPixelSize(9);
+    p.setFont(f);
+    for (int i = 0; i <= 10; ++i) {
+        const double th = (i * 30.0 - 150.0) * std::numbers::pi / 180.0;
+        const QPointF dir(std::sin(th), -std::cos(th));
+        p.setPen(QPen(Qt::black, 1));
+        p.drawLine(c + dir * (r - 5), c + dir * r);
+        const QString label = centreZero ? QString::fromLatin1(kZeroMarks[i]) : QString::number(i);
+        const QPointF at = c + dir * (r - 12);
+        p.drawText(QRectF(at.x() - 8, at.y() - 6, 16, 12), Qt::AlignCenter, label);
+    }
+    // The pointer: 240 twips square, its centre on the 600-twip circle.
+    const QPoint tl = SpeedDial::pointerTopLeft(m_model.angle());
+    const QRectF box(px(tl.x() - kLeft), px(tl.y() - kTop), px(240), px(240));
+    p.drawPixmap(box.toRect(), OperatePictures::pixmap(m_model.pointerLit() ? QStringLiteral("SpdPtOn")
+                                                                            : QStringLiteral("SpdPtOff"),
+                                                       int(box.width())));
+}
+
+void SpeedDiscWidget::mouseReleaseEvent(QMouseEvent *e)
+{
+    const QPointF d = (e->position() - QPointF(discOrigin())) * kTwips;
+    m_model.clickDisc(d.x(), d.y());
+}
+
+void SpeedDiscWidget::keyPressEvent(QKeyEvent *e)
+{
+    switch (e->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+        m_model.pointerKey(e->key());
+        e->accept();
+        return;
+    default: QWidget::keyPressEvent(e);
+    }
+}
+
+void SpeedDiscWidget::focusInEvent(QFocusEvent *e)
+{
+    m_model.setPointerLit(true);
+    QWidget::focusInEvent(e);
+}
+
+void SpeedDiscWidget::focusOutEvent(QFocusEvent *e)
+{
+    m_model.setPointerLit(false);
+    QWidget::focusOutEvent(e);
+}

@@ -1,0 +1,327 @@
+#include "operate/frmOperAcsy.h"
+
+#include "operate/OperateHost.h"
+#include "operate/OperatePictures.h"
+#include "platform/MessageService.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+namespace {
+
+QRect tw(int x, int y, int w, int h)
+{
+    return QRect(x / 15, y / 15, w / 15, h / 15);
+}
+
+const QString kYellowLabel = QStringLiteral("background-color: #FFFFC0;");
+
+} // namespace
+
+frmOperAcsy::frmOperAcsy(OperateHost &host, MorvaneState &state, TurnoutControl &turnouts, MessageService &messages,
+                         QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_model(host, state, turnouts), m_host(host), m_messages(messages)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    build();
+    connect(&m_model, &AccessoryModel::changed, this, &frmOperAcsy::refresh);
+}
+
+void frmOperAcsy::build()
+{
+    // The geometry is the panel's design in twips; a compact font keeps the captions inside it.
+    QFont small = font();
+    small.setPixelSize(11);
+    setFont(small);
+    setFixedSize(7560 / 15, 3255 / 15);
+    for (int k = 0; k < 8; ++k) {
+        const int x = k % 2 == 0 ? 90 : 2580;
+        const int y = 120 + (k / 2) * 790;
+        for (int d = 0; d < 2; ++d) {
+            auto *b = new QToolButton(this);
+            b->setGeometry(tw(x, y + d * 330, 480, 330));
+            b->setIconSize(QSize(18, 18));
+            b->setFocusPolicy(Qt::NoFocus);
+            const int index = 2 * k + d;
+            connect(b, &QToolButton::clicked, this, [this, index] { m_model.clickOutput(index); });
+            m_buttons[std::size_t(index)] = b;
+        }
+        auto *cap = new QLabel(this);
+        cap->setGeometry(tw(x + 570, y + 90, 1860, 240));
+        cap->setStyleSheet(kYellowLabel);
+        cap->setTextFormat(Qt::PlainText);
+        m_captions[std::size_t(k)] = cap;
+        auto *addr = new QLabel(this);
+        addr->setGeometry(tw(x + 570, y + 330, 1100, 240));
+        addr->setStyleSheet(kYellowLabel);
+        m_addresses[std::size_t(k)] = addr;
+        auto *box = new QLineEdit(this);
+        box->setGeometry(tw(x + 570, y + 60, 1860, 285));
+        box->hide();
+        m_captionBoxes[std::size_t(k)] = box;
+        connect(box, &QLineEdit::textEdited, this, [this, k](const QString &t) {
+            m_model.captionBox(k) = t;
+            if (t.size() > AccessoryModel::kCaptionMax) {
+                m_model.validateCaption(k);
+                m_messages.MsgBoxCentre(AccessoryModel::kCaptionError, Msg::OKOnly + Msg::Exclamation,
+                                        QStringLiteral("Entry Value Error"));
+                m_captionBoxes[std::size_t(k)]->setText(m_model.captionBox(k));
+                m_captionBoxes[std::size_t(k)]->selectAll();
+            }
+        });
+        connect(box, &QLineEdit::editingFinished, this, [this, k] {
+            m_model.captionBox(k) = m_captionBoxes[std::size_t(k)]->text();
+            m_model.validateCaption(k);
+            m_captionBoxes[std::size_t(k)]->setText(m_model.captionBox(k));
+        });
+        auto *use = new QCheckBox(QStringLiteral("Use"), this);
+        use->setGeometry(tw(x + 570, y + 360, 660, 255));
+        use->hide();
+        connect(use, &QCheckBox::clicked, this, [this, k](bool on) { m_model.setUseBox(k, on); });
+        m_useBoxes[std::size_t(k)] = use;
+    }
+
+    QFont bold = font();
+    bold.setBold(true);
+    m_modes[0] = new QRadioButton(QStringLiteral("Operate"), this);
+    m_modes[0]->setGeometry(tw(5220, 240, 1100, 255));
+    // Two lines, as the design gives the button two lines of height.
+    m_modes[1] = new QRadioButton(QStringLiteral("Program /\nSetUp"), this);
+    m_modes[1]->setGeometry(tw(6360, 120, 1180, 495));
+    for (int i = 0; i < 2; ++i) {
+        m_modes[std::size_t(i)]->setFont(bold);
+        connect(m_modes[std::size_t(i)], &QRadioButton::clicked, this, [this, i] { m_model.setProgramMode(i == 1); });
+    }
+    m_modes[0]->setChecked(true);
+
+    m_frame = new QGroupBox(QStringLiteral("Program / Setup"), this);
+    m_frame->setGeometry(tw(5100, 660, 2400, 1920));
+    m_frame->setFont(bold);
+    auto *what = new QLabel(QStringLiteral("Output Address to be Activated"), m_frame);
+    what->setGeometry(tw(150, 180, 1400, 600));
+    what->setWordWrap(true);
+    m_address = new QLineEdit(QStringLiteral("0000"), m_frame);
+    m_address->setObjectName(QStringLiteral("txtAcsyAddr"));
+    m_address->setGeometry(tw(1560, 330, 690, 285));
+    m_address->installEventFilter(this);
+    m_check = new QPushButton(QStringLiteral("Check"), m_frame);
+    m_check->setGeometry(tw(150, 900, 780, 375));
+    connect(m_check, &QPushButton::clicked, this, [this] {
+        m_model.setAddressText(m_address->text());
+        if (!m_model.checkState())
+            addressRefused();
+        m_address->setText(m_model.addressText());
+    });
+    auto *normal = new QLabel(QStringLiteral("Normal"), m_frame);
+    normal->setGeometry(tw(960, 870, 700, 240));
+    normal->setAlignment(Qt::AlignRight);
+    auto *route = new QLabel(QStringLiteral("Route"), m_frame);
+    route->setGeometry(tw(960, 1410, 700, 240));
+    route->setAlignment(Qt::AlignRight);
+    for (int d = 0; d < 2; ++d) {
+        auto *b = new QToolButton(m_frame);
+        b->setGeometry(tw(1740, d == 0 ? 750 : 1290, 480, 480));
+        b->setObjectName(QStringLiteral("cmdOpDirn%1").arg(d));
+        b->setIconSize(QSize(24, 24));
+        connect(b, &QToolButton::clicked, this, [this, d] {
+            m_model.setAddressText(m_address->text());
+            if (!m_model.clickDirection(d))
+                addressRefused();
+            m_address->setText(m_model.addressText());
+        });
+        m_dirButtons[std::size_t(d)] = b;
+    }
+    m_sensedLabel = new QLabel(QStringLiteral("Not Sensed"), m_frame);
+    m_sensedLabel->setGeometry(tw(60, 1500, 900, 240));
+    m_sensedPicture = new QLabel(m_frame);
+    m_sensedPicture->setGeometry(tw(750, 1485, 240, 240));
+    m_sensedPicture->setToolTip(QStringLiteral("Position reported by the AIU"));
+
+    m_options = new QPushButton(QStringLiteral("Options"), this);
+    m_options->setGeometry(tw(5250, 2730, 840, 375));
+    m_options->setToolTip(QStringLiteral("Customise Output Decriptions and Enables"));
+    connect(m_options, &QPushButton::clicked, this, [this] {
+        m_model.openOptions();
+        for (int k = 0; k < 8; ++k)
+            m_captionBoxes[std::size_t(k)]->setText(m_model.captionBox(k));
+    });
+    m_close = new QPushButton(QStringLiteral("Close"), this);
+    m_close->setGeometry(tw(6540, 2730, 840, 375));
+    m_close->setToolTip(QStringLiteral("Quit Accessory Operation Control"));
+    connect(m_close, &QPushButton::clicked, this, &QWidget::close);
+    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_ok->setGeometry(tw(5250, 2730, 840, 375));
+    m_ok->setToolTip(QStringLiteral("Accept Changes"));
+    connect(m_ok, &QPushButton::clicked, this, [this] {
+        for (int k = 0; k < 8; ++k) {
+            m_model.captionBox(k) = m_captionBoxes[std::size_t(k)]->text();
+            m_model.validateCaption(k);
+        }
+        m_model.acceptOptions();
+    });
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel->setGeometry(tw(6540, 2730, 840, 375));
+    m_cancel->setToolTip(QStringLiteral("Discard Changes and Exit"));
+    connect(m_cancel, &QPushButton::clicked, this, [this] { m_model.cancelOptions(); });
+
+    for (QWidget *w : findChildren<QWidget *>())
+        if (w != m_address)
+            w->installEventFilter(this);
+    installEventFilter(this);
+}
+
+bool frmOperAcsy::load(const QString &rowKey)
+{
+    if (!m_model.open(rowKey))
+        return false;
+    m_address->setText(m_model.addressText());
+    for (int k = 0; k < 8; ++k)
+        m_captionBoxes[std::size_t(k)]->setText(m_model.captionBox(k));
+    refresh();
+    return true;
+}
+
+void frmOperAcsy::refresh()
+{
+    const bool opt = m_model.optionsMode();
+    const bool prog = m_model.programMode();
+    m_frame->setTitle(m_model.frameCaption());
+    for (int k = 0; k < 8; ++k) {
+        auto *n = m_buttons[std::size_t(2 * k)];
+        auto *r = m_buttons[std::size_t(2 * k + 1)];
+        n->setIcon(OperatePictures::icon(m_model.normalPicture(k), 18));
+        r->setIcon(OperatePictures::icon(m_model.reversePicture(k), 18));
+        n->setProperty("tag", m_model.normalPicture(k));
+        r->setProperty("tag", m_model.reversePicture(k));
+        n->setEnabled(m_model.buttonsEnabled(k));
+        r->setEnabled(m_model.buttonsEnabled(k));
+        m_captions[std::size_t(k)]->setText(m_model.captionLabel(k));
+        m_captions[std::size_t(k)]->setEnabled(m_model.inUse(k));
+        m_captions[std::size_t(k)]->setVisible(!opt);
+        m_addresses[std::size_t(k)]->setText(m_model.addressLabel(k));
+        m_addresses[std::size_t(k)]->setEnabled(m_model.inUse(k));
+        m_addresses[std::size_t(k)]->setVisible(!opt);
+        m_captionBoxes[std::size_t(k)]->setVisible(opt);
+        m_captionBoxes[std::size_t(k)]->setEnabled(opt && m_model.useBox(k));
+        m_useBoxes[std::size_t(k)]->setVisible(opt);
+        m_useBoxes[std::size_t(k)]->setChecked(opt ? m_model.useBox(k) : m_model.inUse(k));
+        m_useBoxes[std::size_t(k)]->setEnabled(m_model.exists(k));
+    }
+    m_frame->setEnabled(prog && !opt);
+    m_modes[prog ? 1 : 0]->setChecked(true);
+    m_modes[0]->setEnabled(!opt);
+    m_modes[1]->setEnabled(!opt);
+    m_options->setVisible(!opt);
+    m_options->setEnabled(!prog);
+    m_close->setVisible(!opt);
+    m_ok->setVisible(opt);
+    m_cancel->setVisible(opt);
+    m_dirButtons[0]->setIcon(OperatePictures::icon(m_model.normalLit() ? QStringLiteral("GreenUp")
+                                                                       : QStringLiteral("GreenUpOff"), 24));
+    m_dirButtons[1]->setIcon(OperatePictures::icon(m_model.normalLit() ? QStringLiteral("RedDnOff")
+                                                                       : QStringLiteral("RedDown"), 24));
+    m_sensedLabel->setText(m_model.sensedLabel());
+    m_sensedLabel->setVisible(m_model.sensedLabelVisible());
+    m_sensedPicture->setVisible(m_model.sensedPictureVisible());
+    m_sensedPicture->setPixmap(OperatePictures::pixmap(m_model.sensedNormal() ? QStringLiteral("GreenUp")
+                                                                              : QStringLiteral("RedDown"), 16));
+}
+
+void frmOperAcsy::addressRefused()
+{
+    m_messages.MsgBoxCentre(AccessoryModel::kAddressError, Msg::OKOnly + Msg::Exclamation,
+                            QStringLiteral("Entry Value Error"));
+    m_address->setText(m_model.addressText());
+    m_address->selectAll();
+}
+
+bool frmOperAcsy::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_address) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            m_model.addressFocus();
+            m_address->setStyleSheet(QStringLiteral("background-color: white;"));
+            QMetaObject::invokeMethod(m_address, &QLineEdit::selectAll, Qt::QueuedConnection);
+            break;
+        case QEvent::FocusOut:
+            m_model.setAddressText(m_address->text());
+            if (!m_model.validateAddress())
+                addressRefused();
+            m_address->setText(m_model.addressText());
+            break;
+        case QEvent::KeyPress: {
+            auto *k = static_cast<QKeyEvent *>(event);
+            if (k->key() == Qt::Key_Pause) {
+                m_model.keyDown(Qt::Key_Pause);
+                return true;
+            }
+            const QString t = k->text();
+            if (t.isEmpty())
+                return false;
+            switch (AccessoryModel::addressChar(t.at(0))) {
+            case AccessoryModel::CharAction::Pass: return false;
+            case AccessoryModel::CharAction::Swallow: return true;
+            case AccessoryModel::CharAction::Normal:
+            case AccessoryModel::CharAction::Route: {
+                const int d = AccessoryModel::addressChar(t.at(0)) == AccessoryModel::CharAction::Normal ? 0 : 1;
+                m_dirButtons[std::size_t(d)]->click();
+                return true;
+            }
+            }
+            return false;
+        }
+        case QEvent::KeyRelease:
+            m_model.setAddressText(m_address->text());
+            m_model.addressKeyUp();
+            if (m_address->text() != m_model.addressText()) {
+                m_address->setText(m_model.addressText());
+                m_address->end(false);
+            }
+            break;
+        default: break;
+        }
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (k->isAutoRepeat())
+            return false;
+        if (m_model.keyDown(k->key(), k->modifiers() & Qt::KeypadModifier) == AccessoryModel::KeyAction::Close) {
+            close();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmOperAcsy::closeEvent(QCloseEvent *e)
+{
+    if (m_closed) {
+        e->accept();
+        return;
+    }
+    bool update = false;
+    if (m_model.optionsChanged()) {
+        bool granted = false;
+        if (!m_shuttingDown)
+            granted = m_host.takeLink();
+        update = m_messages.MsgBoxCentre(QStringLiteral(" Controller Options have been changed   \r\n\r\n"
+                                                        "   - Update Item with Changes ? "),
+                                         Msg::YesNo + Msg::Exclamation, AccessoryModel::updateTitle(windowTitle())) ==
+                 Msg::Yes;
+        if (granted)
+            m_host.giveLink();
+    }
+    m_model.close(update);
+    m_closed = true;
+    e->accept();
+}

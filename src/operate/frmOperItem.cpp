@@ -1,0 +1,383 @@
+#include "operate/frmOperItem.h"
+
+#include "operate/OperateHost.h"
+#include "operate/OperatePictures.h"
+#include "operate/SpeedDial.h"
+#include "operate/SpeedDiscWidget.h"
+#include "platform/MessageService.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QWheelEvent>
+
+namespace {
+
+// The Part's geometry is in twips: 15 to a pixel.
+QRect tw(int x, int y, int w, int h)
+{
+    return QRect(x / 15, y / 15, w / 15, h / 15);
+}
+
+const QString kLightYellow = QStringLiteral("background-color: #FFFFC0;");
+
+// Places of F0-F8: F0, F2, F4, F6, F8 on the left, F1, F3, F5, F7 on the right.
+QPoint functionPlace(int i)
+{
+    const int col = i % 2;
+    const int row = i / 2;
+    return QPoint(120 + col * 2160, 120 + row * 600 + col * 300);
+}
+
+} // namespace
+
+frmOperItem::frmOperItem(OperateHost &host, MessageService &messages, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_model(host), m_host(host),
+      m_messages(messages)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    build();
+    connect(&m_model, &ThrottleModel::changed, this, &frmOperItem::refresh);
+    connect(&m_model, &ThrottleModel::closeRequested, this, &QWidget::close);
+}
+
+void frmOperItem::build()
+{
+    // The geometry is the panel's design in twips; a compact font keeps the captions inside it.
+    QFont small = font();
+    small.setPixelSize(11);
+    setFont(small);
+    setFixedSize(6825 / 15, 3255 / 15);
+
+    for (int i = 0; i <= 8; ++i) {
+        const QPoint at = functionPlace(i);
+        auto *b = new QToolButton(this);
+        b->setGeometry(tw(at.x(), at.y(), 480, 480));
+        b->setIconSize(QSize(24, 24));
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QToolButton::pressed, this, [this, i] { m_model.pressFunction(i); });
+        connect(b, &QToolButton::released, this, [this, i] { m_model.releaseFunction(i); });
+        m_fnButtons[std::size_t(i)] = b;
+        auto *l = new QLabel(this);
+        l->setGeometry(tw(at.x() + 540, at.y() + 90, 1500, 285));
+        m_fnLabels[std::size_t(i)] = l;
+        auto *c = new QLineEdit(this);
+        c->setGeometry(tw(at.x() + 540, at.y(), 1455, 285));
+        c->setMaxLength(40);
+        c->hide();
+        m_captionBoxes[std::size_t(i)] = c;
+        auto *u = new QCheckBox(QStringLiteral("Use"), this);
+        u->setGeometry(tw(at.x() + 540, at.y() + 285, 700, 255));
+        u->hide();
+        m_useBoxes[std::size_t(i)] = u;
+        auto *lt = new QCheckBox(QStringLiteral("Latch"), this);
+        lt->setGeometry(tw(at.x() + 1260, at.y() + 285, 800, 255));
+        lt->hide();
+        m_latchBoxes[std::size_t(i)] = lt;
+        if (i >= 1) {
+            connect(u, &QCheckBox::clicked, this, [this, i](bool on) {
+                m_captionBoxes[std::size_t(i)]->setEnabled(on);
+                m_latchBoxes[std::size_t(i)]->setEnabled(on);
+            });
+            connect(c, &QLineEdit::textEdited, this, [this, i](const QString &t) {
+                if (t.size() > ThrottleModel::kCaptionMax) {
+                    m_model.boxes().caption[std::size_t(i - 1)] = t;
+                    m_model.validateCaption(i);
+                    m_messages.MsgBoxCentre(QStringLiteral("Function Description is limited to 18 Characters"),
+                                            Msg::OKOnly + Msg::Exclamation, QStringLiteral("Entry Value Error"));
+                    m_captionBoxes[std::size_t(i)]->setText(m_model.boxes().caption[std::size_t(i - 1)]);
+                    m_captionBoxes[std::size_t(i)]->selectAll();
+                }
+            });
+            connect(c, &QLineEdit::editingFinished, this, [this, i] {
+                m_model.boxes().caption[std::size_t(i - 1)] = m_captionBoxes[std::size_t(i)]->text();
+                m_model.validateCaption(i);
+                m_captionBoxes[std::size_t(i)]->setText(m_model.boxes().caption[std::size_t(i - 1)]);
+            });
+        }
+    }
+
+    m_emStop = new QPushButton(this);
+    m_emStop->setGeometry(tw(3300, 2760, 900, 375));
+    m_emStop->setIcon(OperatePictures::icon(QStringLiteral("EmStop"), 20));
+    m_emStop->setFocusPolicy(Qt::NoFocus);
+    connect(m_emStop, &QPushButton::clicked, this, [this] { m_model.emergencyButton(); });
+
+    m_options = new QPushButton(QStringLiteral("Options"), this);
+    m_options->setGeometry(tw(2310, 2760, 900, 375));
+    m_options->setToolTip(QStringLiteral("Customise Functions and Speed Control"));
+    connect(m_options, &QPushButton::clicked, this, &frmOperItem::openOptions);
+    m_optionsOk = new QPushButton(QStringLiteral("OK"), this);
+    m_optionsOk->setGeometry(tw(2310, 2760, 900, 375));
+    m_optionsOk->hide();
+    connect(m_optionsOk, &QPushButton::clicked, this, [this] {
+        for (int i = 1; i <= 8; ++i) {
+            auto &b = m_model.boxes();
+            b.caption[std::size_t(i - 1)] = m_captionBoxes[std::size_t(i)]->text();
+            m_model.validateCaption(i);
+            b.use[std::size_t(i - 1)] = m_useBoxes[std::size_t(i)]->isChecked();
+            b.latch[std::size_t(i - 1)] = m_latchBoxes[std::size_t(i)]->isChecked();
+        }
+        for (int s = 0; s < 3; ++s)
+            m_model.boxes().stepList[std::size_t(s)] = m_stepLists[std::size_t(s)]->currentIndex();
+        m_model.boxes().centreZero = m_centreZero->isChecked();
+        m_model.boxes().percent = m_percent->isChecked();
+        m_model.acceptOptions();
+    });
+    m_optionsCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_optionsCancel->setGeometry(tw(3300, 2760, 900, 375));
+    m_optionsCancel->hide();
+    connect(m_optionsCancel, &QPushButton::clicked, this, [this] {
+        for (int i = 1; i <= 8; ++i)
+            m_model.boxes().caption[std::size_t(i - 1)] = m_captionBoxes[std::size_t(i)]->text();
+        for (int s = 0; s < 3; ++s)
+            m_model.boxes().stepList[std::size_t(s)] = m_stepLists[std::size_t(s)]->currentIndex();
+        m_model.cancelOptions();
+    });
+
+    // ---- Speed frame ----
+    m_speedFrame = new QGroupBox(QStringLiteral("Speed"), this);
+    m_speedFrame->setGeometry(tw(4320, 90, 2460, 3060));
+    m_speedFrame->setStyleSheet(QStringLiteral("QGroupBox { background-color: #FFFFC0; }"));
+    m_disc = new SpeedDiscWidget(m_model, m_speedFrame);
+    m_disc->move(360 / 15, 480 / 15);
+    m_stop = new QToolButton(m_speedFrame);
+    m_stop->setGeometry(tw(1020, 1140, 360, 360));
+    m_stop->setIcon(OperatePictures::icon(QStringLiteral("Stop"), 22));
+    m_stop->setIconSize(QSize(22, 22));
+    m_stop->setFocusPolicy(Qt::NoFocus);
+    m_stop->raise();
+    connect(m_stop, &QToolButton::clicked, this, [this] { m_model.stopButton(); });
+    m_speedText = new QLineEdit(QStringLiteral("000%"), m_speedFrame);
+    m_speedText->setGeometry(tw(720, 2010, 480, 285));
+    m_speedText->setReadOnly(true);
+    m_speedText->setToolTip(QStringLiteral("Item Speed"));
+    m_speedText->setFocusPolicy(Qt::NoFocus);
+    m_stepText = new QLineEdit(QStringLiteral("000"), m_speedFrame);
+    m_stepText->setGeometry(tw(1260, 2010, 420, 285));
+    m_stepText->setReadOnly(true);
+    m_stepText->setToolTip(QStringLiteral("Current Speed Step"));
+    m_stepText->setFocusPolicy(Qt::NoFocus);
+    for (QLineEdit *e : {m_speedText, m_stepText})
+        e->setStyleSheet(QStringLiteral("background-color: yellow;"));
+    const char *const dirNames[2] = {"Rev", "Fwd"};
+    for (int d = 0; d < 2; ++d) {
+        auto *l = new QLabel(QString::fromLatin1(dirNames[d]), m_speedFrame);
+        l->setGeometry(tw(d == 0 ? 240 : 1860, 2340, 420, 240));
+        l->setAlignment(Qt::AlignCenter);
+        m_dirLabels[std::size_t(d)] = l;
+        auto *b = new QToolButton(m_speedFrame);
+        b->setGeometry(tw(d == 0 ? 300 : 1920, 2580, 360, 360));
+        b->setIconSize(QSize(20, 20));
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QToolButton::clicked, this, [this, d] { m_model.setDirection(d == 1); });
+        m_dirButtons[std::size_t(d)] = b;
+    }
+    auto *inc = new QLabel(QStringLiteral("Inc"), m_speedFrame);
+    inc->setGeometry(tw(60, 240, 360, 240));
+    auto *dec = new QLabel(QStringLiteral("Dec"), m_speedFrame);
+    dec->setGeometry(tw(2040, 240, 360, 240));
+    const int stepPlace[4][2] = {{60, 480}, {60, 840}, {2040, 840}, {2040, 480}};
+    const char *const stepIcon[4] = {"GreenUp", "GreenUp", "RedDown", "RedDown"};
+    for (int s = 0; s < 4; ++s) {
+        auto *b = new QToolButton(m_speedFrame);
+        b->setGeometry(tw(stepPlace[s][0], stepPlace[s][1], 300, 300));
+        b->setIcon(OperatePictures::icon(QString::fromLatin1(stepIcon[s]), s == 1 || s == 2 ? 18 : 12));
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QToolButton::clicked, this, [this, s] { m_model.stepButton(s); });
+        m_stepButtons[std::size_t(s)] = b;
+    }
+    m_activeMark = new QLabel(m_speedFrame);
+    m_activeMark->setGeometry(tw(60, 1500, 240, 240));
+    m_activeMark->setPixmap(OperatePictures::pixmap(QStringLiteral("Active"), 16));
+    m_activeMark->setToolTip(QStringLiteral("Commands Active"));
+    m_emStopMark = new QLabel(m_speedFrame);
+    m_emStopMark->setGeometry(tw(2100, 1500, 240, 240));
+    m_emStopMark->setPixmap(OperatePictures::pixmap(QStringLiteral("EmStop"), 16));
+    m_emStopMark->setToolTip(QStringLiteral("Emergency Stop Applied"));
+
+    // ---- Options column ----
+    m_stepDetails = new QLabel(
+        QStringLiteral("Step Sizes are set for each click on the Inc and Dec buttons (or forward or back roll of the "
+                       "MouseWheel), or on the Speed Disc, in terms of Speed Dial divisions (0 to 10)"),
+        this);
+    m_stepDetails->setGeometry(tw(4440, 180, 2300, 1260));
+    m_stepDetails->setWordWrap(true);
+    const char *const typeNames[3] = {"Minor Step  -  Mouse", "Major Step", "Disc Click Step"};
+    const int rows[3] = {1500, 1950, 2310};
+    for (int s = 0; s < 3; ++s) {
+        auto *l = new QLabel(QString::fromLatin1(typeNames[s]), this);
+        l->setGeometry(tw(4440, rows[s], 1380, 285));
+        m_stepTypes[std::size_t(s)] = l;
+        auto *c = new QComboBox(this);
+        c->setGeometry(tw(5880, rows[s] - 30, 840, 315));
+        for (int k = 0; k < 4; ++k) {
+            const QString label = s == 0 ? SpeedDial::minorLabel(k) : s == 1 ? SpeedDial::majorLabel(k)
+                                                                           : SpeedDial::discLabel(k);
+            const int deg = s == 0 ? SpeedDial::minorDegrees(k) : s == 1 ? SpeedDial::majorDegrees(k)
+                                                                       : SpeedDial::discDegrees(k);
+            c->addItem(label, deg);
+        }
+        m_stepLists[std::size_t(s)] = c;
+    }
+    m_centreZero = new QCheckBox(QStringLiteral("Centre-Zero Control"), this);
+    m_centreZero->setGeometry(tw(4410, 2640, 2300, 255));
+    m_percent = new QCheckBox(QStringLiteral("Item List Speed as % Max"), this);
+    m_percent->setGeometry(tw(4410, 2880, 2300, 255));
+    for (QWidget *w : std::initializer_list<QWidget *>{m_stepDetails, m_centreZero, m_percent})
+        w->hide();
+    for (int s = 0; s < 3; ++s) {
+        m_stepTypes[std::size_t(s)]->hide();
+        m_stepLists[std::size_t(s)]->hide();
+    }
+
+    // Key preview: the panel sees every key before the control that has the focus.
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+    installEventFilter(this);
+}
+
+bool frmOperItem::load(const QString &rowKey)
+{
+    if (!m_model.open(rowKey))
+        return false;
+    for (int i = 1; i <= 8; ++i)
+        m_captionBoxes[std::size_t(i)]->setText(m_model.boxes().caption[std::size_t(i - 1)]);
+    for (int s = 0; s < 3; ++s)
+        m_stepLists[std::size_t(s)]->setCurrentIndex(m_model.boxes().stepList[std::size_t(s)]);
+    m_percent->setChecked(m_model.boxes().percent);
+    refresh();
+    return true;
+}
+
+void frmOperItem::refresh()
+{
+    const bool opt = m_model.optionsMode();
+    for (int i = 0; i <= 8; ++i) {
+        auto *b = m_fnButtons[std::size_t(i)];
+        b->setIcon(OperatePictures::icon(ThrottleModel::pictureKey(m_model.fnTag(i)), 24));
+        b->setProperty("tag", ThrottleModel::tagName(m_model.fnTag(i)));
+        b->setEnabled(!opt && m_model.fnEnabled(i));
+        auto *l = m_fnLabels[std::size_t(i)];
+        l->setText(m_model.fnLabel(i));
+        l->setEnabled(m_model.fnEnabled(i));
+        l->setVisible(!opt || i == 0);
+        if (i >= 1) {
+            m_captionBoxes[std::size_t(i)]->setVisible(opt);
+            m_useBoxes[std::size_t(i)]->setVisible(opt);
+            m_latchBoxes[std::size_t(i)]->setVisible(opt);
+        }
+    }
+    m_speedFrame->setTitle(m_model.speedFrameCaption());
+    m_speedFrame->setVisible(!opt);
+    m_emStop->setVisible(!opt);
+    m_emStop->setToolTip(m_model.emStopTooltip());
+    m_options->setVisible(!opt);
+    m_optionsOk->setVisible(opt);
+    m_optionsCancel->setVisible(opt);
+    m_stepDetails->setVisible(opt);
+    for (int s = 0; s < 3; ++s) {
+        m_stepTypes[std::size_t(s)]->setVisible(opt);
+        m_stepLists[std::size_t(s)]->setVisible(opt);
+    }
+    m_centreZero->setVisible(opt);
+    m_percent->setVisible(opt);
+    m_stop->setEnabled(!m_model.stopBusy());
+    m_stop->setToolTip(m_model.stopTooltip());
+    m_emStopMark->setVisible(m_model.emStop());
+    m_activeMark->setVisible(m_model.speedActive() || m_model.functionsActive());
+    m_speedText->setText(m_model.speedText());
+    m_stepText->setText(m_model.stepText());
+    const bool fwd = m_model.forward();
+    m_dirButtons[1]->setIcon(OperatePictures::icon(fwd ? QStringLiteral("GreenRight") : QStringLiteral("GreenRtOff"), 20));
+    m_dirButtons[0]->setIcon(OperatePictures::icon(fwd ? QStringLiteral("RedLfOff") : QStringLiteral("RedLeft"), 20));
+    m_dirLabels[1]->setEnabled(fwd);
+    m_dirLabels[0]->setEnabled(!fwd);
+    m_dirLabels[1]->setStyleSheet(fwd ? kLightYellow : QString());
+    m_dirLabels[0]->setStyleSheet(fwd ? QString() : kLightYellow);
+    m_disc->update();
+}
+
+void frmOperItem::openOptions()
+{
+    if (m_model.optionsNeedStop()) {
+        const bool granted = m_host.takeLink();
+        const int answer = m_messages.MsgBoxCentre(
+            QStringLiteral("Cannot Change Function/Speed Options\r\n       while Commands are Active\r\n\r\n"
+                           "Stop Item and Cancel All Commands ?"),
+            Msg::YesNo + Msg::Exclamation, QStringLiteral("Commands Active for Item"));
+        if (granted)
+            m_host.giveLink();
+        if (answer != Msg::Yes)
+            return;
+        m_model.stopForOptions();
+    }
+    m_model.openOptions();
+    const auto &b = m_model.boxes();
+    for (int i = 1; i <= 8; ++i) {
+        const auto k = std::size_t(i - 1);
+        m_useBoxes[std::size_t(i)]->setChecked(b.use[k]);
+        m_latchBoxes[std::size_t(i)]->setChecked(b.latch[k]);
+        m_captionBoxes[std::size_t(i)]->setEnabled(b.use[k]);
+        m_latchBoxes[std::size_t(i)]->setEnabled(b.use[k]);
+    }
+    m_centreZero->setChecked(b.centreZero);
+    m_percent->setChecked(b.percent);
+    refresh();
+}
+
+bool frmOperItem::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (k->isAutoRepeat() && k->key() >= Qt::Key_0 && k->key() <= Qt::Key_9)
+            return false;
+        // Typing in a caption box is the box's own business.
+        if (m_model.optionsMode() && k->key() != Qt::Key_Pause)
+            return false;
+        m_model.keyDown(k->key(), k->modifiers() & Qt::ControlModifier, k->modifiers() & Qt::KeypadModifier);
+        return false;
+    }
+    if (event->type() == QEvent::KeyRelease) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (!k->isAutoRepeat())
+            m_model.keyUp(k->key(), k->modifiers() & Qt::KeypadModifier);
+        return false;
+    }
+    if (event->type() == QEvent::Wheel && !m_model.optionsMode()) {
+        auto *w = static_cast<QWheelEvent *>(event);
+        if (w->angleDelta().y() != 0)
+            m_model.wheel(w->angleDelta().y(), w->modifiers() == Qt::ShiftModifier);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmOperItem::closeEvent(QCloseEvent *e)
+{
+    if (m_closed) {
+        e->accept();
+        return;
+    }
+    bool update = false;
+    if (m_model.optionsChanged()) {
+        bool granted = false;
+        if (!m_shuttingDown)
+            granted = m_host.takeLink();
+        update = m_messages.MsgBoxCentre(QStringLiteral(" Function/Speed Options have been changed  \r\n\r\n"
+                                                        "      - Update Item with Changes ? "),
+                                         Msg::YesNo + Msg::Exclamation, ThrottleModel::updateTitle(windowTitle())) ==
+                 Msg::Yes;
+        if (granted)
+            m_host.giveLink();
+    }
+    m_model.close(update);
+    m_closed = true;
+    e->accept();
+}

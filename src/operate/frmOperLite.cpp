@@ -1,0 +1,246 @@
+#include "operate/frmOperLite.h"
+
+#include "operate/OperateHost.h"
+#include "operate/OperatePictures.h"
+#include "platform/Intervals.h"
+#include "platform/MessageService.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+QRect tw(int x, int y, int w, int h)
+{
+    return QRect(x / 15, y / 15, w / 15, h / 15);
+}
+
+constexpr std::chrono::milliseconds kTransferPause{1500};
+const char *const kLedColours[3] = {"#C0FFC0", "#FFFF80", "#FF8080"};
+const char *const kMarkerTexts[3] = {"W/G", "Y", "R"};
+
+// A round lamp, lit or dark, in the LED's colour.
+QPixmap lamp(int led, bool lit)
+{
+    const QColor colours[3] = {QColor(0, 220, 0), QColor(255, 200, 0), QColor(230, 0, 0)};
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::black);
+    p.setBrush(lit ? colours[led] : QColor(60, 60, 60));
+    p.drawEllipse(1, 1, 14, 14);
+    return pm;
+}
+
+} // namespace
+
+frmOperLite::frmOperLite(OperateHost &host, MorvaneState &state, MessageService &messages, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint),
+      m_model(host, state), m_host(host), m_messages(messages)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Light-It Operation Panel"));
+    build();
+    connect(&m_model, &LightItModel::changed, this, &frmOperLite::refresh);
+}
+
+void frmOperLite::build()
+{
+    // The geometry is the panel's design in twips; a compact font keeps the captions inside it.
+    QFont small = font();
+    small.setPixelSize(11);
+    setFont(small);
+    setFixedSize(4560 / 15, 4185 / 15);
+    QFont bold = font();
+    bold.setBold(true);
+    const int ledX[3] = {240, 840, 1440};
+    for (int k = 0; k < 3; ++k) {
+        auto *l = new QLabel(this);
+        l->setGeometry(tw(ledX[k], 90, 240, 240));
+        m_leds[std::size_t(k)] = l;
+        auto *b = new QToolButton(this);
+        b->setGeometry(tw(ledX[k] - 120, 420, 480, 480));
+        b->setIconSize(QSize(24, 24));
+        connect(b, &QToolButton::clicked, this, [this, k] { m_model.pressLed(k); });
+        m_ledButtons[std::size_t(k)] = b;
+        auto *f = new QLabel(this);
+        f->setGeometry(tw(ledX[k] - 120, 960, 480, 240));
+        f->setAlignment(Qt::AlignCenter);
+        f->setFont(bold);
+        m_locoLabels[std::size_t(k)] = f;
+    }
+    m_locoLabels[3] = new QLabel(QStringLiteral("Loco Functions"), this);
+    m_locoLabels[3]->setGeometry(tw(300, 1170, 1500, 255));
+    m_locoLabels[3]->setFont(bold);
+    m_acsyLabel = new QLabel(QStringLiteral("Accessory"), this);
+    m_acsyLabel->setGeometry(tw(240, 1590, 1000, 255));
+    m_acsyLabel->setFont(bold);
+    m_acsyButton = new QToolButton(this);
+    m_acsyButton->setGeometry(tw(1260, 1470, 480, 480));
+    m_acsyButton->setIconSize(QSize(24, 24));
+    connect(m_acsyButton, &QToolButton::clicked, this, [this] { m_model.pressAccessory(); });
+
+    auto *brightness = new QLabel(QStringLiteral("Adjust Brightness"), this);
+    brightness->setGeometry(tw(240, 2100, 1700, 255));
+    brightness->setFont(bold);
+    const int bx[3] = {150, 750, 1350};
+    for (int k = 0; k < 3; ++k) {
+        auto *m = new QLabel(QString::fromLatin1(kMarkerTexts[k]), this);
+        m->setGeometry(tw(bx[k], 2320, 500, 225));
+        m->setFont(bold);
+        m_markers[std::size_t(k)] = m;
+        auto *e = new QLineEdit(this);
+        e->setGeometry(tw(bx[k], 2520, 480, 285));
+        e->setReadOnly(true);
+        e->setToolTip(QStringLiteral("0 - 255"));
+        e->setStyleSheet(QStringLiteral("background-color: %1;").arg(QString::fromLatin1(kLedColours[k])));
+        e->installEventFilter(this);
+        m_bright[std::size_t(k)] = e;
+    }
+    const int arrows[4][2] = {{150, 2880}, {480, 2880}, {480, 3240}, {150, 3240}};
+    const char *const arrowIcons[4] = {"GreenUp", "GreenUp", "RedDown", "RedDown"};
+    const char *const arrowTips[4] = {"+ 1", "+ 16", "- 16", "- 1"};
+    for (int i = 0; i < 4; ++i) {
+        auto *b = new QToolButton(this);
+        b->setGeometry(tw(arrows[i][0], arrows[i][1], 300, 300));
+        b->setIcon(OperatePictures::icon(QString::fromLatin1(arrowIcons[i]), i == 1 || i == 2 ? 16 : 10));
+        b->setToolTip(QString::fromLatin1(arrowTips[i]));
+        connect(b, &QToolButton::clicked, this, [this, i] { m_model.brightnessButton(i); });
+        m_brightButtons[std::size_t(i)] = b;
+    }
+    m_confirm = new QPushButton(QStringLiteral("Confirm"), this);
+    m_confirm->setGeometry(tw(930, 3030, 855, 360));
+    connect(m_confirm, &QPushButton::clicked, this, [this] {
+        m_model.beginTransfer();
+        transferStep();
+    });
+    auto *quit = new QPushButton(QStringLiteral("Close"), this);
+    quit->setGeometry(tw(480, 3690, 975, 360));
+    connect(quit, &QPushButton::clicked, this, &QWidget::close);
+
+    m_aspects = new QGroupBox(QStringLiteral("Select Signal Aspect"), this);
+    m_aspects->setGeometry(tw(1950, 120, 2535, 3990));
+    m_aspects->setFont(bold);
+    for (int k = 0; k < LightItModel::kAspectButtons; ++k) {
+        int x = 120 + 480 * (k % 4), y = k == 15 ? 3120 : 390 + 930 * (k / 4);
+        if (k == 16 || k == 17) {
+            x = 2040;
+            y = k == 16 ? 1800 : 2730;
+        }
+        auto *b = new QToolButton(m_aspects);
+        b->setGeometry(tw(x, y, 330, 720));
+        b->setIconSize(QSize(16, 40));
+        connect(b, &QToolButton::clicked, this, [this, k] { m_model.pressAspect(k); });
+        m_aspectButtons[std::size_t(k)] = b;
+        auto *n = new QLabel(QStringLiteral("%1").arg(int(LightItCommands::aspectNumber(k)), 2, 10, QLatin1Char('0')),
+                             m_aspects);
+        n->setGeometry(tw(x + 15, y - 195, 300, 180));
+        n->setAlignment(Qt::AlignCenter);
+    }
+}
+
+bool frmOperLite::load(const QString &rowKey)
+{
+    if (!m_model.open(rowKey))
+        return false;
+    refresh();
+    return true;
+}
+
+void frmOperLite::refresh()
+{
+    using Mode = LightItModel::Mode;
+    const Mode mode = m_model.mode();
+    for (int k = 0; k < 3; ++k) {
+        m_leds[std::size_t(k)]->setPixmap(lamp(k, m_model.ledLit(k)));
+        auto *b = m_ledButtons[std::size_t(k)];
+        b->setEnabled(mode == Mode::Loco);
+        b->setIcon(OperatePictures::icon(m_model.ledButtonOn(k) ? QStringLiteral("GreenUp") : QStringLiteral("RedDown"), 24));
+        m_locoLabels[std::size_t(k)]->setText(mode == Mode::Loco ? m_model.ledFunctionLabel(k)
+                                                                 : QStringLiteral("F%1").arg(k));
+        m_locoLabels[std::size_t(k)]->setEnabled(mode == Mode::Loco);
+        const bool selected = m_model.transferLed() ? *m_model.transferLed() == k : m_model.brightIndex() == k;
+        m_markers[std::size_t(k)]->setVisible(selected);
+        m_bright[std::size_t(k)]->setText(QString::number(m_model.brightness(k)));
+        m_bright[std::size_t(k)]->setEnabled(!m_model.transferring());
+    }
+    m_locoLabels[3]->setEnabled(mode == Mode::Loco);
+    m_acsyLabel->setEnabled(mode == Mode::Accessory);
+    m_acsyButton->setEnabled(mode == Mode::Accessory);
+    m_acsyButton->setIcon(OperatePictures::icon(m_model.accessoryOn() ? QStringLiteral("GreenUp")
+                                                                      : QStringLiteral("RedDown"), 24));
+    for (auto *b : m_brightButtons)
+        b->setEnabled(!m_model.transferring());
+    m_confirm->setEnabled(!m_model.transferring());
+    m_aspects->setEnabled(mode == Mode::Signal);
+    for (int k = 0; k < LightItModel::kAspectButtons; ++k) {
+        auto *b = m_aspectButtons[std::size_t(k)];
+        b->setIcon(QIcon(OperatePictures::aspect(LightItCommands::lampCode(m_model.aspectPicture(k)), 16, 40)));
+        const bool chosen = mode == Mode::Signal && m_model.selectedAspect() == k;
+        b->setStyleSheet(chosen ? QStringLiteral("background-color: cyan;") : QString());
+    }
+}
+
+void frmOperLite::transferStep()
+{
+    if (!m_model.transferring()) {
+        refresh();
+        return;
+    }
+    refresh();
+    const int answer = m_messages.MsgBoxCentre(m_model.transferQuestion(), Msg::OKCancel + Msg::Exclamation,
+                                               LightItModel::kTransferTitle);
+    const bool sent = m_model.answerTransfer(answer == Msg::OK);
+    QPointer<frmOperLite> self(this);
+    const auto next = [self] {
+        if (!self)
+            return;
+        self->m_model.nextTransferLed();
+        self->transferStep();
+    };
+    // After a write the link needs time to hand it over before the next LED's write replaces it.
+    QTimer::singleShot(sent ? Intervals::of(kTransferPause) : std::chrono::milliseconds(0), this, next);
+}
+
+bool frmOperLite::eventFilter(QObject *watched, QEvent *event)
+{
+    // A click in a brightness box chooses the LED that the arrows change.
+    if (event->type() == QEvent::MouseButtonRelease) {
+        for (int k = 0; k < 3; ++k)
+            if (watched == m_bright[std::size_t(k)])
+                m_model.selectBrightness(k);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmOperLite::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_X) {
+        close();
+        return;
+    }
+    if (e->key() == Qt::Key_Pause) {
+        m_host.initiateEmStop();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void frmOperLite::closeEvent(QCloseEvent *e)
+{
+    if (!m_closed) {
+        m_model.close();
+        m_closed = true;
+    }
+    e->accept();
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "operate/LightItModel.h"
+
+#include <QWidget>
+#include <array>
+
+class MessageService;
+class MorvaneState;
+class OperateHost;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+// The Light-It panel window: LED function buttons (Loco mode), the accessory button (Accessory mode), the
+// eighteen aspect buttons (Signal mode) and the brightness controls. A thin view over LightItModel.
+class frmOperLite : public QWidget
+{
+    Q_OBJECT
+public:
+    frmOperLite(OperateHost &host, MorvaneState &state, MessageService &messages, QWidget *parent = nullptr);
+
+    bool load(const QString &rowKey);
+    LightItModel &model() { return m_model; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void build();
+    void refresh();
+    void transferStep();
+
+    LightItModel m_model;
+    OperateHost &m_host;
+    MessageService &m_messages;
+    bool m_closed = false;
+
+    std::array<QLabel *, 3> m_leds{};
+    std::array<QToolButton *, 3> m_ledButtons{};
+    std::array<QLabel *, 4> m_locoLabels{};
+    QLabel *m_acsyLabel = nullptr;
+    QToolButton *m_acsyButton = nullptr;
+    std::array<QLabel *, 3> m_markers{};
+    std::array<QLineEdit *, 3> m_bright{};
+    std::array<QToolButton *, 4> m_brightButtons{};
+    QPushButton *m_confirm = nullptr;
+    QGroupBox *m_aspects = nullptr;
+    std::array<QToolButton *, 18> m_aspectButtons{};
+};

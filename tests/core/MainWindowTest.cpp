@@ -1,0 +1,333 @@
+#include "core/EmergencyStop.h"
+#include "core/MorvaneState.h"
+#include "core/frmAbout.h"
+#include "core/frmMorvane.h"
+#include "core/frmSplash.h"
+#include "core/frmUserAlert.h"
+#include "operate/UserAlertModel.h"
+#include "platform/HelpWindow.h"
+#include "platform/PulsorTimer.h"
+#include "platform/ScriptedMessages.h"
+#include "platform/Settings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> tmp;
+    std::unique_ptr<Settings> settings;
+    std::unique_ptr<MorvaneState> state;
+    std::unique_ptr<frmMorvane> window;
+    ScriptedMessages messages;
+
+    void start(const QStringList &arguments = {})
+    {
+        state = std::make_unique<MorvaneState>();
+        state->iInstanceNo = 1;
+        window = std::make_unique<frmMorvane>(*state, *settings);
+        window->setMessageService(&messages);
+        frmMorvane::StartOptions options;
+        options.arguments = arguments;
+        options.helpDir = QStringLiteral(MORVANE_TEST_HELP_DIR);
+        options.showSplash = false;
+        window->Form_Load(options);
+        window->show();
+    }
+
+private slots:
+    void init()
+    {
+        tmp = std::make_unique<QTemporaryDir>();
+        settings = std::make_unique<Settings>(tmp->filePath(QStringLiteral("Morvane.conf")));
+        messages = ScriptedMessages();
+    }
+    void cleanup()
+    {
+        window.reset();
+        state.reset();
+    }
+
+    void startupMenuState()
+    {
+        start();
+        for (const char *name : {"mnuFile", "mnuEdit", "mnuView", "mnuItem", "mnuNCE", "mnuRoute", "mnuMimic", "mnuHelp",
+                                 "mnuNCESelConnect", "mnuFileNew", "mnuFileExit", "mnuEditUndo", "mnuViewMonitor",
+                                 "mnuItemOperate", "mnuPopUpDelItem", "mnuMimicSave", "mnuMimicReorder"})
+            QVERIFY2(!window->itemEnabled(QLatin1String(name)), name);
+        QVERIFY(window->itemEnabled(QStringLiteral("mnuFileAIUAlloc")));
+        QVERIFY(window->itemEnabled(QStringLiteral("mnuFileMimicLoad")));
+        for (const char *name : {"mnuDiag", "mnuPopUp", "mnuFileSave", "mnuFilePrintPreview", "mnuFilePrintSetup",
+                                 "mnuItemDeallocate", "mnuPopUpDeallocate", "mnuFileMRUSep"})
+            QVERIFY2(!window->itemVisible(QLatin1String(name)), name);
+        QVERIFY(window->itemChecked(QStringLiteral("mnuViewToolbar")));
+        QVERIFY(window->itemChecked(QStringLiteral("mnuViewStatusBar")));
+        QVERIFY(window->itemChecked(QStringLiteral("mnuDiagStartLog")));
+        QVERIFY(window->itemChecked(QStringLiteral("mnuViewDetails")));
+        QVERIFY(window->itemChecked(QStringLiteral("mnuMimicCascade")));
+        QVERIFY(window->itemChecked(QStringLiteral("mnuHelpTutorial")));
+        QCOMPARE(window->action(QStringLiteral("mnuDiagTrackPower"))->text(), QStringLiteral("Disable Track Power"));
+
+        // The toolbar: 38 entries, separators where the locks count them, only the auto-load switches on.
+        const QList<QAction *> &entries = window->toolbarEntries();
+        QCOMPARE(entries.size(), 38);
+        for (int pos : {8, 15, 18, 24, 30, 33, 37})
+            QVERIFY2(entries[pos - 1]->isSeparator(), qPrintable(QString::number(pos)));
+        QCOMPARE(entries[26], window->button(QStringLiteral("RouteMacroTable")));
+        for (const char *key : {"New", "Open", "AutoLoad", "Undo", "Refresh", "RouteMacroTable", "MimicUndo", "FindRoute",
+                                "EditMimic", "OneClick", "Help"})
+            QVERIFY2(!window->buttonEnabled(QLatin1String(key)), key);
+        QVERIFY(window->buttonEnabled(QStringLiteral("AIUAlloc")));
+        QVERIFY(window->buttonEnabled(QStringLiteral("MimicAutoLoad")));
+        QCOMPARE(window->button(QStringLiteral("OneClick"))->toolTip(), QStringLiteral("Execute Actions with Single Click - Off"));
+
+        QCOMPARE(window->panelText(1), QStringLiteral("Item List : None Loaded"));
+        for (int panel = 4; panel <= 6; ++panel) {
+            QCOMPARE(window->panelPicture(panel), QStringLiteral("imgUSBRed"));
+            QCOMPARE(window->panelToolTip(panel), QStringLiteral("Not Connected"));
+        }
+        QVERIFY(window->windowTitle().startsWith(QStringLiteral(" Morvane -")));
+        QCOMPARE(state->windows.find(QStringLiteral("Morvane_Main")), window.get());
+
+        // Timers: only the link timer runs, at 200 ms.
+        QCOMPARE(window->LinkTimer->interval(), 200ms);
+        QVERIFY(window->LinkTimer->enabled());
+        for (PulsorTimer *t : {window->EmStTimer, window->FinishTimer, window->ErrorTimer, window->RespTimer,
+                               window->ExitTimer, window->AIUChngTimer, window->CabChngTimer}) {
+            QCOMPARE(t->interval(), 0ms);
+            QVERIFY(!t->enabled());
+        }
+
+        // First run: placed at 300/150 twips, widened to the list's 11400 twips and the border allowance.
+        QCOMPARE(window->geometry().x(), 20);
+        QCOMPARE(window->geometry().y(), 10);
+        QCOMPARE(window->width() * frmMorvane::kTwipsPerPixel, 11640);
+        settings->Sync();
+        QCOMPARE(settings->GetSetting(QStringLiteral("List"), QStringLiteral("AutoDef")), QStringLiteral("1"));
+        QCOMPARE(settings->GetSetting(QStringLiteral("List"), QStringLiteral("CabStatusAuto")), QStringLiteral("0"));
+        QVERIFY(window->startList().isEmpty());
+
+        // The status log has been opened with its first line.
+        QVERIFY(state->log.sLogText().contains(QStringLiteral("   StartCommand-Status Log\r\n")));
+    }
+
+    void storedSwitchesShowInMenusAndButtons()
+    {
+        settings->SaveSetting(QStringLiteral("Main"), QStringLiteral("AIULoadAuto"), 1);
+        settings->SaveSetting(QStringLiteral("Main"), QStringLiteral("AutoLoadItemList"), 1);
+        settings->SaveSetting(QStringLiteral("Start"), QStringLiteral("ShowMimics"), QStringLiteral("Tiled"));
+        settings->SaveSetting(QStringLiteral("Start"), QStringLiteral("NoShow"), 1);
+        settings->SaveSetting(QStringLiteral("MRUFiles"), QStringLiteral("0"), QStringLiteral("/lists/yard.itl"));
+        start();
+        QVERIFY(window->itemChecked(QStringLiteral("mnuFileAIUAlloc")));
+        QVERIFY(window->itemChecked(QStringLiteral("mnuFileAutoLoad")));
+        QVERIFY(window->itemChecked(QStringLiteral("mnuMimicTile")));
+        QVERIFY(!window->itemChecked(QStringLiteral("mnuHelpTutorial")));
+        QVERIFY(state->bMimicsTiled);
+        QVERIFY(window->itemVisible(QStringLiteral("mnuFileMRU0")));
+        QVERIFY(!window->itemVisible(QStringLiteral("mnuFileMRU1")));
+        QVERIFY(window->itemVisible(QStringLiteral("mnuFileMRUSep")));
+        // Auto-load with no last list opens the tutorial demonstration list.
+        QVERIFY(window->startList().endsWith(QStringLiteral("/Morvane Item Lists/MV-Tutorial-Demo-44.itl")));
+        QVERIFY(!window->lvwItems()->isEnabled());
+        QVERIFY(!state->bTutorialAtStart);
+    }
+
+    void closeBoxAsksTheSameConfirmationAndNoKeepsRunning()
+    {
+        start();
+        bool ended = false;
+        window->exitHooks().endProcess = [&] { ended = true; };
+        QSignalSpy exitTick(window->ExitTimer, &PulsorTimer::Timer);
+
+        messages.answer(7); // No
+        QVERIFY(!window->Form_QueryUnload(true));
+        QCOMPARE(window->ExitTimer->interval(), 20ms);
+        QVERIFY(exitTick.wait(2000));
+        QCOMPARE(messages.titles(), QStringList{QStringLiteral("Confirm Program Exit")});
+        QVERIFY(!state->bShutDown);
+        QVERIFY(!window->ExitTimer->enabled());
+        QVERIFY(!ended);
+
+        // A second close asks again; Yes runs the exit path to its end.
+        messages.answer(6);
+        QVERIFY(!window->Form_QueryUnload(true));
+        QVERIFY(exitTick.wait(2000));
+        QVERIFY(ended);
+        QVERIFY(state->bShutDown);
+        QVERIFY(!window->LinkTimer->enabled());
+        settings->Sync();
+        QCOMPARE(settings->GetSetting(QStringLiteral("Main"), QStringLiteral("Command")), QStringLiteral("None"));
+        QCOMPARE(settings->GetSetting(QStringLiteral("Main"), QStringLiteral("WindowState")), QStringLiteral("0"));
+        QCOMPARE(settings->GetSetting(QStringLiteral("List"), QStringLiteral("ColWidth1")), QStringLiteral("3900"));
+        // Once shutting down, a close goes straight through.
+        QVERIFY(window->Form_QueryUnload(true));
+    }
+
+    void pauseKeyStartsTheEmergencyStopWhereverTheFocusIs()
+    {
+        start();
+        // No link tick runs here to grant the link: keep the stop's bounded waits short.
+        window->emergencyStop().setLimits({50ms, 50ms, 50ms});
+        window->activateWindow();
+        window->lvwItems()->setFocus();
+        QTest::keyClick(window->lvwItems(), Qt::Key_Pause);
+        QCOMPARE(messages.titles(), QStringList{QStringLiteral("No Connection to Track")});
+        QVERIFY(state->bEmStopActive);
+
+        // The About window sees the key too; Escape closes it.
+        state->bEmStopActive = false;
+        auto *about = new frmAbout(window.get());
+        about->show();
+        QCOMPARE(about->windowTitle(), QStringLiteral("About Morvane"));
+        QTest::keyClick(about, Qt::Key_Pause);
+        QCOMPARE(messages.asked().size(), 2);
+        QPointer<frmAbout> guard(about);
+        QTest::keyClick(about, Qt::Key_Escape);
+        QTRY_VERIFY(guard.isNull() || !guard->isVisible());
+    }
+
+    void splashStaysUntilTheLinkClosesIt()
+    {
+        start();
+        auto *splash = new frmSplash(window.get());
+        splash->show();
+        QTest::keyClick(splash, Qt::Key_Escape);
+        QTest::mouseClick(splash, Qt::LeftButton);
+        splash->close();
+        QVERIFY(splash->isVisible());
+        QCOMPARE(splash->connectText(), QStringLiteral("Scanning for Available COM Interface Connections"));
+        QVERIFY(frmSplash::versionText().startsWith(QStringLiteral("Version ")));
+    }
+
+    void alertButtonsByKindAndLink()
+    {
+        start();
+        frmUserAlert &alert = window->alert();
+        UserAlertModel &model = window->alertModel();
+        state->bNCEUSB = true;
+        model.showUserAlert(QStringLiteral("Emergency Stop"), 2, QStringLiteral("Emergency Stop Activated !"), QString());
+        QVERIFY(state->bAlertShown);
+        QVERIFY(alert.isVisible());
+        QVERIFY(!alert.cmdResume()->isHidden());
+        QVERIFY(alert.cmdCutPower()->isHidden());
+        QVERIFY(alert.cmdUAQuit()->isHidden());
+        QCOMPARE(alert.cmdResume()->x(), 1740 / 15);
+        model.ok();
+        QVERIFY(!alert.isVisible());
+        QVERIFY(!state->bAlertShown);
+
+        state->bNCEUSB = false;
+        model.showUserAlert(QStringLiteral("Emergency Stop"), 2, QString(), QString());
+        QCOMPARE(alert.cmdResume()->x(), 720 / 15);
+        QVERIFY(!alert.cmdCutPower()->isHidden());
+        // A warning while the stop alert is up does not take Resume and Cut Power away.
+        model.showUserAlert(QStringLiteral("Console Operation"), 1, QStringLiteral("Maximum Number of Items Exceeded"),
+                            QString());
+        QVERIFY(!alert.cmdResume()->isHidden());
+        QVERIFY(!alert.cmdCutPower()->isHidden());
+        QVERIFY(alert.stopShown());
+
+        // Pause in the stop alert cuts the power instead of starting another stop.
+        QTest::keyClick(alert.cmdResume(), Qt::Key_Pause);
+        QVERIFY(!state->bTrackPowerOn);
+        QCOMPARE(window->action(QStringLiteral("mnuDiagTrackPower"))->text(), QStringLiteral("Enable Track Power"));
+        QVERIFY(messages.asked().isEmpty());
+
+        state->bEmStopActive = true;
+        alert.cmdResume()->click();
+        QVERIFY(!state->bEmStopActive);
+        QVERIFY(!state->bAlertShown);
+        QVERIFY(state->bTrackPowerOn);
+        QCOMPARE(window->action(QStringLiteral("mnuDiagTrackPower"))->text(), QStringLiteral("Disable Track Power"));
+    }
+
+    void resizeKeepsTheMinimumHeightAndSavesGeometryOnlyWhenNormal()
+    {
+        start();
+        window->resize(window->width(), 100);
+        QTRY_COMPARE(window->height(), 4920 / 15);
+        settings->Sync();
+        QCOMPARE(settings->GetSetting(QStringLiteral("Main"), QStringLiteral("Height")), QStringLiteral("4920"));
+        const QString left = settings->GetSetting(QStringLiteral("Main"), QStringLiteral("Left"));
+
+        window->lvwItems()->header()->resizeSection(0, 500);
+        window->resize(window->width() - 10, window->height());
+        QTRY_VERIFY(window->width() * 15 >= 11400 - 3900 + 500 * 15 + 480 + 240);
+
+        window->saveWindowSettings();
+        window->showMinimized();
+        window->saveWindowSettings();
+        settings->Sync();
+        QCOMPARE(settings->GetSetting(QStringLiteral("Main"), QStringLiteral("WindowState")), QStringLiteral("1"));
+        QCOMPARE(settings->GetSetting(QStringLiteral("Main"), QStringLiteral("Left")), left);
+    }
+
+    void toolbarButtonsRunTheirMenuHandlers()
+    {
+        start();
+        QStringList ran;
+        window->setHandler(QStringLiteral("mnuFileNew"), [&] { ran << QStringLiteral("new"); });
+        window->setHandler(QStringLiteral("mnuViewRefresh"), [&] { ran << QStringLiteral("refresh"); });
+        for (const char *key : {"New", "Refresh", "MimicUndo", "MimicRedo"}) {
+            window->setButtonEnabled(QLatin1String(key), true);
+            window->button(QLatin1String(key))->trigger();
+        }
+        QCOMPARE(ran, (QStringList{QStringLiteral("new"), QStringLiteral("refresh")}));
+        QVERIFY(state->bUserNCECabScan);
+    }
+
+    void helpTopicsAndTheProgrammingGuard()
+    {
+        start();
+        state->bProgActive = true;
+        window->ShowHelpTopic(0);
+        QVERIFY(!window->helpWindow());
+        state->bProgActive = false;
+        window->ShowHelpTopic(0);
+        QVERIFY(window->helpWindow());
+        QVERIFY(window->helpWindow()->currentPage().endsWith(QStringLiteral("index.html")));
+        QCOMPARE(HelpWindow::pageFor(QStringLiteral(MORVANE_TEST_HELP_DIR), 999999),
+                 QDir(QStringLiteral(MORVANE_TEST_HELP_DIR)).filePath(QStringLiteral("index.html")));
+        window->CloseAllHelp();
+    }
+
+    void aFullQueueIsShownToTheUser()
+    {
+        start();
+        for (int i = 0; i < 512; ++i)
+            state->queue.QueueNCECommand(QByteArray::fromHex("0201AD"));
+        state->queue.QueueNCECommand(QByteArray::fromHex("0201AE"));
+        QTRY_COMPARE(messages.titles(), QStringList{QStringLiteral("Command Queue Full")});
+        QVERIFY(state->log.sLogText().contains(QStringLiteral("CommandQueue Full - Command Refused")));
+    }
+
+    void diagnosticsGestureOnTheStatusBar()
+    {
+        start();
+        QTest::mouseClick(window->statusBar(), Qt::RightButton, Qt::ShiftModifier | Qt::AltModifier);
+        QVERIFY(state->bDiagnostics);
+        QVERIFY(window->itemVisible(QStringLiteral("mnuDiag")));
+        QTest::mouseClick(window->statusBar(), Qt::RightButton, Qt::ShiftModifier | Qt::AltModifier);
+        QVERIFY(!state->bDiagnostics);
+        QTest::mouseClick(window->statusBar(), Qt::RightButton, Qt::ShiftModifier);
+        QVERIFY(!state->bDiagnostics);
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"

@@ -1,0 +1,104 @@
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs the real program as a user with nothing set up yet: private settings, data, documents and runtime folders.
+struct ProgramFixture : ::testing::Test
+{
+    QTemporaryDir home;
+    QString program = QDir(qEnvironmentVariable("MORVANE_BIN_DIR")).filePath(QStringLiteral("Morvane44"));
+
+    QProcessEnvironment environment(bool exitWhenShown) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *dir : {"config", "data", "home", "run"})
+            QDir().mkpath(home.filePath(QLatin1String(dir)));
+        QFile::setPermissions(home.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("HOME"), home.filePath(QStringLiteral("home")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("MORVANE_KEEP_SERVERS"), QStringLiteral("1"));
+        if (exitWhenShown)
+            env.insert(QStringLiteral("MORVANE_EXIT_WHEN_SHOWN"), QStringLiteral("1"));
+        else
+            env.remove(QStringLiteral("MORVANE_EXIT_WHEN_SHOWN"));
+        return env;
+    }
+    QString conf() const { return home.filePath(QStringLiteral("config/Morvane/Morvane.conf")); }
+    QString log(int n) const { return home.filePath(QStringLiteral("data/Morvane/Command-Status-%1.log").arg(n)); }
+
+    bool waitFor(const QString &path)
+    {
+        for (int i = 0; i < 200 && !QFile::exists(path); ++i)
+            QThread::msleep(50); // another process is starting: nothing to signal us, so a bounded poll
+        return QFile::exists(path);
+    }
+};
+
+TEST_F(ProgramFixture, ANewUserStartsAndLeavesThroughTheExitPath)
+{
+    QProcess p;
+    p.setProcessEnvironment(environment(true));
+    p.start(program);
+    ASSERT_TRUE(p.waitForFinished(30000)) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(p.exitCode(), 0);
+
+    QSettings s(conf(), QSettings::IniFormat);
+    EXPECT_EQ(s.value(QStringLiteral("Main/Command")).toString(), QStringLiteral("None"));
+    EXPECT_EQ(s.value(QStringLiteral("List/AutoDef")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(s.value(QStringLiteral("List/ColWidth1")).toString(), QStringLiteral("3900"));
+    EXPECT_EQ(s.value(QStringLiteral("Main/Width")).toString(), QStringLiteral("11640"));
+    // The instance slot was given back.
+    EXPECT_EQ(s.value(QStringLiteral("Start/Instances")).toString(), QStringLiteral("0"));
+    EXPECT_EQ(s.value(QStringLiteral("Start/InstLock")).toString(), QStringLiteral("0"));
+    EXPECT_EQ(s.value(QStringLiteral("Start/InstHandle1")).toString(), QStringLiteral("0"));
+
+    QFile f(log(1));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString first = QString::fromUtf8(f.readLine());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{5}\\.\\d{3}   StartCommand-Status Log\\r\\n$")).match(first).hasMatch())
+        << first.toStdString();
+    EXPECT_TRUE(QDir(home.filePath(QStringLiteral("home/Documents/Morvane Item Lists"))).exists());
+}
+
+TEST_F(ProgramFixture, TwoInstancesRunAndAThirdIsRefused)
+{
+    QProcess first, second, third;
+    for (QProcess *p : {&first, &second, &third})
+        p->setProcessEnvironment(environment(false));
+    first.start(program);
+    ASSERT_TRUE(waitFor(log(1)));
+    second.start(program);
+    ASSERT_TRUE(waitFor(log(2)));
+    third.start(program);
+    third.setReadChannel(QProcess::StandardError);
+    ASSERT_TRUE(third.waitForReadyRead(30000));
+    EXPECT_TRUE(third.readAllStandardError().contains("Morvane - Instance Limit Reached"));
+
+    QSettings s(conf(), QSettings::IniFormat);
+    EXPECT_EQ(s.value(QStringLiteral("Start/Instances")).toString(), QStringLiteral("2"));
+    EXPECT_EQ(s.value(QStringLiteral("Start/InstLock")).toString(), QStringLiteral("1"));
+    for (QProcess *p : {&third, &second, &first}) {
+        p->kill();
+        p->waitForFinished();
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,183 @@
+// The item list on screen (offscreen platform): the view, its header, the actions and the dialogs.
+#include "ItemFixtures.h"
+#include "core/MorvaneState.h"
+#include "items/ItemListActions.h"
+#include "items/ItemListController.h"
+#include "items/ItemListFile.h"
+#include "items/ItemListView.h"
+#include "items/QtItemListHost.h"
+#include "items/frmFindItem.h"
+#include "items/frmMrvnProps.h"
+#include "platform/ScriptedMessages.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+namespace {
+
+// A host whose save dialog answers with a path chosen by the test.
+class DialoglessHost : public QtItemListHost
+{
+public:
+    using QtItemListHost::QtItemListHost;
+    QString saveAnswer;
+    QString saveFileName(const QString &, const QString &, const QString &) override { return saveAnswer; }
+    QString openFileName(const QString &, const QString &, const QString &) override { return QString(); }
+};
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class ItemListWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QVERIFY(dir.isValid());
+        settings = std::make_unique<QSettings>(dir.filePath(QStringLiteral("m.conf")), QSettings::IniFormat);
+        shared = std::make_unique<MorvaneState>();
+        state = std::make_unique<ItemListState>(*shared);
+        state->sItemListDir = dir.path();
+        window = std::make_unique<QMainWindow>();
+        host = std::make_unique<DialoglessHost>(window.get(), &messages);
+        controller = std::make_unique<ItemListController>(*state, *host, *settings);
+        view = new ItemListView(*controller, window.get());
+        actions = new ItemListActions(*controller, window.get());
+        view->setPopupMenu(actions->popupMenu());
+        window->setCentralWidget(view);
+        window->resize(900, 400);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        fixture = dir.filePath(QStringLiteral("Fixture.itl"));
+        QVERIFY(ItemListFile::write(fixture, fixtures::smallList()).ok());
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        controller.reset();
+        host.reset();
+        state.reset();
+        shared.reset();
+    }
+
+    void openSortCutPasteUndoAndSaveByteIdentical()
+    {
+        controller->OpenItemList(fixture);
+        QTreeView *tree = view->detailsView();
+        QCOMPARE(tree->model()->rowCount(), 3);
+
+        // Sort by Type with a click on its header: Access'y, Consist, Loco.
+        const QHeaderView *header = tree->header();
+        const QPoint typeHeader(header->sectionViewportPosition(1) + 5, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, typeHeader);
+        QCOMPARE(controller->rowText(1, ItemFormat::Type), QStringLiteral("Access'y"));
+        QVERIFY(actions->action(QStringLiteral("mnuVAIByType"))->isChecked());
+
+        // Select the loco row by a click, cut it, paste it back, then undo the paste and the cut.
+        const QRect third = tree->visualRect(tree->model()->index(2, 1));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, third.center());
+        QCOMPARE(state->sCurItemKey, QStringLiteral("L1"));
+        actions->action(QStringLiteral("mnuEditCut"))->trigger();
+        QCOMPARE(tree->model()->rowCount(), 2);
+        QVERIFY(actions->action(QStringLiteral("button:Paste"))->isEnabled());
+        actions->action(QStringLiteral("mnuEditPaste"))->trigger();
+        QCOMPARE(tree->model()->rowCount(), 3);
+        actions->action(QStringLiteral("mnuEditUndo"))->trigger();
+        actions->action(QStringLiteral("mnuEditUndo"))->trigger();
+        QCOMPARE(tree->model()->rowCount(), 3);
+        QCOMPARE(state->ItemCount(), 4);
+        QVERIFY(!actions->action(QStringLiteral("mnuEditUndo"))->isEnabled());
+
+        host->saveAnswer = dir.filePath(QStringLiteral("Saved.itl"));
+        actions->action(QStringLiteral("mnuFileSaveAs"))->trigger();
+        QCOMPARE(bytesOf(host->saveAnswer), bytesOf(fixture));
+        QVERIFY(messages.asked().isEmpty());
+    }
+
+    void rightClickShowsPopupForTheCurrentRow()
+    {
+        state->bConnected = true;
+        controller->OpenItemList(fixture);
+        QTreeView *tree = view->detailsView();
+        const QRect first = tree->visualRect(tree->model()->index(0, 1));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, first.center());
+        QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, first.center());
+        QVERIFY(actions->popupMenu()->isVisible());
+        QVERIFY(actions->action(QStringLiteral("mnuPopUpAllocNCE"))->isVisible());
+        QVERIFY(!actions->action(QStringLiteral("mnuPopUpDeallocate"))->isVisible());
+        actions->popupMenu()->hide();
+    }
+
+    void damagedFileIsRefusedWithAMessage()
+    {
+        controller->OpenItemList(fixture);
+        const QString bad = dir.filePath(QStringLiteral("Bad.itl"));
+        QByteArray bytes = bytesOf(fixture);
+        QFile f(bad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes.left(bytes.size() / 2));
+        f.close();
+        controller->OpenItemList(bad);
+        QCOMPARE(messages.titles(), QStringList{QStringLiteral("Load Error")});
+        QCOMPARE(view->detailsView()->model()->rowCount(), 3);
+        QCOMPARE(state->sItemListFile, fixture);
+    }
+
+    void findDialogSelectsTheRowFound()
+    {
+        controller->OpenItemList(fixture);
+        controller->selectOnlyRow(1);
+        frmFindItem find(*controller, window.get());
+        find.txtFindText()->setText(QStringLiteral("coal"));
+        QTest::mouseClick(find.cmdGoFind(), Qt::LeftButton);
+        QCOMPARE(state->iCurRow, 3);
+        QCOMPARE(find.cmdGoFind()->text(), QStringLiteral("Next"));
+        QVERIFY(!find.cmdGoFind()->isEnabled());
+        QCOMPARE(find.cmdFindQuit()->text(), QStringLiteral("Finish"));
+    }
+
+    void propertiesShowTheFile()
+    {
+        controller->OpenItemList(fixture);
+        frmMrvnProps props(ItemListProperties::of(*state), window.get());
+        QCOMPARE(props.valueText(QStringLiteral("lblItmLstName")), QStringLiteral("Fixture.itl"));
+        QCOMPARE(props.valueText(QStringLiteral("lblItmLstOrgItms")), QStringLiteral("3"));
+        QCOMPARE(props.valueText(QStringLiteral("lblItmLstType")), QStringLiteral("Windows Format"));
+        QCOMPARE(props.valueText(QStringLiteral("lblItmLstOrgSize")),
+                 QStringLiteral("%1 bytes").arg(QFileInfo(fixture).size()));
+    }
+
+private:
+    QTemporaryDir dir;
+    std::unique_ptr<QSettings> settings;
+    std::unique_ptr<MorvaneState> shared;
+    std::unique_ptr<ItemListState> state;
+    std::unique_ptr<QMainWindow> window;
+    ScriptedMessages messages;
+    std::unique_ptr<DialoglessHost> host;
+    std::unique_ptr<ItemListController> controller;
+    ItemListView *view = nullptr;
+    ItemListActions *actions = nullptr;
+    QString fixture;
+};
+
+QTEST_MAIN(ItemListWindowTest)
+#include "test_ItemListWindow.moc"

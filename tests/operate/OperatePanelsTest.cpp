@@ -1,0 +1,179 @@
+// The operate windows driven as a user would: buttons, keys, and what reaches the operate buffer.
+#include "FakeOperateHost.h"
+#include "core/MorvaneState.h"
+#include "operate/BasicTurnoutControl.h"
+#include "operate/OperatePanels.h"
+#include "operate/frmLocoTrack.h"
+#include "operate/frmOperAcsy.h"
+#include "operate/frmOperItem.h"
+#include "operate/frmOperLite.h"
+#include "platform/Intervals.h"
+#include "platform/ScriptedMessages.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <QPointer>
+#include <QTest>
+#include <QToolButton>
+
+class OperatePanelsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void throttleButtonsAndKeysReachTheEntry()
+    {
+        FakeOperateHost host;
+        ScriptedMessages messages;
+        host.addLoco(0);
+        QPointer<frmOperItem> w = new frmOperItem(host, messages);
+        QVERIFY(w->load(QStringLiteral("L1")));
+        w->setWindowTitle(QStringLiteral("Item #1 - Addr 3 - Test Loco"));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+
+        auto buttons = w->findChildren<QToolButton *>();
+        QTest::mouseClick(buttons.first(), Qt::LeftButton);  // F0: press and release
+        host.tickAll();
+        QCOMPARE(host.entries[0].wire.size(), 1);
+        QCOMPARE(host.entries[0].wire.last().toHex(' '), QByteArray("05 01 93 10 03 90 93"));
+
+        QTest::keyClick(w, Qt::Key_I);  // one major step up
+        host.tickAll();
+        QCOMPARE(host.entries[0].wire.last().toHex(' '), QByteArray("05 01 a2 00 03 02 10"));
+
+        QTest::keyClick(w, Qt::Key_X);  // stop
+        QTRY_VERIFY([&] {
+            host.tickAll();
+            return !w->model().stopBusy();
+        }());
+        if (!qEnvironmentVariableIsEmpty("MORVANE_SHOTS"))
+            w->grab().save(qEnvironmentVariable("MORVANE_SHOTS") + QStringLiteral("/throttle.png"));
+        QTest::keyClick(w, Qt::Key_X);  // second press closes
+        QTRY_VERIFY(w.isNull());
+        QCOMPARE(host.slotMap, QStringLiteral("DDDDDDDD"));
+        QVERIFY(messages.asked().isEmpty());
+    }
+
+    void accessoryPanelQueuesItsCommandsAndRefusesBadAddresses()
+    {
+        MorvaneState state;
+        FakeOperateHost host;
+        ScriptedMessages messages;
+        BasicTurnoutControl turnouts(state, host, {});
+        clsItem it = clsItem::blankTemplate();
+        it.setItemType(clsItem::TypeAccessory);
+        it.setMainCV(0, 2);
+        host.items[0] = it;
+        QPointer<frmOperAcsy> w = new frmOperAcsy(host, state, turnouts, messages);
+        QVERIFY(w->load(QStringLiteral("L1")));
+        w->setWindowTitle(QStringLiteral("Item #1 - Points"));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+
+        auto buttons = w->findChildren<QToolButton *>();
+        QTest::mouseClick(buttons.at(3), Qt::LeftButton);  // output 2 Reverse
+        QCOMPARE(state.queue.waiting(), 1);
+        QCOMPARE(state.queue.next().command.toHex(' '), QByteArray("05 01 ad 00 06 04 00"));
+        state.queue.consumeNext();
+        QCOMPARE(buttons.at(3)->property("tag").toString(), QStringLiteral("RedDown"));
+
+        w->model().setProgramMode(true);
+        auto *addr = w->findChild<QLineEdit *>(QStringLiteral("txtAcsyAddr"));
+        addr->setText(QStringLiteral("3000"));
+        w->findChild<QToolButton *>(QStringLiteral("cmdOpDirn0"))->click();  // Normal in the set-up frame
+        QCOMPARE(messages.titles(), QStringList({"Entry Value Error"}));
+        QCOMPARE(addr->text(), QStringLiteral("0000"));
+        QCOMPARE(state.queue.waiting(), 0);
+        if (!qEnvironmentVariableIsEmpty("MORVANE_SHOTS"))
+            w->grab().save(qEnvironmentVariable("MORVANE_SHOTS") + QStringLiteral("/accessory.png"));
+
+        messages.answer(Msg::No);  // first opening changed the options: "Update Item with Changes ?"
+        w->close();
+        QTRY_VERIFY(w.isNull());
+        QCOMPARE(messages.asked().last().title, QStringLiteral("Item #1 - Settings Changed"));
+        QCOMPARE(host.slotMap, QStringLiteral("DDDDDDDD"));
+    }
+
+    void lightItPanelSendsAspects()
+    {
+        MorvaneState state;
+        FakeOperateHost host;
+        ScriptedMessages messages;
+        clsItem it = clsItem::blankTemplate();
+        it.setItemType(clsItem::TypeAccessory);
+        it.setFlagAt(6, u'L');
+        it.setHiddenCV(120, 4);
+        it.setMainCV(142, 10);
+        it.setMainCV(153, 9);  // CV 154: button 9 shows picture 9
+        host.items[0] = it;
+        QPointer<frmOperLite> w = new frmOperLite(host, state, messages);
+        QVERIFY(w->load(QStringLiteral("L1")));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const auto buttons = w->findChildren<QToolButton *>();
+        QTest::mouseClick(buttons.at(buttons.size() - 18 + 9), Qt::LeftButton);
+        host.tickAll();
+        QCOMPARE(host.entries[0].wire.last().toHex(' '), QByteArray("05 01 ad 00 0a 05 09"));
+        QCOMPARE(host.cells[QStringLiteral("L1/Funct 1-8")], QStringLiteral("G_R_09_S"));
+        if (!qEnvironmentVariableIsEmpty("MORVANE_SHOTS"))
+            w->grab().save(qEnvironmentVariable("MORVANE_SHOTS") + QStringLiteral("/lightit.png"));
+        QTest::keyClick(w, Qt::Key_X);
+        QTRY_VERIFY(w.isNull());
+        QCOMPARE(host.slotMap, QStringLiteral("DDDDDDDD"));
+    }
+
+    void panelsOpenByRequestAndANinthIsRefused()
+    {
+        MorvaneState state;
+        FakeOperateHost host;
+        ScriptedMessages messages;
+        BasicTurnoutControl turnouts(state, host, {});
+        OperatePanels panels(state, host, turnouts, messages, nullptr);
+        for (int i = 0; i < 9; ++i)
+            host.addLoco(i);
+        for (int i = 0; i < 9; ++i) {
+            const auto request = host.items[i].OpenOperate(i + 1, QStringLiteral("L%1").arg(i + 1),
+                                                            QStringLiteral(">0003"), QString());
+            QVERIFY(request);
+            QCOMPARE(panels.open(*request), i < 8);
+        }
+        QVERIFY(panels.find(QStringLiteral("OperateLocoL3")));
+        QCOMPARE(panels.find(QStringLiteral("OperateLocoL3"))->windowTitle(),
+                 QStringLiteral("Item #3 - Addr 0003 - Blank Item"));
+        QCOMPARE(panels.throttles().size(), 8);
+        Intervals::setScale(0.01);  // the second's wait before the window closes
+        QVERIFY(panels.stopPanel(QStringLiteral("OperateLocoL3")));
+        QTRY_VERIFY(!panels.find(QStringLiteral("OperateLocoL3")));
+        Intervals::setScale(1.0);
+        QCOMPARE(host.slotMap, QStringLiteral("AADAAAAA"));
+        panels.closeAll();
+        QTRY_COMPARE(panels.throttles().size(), 0);
+        QCOMPARE(host.slotMap, QStringLiteral("DDDDDDDD"));
+    }
+
+    void locoTrackingAsksThenPlaces()
+    {
+        MorvaneState state;
+        FakeOperateHost host;
+        ScriptedMessages messages;
+        host.addLoco(0);
+        state.bItemListLoaded = true;
+        state.iShownItems = 1;
+        state.iCurRow = 1;
+        state.sCurItemKey = QStringLiteral("L1");
+        state.BlockTable[12] = 0x1000;
+        QPointer<frmLocoTrack> w = new frmLocoTrack(host, state, messages);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->txtBlkNumber()->setText(QStringLiteral("12"));
+        messages.answer(Msg::Yes);
+        w->cmdTrackLoco_Click();
+        QTRY_VERIFY(w.isNull());
+        QCOMPARE(messages.titles(), QStringList({"Confirm Block Occupancy and Tracking"}));
+        QCOMPARE(state.BlockOccupancy[12][0], 3);
+    }
+};
+
+QTEST_MAIN(OperatePanelsTest)
+#include "OperatePanelsTest.moc"
