@@ -1,6 +1,6 @@
 // Cab memory: page reads with the recall-stack check, the DCC Twin's own cabs, cab memory writes, and the
 // cab and AIU scans of both system kinds.
-#include "transfer/MemoryTransferEngine.h"
+#include "transfer/TransferEngine.h"
 
 #include "core/MorvaneState.h"
 #include "server/NceProtocol.h"
@@ -67,7 +67,7 @@ int restoreOffset(int k)
 
 // ---- Cab memory writes -----------------------------------------------------------------------------------
 
-bool MemoryTransferEngine::buildCabImage(std::uint32_t page, QString* error)
+bool TransferEngine::buildCabImage(std::uint32_t page, QString* error)
 {
     const auto bytes = backup::cabPage(s.sNCERestore, page);
     const bool twinBlock = usb() && twin() && page < 0x200;
@@ -104,14 +104,14 @@ bool MemoryTransferEngine::buildCabImage(std::uint32_t page, QString* error)
     return true;
 }
 
-int MemoryTransferEngine::cabWriteByte(int k) const
+int TransferEngine::cabWriteByte(int k) const
 {
     if (s.bNCECabAlloc)
         return static_cast<std::uint8_t>(s.sCabMemRest.at(k - 1));
     return static_cast<std::uint8_t>(s.cabPageImage.at(restoreOffset(k)));
 }
 
-QString MemoryTransferEngine::prepareCabWrite()
+QString TransferEngine::prepareCabWrite()
 {
     if (usb() && s.lngEndAddr > nce::mem::kUsbLast)
         s.lngEndAddr = nce::mem::kUsbLast;
@@ -130,7 +130,7 @@ QString MemoryTransferEngine::prepareCabWrite()
     return error;
 }
 
-QString MemoryTransferEngine::startCabMemWrite()
+QString TransferEngine::startCabMemWrite()
 {
     const std::uint32_t first = s.lngStartAddr & 0xFF00u;
     const QString error = prepareCabWrite();
@@ -167,7 +167,7 @@ QString MemoryTransferEngine::startCabMemWrite()
     return {};
 }
 
-void MemoryTransferEngine::serialCabWriteStep()
+void TransferEngine::serialCabWriteStep()
 {
     s.byReplyTag = static_cast<std::uint8_t>(m_reply.tag());
     if (!restoreReplyGood()) {
@@ -190,7 +190,7 @@ void MemoryTransferEngine::serialCabWriteStep()
     sendLater(c, m_timing.cabWritePause);
 }
 
-void MemoryTransferEngine::cabWritePageDone()
+void TransferEngine::cabWritePageDone()
 {
     s.iMemGroup = 1;
     const std::uint32_t next = (static_cast<std::uint32_t>(s.byMemAddrHi) + 1) * 256;
@@ -218,7 +218,7 @@ void MemoryTransferEngine::cabWritePageDone()
     }
 }
 
-void MemoryTransferEngine::usbCabWriteStep()
+void TransferEngine::usbCabWriteStep()
 {
     s.byReplyTag = static_cast<std::uint8_t>(m_reply.tag());
     if (twin() && s.byMemAddrHi <= 1) {
@@ -256,7 +256,7 @@ void MemoryTransferEngine::usbCabWriteStep()
 
 // The DCC Twin keeps both its cabs in one block; the block is read whole before it is patched, so that the
 // write gives back every byte it does not own exactly as the command station holds it.
-void MemoryTransferEngine::twinBlockStep()
+void TransferEngine::twinBlockStep()
 {
     constexpr int kReads = nce::mem::kDccTwinWritable / 4; // 23
     constexpr int kWriteStart = kReads + 1;
@@ -331,7 +331,7 @@ void MemoryTransferEngine::twinBlockStep()
     send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
 }
 
-void MemoryTransferEngine::cabWriteFinish()
+void TransferEngine::cabWriteFinish()
 {
     m_view.closeProgress();
     s.bNCECabMem = false;
@@ -369,7 +369,7 @@ void MemoryTransferEngine::cabWriteFinish()
     m_view.setOperateEnabled(end != CabWriteEnd::Alloc);
 }
 
-void MemoryTransferEngine::cabWriteFail()
+void TransferEngine::cabWriteFail()
 {
     m_view.closeProgress();
     m_view.setBusy(false);
@@ -388,7 +388,7 @@ void MemoryTransferEngine::cabWriteFail()
 
 // ---- Recall stacks ---------------------------------------------------------------------------------------
 
-void MemoryTransferEngine::conflictMessage(int item, const QString& cabText)
+void TransferEngine::conflictMessage(int item, const QString& cabText)
 {
     const QString crlf = QStringLiteral("\r\n");
     m_view.message(QStringLiteral("Conflict ! - Item #") + QString::number(item) + QStringLiteral(" is currently  ")
@@ -400,7 +400,7 @@ void MemoryTransferEngine::conflictMessage(int item, const QString& cabText)
                    QStringLiteral("Allocation Conflict"), MessageIcon::Exclamation);
 }
 
-bool MemoryTransferEngine::markRecallStack(int cab, const NceCabData& rec, bool twoDigitCab)
+bool TransferEngine::markRecallStack(int cab, const NceCabData& rec, bool twoDigitCab)
 {
     for (int k = 0; k < 6 && k < rec.RecallDepth; ++k) {
         const decode::RecallEntry e = decode::recallEntry(rec.Loco[k]);
@@ -419,7 +419,7 @@ bool MemoryTransferEngine::markRecallStack(int cab, const NceCabData& rec, bool 
     return true;
 }
 
-bool MemoryTransferEngine::releaseRecallStack(int cab, const NceCabData& prev)
+bool TransferEngine::releaseRecallStack(int cab, const NceCabData& prev)
 {
     for (int k = 0; k < 6 && k < prev.RecallDepth; ++k) {
         const decode::RecallEntry e = decode::recallEntry(prev.Loco[k]);
@@ -440,7 +440,7 @@ bool MemoryTransferEngine::releaseRecallStack(int cab, const NceCabData& prev)
 
 // ---- Cab page reads --------------------------------------------------------------------------------------
 
-void MemoryTransferEngine::cabRefreshStep()
+void TransferEngine::cabRefreshStep()
 {
     const int cab = s.iCabRefresh;
     NceCabData rec = m_cabs.cab(cab);
@@ -512,7 +512,7 @@ void MemoryTransferEngine::cabRefreshStep()
     cabRefreshFinish(false);
 }
 
-void MemoryTransferEngine::cabRefreshFinish(bool twinHandOver)
+void TransferEngine::cabRefreshFinish(bool twinHandOver)
 {
     m_view.setBusy(false);
     if (s.bCabAllocate) {
@@ -528,7 +528,7 @@ void MemoryTransferEngine::cabRefreshFinish(bool twinHandOver)
     g.iNCEMemArea = 0;
 }
 
-void MemoryTransferEngine::refreshConflict()
+void TransferEngine::refreshConflict()
 {
     g.iPollCount = 0;
     s.iCabReadStep = 1;
@@ -544,7 +544,7 @@ void MemoryTransferEngine::refreshConflict()
 
 // ---- DCC Twin cabs ---------------------------------------------------------------------------------------
 
-bool MemoryTransferEngine::twinDecode()
+bool TransferEngine::twinDecode()
 {
     s.sHandRestBuf = s.sCabScanData.left(200).leftJustified(200, QLatin1Char('0'));
     for (int b = 0; b < 2; ++b) {
@@ -598,7 +598,7 @@ bool MemoryTransferEngine::twinDecode()
     return true;
 }
 
-void MemoryTransferEngine::twinRawStep()
+void TransferEngine::twinRawStep()
 {
     const int n = s.iRespCount;
     if (n <= 2) {
@@ -630,7 +630,7 @@ void MemoryTransferEngine::twinRawStep()
 
 // ---- Scan steps ------------------------------------------------------------------------------------------
 
-void MemoryTransferEngine::startScanStep()
+void TransferEngine::startScanStep()
 {
     s.iCabReadStep = 1;
     g.bNCECabs = true;
@@ -677,19 +677,19 @@ void MemoryTransferEngine::startScanStep()
     send(command({op(Op::SetMemPointer), s.byMemAddrHi - 136, s.byMemAddrLo}));
 }
 
-void MemoryTransferEngine::blinkStatus()
+void TransferEngine::blinkStatus()
 {
     m_lamp = m_lamp == int(ScanLamp::Red) ? int(ScanLamp::Yellow) : int(ScanLamp::Red);
     m_view.scanLamp(static_cast<ScanLamp>(m_lamp));
 }
 
-void MemoryTransferEngine::blinkData()
+void TransferEngine::blinkData()
 {
     m_lamp = m_lamp == int(ScanLamp::Yellow) ? int(ScanLamp::Green) : int(ScanLamp::Yellow);
     m_view.scanLamp(static_cast<ScanLamp>(m_lamp));
 }
 
-void MemoryTransferEngine::serialScanStepEnd(bool complete)
+void TransferEngine::serialScanStepEnd(bool complete)
 {
     g.bNCECabs = false;
     g.iPollCount = 0;
@@ -703,7 +703,7 @@ void MemoryTransferEngine::serialScanStepEnd(bool complete)
     sendNop();
 }
 
-void MemoryTransferEngine::scanConflict()
+void TransferEngine::scanConflict()
 {
     g.iPollCount = 0;
     s.iCabReadStep = 1;
@@ -712,7 +712,7 @@ void MemoryTransferEngine::scanConflict()
     linkRelease();
 }
 
-void MemoryTransferEngine::serialScanStep()
+void TransferEngine::serialScanStep()
 {
     if (!tagOk()) {
         serialScanStepEnd(false);
@@ -826,7 +826,7 @@ void MemoryTransferEngine::serialScanStep()
     serialScanDeviceComplete(address, rec);
 }
 
-void MemoryTransferEngine::serialScanDeviceComplete(int address, NceCabData rec)
+void TransferEngine::serialScanDeviceComplete(int address, NceCabData rec)
 {
     decode::applyPowerProScan(rec, s.sCabScanData);
     m_cabs.setCab(address, rec);
@@ -845,7 +845,7 @@ void MemoryTransferEngine::serialScanDeviceComplete(int address, NceCabData rec)
     serialScanStepEnd(s.iCabDataIndex == 0);
 }
 
-void MemoryTransferEngine::usbScanAbandon()
+void TransferEngine::usbScanAbandon()
 {
     g.iPollCount = 0;
     s.iCabReadStep = 1;
@@ -854,7 +854,7 @@ void MemoryTransferEngine::usbScanAbandon()
     sendNop();
 }
 
-void MemoryTransferEngine::usbScanStep()
+void TransferEngine::usbScanStep()
 {
     if (!tagOk()) {
         usbScanAbandon();
@@ -868,7 +868,7 @@ void MemoryTransferEngine::usbScanStep()
         usbScanData();
 }
 
-void MemoryTransferEngine::usbScanStatus()
+void TransferEngine::usbScanStatus()
 {
     const int page = s.byMemAddrHi;
     if (s.iRespCount == 0) {
@@ -978,7 +978,7 @@ void MemoryTransferEngine::usbScanStatus()
     send(command({op(Op::SetMemPointer), next, s.byMemAddrLo}));
 }
 
-void MemoryTransferEngine::usbDataEnd(bool advance)
+void TransferEngine::usbDataEnd(bool advance)
 {
     if (advance) {
         ++s.iCabDataIndex;
@@ -1004,7 +1004,7 @@ void MemoryTransferEngine::usbDataEnd(bool advance)
     sendNop();
 }
 
-void MemoryTransferEngine::usbScanData()
+void TransferEngine::usbScanData()
 {
     if (s.iCabReadStep == 4) {
         g.bLocoReadRaw = true;

@@ -1,6 +1,6 @@
 // Restores: the text checked whole, then 16-byte block writes on the serial PowerPro and single-byte writes
 // behind the NCE USB interface, the combined restore walking its groups.
-#include "transfer/MemoryTransferEngine.h"
+#include "transfer/TransferEngine.h"
 
 #include "core/MorvaneState.h"
 #include "server/NceProtocol.h"
@@ -28,7 +28,7 @@ QString hexNoPad(std::uint32_t a)
 
 } // namespace
 
-QString MemoryTransferEngine::startMemoryWrite()
+QString TransferEngine::startMemoryWrite()
 {
     const RestoreCheck check = g.iNCEMemArea == 5
                                    ? backup::checkCombo(s.sNCERestore, systemKind())
@@ -84,13 +84,13 @@ QString MemoryTransferEngine::startMemoryWrite()
     return {};
 }
 
-bool MemoryTransferEngine::restoreReplyGood() const
+bool TransferEngine::restoreReplyGood() const
 {
     return m_reply.complete() && m_reply.tag() == s.byExpectTag && m_reply.received() == 1
            && m_reply.data(1) == nce::kAck;
 }
 
-void MemoryTransferEngine::restoreProgress(std::uint32_t a)
+void TransferEngine::restoreProgress(std::uint32_t a)
 {
     double pct = 0;
     if (g.iNCEMemArea == 5) {
@@ -109,7 +109,7 @@ void MemoryTransferEngine::restoreProgress(std::uint32_t a)
     }
 }
 
-void MemoryTransferEngine::serialRestoreStep()
+void TransferEngine::serialRestoreStep()
 {
     s.byReplyTag = static_cast<std::uint8_t>(m_reply.tag());
     if (!restoreReplyGood()) {
@@ -144,7 +144,7 @@ void MemoryTransferEngine::serialRestoreStep()
     sendLater(c, m_timing.restorePause);
 }
 
-void MemoryTransferEngine::restoreMove(std::uint32_t a, int respCount)
+void TransferEngine::restoreMove(std::uint32_t a, int respCount)
 {
     nextTag(1);
     setAddr(a);
@@ -153,7 +153,7 @@ void MemoryTransferEngine::restoreMove(std::uint32_t a, int respCount)
     send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
 }
 
-bool MemoryTransferEngine::comboRestoreBoundary(std::uint32_t a)
+bool TransferEngine::comboRestoreBoundary(std::uint32_t a)
 {
     const QString who = twin() ? QStringLiteral("DCC Twin")
                         : g.iSystemType == 2 ? QStringLiteral("SmartBooster") : QStringLiteral("PowerCab");
@@ -229,7 +229,7 @@ bool MemoryTransferEngine::comboRestoreBoundary(std::uint32_t a)
     }
 }
 
-void MemoryTransferEngine::usbRestoreStep()
+void TransferEngine::usbRestoreStep()
 {
     s.byReplyTag = static_cast<std::uint8_t>(m_reply.tag());
     if (!restoreReplyGood()) {
@@ -259,7 +259,7 @@ void MemoryTransferEngine::usbRestoreStep()
     setAddr(a + 1);
 }
 
-void MemoryTransferEngine::scanTablesReset()
+void TransferEngine::scanTablesReset()
 {
     g.CabScanPages.fill(0);
     g.DetCabList.fill(0);
@@ -275,7 +275,7 @@ void MemoryTransferEngine::scanTablesReset()
     s.iCabReadStep = 1;
 }
 
-void MemoryTransferEngine::restoreComplete()
+void TransferEngine::restoreComplete()
 {
     const int area = g.iNCEMemArea;
     if (area == 0)
@@ -338,7 +338,7 @@ void MemoryTransferEngine::restoreComplete()
     g.bWaitCabPoll = false;
 }
 
-void MemoryTransferEngine::restoreFail()
+void TransferEngine::restoreFail()
 {
     if (g.iNCEMemArea == 0 && !s.bNCERetry) {
         s.bNCERetry = true;
