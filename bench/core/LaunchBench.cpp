@@ -1,6 +1,5 @@
-// By-hand benchmark of the operator's program: launch to main window shown (upper bound: the program starts
-// with empty settings, shows its window and leaves through its exit path) and the resident memory of the idle
-// program. Run: build/bin/morvane_launch_bench [runs]
+// By-hand benchmark of the operator's program: launch to main window shown with empty settings, and the
+// resident memory of the idle program. Run: build/bin/morvane_launch_bench [runs]
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -57,12 +56,14 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         p.start(program);
-        p.waitForFinished(60000);
+        // The program prints one line once its window is shown; then it leaves through its exit path.
+        p.waitForReadyRead(60000);
         const qint64 ms = t.elapsed();
+        p.waitForFinished(60000);
         total += ms;
         best = best < 0 ? ms : qMin(best, ms);
     }
-    std::printf("launch to shown and out through the exit path, empty settings: best %lld ms, mean %lld ms (%d runs)\n",
+    std::printf("launch to main window shown, empty settings: best %lld ms, mean %lld ms (%d runs)\n",
                 static_cast<long long>(best), static_cast<long long>(total / runs), runs);
 
     QTemporaryDir home;

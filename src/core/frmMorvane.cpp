@@ -1000,6 +1000,42 @@ void frmMorvane::closeSplash()
     unsetCursor();
 }
 
+void frmMorvane::StartupComplete()
+{
+    closeSplash();
+    setItemEnabled(QStringLiteral("mnuFileExit"), true);
+    setItemEnabled(QStringLiteral("mnuView"), true);
+    if (m_state.bConnected && (!m_state.bNCEUSB || m_state.bUSBMemAccess)) {
+        setItemEnabled(QStringLiteral("mnuNCE"), true);
+        m_state.bNCEMenuOn = true;
+    }
+    if (m_state.bItemListLoaded)
+        setItemEnabled(QStringLiteral("mnuItem"), true);
+    for (const char *name : {"mnuRoute", "mnuMimic", "mnuHelp"})
+        setItemEnabled(QLatin1String(name), true);
+    setButtonEnabled(QStringLiteral("RouteMacroTable"), true);
+    if (m_state.iOpenEditors == 0 && m_state.iOperateCount == 0) {
+        if (m_state.bItemListLoaded) {
+            setItemEnabled(QStringLiteral("mnuEdit"), true);
+            setItemEnabled(QStringLiteral("mnuFileOpenMerge"), true);
+        }
+        setItemEnabled(QStringLiteral("mnuFileNew"), true);
+        setItemEnabled(QStringLiteral("mnuFileOpen"), true);
+        for (const char *key : {"New", "Open", "OpenMerge"})
+            setButtonEnabled(QLatin1String(key), true);
+    }
+    if (m_state.bConnected && m_state.bNCEUSB && !m_state.bUSBMemAccess)
+        setItemEnabled(QStringLiteral("mnuFile"), true);
+    setButtonEnabled(QStringLiteral("Help"), true);
+    if (m_state.bTutorialAtStart)
+        m_state.bTutorialDue = true;
+    if (m_state.bDupAcsyAddr) {
+        m_messages->MsgBoxCentre(QStringLiteral("Two or more Accessory Items use the same Address   "), Msg::Exclamation,
+                                 QStringLiteral("Warning - Duplicate Accessory Addresses"));
+        m_state.bDupAcsyAddr = false;
+    }
+}
+
 void frmMorvane::InitiateEmStop()
 {
     m_emStop->InitiateEmStop();

@@ -107,6 +107,8 @@ public:
     MorvaneState &state() { return m_state; }
 
     void InitiateEmStop();
+    // The end of start-up, when the link's connect-time work is over: the splash goes and the menus open.
+    void StartupComplete();
     void ShowHelpTopic(int topic);
     void CloseAllHelp();
     void mnuFileExit_Click();

@@ -1,8 +1,10 @@
 // Morvane44: the operator's program.
+#include "core/MainLink.h"
 #include "core/MorvaneState.h"
 #include "core/Startup.h"
 #include "core/StatusLog.h"
 #include "core/frmMorvane.h"
+#include "items/ItemListAttachment.h"
 #include "platform/InstanceSlots.h"
 #include "platform/Intervals.h"
 #include "platform/Settings.h"
@@ -64,6 +66,8 @@ int main(int argc, char *argv[])
     };
 
     // Subsystems attach to the main window here, before the start-up runs.
+    auto *link = new MainLink(*window, *state, settings);
+    ItemListAttachment itemList(*window, *state, settings);
 
     frmMorvane::StartOptions options;
     options.arguments = QApplication::arguments().mid(1);
@@ -71,11 +75,14 @@ int main(int argc, char *argv[])
     options.helpDir = SpecialFolders::DataDir(QStringLiteral("help"));
     window->Form_Load(options);
     window->show();
+    link->start();
     // Scripted runs (start-up checks, the launch benchmark) leave through the exit path once the window is up,
     // confirming its question.
     ScriptedMessages confirmExit;
     if (qEnvironmentVariableIsSet("MORVANE_EXIT_WHEN_SHOWN")) {
         QTimer::singleShot(0, window.get(), [&confirmExit, w = window.get()] {
+            std::printf("Morvane44 shown\n");
+            std::fflush(stdout);
             confirmExit.answer(6);
             w->setMessageService(&confirmExit);
             w->mnuFileExit_Click();

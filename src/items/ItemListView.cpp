@@ -43,6 +43,15 @@ ItemListView::ItemListView(ItemListController &controller, QWidget *parent)
     m_details->header()->setStretchLastSection(false);
     connect(m_details->header(), &QHeaderView::sectionClicked, this,
             [this](int section) { m_controller.columnClick(section + 1); });
+    // A host that switches the view's own sorting on would sort a second time on every header click;
+    // the sort belongs to the commands, which keep it across rebuilds.
+    connect(
+        m_details->header(), &QHeaderView::sortIndicatorChanged, this,
+        [this] {
+            if (m_details->isSortingEnabled())
+                m_details->setSortingEnabled(false);
+        },
+        Qt::QueuedConnection);
     m_icons->setUniformItemSizes(true);
 
     connect(&controller, &ItemListController::viewTypeChanged, this, &ItemListView::applyViewType);

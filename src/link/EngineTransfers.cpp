@@ -11,19 +11,19 @@ void EngineTransfers::setRange(std::uint32_t start, std::uint32_t end)
 
 void EngineTransfers::startMemoryRead()
 {
-    m_driver.run([](TransferEngine &e) { e.startMemoryRead(); });
+    m_driver.run([](MemoryTransferEngine &e) { e.startMemoryRead(); });
 }
 
 QString EngineTransfers::startCabMemWrite()
 {
     QString error;
-    m_driver.run([&error](TransferEngine &e) { error = e.startCabMemWrite(); });
+    m_driver.run([&error](MemoryTransferEngine &e) { error = e.startCabMemWrite(); });
     return error;
 }
 
 void EngineTransfers::startScanStep()
 {
-    m_driver.run([](TransferEngine &e) { e.startScanStep(); });
+    m_driver.run([](MemoryTransferEngine &e) { e.startScanStep(); });
 }
 
 void EngineTransfers::onReply(const QString &hex, quint32 id)

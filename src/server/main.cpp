@@ -27,6 +27,9 @@ void fail(const QString &text)
 
 int main(int argc, char *argv[])
 {
+    // The plain UNIX event dispatcher wakes up more cheaply than GLib's for a loop that ticks every 50 ms.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Morvane44CmndSvr"));
 
@@ -61,7 +64,9 @@ int main(int argc, char *argv[])
         timing = ServerTiming(scale);
     }
 
-    clsUSBComm::Environment env{timing, [] { return std::make_unique<QtSerialLink>(); }, {}, {}};
+    clsUSBComm::Environment env{timing, [] { return std::make_unique<QtSerialLink>(); }, {}, {}, false};
+    // On the session bus a script has nobody to choose among the systems found: a single one is opened at once.
+    env.openSingleFound = parser.isSet(session);
     clsUSBComm comm(std::move(env));
     clsUSBCommService service(comm);
 

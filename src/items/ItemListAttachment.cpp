@@ -1,0 +1,194 @@
+#include "items/ItemListAttachment.h"
+
+#include "core/MorvaneState.h"
+#include "core/frmMorvane.h"
+#include "items/ItemListController.h"
+#include "items/ItemListView.h"
+#include "items/QtItemListHost.h"
+#include "items/RecentFiles.h"
+#include "items/frmFindItem.h"
+#include "items/frmMrvnProps.h"
+#include "platform/BoundedWait.h"
+#include "platform/Settings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QTreeView>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The item-list commands behind the main window's menu items, by name.
+const QHash<QString, void (ItemListController::*)()> &commandTable()
+{
+    using C = ItemListController;
+    static const QHash<QString, void (C::*)()> t = {
+        {QStringLiteral("mnuFileNew"), &C::mnuFileNew},
+        {QStringLiteral("mnuFileOpen"), &C::mnuFileOpen},
+        {QStringLiteral("mnuFileOpenMerge"), &C::mnuFileOpenMerge},
+        {QStringLiteral("mnuFileClose"), &C::mnuFileClose},
+        {QStringLiteral("mnuFileSaveChecked"), &C::mnuFileSaveChecked},
+        {QStringLiteral("mnuFileProperties"), &C::mnuFileProperties},
+        {QStringLiteral("mnuFileAutoLoad"), &C::mnuFileAutoLoad},
+        {QStringLiteral("mnuFilePrint"), &C::mnuFilePrint},
+        {QStringLiteral("mnuEditUndo"), &C::mnuEditUndo},
+        {QStringLiteral("mnuEditRedo"), &C::mnuEditRedo},
+        {QStringLiteral("mnuEditFind"), &C::mnuEditFind},
+        {QStringLiteral("mnuEditCut"), &C::mnuEditCut},
+        {QStringLiteral("mnuEditCutAppend"), &C::mnuEditCutAppend},
+        {QStringLiteral("mnuEditCopy"), &C::mnuEditCopy},
+        {QStringLiteral("mnuEditCopyAppend"), &C::mnuEditCopyAppend},
+        {QStringLiteral("mnuEditPaste"), &C::mnuEditPaste},
+        {QStringLiteral("mnuEditEmpty"), &C::mnuEditEmpty},
+        {QStringLiteral("mnuEditInsertBlank"), &C::mnuEditInsertBlank},
+        {QStringLiteral("mnuEditDelete"), &C::mnuEditDelete},
+        {QStringLiteral("mnuEditCheckAll"), &C::mnuEditCheckAll},
+        {QStringLiteral("mnuEditCheckSelected"), &C::mnuEditCheckSelected},
+        {QStringLiteral("mnuEditInvertChecked"), &C::mnuEditInvertChecked},
+        {QStringLiteral("mnuEditSelectAll"), &C::mnuEditSelectAll},
+        {QStringLiteral("mnuEditInvertSelection"), &C::mnuEditInvertSelection},
+        {QStringLiteral("mnuViewChecked"), &C::toggleShowChecked},
+        {QStringLiteral("mnuVAIByFileOrd"), &C::arrangeByFileOrder},
+        {QStringLiteral("mnuItemEditCVs"), &C::editCVs},
+        {QStringLiteral("mnuPopUpEditCVs"), &C::editCVs},
+        {QStringLiteral("mnuItemAllocNCE"), &C::allocateNCECab},
+        {QStringLiteral("mnuPopUpAllocNCE"), &C::allocateNCECab},
+        {QStringLiteral("mnuItemDeallocate"), &C::deallocate},
+        {QStringLiteral("mnuPopUpDeallocate"), &C::deallocate},
+        {QStringLiteral("mnuItemOperate"), &C::operate},
+        {QStringLiteral("mnuPopUpOperate"), &C::operate},
+        {QStringLiteral("mnuPopUpDelItem"), &C::mnuEditDelete},
+        {QStringLiteral("mnuPopUpCut"), &C::mnuEditCut},
+        {QStringLiteral("mnuPopUpCutAppend"), &C::mnuEditCutAppend},
+        {QStringLiteral("mnuPopUpCopy"), &C::mnuEditCopy},
+        {QStringLiteral("mnuPopUpCopyAppend"), &C::mnuEditCopyAppend},
+    };
+    return t;
+}
+
+} // namespace
+
+ItemListAttachment::ItemListAttachment(frmMorvane &window, MorvaneState &state, Settings &settings)
+    : m_window(window),
+      m_state(state),
+      m_settings(settings.FileName(), QSettings::IniFormat),
+      m_listState(state)
+{
+    m_listState.sProgramDir = QCoreApplication::applicationDirPath();
+    m_host = std::make_unique<QtItemListHost>(&window, &window.messages());
+    m_host->statusSetter = [this](int panel, const QString &text) { m_window.setPanelText(panel, text); };
+    m_host->statusGetter = [this](int panel) { return m_window.panelText(panel); };
+    m_host->exclusiveAccess = [this] { waitForExclusiveAccess(); };
+    m_host->accessDone = [this] { m_state.bCabAutoPoll = true; };
+    m_host->findDialog = [this] {
+        if (!m_find) {
+            m_find = new frmFindItem(*m_controller, &m_window);
+            m_find->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        m_find->show();
+        m_find->raise();
+    };
+    m_host->propertiesDialog = [this] {
+        frmMrvnProps props(ItemListProperties::of(m_listState), &m_window);
+        props.exec();
+    };
+    m_controller = std::make_unique<ItemListController>(m_listState, *m_host, m_settings);
+    m_controller->loadSettings();
+
+    m_view = new ItemListView(*m_controller, &m_window);
+    m_view->hide();
+    // The main window shows the details view; the icon views stay with the item list's own widget.
+    m_window.setItemListView(m_view->detailsView());
+    if (QMenu *popup = m_window.menu(QStringLiteral("mnuPopUp")))
+        m_view->setPopupMenu(popup);
+
+    m_window.setOpenItemList([this](const QString &path) {
+        m_controller->OpenItemList(path);
+        syncRecentFiles();
+    });
+    Shutdown::Hooks &hooks = m_window.exitHooks();
+    hooks.saveItemListAs = [this] { return m_controller->mnuFileSaveAs(); };
+    hooks.closeItemList = [this] { m_controller->mnuFileClose(); };
+    auto coreMru = hooks.saveMRUList;
+    hooks.saveMRUList = [this] { m_controller->saveSettings(); };
+    Q_UNUSED(coreMru);
+    bindCommands();
+}
+
+ItemListAttachment::~ItemListAttachment() = default;
+
+void ItemListAttachment::waitForExclusiveAccess()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_state.bWaitCabPoll = true;
+    // The link tick grants the request; should it not come, the command goes ahead rather than hang.
+    if (BoundedWait::until([this] { return !m_state.bWaitCabPoll; }, 6s) != BoundedWait::Outcome::Done)
+        m_state.bWaitCabPoll = false;
+    QApplication::restoreOverrideCursor();
+}
+
+void ItemListAttachment::bindCommands()
+{
+    const auto &table = commandTable();
+    for (auto it = table.begin(); it != table.end(); ++it) {
+        const auto slot = it.value();
+        ItemListController *c = m_controller.get();
+        m_window.setHandler(it.key(), [this, c, slot] {
+            (c->*slot)();
+            syncRecentFiles();
+        });
+    }
+    m_window.setHandler(QStringLiteral("mnuFileSaveAs"), [this] {
+        m_controller->mnuFileSaveAs();
+        syncRecentFiles();
+    });
+    const char *views[] = {"mnuViewLargeIcons", "mnuViewSmallIcons", "mnuViewList", "mnuViewDetails"};
+    for (int v = 0; v < 4; ++v)
+        m_window.setHandler(QString::fromLatin1(views[v]), [this, v] { m_controller->setViewType(v); });
+    const char *arrange[] = {"mnuVAIByDesc", "mnuVAIByType", "mnuVAIByFlags", "mnuVAIByPriAddr", "mnuVAIByExtAddr"};
+    for (int k = 0; k < 5; ++k)
+        m_window.setHandler(QString::fromLatin1(arrange[k]), [this, k] { m_controller->SortItemsByColumn(k); });
+    for (int i = 0; i < RecentFiles::MaxEntries; ++i) {
+        m_window.setHandler(QStringLiteral("mnuFileMRU%1").arg(i), [this, i] {
+            m_controller->mnuFileMRU(i);
+            syncRecentFiles();
+        });
+    }
+    connect(&m_controller->commands(), &ItemCommands::changed, this, &ItemListAttachment::syncEntry);
+}
+
+void ItemListAttachment::syncEntry(const QString &name)
+{
+    const ItemCommands::Entry e = m_controller->commands().entry(name);
+    if (name.startsWith(QLatin1String("button:"))) {
+        m_window.setButtonEnabled(name.mid(7), e.enabled);
+        return;
+    }
+    if (!m_window.action(name))
+        return;
+    m_window.setItemEnabled(name, e.enabled);
+    if (!name.endsWith(QLatin1String("LocoTrack")))
+        m_window.setItemVisible(name, e.visible);
+    m_window.setItemChecked(name, e.checked);
+    if (e.caption)
+        m_window.setItemCaption(name, *e.caption);
+}
+
+void ItemListAttachment::syncRecentFiles()
+{
+    const QStringList &entries = m_controller->recentFiles().entries();
+    m_state.iMRUTop = int(entries.size()) - 1;
+    for (int i = 0; i < RecentFiles::MaxEntries; ++i) {
+        const QString path = i < entries.size() ? entries[i] : QString();
+        m_state.sMRUList[size_t(i)] = path;
+        const QString name = QStringLiteral("mnuFileMRU%1").arg(i);
+        if (!m_window.action(name))
+            continue;
+        m_window.setItemVisible(name, !path.isEmpty());
+        m_window.setItemCaption(name, QStringLiteral("&%1 %2").arg(i + 1).arg(RecentFiles::caption(path)));
+    }
+    m_window.setItemVisible(QStringLiteral("mnuFileMRUSep"), !entries.isEmpty());
+}

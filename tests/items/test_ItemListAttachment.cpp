@@ -1,0 +1,55 @@
+// The item list in the main window as a new user meets it: with Auto Load on, the first start opens the
+// demonstration list; the window's menu items edit and undo it.
+#include "core/MorvaneState.h"
+#include "core/frmMorvane.h"
+#include "items/DemoItemList.h"
+#include "items/ItemListAttachment.h"
+#include "items/ItemListController.h"
+#include "platform/ScriptedMessages.h"
+#include "platform/Settings.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+class ItemListAttachmentTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstStartOpensTheDemonstrationListAndEditsIt()
+    {
+        QTemporaryDir dir;
+        MorvaneState state;
+        Settings settings(dir.filePath(QStringLiteral("Morvane.conf")));
+        settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("AutoLoadItemList"), QStringLiteral("1"));
+        frmMorvane window(state, settings);
+        ScriptedMessages messages;
+        window.setMessageService(&messages);
+        ItemListAttachment items(window, state, settings);
+
+        frmMorvane::StartOptions options;
+        options.exampleDirs = {QStringLiteral(MORVANE_DATA_DIR "/Example_Item_Lists")};
+        options.showSplash = false;
+        window.Form_Load(options);
+
+        const int demoItems = int(DemoItemList::items().size());
+        QVERIFY(state.bItemListLoaded);
+        QCOMPARE(state.ItemCount, demoItems);
+        QVERIFY(window.panelText(1).endsWith(QString::fromLatin1(DemoItemList::FileName)));
+        QCOMPARE(window.lvwItems()->model()->rowCount(), demoItems);
+        QVERIFY(!state.bStartListLoading);
+
+        items.controller().selectOnlyRow(1);
+        window.runHandler(QStringLiteral("mnuEditDelete"));
+        QCOMPARE(window.lvwItems()->model()->rowCount(), demoItems - 1);
+        QVERIFY(window.panelText(1).endsWith(QStringLiteral(" @")));
+        QVERIFY(window.itemEnabled(QStringLiteral("mnuEditUndo")));
+        window.runHandler(QStringLiteral("mnuEditUndo"));
+        QCOMPARE(window.lvwItems()->model()->rowCount(), demoItems);
+        QVERIFY(messages.asked().isEmpty());
+    }
+};
+
+QTEST_MAIN(ItemListAttachmentTest)
+#include "test_ItemListAttachment.moc"
