@@ -29,7 +29,7 @@ int measure(const char* name, const QString& system, bool usb, int area, std::ui
     st.g.bGoNBackup = true;
     QElapsedTimer t;
     t.start();
-    if (!st.run([](TransferEngine& e) { e.startMemoryRead(); }, 300000)) {
+    if (!st.run([](MemoryTransferEngine& e) { e.startMemoryRead(); }, 300000)) {
         std::fprintf(stderr, "%s: did not finish\n", name);
         return 1;
     }

@@ -7,14 +7,14 @@ TransferDriver::TransferDriver(MorvaneState& global, TransferState& state, Trans
     m_elapsed.start();
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
-    m_engine = std::make_unique<TransferEngine>(global, state, link, view, items, cabs,
+    m_engine = std::make_unique<MemoryTransferEngine>(global, state, link, view, items, cabs,
                                                 [this] { return std::chrono::milliseconds(m_elapsed.elapsed()); });
-    connect(&m_timer, &QTimer::timeout, this, [this] { run([](TransferEngine& e) { e.onWake(); }); });
+    connect(&m_timer, &QTimer::timeout, this, [this] { run([](MemoryTransferEngine& e) { e.onWake(); }); });
 }
 
 void TransferDriver::onNCEResponse(const QString& hex, uint id)
 {
-    run([&](TransferEngine& e) { e.onReply(hex, id); });
+    run([&](MemoryTransferEngine& e) { e.onReply(hex, id); });
 }
 
 void TransferDriver::rearm()

@@ -1,8 +1,8 @@
-// Runs a TransferEngine on the Qt event loop: hands it each reply of the server and wakes it for paced sends
+// Runs a MemoryTransferEngine on the Qt event loop: hands it each reply of the server and wakes it for paced sends
 // and watchdogs with a single-shot timer on a monotonic clock.
 #pragma once
 
-#include "transfer/TransferEngine.h"
+#include "transfer/MemoryTransferEngine.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -16,7 +16,7 @@ public:
     TransferDriver(MorvaneState& global, TransferState& state, TransferLink& link, TransferView& view,
                    TransferItems& items, TransferCabs& cabs, QObject* parent = nullptr);
 
-    TransferEngine& engine() { return *m_engine; }
+    MemoryTransferEngine& engine() { return *m_engine; }
 
     // Every engine call goes through here so that the timer follows the engine's next wake.
     template <typename F>
@@ -34,5 +34,5 @@ private:
 
     QElapsedTimer m_elapsed;
     QTimer m_timer;
-    std::unique_ptr<TransferEngine> m_engine;
+    std::unique_ptr<MemoryTransferEngine> m_engine;
 };

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "transfer/TransferCabs.h"
-#include "transfer/TransferEngine.h"
+#include "transfer/MemoryTransferEngine.h"
 #include "transfer/TransferItems.h"
 #include "transfer/TransferLink.h"
 #include "transfer/TransferState.h"
@@ -283,7 +283,7 @@ struct Harness {
     FakeCabs cabs;
     FakeStation station;
     std::chrono::milliseconds now{0};
-    TransferEngine engine{g, s, link, view, items, cabs, [this] { return now; }};
+    MemoryTransferEngine engine{g, s, link, view, items, cabs, [this] { return now; }};
 
     // Fault plan by the index of the awaited command (0 = the first sent): drop its reply, or answer it as an
     // incomplete reply (the server's time-out).

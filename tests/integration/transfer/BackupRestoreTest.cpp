@@ -39,7 +39,7 @@ TEST(StationBackupRestore, PowerProConsists)
     st.s.lngStartAddr = 0xF500;
     st.s.lngEndAddr = 0xFAF0;
     st.g.bGoNBackup = true;
-    ASSERT_TRUE(st.run([](TransferEngine& e) { e.startMemoryRead(); }));
+    ASSERT_TRUE(st.run([](MemoryTransferEngine& e) { e.startMemoryRead(); }));
     const QString text = readText(st.view.savePath);
     ASSERT_EQ(text.size(), 4514);
     ASSERT_EQ(st.view.messages.value(0).text, QStringLiteral("Consist Data Saved to File "));
@@ -53,7 +53,7 @@ TEST(StationBackupRestore, PowerProConsists)
     st.s.lngStartAddr = 0xF500;
     st.s.lngEndAddr = 0xFAFF;
     QString error;
-    ASSERT_TRUE(st.run([&](TransferEngine& e) { error = e.startMemoryWrite(); })) << error.toStdString();
+    ASSERT_TRUE(st.run([&](MemoryTransferEngine& e) { error = e.startMemoryWrite(); })) << error.toStdString();
     EXPECT_EQ(st.view.messages.last().text, QStringLiteral("Consist Data Restored "));
     EXPECT_EQ(st.dump(0xF500, 1536), original);
     EXPECT_FALSE(st.server->nceMemAccess());
@@ -77,7 +77,7 @@ TEST(StationBackupRestore, PowerCabCombinedData)
     st.s.lngStartAddr = 0x0040;
     st.s.lngEndAddr = 0x0EFF;
     st.g.bGoNBackup = true;
-    ASSERT_TRUE(st.run([](TransferEngine& e) { e.startMemoryRead(); }));
+    ASSERT_TRUE(st.run([](MemoryTransferEngine& e) { e.startMemoryRead(); }));
     const QString text = readText(st.view.savePath);
     ASSERT_EQ(text.size(), 3198);
 
@@ -88,7 +88,7 @@ TEST(StationBackupRestore, PowerCabCombinedData)
     st.g.iNCEMemArea = 5;
     st.g.DetCabList = {2};
     QString error;
-    ASSERT_TRUE(st.run([&](TransferEngine& e) { error = e.startMemoryWrite(); })) << error.toStdString();
+    ASSERT_TRUE(st.run([&](MemoryTransferEngine& e) { error = e.startMemoryWrite(); })) << error.toStdString();
     EXPECT_EQ(st.view.messages.last().text, QStringLiteral("PowerCab Data Restored "));
     EXPECT_EQ(st.dump(0x0E00, 256), macros);
     EXPECT_EQ(st.dump(0x0D00, 128), consists);

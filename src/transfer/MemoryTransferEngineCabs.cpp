@@ -1,6 +1,6 @@
 // Cab memory: page reads with the recall-stack check, the DCC Twin's own cabs, cab memory writes, and the
 // cab and AIU scans of both system kinds.
-#include "transfer/TransferEngine.h"
+#include "transfer/MemoryTransferEngine.h"
 
 #include "core/MorvaneState.h"
 #include "server/NceProtocol.h"
@@ -67,7 +67,7 @@ int restoreOffset(int k)
 
 // ---- Cab memory writes -----------------------------------------------------------------------------------
 
-bool TransferEngine::buildCabImage(std::uint32_t page, QString* error)
+bool MemoryTransferEngine::buildCabImage(std::uint32_t page, QString* error)
 {
     const auto bytes = backup::cabPage(s.sNCERestore, page);
     const bool twinBlock = usb() && twin() && page < 0x200;
@@ -104,14 +104,14 @@ bool TransferEngine::buildCabImage(std::uint32_t page, QString* error)
     return true;
 }
 
-int TransferEngine::cabWriteByte(int k) const
+int MemoryTransferEngine::cabWriteByte(int k) const
 {
     if (s.bNCECabAlloc)
         return static_cast<std::uint8_t>(s.sCabMemRest.at(k - 1));
     return static_cast<std::uint8_t>(s.cabPageImage.at(restoreOffset(k)));
 }
 
-QString TransferEngine::prepareCabWrite()
+QString MemoryTransferEngine::prepareCabWrite()
 {
     if (usb() && s.lngEndAddr > nce::mem::kUsbLast)
         s.lngEndAddr = nce::mem::kUsbLast;
@@ -130,7 +130,7 @@ QString TransferEngine::prepareCabWrite()
     return error;
 }
 
-QString TransferEngine::startCabMemWrite()
+QString MemoryTransferEngine::startCabMemWrite()
 {
     const std::uint32_t first = s.lngStartAddr & 0xFF00u;
     const QString error = prepareCabWrite();
@@ -167,7 +167,7 @@ QString TransferEngine::startCabMemWrite()
     return {};
 }
 
-void TransferEngine::serialCabWriteStep()
+void MemoryTransferEngine::serialCabWriteStep()
 {
     s.byReplyTag = static_cast<std::uint8_t>(m_reply.tag());
     if (!restoreReplyGood()) {
@@ -190,7 +190,7 @@ void TransferEngine::serialCabWriteStep()
     sendLater(c, m_timing.cabWritePause);
 }
 
-void TransferEngine::cabWritePageDone()
+void MemoryTransferEngine::cabWritePageDone()
 {
     s.iMemGroup = 1;
     const std::uint32_t next = (static_cast<std::uint32_t>(s.byMemAddrHi) + 1) * 256;
@@ -218,7 +218,7 @@ void TransferEngine::cabWritePageDone()
     }
 }
 
-void TransferEngine::usbCabWriteStep()
+void MemoryTransferEngine::usbCabWriteStep()
 {
     s.byReplyTag = static_cast<std::uint8_t>(m_reply.tag());
     if (twin() && s.byMemAddrHi <= 1) {
@@ -256,7 +256,7 @@ void TransferEngine::usbCabWriteStep()
 
 // The DCC Twin keeps both its cabs in one block; the block is read whole before it is patched, so that the
 // write gives back every byte it does not own exactly as the command station holds it.
-void TransferEngine::twinBlockStep()
+void MemoryTransferEngine::twinBlockStep()
 {
     constexpr int kReads = nce::mem::kDccTwinWritable / 4; // 23
     constexpr int kWriteStart = kReads + 1;
@@ -331,7 +331,7 @@ void TransferEngine::twinBlockStep()
     send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
 }
 
-void TransferEngine::cabWriteFinish()
+void MemoryTransferEngine::cabWriteFinish()
 {
     m_view.closeProgress();
     s.bNCECabMem = false;
@@ -369,7 +369,7 @@ void TransferEngine::cabWriteFinish()
     m_view.setOperateEnabled(end != CabWriteEnd::Alloc);
 }
 
-void TransferEngine::cabWriteFail()
+void MemoryTransferEngine::cabWriteFail()
 {
     m_view.closeProgress();
     m_view.setBusy(false);
@@ -388,7 +388,7 @@ void TransferEngine::cabWriteFail()
 
 // ---- Recall stacks ---------------------------------------------------------------------------------------
 
-void TransferEngine::conflictMessage(int item, const QString& cabText)
+void MemoryTransferEngine::conflictMessage(int item, const QString& cabText)
 {
     const QString crlf = QStringLiteral("\r\n");
     m_view.message(QStringLiteral("Conflict ! - Item #") + QString::number(item) + QStringLiteral(" is currently  ")
@@ -400,7 +400,7 @@ void TransferEngine::conflictMessage(int item, const QString& cabText)
                    QStringLiteral("Allocation Conflict"), MessageIcon::Exclamation);
 }
 
-bool TransferEngine::markRecallStack(int cab, const NceCabData& rec, bool twoDigitCab)
+bool MemoryTransferEngine::markRecallStack(int cab, const NceCabData& rec, bool twoDigitCab)
 {
     for (int k = 0; k < 6 && k < rec.RecallDepth; ++k) {
         const decode::RecallEntry e = decode::recallEntry(rec.Loco[k]);
@@ -419,7 +419,7 @@ bool TransferEngine::markRecallStack(int cab, const NceCabData& rec, bool twoDig
     return true;
 }
 
-bool TransferEngine::releaseRecallStack(int cab, const NceCabData& prev)
+bool MemoryTransferEngine::releaseRecallStack(int cab, const NceCabData& prev)
 {
     for (int k = 0; k < 6 && k < prev.RecallDepth; ++k) {
         const decode::RecallEntry e = decode::recallEntry(prev.Loco[k]);
@@ -440,7 +440,7 @@ bool TransferEngine::releaseRecallStack(int cab, const NceCabData& prev)
 
 // ---- Cab page reads --------------------------------------------------------------------------------------
 
-void TransferEngine::cabRefreshStep()
+void MemoryTransferEngine::cabRefreshStep()
 {
     const int cab = s.iCabRefresh;
     NceCabData rec = m_cabs.cab(cab);
@@ -512,7 +512,7 @@ void TransferEngine::cabRefreshStep()
     cabRefreshFinish(false);
 }
 
-void TransferEngine::cabRefreshFinish(bool twinHandOver)
+void MemoryTransferEngine::cabRefreshFinish(bool twinHandOver)
 {
     m_view.setBusy(false);
     if (s.bCabAllocate) {
@@ -528,7 +528,7 @@ void TransferEngine::cabRefreshFinish(bool twinHandOver)
     g.iNCEMemArea = 0;
 }
 
-void TransferEngine::refreshConflict()
+void MemoryTransferEngine::refreshConflict()
 {
     g.iPollCount = 0;
     s.iCabReadStep = 1;
@@ -544,7 +544,7 @@ void TransferEngine::refreshConflict()
 
 // ---- DCC Twin cabs ---------------------------------------------------------------------------------------
 
-bool TransferEngine::twinDecode()
+bool MemoryTransferEngine::twinDecode()
 {
     s.sHandRestBuf = s.sCabScanData.left(200).leftJustified(200, QLatin1Char('0'));
     for (int b = 0; b < 2; ++b) {
@@ -598,7 +598,7 @@ bool TransferEngine::twinDecode()
     return true;
 }
 
-void TransferEngine::twinRawStep()
+void MemoryTransferEngine::twinRawStep()
 {
     const int n = s.iRespCount;
     if (n <= 2) {
@@ -630,7 +630,7 @@ void TransferEngine::twinRawStep()
 
 // ---- Scan steps ------------------------------------------------------------------------------------------
 
-void TransferEngine::startScanStep()
+void MemoryTransferEngine::startScanStep()
 {
     s.iCabReadStep = 1;
     g.bNCECabs = true;
@@ -677,19 +677,19 @@ void TransferEngine::startScanStep()
     send(command({op(Op::SetMemPointer), s.byMemAddrHi - 136, s.byMemAddrLo}));
 }
 
-void TransferEngine::blinkStatus()
+void MemoryTransferEngine::blinkStatus()
 {
     m_lamp = m_lamp == int(ScanLamp::Red) ? int(ScanLamp::Yellow) : int(ScanLamp::Red);
     m_view.scanLamp(static_cast<ScanLamp>(m_lamp));
 }
 
-void TransferEngine::blinkData()
+void MemoryTransferEngine::blinkData()
 {
     m_lamp = m_lamp == int(ScanLamp::Yellow) ? int(ScanLamp::Green) : int(ScanLamp::Yellow);
     m_view.scanLamp(static_cast<ScanLamp>(m_lamp));
 }
 
-void TransferEngine::serialScanStepEnd(bool complete)
+void MemoryTransferEngine::serialScanStepEnd(bool complete)
 {
     g.bNCECabs = false;
     g.iPollCount = 0;
@@ -703,7 +703,7 @@ void TransferEngine::serialScanStepEnd(bool complete)
     sendNop();
 }
 
-void TransferEngine::scanConflict()
+void MemoryTransferEngine::scanConflict()
 {
     g.iPollCount = 0;
     s.iCabReadStep = 1;
@@ -712,7 +712,7 @@ void TransferEngine::scanConflict()
     linkRelease();
 }
 
-void TransferEngine::serialScanStep()
+void MemoryTransferEngine::serialScanStep()
 {
     if (!tagOk()) {
         serialScanStepEnd(false);
@@ -826,7 +826,7 @@ void TransferEngine::serialScanStep()
     serialScanDeviceComplete(address, rec);
 }
 
-void TransferEngine::serialScanDeviceComplete(int address, NceCabData rec)
+void MemoryTransferEngine::serialScanDeviceComplete(int address, NceCabData rec)
 {
     decode::applyPowerProScan(rec, s.sCabScanData);
     m_cabs.setCab(address, rec);
@@ -845,7 +845,7 @@ void TransferEngine::serialScanDeviceComplete(int address, NceCabData rec)
     serialScanStepEnd(s.iCabDataIndex == 0);
 }
 
-void TransferEngine::usbScanAbandon()
+void MemoryTransferEngine::usbScanAbandon()
 {
     g.iPollCount = 0;
     s.iCabReadStep = 1;
@@ -854,7 +854,7 @@ void TransferEngine::usbScanAbandon()
     sendNop();
 }
 
-void TransferEngine::usbScanStep()
+void MemoryTransferEngine::usbScanStep()
 {
     if (!tagOk()) {
         usbScanAbandon();
@@ -868,7 +868,7 @@ void TransferEngine::usbScanStep()
         usbScanData();
 }
 
-void TransferEngine::usbScanStatus()
+void MemoryTransferEngine::usbScanStatus()
 {
     const int page = s.byMemAddrHi;
     if (s.iRespCount == 0) {
@@ -978,7 +978,7 @@ void TransferEngine::usbScanStatus()
     send(command({op(Op::SetMemPointer), next, s.byMemAddrLo}));
 }
 
-void TransferEngine::usbDataEnd(bool advance)
+void MemoryTransferEngine::usbDataEnd(bool advance)
 {
     if (advance) {
         ++s.iCabDataIndex;
@@ -1004,7 +1004,7 @@ void TransferEngine::usbDataEnd(bool advance)
     sendNop();
 }
 
-void TransferEngine::usbScanData()
+void MemoryTransferEngine::usbScanData()
 {
     if (s.iCabReadStep == 4) {
         g.bLocoReadRaw = true;

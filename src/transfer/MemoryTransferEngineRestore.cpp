@@ -1,6 +1,6 @@
 // Restores: the text checked whole, then 16-byte block writes on the serial PowerPro and single-byte writes
 // behind the NCE USB interface, the combined restore walking its groups.
-#include "transfer/TransferEngine.h"
+#include "transfer/MemoryTransferEngine.h"
 
 #include "core/MorvaneState.h"
 #include "server/NceProtocol.h"
@@ -28,7 +28,7 @@ QString hexNoPad(std::uint32_t a)
 
 } // namespace
 
-QString TransferEngine::startMemoryWrite()
+QString MemoryTransferEngine::startMemoryWrite()
 {
     const RestoreCheck check = g.iNCEMemArea == 5
                                    ? backup::checkCombo(s.sNCERestore, systemKind())
@@ -84,13 +84,13 @@ QString TransferEngine::startMemoryWrite()
     return {};
 }
 
-bool TransferEngine::restoreReplyGood() const
+bool MemoryTransferEngine::restoreReplyGood() const
 {
     return m_reply.complete() && m_reply.tag() == s.byExpectTag && m_reply.received() == 1
            && m_reply.data(1) == nce::kAck;
 }
 
-void TransferEngine::restoreProgress(std::uint32_t a)
+void MemoryTransferEngine::restoreProgress(std::uint32_t a)
 {
     double pct = 0;
     if (g.iNCEMemArea == 5) {
@@ -109,7 +109,7 @@ void TransferEngine::restoreProgress(std::uint32_t a)
     }
 }
 
-void TransferEngine::serialRestoreStep()
+void MemoryTransferEngine::serialRestoreStep()
 {
     s.byReplyTag = static_cast<std::uint8_t>(m_reply.tag());
     if (!restoreReplyGood()) {
@@ -144,7 +144,7 @@ void TransferEngine::serialRestoreStep()
     sendLater(c, m_timing.restorePause);
 }
 
-void TransferEngine::restoreMove(std::uint32_t a, int respCount)
+void MemoryTransferEngine::restoreMove(std::uint32_t a, int respCount)
 {
     nextTag(1);
     setAddr(a);
@@ -153,7 +153,7 @@ void TransferEngine::restoreMove(std::uint32_t a, int respCount)
     send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
 }
 
-bool TransferEngine::comboRestoreBoundary(std::uint32_t a)
+bool MemoryTransferEngine::comboRestoreBoundary(std::uint32_t a)
 {
     const QString who = twin() ? QStringLiteral("DCC Twin")
                         : g.iSystemType == 2 ? QStringLiteral("SmartBooster") : QStringLiteral("PowerCab");
@@ -229,7 +229,7 @@ bool TransferEngine::comboRestoreBoundary(std::uint32_t a)
     }
 }
 
-void TransferEngine::usbRestoreStep()
+void MemoryTransferEngine::usbRestoreStep()
 {
     s.byReplyTag = static_cast<std::uint8_t>(m_reply.tag());
     if (!restoreReplyGood()) {
@@ -259,7 +259,7 @@ void TransferEngine::usbRestoreStep()
     setAddr(a + 1);
 }
 
-void TransferEngine::scanTablesReset()
+void MemoryTransferEngine::scanTablesReset()
 {
     g.CabScanPages.fill(0);
     g.DetCabList.fill(0);
@@ -275,7 +275,7 @@ void TransferEngine::scanTablesReset()
     s.iCabReadStep = 1;
 }
 
-void TransferEngine::restoreComplete()
+void MemoryTransferEngine::restoreComplete()
 {
     const int area = g.iNCEMemArea;
     if (area == 0)
@@ -338,7 +338,7 @@ void TransferEngine::restoreComplete()
     g.bWaitCabPoll = false;
 }
 
-void TransferEngine::restoreFail()
+void MemoryTransferEngine::restoreFail()
 {
     if (g.iNCEMemArea == 0 && !s.bNCERetry) {
         s.bNCERetry = true;

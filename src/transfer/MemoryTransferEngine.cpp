@@ -1,4 +1,4 @@
-#include "transfer/TransferEngine.h"
+#include "transfer/MemoryTransferEngine.h"
 
 #include "core/MorvaneState.h"
 #include "server/NceProtocol.h"
@@ -43,7 +43,7 @@ const QString kTransferError = QStringLiteral("Data Transfer Error");
 
 } // namespace
 
-TransferEngine::TransferEngine(MorvaneState& global, TransferState& state, TransferLink& link,
+MemoryTransferEngine::MemoryTransferEngine(MorvaneState& global, TransferState& state, TransferLink& link,
                                TransferView& view, TransferItems& items, TransferCabs& cabs, Clock clock)
     : g(global), s(state), m_link(link), m_view(view), m_items(items), m_cabs(cabs),
       m_clock(std::move(clock))
@@ -52,22 +52,22 @@ TransferEngine::TransferEngine(MorvaneState& global, TransferState& state, Trans
 
 // ---- Frame ----------------------------------------------------------------------------------------------
 
-bool TransferEngine::usb() const
+bool MemoryTransferEngine::usb() const
 {
     return g.bUSBMemAccess;
 }
 
-bool TransferEngine::twin() const
+bool MemoryTransferEngine::twin() const
 {
     return g.iSystemType == static_cast<int>(nce::SystemKind::DccTwin);
 }
 
-int TransferEngine::systemKind() const
+int MemoryTransferEngine::systemKind() const
 {
     return usb() ? g.iSystemType : static_cast<int>(nce::SystemKind::PowerPro);
 }
 
-void TransferEngine::nextTag(int length)
+void MemoryTransferEngine::nextTag(int length)
 {
     s.byNCESeq = static_cast<std::uint8_t>(s.byNCESeq + 32);
     if (s.byNCESeq >= 128)
@@ -76,30 +76,30 @@ void TransferEngine::nextTag(int length)
     s.byExpectTag = s.byNCEMemResp & 0xE0;
 }
 
-bool TransferEngine::seqWrapped(int length)
+bool MemoryTransferEngine::seqWrapped(int length)
 {
     nextTag(length);
     return s.byNCESeq == 32;
 }
 
-bool TransferEngine::tagOk()
+bool MemoryTransferEngine::tagOk()
 {
     s.byReplyTag = static_cast<std::uint8_t>(m_reply.tag());
     return m_reply.complete() && s.byReplyTag == s.byExpectTag;
 }
 
-void TransferEngine::setAddr(std::uint32_t a)
+void MemoryTransferEngine::setAddr(std::uint32_t a)
 {
     s.byMemAddrHi = static_cast<std::uint8_t>((a >> 8) & 0xFF);
     s.byMemAddrLo = static_cast<std::uint8_t>(a & 0xFF);
 }
 
-std::uint32_t TransferEngine::addr() const
+std::uint32_t MemoryTransferEngine::addr() const
 {
     return static_cast<std::uint32_t>(s.byMemAddrHi) * 256 + s.byMemAddrLo;
 }
 
-QByteArray TransferEngine::command(std::initializer_list<int> nce) const
+QByteArray MemoryTransferEngine::command(std::initializer_list<int> nce) const
 {
     QByteArray c;
     c.append(static_cast<char>(nce.size()));
@@ -109,7 +109,7 @@ QByteArray TransferEngine::command(std::initializer_list<int> nce) const
     return c;
 }
 
-void TransferEngine::send(const QByteArray& cmd, bool awaited)
+void MemoryTransferEngine::send(const QByteArray& cmd, bool awaited)
 {
     const quint32 id = m_link.send(cmd);
     if (!awaited)
@@ -124,20 +124,20 @@ void TransferEngine::send(const QByteArray& cmd, bool awaited)
     m_watchdogAt = m_clock() + m_timing.watchdog;
 }
 
-void TransferEngine::sendLater(const QByteArray& cmd, std::chrono::milliseconds delay)
+void MemoryTransferEngine::sendLater(const QByteArray& cmd, std::chrono::milliseconds delay)
 {
     m_deferred = cmd;
     m_deferredAt = m_clock() + delay;
 }
 
-void TransferEngine::sendNop()
+void MemoryTransferEngine::sendNop()
 {
     QByteArray c;
     c.append(char(1)).append(char(1)).append(static_cast<char>(op(Op::Nop)));
     send(c, false);
 }
 
-void TransferEngine::takeLink()
+void MemoryTransferEngine::takeLink()
 {
     m_link.setMemAccess(true);
     if (!g.bPollSuspended) {
@@ -147,7 +147,7 @@ void TransferEngine::takeLink()
     m_link.clearCommandQueue();
 }
 
-void TransferEngine::linkRelease()
+void MemoryTransferEngine::linkRelease()
 {
     m_link.setMemAccess(false);
     m_link.setPollCounts(g.iNumDetAIUs, g.iNumDetCabs);
@@ -158,14 +158,14 @@ void TransferEngine::linkRelease()
     s.bPCabAIURdB = false;
 }
 
-void TransferEngine::flagReset()
+void MemoryTransferEngine::flagReset()
 {
     g.iNCEMemArea = 0;
     g.iPollCount = 0;
     g.bCabAutoPoll = true;
 }
 
-void TransferEngine::interfaceRelease()
+void MemoryTransferEngine::interfaceRelease()
 {
     m_view.setBusy(false);
     m_view.releaseInterface();
@@ -173,19 +173,19 @@ void TransferEngine::interfaceRelease()
     m_view.setOperateEnabled(true);
 }
 
-void TransferEngine::failureMessage(bool trailingBlank)
+void MemoryTransferEngine::failureMessage(bool trailingBlank)
 {
     m_view.message(kCancelled + (trailingBlank ? QStringLiteral(" ") : QString()) + QStringLiteral("\r\n") + kAgain,
                    kTransferError, MessageIcon::Exclamation);
 }
 
-bool TransferEngine::busy() const
+bool MemoryTransferEngine::busy() const
 {
     return g.bNCEBackup || s.bNCECmdVersn || g.bNCERestore || s.bNCECabMem || g.bNCEView || g.bNCETurns
            || g.bNCECabs || m_pending != 0 || m_deferredAt.has_value() || m_saving;
 }
 
-void TransferEngine::onReply(const QString& hex, quint32 id)
+void MemoryTransferEngine::onReply(const QString& hex, quint32 id)
 {
     m_view.rawCommandReply(hex);
     const bool ours = m_pending != 0 && id == m_pending;
@@ -209,7 +209,7 @@ void TransferEngine::onReply(const QString& hex, quint32 id)
     serve();
 }
 
-void TransferEngine::serveReply(const QString& hex)
+void MemoryTransferEngine::serveReply(const QString& hex)
 {
     m_pending = 0;
     m_watchdogAt.reset();
@@ -217,12 +217,12 @@ void TransferEngine::serveReply(const QString& hex)
     serve();
 }
 
-void TransferEngine::serveTimeout()
+void MemoryTransferEngine::serveTimeout()
 {
     serveReply(TransferReply::incomplete());
 }
 
-void TransferEngine::forget()
+void MemoryTransferEngine::forget()
 {
     m_pending = 0;
     m_watchdogAt.reset();
@@ -231,7 +231,7 @@ void TransferEngine::forget()
     m_failNow = false;
 }
 
-std::optional<std::chrono::milliseconds> TransferEngine::nextWake() const
+std::optional<std::chrono::milliseconds> MemoryTransferEngine::nextWake() const
 {
     if (m_failNow)
         return m_clock();
@@ -241,7 +241,7 @@ std::optional<std::chrono::milliseconds> TransferEngine::nextWake() const
     return w;
 }
 
-void TransferEngine::onWake()
+void MemoryTransferEngine::onWake()
 {
     const auto now = m_clock();
     if (m_failNow || (m_watchdogAt && now >= *m_watchdogAt)) {
@@ -261,7 +261,7 @@ void TransferEngine::onWake()
     }
 }
 
-void TransferEngine::serve()
+void MemoryTransferEngine::serve()
 {
     if (usb())
         serveUsb();
@@ -269,7 +269,7 @@ void TransferEngine::serve()
         serveSerial();
 }
 
-void TransferEngine::serveSerial()
+void MemoryTransferEngine::serveSerial()
 {
     if (g.bNCEBackup)
         serialBlockStep();
@@ -287,7 +287,7 @@ void TransferEngine::serveSerial()
         serialScanStep();
 }
 
-void TransferEngine::serveUsb()
+void MemoryTransferEngine::serveUsb()
 {
     if (g.bNCEBackup)
         usbBlockStep();
@@ -305,7 +305,7 @@ void TransferEngine::serveUsb()
 
 // ---- Starters --------------------------------------------------------------------------------------------
 
-void TransferEngine::startMemoryRead()
+void MemoryTransferEngine::startMemoryRead()
 {
     g.bNCEBackup = g.bGoNBackup;
     g.bNCEView = g.bGoNView;
@@ -336,7 +336,7 @@ void TransferEngine::startMemoryRead()
     }
 }
 
-void TransferEngine::cancelMemoryWindow()
+void MemoryTransferEngine::cancelMemoryWindow()
 {
     m_memRetries = 0;
     if (!g.bNCEBackup && !g.bNCERestore)
@@ -349,7 +349,7 @@ void TransferEngine::cancelMemoryWindow()
     m_link.setMemAccess(false);
 }
 
-void TransferEngine::cancelWatch()
+void MemoryTransferEngine::cancelWatch()
 {
     g.bNCEView = false;
     m_pending = 0;
@@ -357,14 +357,14 @@ void TransferEngine::cancelWatch()
     m_link.setMemAccess(false);
 }
 
-void TransferEngine::requestWatchPause()
+void MemoryTransferEngine::requestWatchPause()
 {
     s.bNCEViewPause = true;
 }
 
 // ---- Block reads -----------------------------------------------------------------------------------------
 
-void TransferEngine::serialBlockStep()
+void MemoryTransferEngine::serialBlockStep()
 {
     if (!tagOk() || (m_reply.received() != 16 && !g.bNCEAIURead)) {
         blockBad();
@@ -383,7 +383,7 @@ void TransferEngine::serialBlockStep()
     send(command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
 }
 
-void TransferEngine::usbBlockStep()
+void MemoryTransferEngine::usbBlockStep()
 {
     if (!tagOk() || (m_reply.received() != s.iRespBytes && !g.bNCEAIURead)) {
         blockBad();
@@ -428,7 +428,7 @@ void TransferEngine::usbBlockStep()
     send(command({op(Op::ReadMemAtPointer), 4}));
 }
 
-void TransferEngine::blockProgress(std::uint32_t a)
+void MemoryTransferEngine::blockProgress(std::uint32_t a)
 {
     const double span = double(s.lngEndAddr) - double(s.lngStartAddr) + (usb() ? 4.0 : 16.0);
     const double pct = span > 0 ? std::clamp((double(a) - double(s.lngStartAddr)) / span * 100.0, 0.0, 100.0) : 0.0;
@@ -440,7 +440,7 @@ void TransferEngine::blockProgress(std::uint32_t a)
     }
 }
 
-void TransferEngine::blockBad()
+void MemoryTransferEngine::blockBad()
 {
     if (g.iNCEMemArea != 0 || s.bNCERetry) {
         blockGiveUp();
@@ -462,7 +462,7 @@ void TransferEngine::blockBad()
     }
 }
 
-void TransferEngine::blockGiveUp()
+void MemoryTransferEngine::blockGiveUp()
 {
     m_view.setBusy(false);
     const int area = g.iNCEMemArea;
@@ -501,7 +501,7 @@ void TransferEngine::blockGiveUp()
     interfaceRelease();
 }
 
-void TransferEngine::areaComplete()
+void MemoryTransferEngine::areaComplete()
 {
     if (g.iNCEMemArea >= 1 && g.iNCEMemArea <= 4)
         m_view.closeProgress();
@@ -514,7 +514,7 @@ void TransferEngine::areaComplete()
     endOfArea();
 }
 
-void TransferEngine::endOfArea()
+void MemoryTransferEngine::endOfArea()
 {
     if (g.bLoadNCECnst)
         consistLoad();
@@ -528,7 +528,7 @@ void TransferEngine::endOfArea()
         backupSave();
 }
 
-void TransferEngine::consistLoad()
+void MemoryTransferEngine::consistLoad()
 {
     if (usb())
         decode::consistsUsb(g, s.sNCERawResp);
@@ -541,7 +541,7 @@ void TransferEngine::consistLoad()
     g.iNCEMemArea = 0;
 }
 
-void TransferEngine::macroFill()
+void MemoryTransferEngine::macroFill()
 {
     const int first = s.sFirstMacro.toInt();
     if (usb())
@@ -557,12 +557,12 @@ void TransferEngine::macroFill()
 
 // ---- Backup files ----------------------------------------------------------------------------------------
 
-QString TransferEngine::dateText()
+QString MemoryTransferEngine::dateText()
 {
     return QLocale::c().toString(QDate::currentDate(), QStringLiteral("dd-MMM-yy"));
 }
 
-QString TransferEngine::writeFile(const QString& path, const QByteArray& data) const
+QString MemoryTransferEngine::writeFile(const QString& path, const QByteArray& data) const
 {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
@@ -572,12 +572,12 @@ QString TransferEngine::writeFile(const QString& path, const QByteArray& data) c
     return {};
 }
 
-void TransferEngine::showSaveError(const QString& error)
+void MemoryTransferEngine::showSaveError(const QString& error)
 {
     m_view.message(error, QStringLiteral("Save Error"), MessageIcon::Exclamation);
 }
 
-void TransferEngine::backupSave()
+void MemoryTransferEngine::backupSave()
 {
     const int area = g.iNCEMemArea;
     const QString sys = !usb() ? QStringLiteral("NCE-PwrPro")
@@ -648,7 +648,7 @@ void TransferEngine::backupSave()
     finishBackup();
 }
 
-void TransferEngine::finishBackup()
+void MemoryTransferEngine::finishBackup()
 {
     interfaceRelease();
     g.bNCEBackup = false;
@@ -658,14 +658,14 @@ void TransferEngine::finishBackup()
 
 // ---- Combined-data backup --------------------------------------------------------------------------------
 
-QString TransferEngine::comboName(const QString& part) const
+QString MemoryTransferEngine::comboName(const QString& part) const
 {
     const QString who = g.iSystemType == 3 ? QStringLiteral("DCC-Twin")
                         : g.iSystemType == 2 ? QStringLiteral("SmartBooster") : QStringLiteral("PowerCab");
     return QStringLiteral("NCE Data Transfer - ") + who + QLatin1Char(' ') + part;
 }
 
-void TransferEngine::comboMove(std::uint32_t a, int group, int respCount)
+void MemoryTransferEngine::comboMove(std::uint32_t a, int group, int respCount)
 {
     s.sNCERawResp.clear();
     s.iMemGroup = group;
@@ -676,7 +676,7 @@ void TransferEngine::comboMove(std::uint32_t a, int group, int respCount)
     send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
 }
 
-void TransferEngine::comboStep(std::uint32_t a)
+void MemoryTransferEngine::comboStep(std::uint32_t a)
 {
     auto lines = [&](std::uint32_t from) {
         s.sNCEBackup += backup::buildLines(BackupLineForm::Line16, from, 0xFFFF, 0x10000, s.sNCERawResp);
@@ -753,7 +753,7 @@ void TransferEngine::comboStep(std::uint32_t a)
     send(command({op(Op::ReadMemAtPointer), 4}));
 }
 
-void TransferEngine::comboSave()
+void MemoryTransferEngine::comboSave()
 {
     m_view.closeProgress();
     const QString stem = g.iSystemType == 3 ? QStringLiteral("NCE-DCCTwn-Combo-Backup-")
@@ -793,7 +793,7 @@ void TransferEngine::comboSave()
 
 // ---- Turnout states --------------------------------------------------------------------------------------
 
-void TransferEngine::turnoutStep()
+void MemoryTransferEngine::turnoutStep()
 {
     if (!tagOk() || m_reply.received() != 16) {
         m_view.setBusy(false);
@@ -845,7 +845,7 @@ void TransferEngine::turnoutStep()
 
 // ---- Version and setup -----------------------------------------------------------------------------------
 
-void TransferEngine::versionHandover()
+void MemoryTransferEngine::versionHandover()
 {
     nextTag(3);
     g.bNCEBackup = false;
@@ -853,7 +853,7 @@ void TransferEngine::versionHandover()
     send(command({op(Op::Version)}));
 }
 
-void TransferEngine::versionStep()
+void MemoryTransferEngine::versionStep()
 {
     if (!tagOk()) {
         setupFail();
@@ -908,7 +908,7 @@ void TransferEngine::versionStep()
     m_view.setBusy(false);
 }
 
-void TransferEngine::setupFail()
+void MemoryTransferEngine::setupFail()
 {
     m_view.setBusy(false);
     failureMessage(false);
@@ -923,7 +923,7 @@ void TransferEngine::setupFail()
 
 // ---- Memory watch ----------------------------------------------------------------------------------------
 
-void TransferEngine::watchSerialStep()
+void MemoryTransferEngine::watchSerialStep()
 {
     if (!tagOk() || m_reply.received() != 16) {
         watchFail();
@@ -945,7 +945,7 @@ void TransferEngine::watchSerialStep()
     send(command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
 }
 
-void TransferEngine::watchUsbStep()
+void MemoryTransferEngine::watchUsbStep()
 {
     if (!tagOk() || m_reply.received() != s.iRespBytes) {
         watchFail();
@@ -976,7 +976,7 @@ void TransferEngine::watchUsbStep()
     send(command({op(Op::ReadMemAtPointer), 4}));
 }
 
-void TransferEngine::watchPassEnd()
+void MemoryTransferEngine::watchPassEnd()
 {
     m_view.watchText(s.sNCEBackup);
     s.sNCEBackup.clear();
@@ -1005,7 +1005,7 @@ void TransferEngine::watchPassEnd()
     }
 }
 
-void TransferEngine::watchFail()
+void MemoryTransferEngine::watchFail()
 {
     m_view.watchClose();
     g.bNCEView = false;

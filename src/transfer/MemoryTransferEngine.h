@@ -24,7 +24,7 @@ class TransferView;
 class TransferItems;
 class TransferCabs;
 
-class TransferEngine {
+class MemoryTransferEngine {
 public:
     using Clock = std::function<std::chrono::milliseconds()>;
 
@@ -34,7 +34,7 @@ public:
         std::chrono::milliseconds cabWritePause{100};  // between serial cab memory writes
     };
 
-    TransferEngine(MorvaneState& global, TransferState& state, TransferLink& link, TransferView& view,
+    MemoryTransferEngine(MorvaneState& global, TransferState& state, TransferLink& link, TransferView& view,
                    TransferItems& items, TransferCabs& cabs, Clock clock);
 
     Timing& timing() { return m_timing; }
