@@ -1,10 +1,10 @@
 // Morvane44: the operator's program.
-#include "core/MainLink.h"
 #include "core/MorvaneState.h"
 #include "core/Startup.h"
 #include "core/StatusLog.h"
 #include "core/frmMorvane.h"
 #include "items/ItemListAttachment.h"
+#include "link/LinkAttach.h"
 #include "platform/InstanceSlots.h"
 #include "platform/Intervals.h"
 #include "platform/Settings.h"
@@ -66,8 +66,9 @@ int main(int argc, char *argv[])
     };
 
     // Subsystems attach to the main window here, before the start-up runs.
-    auto *link = new MainLink(*window, *state, settings);
-    ItemListAttachment itemList(*window, *state, settings);
+    // Attachments reference the window, so they go before it does (see the end of main).
+    auto link = std::make_unique<LinkAttach>(*window, *state, settings);
+    auto itemList = std::make_unique<ItemListAttachment>(*window, *state, settings);
 
     frmMorvane::StartOptions options;
     options.arguments = QApplication::arguments().mid(1);
@@ -89,6 +90,8 @@ int main(int argc, char *argv[])
         });
     }
     const int rc = app.exec();
+    itemList.reset();
+    link.reset();
     window.reset();
     return rc;
 }

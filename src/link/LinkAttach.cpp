@@ -8,6 +8,7 @@
 #include "link/frmFoundSystems.h"
 #include "link/frmWaitSysScan.h"
 #include "platform/MessageService.h"
+#include "operate/UserAlertModel.h"
 #include "platform/PulsorTimer.h"
 
 #include <QLabel>
@@ -85,7 +86,9 @@ LinkAttach::LinkAttach(frmMorvane &window, MorvaneState &state, Settings &settin
 
     LinkSession::Services services;
     services.serverLog = [this](const QString &line) { addServerLine(line); };
-    services.autoOpenItemList = [this](const QString &) {};
+    services.cabLoco0 = [this](int cab) {
+        return cab >= 0 && cab < 64 ? m_state.CabList[size_t(cab)].Loco(0) : QString();
+    };
     m_session->setServices(services);
 
     connect(&link, &LinkController::linkChanged, this, &LinkAttach::showLink);
@@ -100,17 +103,9 @@ LinkAttach::LinkAttach(frmMorvane &window, MorvaneState &state, Settings &settin
     connect(&link, &LinkController::usbStatusText, this, [this](const QString &text) {
         m_window.txtUSBStatus()->setPlainText(text);
     });
-    connect(&link, &LinkController::startupCompleted, this, [this] {
-        m_window.closeSplash();
-        for (const char *name : {"mnuFileExit", "mnuFile", "mnuView", "mnuRoute", "mnuMimic", "mnuHelp"})
-            m_window.setItemEnabled(QLatin1String(name), true);
-        if (m_state.bConnected && (!m_state.bNCEUSB || m_state.bUSBMemAccess)) {
-            m_window.setItemEnabled(QStringLiteral("mnuNCE"), true);
-            m_state.bNCEMenuOn = true;
-        }
-        if (m_state.bItemListLoaded)
-            m_window.setItemEnabled(QStringLiteral("mnuItem"), true);
-    });
+    connect(&link, &LinkController::startupCompleted, &m_window, &frmMorvane::StartupComplete);
+    connect(&link, &LinkController::scanActive, this, [this](bool active) { m_window.pbxCabScan()->setVisible(active); });
+    connect(&link, &LinkController::emergencyStopCleared, this, [this] { m_window.alertModel().closeAlert(); });
     connect(&link, &LinkController::showFoundSystems, this, [this](const QStringList &systems) {
         auto *dlg = new frmFoundSystems(systems, &m_window);
         dlg->setAttribute(Qt::WA_DeleteOnClose);
@@ -126,6 +121,7 @@ LinkAttach::LinkAttach(frmMorvane &window, MorvaneState &state, Settings &settin
         m_wait = nullptr;
     });
     connect(m_session.get(), &LinkSession::serverFailed, this, [this](const QString &text) {
+        m_state.log.write(QStringLiteral("Server Failed - ") + text);
         m_window.messages().MsgBoxCentre(text, Msg::Exclamation, QStringLiteral("Command Server Error"));
     });
 
