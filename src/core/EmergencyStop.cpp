@@ -87,6 +87,15 @@ void EmergencyStop::InitiateEmStop()
         return;
     m_state.bEmStopActive = true;
     const auto shuttingDown = [this] { return m_state.bShutDown; };
+    const bool smartBooster = m_state.sSystemName.left(13) == QLatin1String("Smart Booster");
+
+    // A memory transfer can hold the link for many seconds: the server's own stop goes out at once, ahead of it,
+    // instead of after the transfer has let go.
+    bool serverStopped = false;
+    if (!smartBooster && m_server.NCEMemAccess()) {
+        m_server.SetEmStop();
+        serverStopped = true;
+    }
 
     if (BoundedWait::until([this] { return !m_server.NCEMemAccess(); }, m_limits.memoryAccess, shuttingDown, m_clock) ==
         BoundedWait::Outcome::TimedOut)
@@ -110,8 +119,9 @@ void EmergencyStop::InitiateEmStop()
             m_state.log.write(QStringLiteral("InitiateEmStop Stop Commands Not All Sent"));
     }
 
-    if (m_state.sSystemName.left(13) != QLatin1String("Smart Booster")) {
-        m_server.SetEmStop();
+    if (!smartBooster) {
+        if (!serverStopped)
+            m_server.SetEmStop();
     } else {
         m_alert.setResumeVisible(true);
         m_alert.ShowUserAlert(QStringLiteral("Emergency Stop"), UserAlert::Stop, QStringLiteral("Emergency Stop Activated !"),

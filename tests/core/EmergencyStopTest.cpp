@@ -39,8 +39,10 @@ struct FakeServer : NullServerControl
     bool NCEMemAccess() const override { return memAccess; }
     void setNumberAIUs(qint16 n) override { polls << QStringLiteral("AIUs=%1").arg(n); }
     void setNumberCabs(qint16 n) override { polls << QStringLiteral("Cabs=%1").arg(n); }
+    bool stoppedDuringTransfer = false;
     void SetEmStop() override
     {
+        stoppedDuringTransfer = memAccess;
         ++emStops;
         events << QStringLiteral("SetEmStop");
     }
@@ -186,6 +188,29 @@ TEST_F(EmStopFixture, UnconnectedStopsThePanelsFirstThenWarns)
     EXPECT_EQ(events[1], QStringLiteral("box No Connection to Track"));
     EXPECT_EQ(messages.asked().first().style, 16);
     EXPECT_EQ(server.emStops, 1); // the server is still asked; it serves the stop when it can
+}
+
+TEST_F(EmStopFixture, ServerStopGoesAheadOfARunningMemoryTransfer)
+{
+    server.memAccess = true;
+    state->bConnected = true;
+    state->bNCEUSB = true;
+    FakePanel panel(0x00, 0x07);
+    state->windows.add(&panel, QStringLiteral("OperateLocoL1"));
+    // The transfer ends a second later; the stop must not have waited for it.
+    PulsorTimer release{nullptr, &clock};
+    QObject::connect(&release, &PulsorTimer::Timer, [this, &release] {
+        server.memAccess = false;
+        release.setEnabled(false);
+    });
+    release.arm(1s);
+    stop.InitiateEmStop();
+    ASSERT_GE(events.size(), 2);
+    EXPECT_EQ(events[0], QStringLiteral("panel stop"));
+    EXPECT_EQ(events[1], QStringLiteral("SetEmStop"));
+    EXPECT_EQ(server.emStops, 1);
+    EXPECT_TRUE(server.stoppedDuringTransfer);
+    EXPECT_FALSE(state->log.sLogText().contains(QStringLiteral("MemAccess Wait Timed Out")));
 }
 
 TEST_F(EmStopFixture, EveryWaitIsBoundedAndGivesBackWhatItTook)
