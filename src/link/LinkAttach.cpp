@@ -4,7 +4,13 @@
 #include "core/ServerControl.h"
 #include "core/frmMorvane.h"
 #include "core/frmSplash.h"
+#include "link/EngineTransfers.h"
 #include "link/LinkSession.h"
+#include "link/MainTransferView.h"
+#include "transfer/CabRecordCabs.h"
+#include "transfer/TransferDriver.h"
+#include "transfer/TransferItems.h"
+#include "transfer/TransferState.h"
 #include "link/frmFoundSystems.h"
 #include "link/frmWaitSysScan.h"
 #include "platform/MessageService.h"
@@ -60,6 +66,42 @@ private:
 
 namespace {
 
+// Until the item list answers the recall-stack checks, a transfer finds no item for a cab's locomotives.
+class NoTransferItems : public TransferItems
+{
+public:
+    std::optional<int> findItem(const QString &, bool) const override { return std::nullopt; }
+    int controller(int) const override { return 0; }
+    QString controllerText(int) const override { return {}; }
+    void holdByCab(int, int, bool, const CabEntryState &) override {}
+    void release(int) override {}
+};
+
+} // namespace
+
+// The memory-transfer engines as the link drives them: scans, backups, restores and cab memory.
+class LinkTransfers
+{
+public:
+    LinkTransfers(frmMorvane &window, MorvaneState &state, LinkSession &session)
+        : view(window)
+        , cabs([&state](int address) -> clsNCECab & { return state.CabList[size_t(address & 63)]; })
+        , driver(state, transferState, session.transferPort(), view, items, cabs)
+        , transfers(driver, transferState)
+    {
+        session.setTransfers(&transfers);
+    }
+
+    TransferState transferState;
+    MainTransferView view;
+    NoTransferItems items;
+    CabRecordCabs cabs;
+    TransferDriver driver;
+    EngineTransfers transfers;
+};
+
+namespace {
+
 QString lampPicture(Lamp l)
 {
     switch (l) {
@@ -80,6 +122,7 @@ LinkAttach::LinkAttach(frmMorvane &window, MorvaneState &state, Settings &settin
     , m_state(state)
     , m_session(std::make_unique<LinkSession>(state, settings, &window.messages()))
     , m_control(std::make_unique<LinkServerControl>(*m_session))
+    , m_transfers(std::make_unique<LinkTransfers>(window, state, *m_session))
 {
     LinkController &link = m_session->link();
     window.setServerControl(m_control.get());
@@ -104,7 +147,10 @@ LinkAttach::LinkAttach(frmMorvane &window, MorvaneState &state, Settings &settin
         m_window.txtUSBStatus()->setPlainText(text);
     });
     connect(&link, &LinkController::startupCompleted, &m_window, &frmMorvane::StartupComplete);
-    connect(&link, &LinkController::scanActive, this, [this](bool active) { m_window.pbxCabScan()->setVisible(active); });
+    connect(&link, &LinkController::scanActive, this, [this](bool active) {
+        m_window.pbxCabScan()->setVisible(active);
+        lockForScan(active);
+    });
     connect(&link, &LinkController::emergencyStopCleared, this, [this] { m_window.alertModel().closeAlert(); });
     connect(&link, &LinkController::showFoundSystems, this, [this](const QStringList &systems) {
         auto *dlg = new frmFoundSystems(systems, &m_window);
@@ -156,6 +202,52 @@ LinkAttach::LinkAttach(frmMorvane &window, MorvaneState &state, Settings &settin
 LinkAttach::~LinkAttach()
 {
     m_window.setServerControl(nullptr);
+    // The engines go before the session whose port they send through.
+    m_session->setTransfers(nullptr);
+    m_transfers.reset();
+}
+
+void LinkAttach::lockForScan(bool scanning)
+{
+    // A scan owns the command station: the menus that could start other work close while it runs and open
+    // again when it ends.
+    static const char *const scanItems[] = {"mnuFile", "mnuEdit", "mnuView", "mnuItem", "mnuPopUp", "mnuNCE",
+                                            "mnuRoute", "mnuMimic", "mnuViewRefresh", "mnuFileComboData"};
+    static const char *const editButtons[] = {"Cut", "CutAppend", "Copy", "CopyAppend", "Paste", "Empty",
+                                              "InsertBlank", "Delete", "Find", "FileOrder", "EditCV"};
+    static const char *const fileButtons[] = {"New", "Open", "OpenMerge", "AutoLoad", "SaveAs", "SaveCheck", "Print"};
+    if (scanning) {
+        for (const char *name : scanItems)
+            m_window.setItemEnabled(QLatin1String(name), false);
+        m_state.bNCEMenuOn = false;
+        for (const char *key : editButtons)
+            m_window.setButtonEnabled(QLatin1String(key), false);
+        for (const char *key : fileButtons)
+            m_window.setButtonEnabled(QLatin1String(key), false);
+        for (const char *key : {"AIUAlloc", "MimicAutoLoad", "RouteMacroTable", "Operate", "Refresh"})
+            m_window.setButtonEnabled(QLatin1String(key), false);
+        return;
+    }
+    m_window.setItemEnabled(QStringLiteral("mnuViewRefresh"), true);
+    m_window.setButtonEnabled(QStringLiteral("Refresh"), true);
+    for (const char *name : {"mnuMimic", "mnuRoute", "mnuNCE"})
+        m_window.setItemEnabled(QLatin1String(name), true);
+    m_window.setButtonEnabled(QStringLiteral("RouteMacroTable"), true);
+    m_state.bNCEMenuOn = true;
+    if (m_state.bItemListLoaded && m_state.iOpenEditors == 0) {
+        for (const char *name : {"mnuItem", "mnuEdit", "mnuPopUp"})
+            m_window.setItemEnabled(QLatin1String(name), true);
+        for (const char *key : editButtons)
+            m_window.setButtonEnabled(QLatin1String(key), true);
+    }
+    for (const char *name : {"mnuView", "mnuFile", "mnuFileMimicLoad", "mnuFileAIUAlloc"})
+        m_window.setItemEnabled(QLatin1String(name), true);
+    for (const char *key : fileButtons)
+        m_window.setButtonEnabled(QLatin1String(key), true);
+    for (const char *key : {"MimicAutoLoad", "AIUAlloc"})
+        m_window.setButtonEnabled(QLatin1String(key), true);
+    if (m_state.bNCEUSB)
+        m_window.setItemEnabled(QStringLiteral("mnuFileComboData"), true);
 }
 
 void LinkAttach::start()

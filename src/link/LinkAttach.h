@@ -26,11 +26,13 @@ private:
     void showLink();
     void showTimeOut(const QString &title, const QString &text);
     void addServerLine(const QString &line);
+    void lockForScan(bool scanning);
 
     frmMorvane &m_window;
     MorvaneState &m_state;
     std::unique_ptr<LinkSession> m_session;
     std::unique_ptr<class LinkServerControl> m_control;
+    std::unique_ptr<class LinkTransfers> m_transfers;
     QWidget *m_wait = nullptr;
     bool m_timeOutShown = false;
 };
