@@ -5,6 +5,7 @@
 #include "core/StatusLog.h"
 #include "core/frmMorvane.h"
 #include "items/ItemListAttachment.h"
+#include "operate/OperateAttachment.h"
 #include "platform/InstanceSlots.h"
 #include "platform/Intervals.h"
 #include "platform/Settings.h"
@@ -67,7 +68,8 @@ int main(int argc, char *argv[])
 
     // Subsystems attach to the main window here, before the start-up runs.
     auto *link = new MainLink(*window, *state, settings);
-    ItemListAttachment itemList(*window, *state, settings);
+    auto itemList = std::make_unique<ItemListAttachment>(*window, *state, settings);
+    auto operate = std::make_unique<OperateAttachment>(*window, *state, *itemList);
 
     frmMorvane::StartOptions options;
     options.arguments = QApplication::arguments().mid(1);
@@ -89,6 +91,9 @@ int main(int argc, char *argv[])
         });
     }
     const int rc = app.exec();
+    // The attachments fill the window's hooks and the operate panels hold the item list: last made, first gone.
+    operate.reset();
+    itemList.reset();
     window.reset();
     return rc;
 }
