@@ -4,7 +4,11 @@
 #include "core/StatusLog.h"
 #include "core/frmMorvane.h"
 #include "items/ItemListAttachment.h"
+<<<<<<< HEAD
 #include "link/LinkAttach.h"
+=======
+#include "operate/OperateAttachment.h"
+>>>>>>> wire
 #include "platform/InstanceSlots.h"
 #include "platform/Intervals.h"
 #include "platform/Settings.h"
@@ -69,6 +73,7 @@ int main(int argc, char *argv[])
     // Attachments reference the window, so they go before it does (see the end of main).
     auto link = std::make_unique<LinkAttach>(*window, *state, settings);
     auto itemList = std::make_unique<ItemListAttachment>(*window, *state, settings);
+    auto operate = std::make_unique<OperateAttachment>(*window, *state, *itemList);
 
     frmMorvane::StartOptions options;
     options.arguments = QApplication::arguments().mid(1);
@@ -90,6 +95,8 @@ int main(int argc, char *argv[])
         });
     }
     const int rc = app.exec();
+    // The attachments fill the window's hooks and the operate panels hold the item list: last made, first gone.
+    operate.reset();
     itemList.reset();
     link.reset();
     window.reset();

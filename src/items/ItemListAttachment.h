@@ -29,6 +29,8 @@ public:
 
     ItemListController &controller() { return *m_controller; }
     ItemListState &listState() { return m_listState; }
+    // The host's item-window hooks are filled by the subsystems that own those windows.
+    QtItemListHost &host() { return *m_host; }
 
 private:
     void bindCommands();

@@ -110,6 +110,8 @@ public:
     int selectedRow() const;
     // Makes a row current (sCurItemKey, iCurRow, status panel 3).
     void setCurrentRow(int row);
+    // The list has unsaved changes: the " @" mark, a new undo state and Undo on.
+    void markChanged();
 
     static QString shortenedPath(const QString &path);
     static QString dateText(); // today as dd-MMM-yy
@@ -126,7 +128,6 @@ private:
     void showReadError(int errorNumber, const QString &detail);
     void setMenusAfterLoad();
     void showListPanel();
-    void markChanged();
     void duplicateWarning();
     void writeLastList(const QString &path, bool skipProgramFolder);
     void copySelectedToBuffer(bool emptyFirst, bool deleteAfter);

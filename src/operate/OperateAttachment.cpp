@@ -1,0 +1,97 @@
+#include "operate/OperateAttachment.h"
+
+#include "core/MenuLocks.h"
+#include "core/MorvaneState.h"
+#include "core/frmMorvane.h"
+#include "items/ItemListAttachment.h"
+#include "items/ItemListController.h"
+#include "items/QtItemListHost.h"
+#include "operate/frmLocoTrack.h"
+#include "platform/BoundedWait.h"
+
+#include <QApplication>
+
+using namespace std::chrono_literals;
+
+OperateAttachment::OperateAttachment(frmMorvane &window, MorvaneState &state, ItemListAttachment &itemList)
+    : m_window(window),
+      m_state(state),
+      m_itemList(itemList),
+      m_host(state, itemList.listState().ItemList),
+      m_turnouts(state, m_host, [this](int owner, int button) { m_panels.updateLinkedTurnout(owner, button); }),
+      m_panels(state, m_host, m_turnouts, window.messages(), &window)
+{
+    ItemListController &list = itemList.controller();
+    m_host.refresh = [&list] { list.RefreshItemList(); };
+    m_host.cellWriter = [this](const QString &key, const QString &column, const QString &text) {
+        writeListCell(key, column, text);
+    };
+    m_host.listEdited = [&list] { list.markChanged(); };
+    m_host.changedMark = [this] {
+        const QString p1 = m_window.panelText(1);
+        if (!p1.endsWith(QLatin1String(" @")))
+            m_window.setPanelText(1, p1 + QStringLiteral(" @"));
+    };
+    m_host.operateLock = [this] { m_window.locks().SetOperateLock(); };
+    m_host.emergencyStop = [this] { m_window.InitiateEmStop(); };
+    m_host.linkTaker = [this] { return takeLink(); };
+    m_host.linkGiver = [this] { m_state.bCabAutoPoll = true; };
+
+    QtItemListHost &items = itemList.host();
+    items.itemWindowOpener = [this](const clsItem::WindowRequest &r) { m_panels.open(r); };
+    items.operatePanelStopper = [this](const QString &tag) { return m_panels.stopPanel(tag); };
+    items.operateLock = m_host.operateLock;
+    for (const char *name : {"mnuItemLocoTrack", "mnuPopUpLocoTrack"})
+        window.setHandler(QString::fromLatin1(name), [this] { m_panels.showLocoTracking(); });
+
+    // The exit path closes the panels itself so that none asks about changed options while the program ends.
+    Shutdown::Hooks &hooks = window.exitHooks();
+    m_coreUnload = hooks.unloadWindows;
+    hooks.unloadWindows = [this](const QString &prefix) {
+        if (prefix == QLatin1String("Operate"))
+            m_panels.closeAll();
+        if (m_coreUnload)
+            m_coreUnload(prefix);
+    };
+}
+
+OperateAttachment::~OperateAttachment()
+{
+    // The panels and the tracking window hold the host by reference: none may outlive it.
+    for (QObject *w : m_state.windows.withPrefix(QStringLiteral("Operate")))
+        delete w;
+    qDeleteAll(m_window.findChildren<frmLocoTrack *>());
+    QtItemListHost &items = m_itemList.host();
+    items.itemWindowOpener = nullptr;
+    items.operatePanelStopper = nullptr;
+    items.operateLock = nullptr;
+    m_window.exitHooks().unloadWindows = m_coreUnload;
+    for (const char *name : {"mnuItemLocoTrack", "mnuPopUpLocoTrack"})
+        m_window.setHandler(QString::fromLatin1(name), {});
+}
+
+void OperateAttachment::writeListCell(const QString &rowKey, const QString &column, const QString &text)
+{
+    static const QHash<QString, int> columns = {{QStringLiteral("Speed"), ItemFormat::Speed},
+                                                {QStringLiteral("SpSts"), ItemFormat::SpSts},
+                                                {QStringLiteral("FL"), ItemFormat::FL},
+                                                {QStringLiteral("Funct 1-8"), ItemFormat::Funct}};
+    const auto col = columns.constFind(column);
+    if (col == columns.constEnd())
+        return;
+    ItemListModel &model = m_itemList.controller().model();
+    const int row = model.sourceRowOfIndex(ItemListState::indexOfKey(rowKey));
+    if (row >= 0)
+        model.setCellText(row, *col, text);
+}
+
+// The same handshake as the item list's commands, answering whether the link tick granted it in time.
+bool OperateAttachment::takeLink()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_state.bWaitCabPoll = true;
+    const bool granted = BoundedWait::until([this] { return !m_state.bWaitCabPoll; }, 6s) == BoundedWait::Outcome::Done;
+    m_state.bWaitCabPoll = false;
+    QApplication::restoreOverrideCursor();
+    return granted;
+}

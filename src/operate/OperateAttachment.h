@@ -1,0 +1,39 @@
+// Attaches the operate panels to the main window: the item list's Operate opens the throttle, accessory or
+// Light-It panel of the current item, the Item menu's Deallocate stops a panel-run loco, Loco Tracking opens its
+// window, and the exit path closes every panel without asking. Created by the program after the item list's
+// attachment and destroyed before it and before the main window.
+#pragma once
+
+#include "operate/BasicTurnoutControl.h"
+#include "operate/OperatePanels.h"
+#include "operate/ProgramOperateHost.h"
+
+#include <functional>
+
+class ItemListAttachment;
+class MorvaneState;
+class QString;
+class frmMorvane;
+
+class OperateAttachment
+{
+public:
+    OperateAttachment(frmMorvane &window, MorvaneState &state, ItemListAttachment &itemList);
+    ~OperateAttachment();
+    OperateAttachment(const OperateAttachment &) = delete;
+    OperateAttachment &operator=(const OperateAttachment &) = delete;
+
+    OperatePanels &panels() { return m_panels; }
+
+private:
+    void writeListCell(const QString &rowKey, const QString &column, const QString &text);
+    bool takeLink();
+
+    frmMorvane &m_window;
+    MorvaneState &m_state;
+    ItemListAttachment &m_itemList;
+    ProgramOperateHost m_host;
+    BasicTurnoutControl m_turnouts;
+    OperatePanels m_panels;
+    std::function<void(const QString &)> m_coreUnload;
+};

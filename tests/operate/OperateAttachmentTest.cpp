@@ -1,0 +1,74 @@
+// The operate panels in the main window as a user reaches them: Operate on a loco of the demonstration list
+// opens its throttle, which takes an operate slot; the exit path closes it and gives the slot back.
+#include "core/MorvaneState.h"
+#include "core/frmMorvane.h"
+#include "items/ItemListAttachment.h"
+#include "items/ItemListController.h"
+#include "items/QtItemListHost.h"
+#include "operate/OperateAttachment.h"
+#include "platform/ScriptedMessages.h"
+#include "platform/Settings.h"
+
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+
+class OperateAttachmentTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void operateOnALocoOpensItsThrottle()
+    {
+        QTemporaryDir dir;
+        MorvaneState state;
+        Settings settings(dir.filePath(QStringLiteral("Morvane.conf")));
+        settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("AutoLoadItemList"), QStringLiteral("1"));
+        frmMorvane window(state, settings);
+        ScriptedMessages messages;
+        window.setMessageService(&messages);
+        ItemListAttachment items(window, state, settings);
+        OperateAttachment operate(window, state, items);
+
+        frmMorvane::StartOptions options;
+        options.exampleDirs = {QStringLiteral(MORVANE_DATA_DIR "/Example_Item_Lists")};
+        options.showSplash = false;
+        window.Form_Load(options);
+        QVERIFY(state.bItemListLoaded);
+
+        ItemListController &list = items.controller();
+        int row = 0;
+        for (int r = 1; r <= list.shownRows() && row == 0; ++r) {
+            const clsItem &it = items.listState().ItemList[size_t(list.indexAtRow(r))];
+            if (it.ItemType() == clsItem::TypeLoco && it.Controller() == 0)
+                row = r;
+        }
+        QVERIFY(row > 0);
+        const QString tag = QStringLiteral("OperateLoco") + ItemListState::rowKey(list.indexAtRow(row));
+
+        list.selectOnlyRow(row);
+        list.itemClick(row);
+        window.runHandler(QStringLiteral("mnuItemOperate"));
+
+        QPointer<QWidget> throttle = QtItemListHost::findWindow(tag);
+        QVERIFY(throttle);
+        QVERIFY(throttle->isVisible());
+        QVERIFY(throttle->windowTitle().startsWith(QStringLiteral("Item #%1").arg(row)));
+        QCOMPARE(state.opBuff.OperateSlots, QStringLiteral("ADDDDDDD"));
+        QCOMPARE(state.iOperateCount, 1);
+
+        // Operate again brings the open throttle forward instead of a second one on another slot.
+        window.runHandler(QStringLiteral("mnuItemOperate"));
+        QCOMPARE(state.opBuff.OperateSlots, QStringLiteral("ADDDDDDD"));
+
+        window.exitHooks().unloadWindows(QStringLiteral("Operate"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(throttle.isNull());
+        QCOMPARE(state.opBuff.OperateSlots, QStringLiteral("DDDDDDDD"));
+        QCOMPARE(state.iOperateCount, 0);
+        QVERIFY(messages.asked().isEmpty());
+    }
+};
+
+QTEST_MAIN(OperateAttachmentTest)
+#include "OperateAttachmentTest.moc"
