@@ -4,11 +4,8 @@
 #include "core/StatusLog.h"
 #include "core/frmMorvane.h"
 #include "items/ItemListAttachment.h"
-<<<<<<< HEAD
 #include "link/LinkAttach.h"
-=======
 #include "operate/OperateAttachment.h"
->>>>>>> wire
 #include "platform/InstanceSlots.h"
 #include "platform/Intervals.h"
 #include "platform/Settings.h"
