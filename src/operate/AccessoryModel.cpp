@@ -42,15 +42,10 @@ bool AccessoryModel::turnoutStateBit(int address) const
 
 bool AccessoryModel::open(const QString &rowKey)
 {
-    bool ok = false;
-    const int index = rowKey.mid(1).toInt(&ok) - 1;
-    if (!ok || index < 0)
-        return false;
-    m_session = OperateSession::begin(m_host, index);
+    m_session = OperateSession::beginForRow(m_host, rowKey, m_itemIndex);
     if (!m_session)
         return false;
     m_rowKey = rowKey;
-    m_itemIndex = index;
     m_optionsChanged = m_statesChanged = false;
     clsItem *it = item();
 

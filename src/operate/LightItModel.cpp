@@ -45,15 +45,10 @@ void LightItModel::setCV(int number, std::uint8_t value)
 
 bool LightItModel::open(const QString &rowKey)
 {
-    bool ok = false;
-    const int index = rowKey.mid(1).toInt(&ok) - 1;
-    if (!ok || index < 0)
-        return false;
-    m_session = OperateSession::begin(m_host, index);
+    m_session = OperateSession::beginForRow(m_host, rowKey, m_itemIndex);
     if (!m_session)
         return false;
     m_rowKey = rowKey;
-    m_itemIndex = index;
     clsItem *it = item();
     if (it->flagAt(8) != QLatin1Char('Y')) {
         for (int k = 0; k < 8; ++k) {

@@ -28,6 +28,18 @@ std::optional<OperateSession> OperateSession::begin(OperateHost &host, int itemI
     return OperateSession(slot);
 }
 
+std::optional<OperateSession> OperateSession::beginForRow(OperateHost &host, const QString &rowKey, int &itemIndex)
+{
+    bool ok = false;
+    const int index = rowKey.mid(1).toInt(&ok) - 1;
+    if (!ok || index < 0)
+        return std::nullopt;
+    std::optional<OperateSession> session = begin(host, index);
+    if (session)
+        itemIndex = index;
+    return session;
+}
+
 void OperateSession::end(OperateHost &host, int finalIndex, std::optional<int> replacedIndex)
 {
     if (m_ended)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <optional>
 
 class OperateHost;
@@ -13,6 +15,8 @@ public:
 
     // Takes the first free slot for the item; nothing when all eight are in use or there is no such item.
     static std::optional<OperateSession> begin(OperateHost &host, int itemIndex);
+    // The same for a row key ("L" and the item's 1-based position); itemIndex receives the 0-based position.
+    static std::optional<OperateSession> beginForRow(OperateHost &host, const QString &rowKey, int &itemIndex);
 
     int slot() const { return m_slot; }
     // Gives the slot back and frees the item under finalIndex. When "Update Item" put a copy in place of the

@@ -73,15 +73,10 @@ clsItem *ThrottleModel::item() const
 
 bool ThrottleModel::open(const QString &rowKey)
 {
-    bool ok = false;
-    const int index = rowKey.mid(1).toInt(&ok) - 1;
-    if (!ok || index < 0)
-        return false;
-    m_session = OperateSession::begin(m_host, index);
+    m_session = OperateSession::beginForRow(m_host, rowKey, m_itemIndex);
     if (!m_session)
         return false;
     m_rowKey = rowKey;
-    m_itemIndex = index;
     clsItem *it = item();
     m_outbox = new OperateOutbox(m_host.operateEntry(m_session->slot()), this);
     connect(m_outbox, &OperateOutbox::drained, this, [this] {
