@@ -547,7 +547,7 @@ void LinkController::scanStart(bool usb)
     m_st.systemPicture = QStringLiteral("imgUSBRed");
     m_ms.CabScanPages[0] = 0x8A;
     m_ms.iCabScanCount = 1;
-    m_ms.iScanPageIndex = 0;
+    m_ms.iCabDataIndex = 0;
     m_ms.byNextCabPage = usb ? nce::kFirstUsbScanPage : nce::kFirstScanPage;
     m_ms.iNumDetAIUs = 0;
     m_ms.iNumDetCabs = 0;
@@ -649,6 +649,25 @@ bool LinkController::nceMemoryRead(std::uint32_t start, std::uint32_t end)
     return true;
 }
 
+bool LinkController::nceMemoryWrite(const QString &text, std::uint32_t start, std::uint32_t end)
+{
+    if (!m_server || !m_transfers || !m_ms.bConnected || transferBusy())
+        return false;
+    if (m_ms.bNCEUSB && !m_ms.bUSBMemAccess)
+        return false;
+    m_starting = true;
+    whenServerFree(
+        [this, text, start, end] {
+            m_transfers->setRange(start, end);
+            m_transfers->setRestoreText(text);
+            const QString error = m_transfers->startMemoryWrite();
+            if (!error.isEmpty())
+                emit transferRefused(error);
+        },
+        int(m_iv.memAccessWait / m_iv.memAccessRetry));
+    return true;
+}
+
 bool LinkController::nceCabMemWrite()
 {
     if (!m_server || !m_transfers || !m_ms.bConnected || transferBusy())
@@ -656,7 +675,13 @@ bool LinkController::nceCabMemWrite()
     if (m_ms.bNCEUSB && !m_ms.bUSBMemAccess)
         return false;
     m_starting = true;
-    whenServerFree([this] { m_transfers->startCabMemWrite(); }, int(m_iv.memAccessWait / m_iv.memAccessRetry));
+    whenServerFree(
+        [this] {
+            const QString error = m_transfers->startCabMemWrite();
+            if (!error.isEmpty())
+                emit transferRefused(error);
+        },
+        int(m_iv.memAccessWait / m_iv.memAccessRetry));
     return true;
 }
 
@@ -792,7 +817,7 @@ void LinkController::onReceived(const QString &data)
     text += QStringLiteral("\n");
     text += QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8   %9")
                 .arg(QString::number(m_ms.iLinkCount, 16).toUpper(), pad(m_ms.iPollCount, 2), hex2(m_ms.byNextCabPage),
-                     pad(m_ms.iScanStep, 2), pad(m_ms.iScanPageIndex, 2), hex2(m_ms.CabScanPages[m_ms.iScanPageIndex & 63]),
+                     pad(m_ms.iCabReadStep, 2), pad(m_ms.iCabDataIndex, 2), hex2(m_ms.CabScanPages[m_ms.iCabDataIndex & 63]),
                      hex2(m_ms.bCabScanDone ? 0xFF : 0), hex2(m_ms.bCabDataRead ? 0xFF : 0))
                 .arg(m_ms.iStartupGrace);
     emit usbStatusText(text);
@@ -1314,8 +1339,8 @@ void LinkController::prepareConnect()
     m_ms.iPollCount = 0;
     m_ms.bCabAutoPoll = true;
     m_ms.iCabScanCount = 0;
-    m_ms.iScanPageIndex = 0;
-    m_ms.iScanStep = 1;
+    m_ms.iCabDataIndex = 0;
+    m_ms.iCabReadStep = 1;
     m_ms.bCabScanDone = m_ms.bCabDataRead = false;
     m_ms.bNCECabRescan = m_ms.bUserNCECabScan = true;
     m_ms.bNCECabs = false;

@@ -85,6 +85,10 @@ public:
     // text and page) in the state. The start waits, bounded, for the server's memory access and polls to be
     // free; `transferFailed` reports a start that could not be made. False: no usable link or no engines.
     bool nceMemoryRead(std::uint32_t start, std::uint32_t end);
+    // A restore of the backup text into start..end of the area set in the state. The engines check the text
+    // whole before the first write; a refused text shows its message, reports `transferRefused` and takes no
+    // link.
+    bool nceMemoryWrite(const QString &text, std::uint32_t start, std::uint32_t end);
     bool nceCabMemWrite();
     bool transferBusy() const { return m_starting || (m_transfers && m_transfers->busy()); }
 
@@ -107,6 +111,8 @@ signals:
     void cabReportApplied();
     void programVerifyResult(quint8 seqNo, quint8 value, bool ack);
     void transferFailed(const QString &title, const QString &text);
+    // A restore text was refused by its check before anything was sent (the engines showed why).
+    void transferRefused(const QString &error);
     // A reply for the raw command window, or one that belonged to nobody.
     void rawReply(const ReplyRecord &reply);
     // Start-up has completed: the splash goes, the menus open.

@@ -531,7 +531,7 @@ void MemoryTransferEngine::cabRefreshFinish(bool twinHandOver)
 void MemoryTransferEngine::refreshConflict()
 {
     g.iPollCount = 0;
-    s.iCabReadStep = 1;
+    g.iCabReadStep = 1;
     g.bNCECabRescan = g.bUserNCECabScan = true;
     g.bNCEBackup = s.bCabRefresh = false;
     if (s.bCabAllocate)
@@ -567,7 +567,7 @@ bool MemoryTransferEngine::twinDecode()
                     conflictMessage(*item, two(b));
                     g.bNCECabRescan = g.bUserNCECabScan = true;
                     g.iPollCount = 0;
-                    s.iCabReadStep = 1;
+                    g.iCabReadStep = 1;
                     g.bNCECabs = false;
                     linkRelease();
                     return false;
@@ -591,7 +591,7 @@ bool MemoryTransferEngine::twinDecode()
     g.iNumDetCabs = std::min(g.iNumDetCabs + 1, 64);
     g.bNCECabs = false;
     g.iPollCount = 0;
-    s.iCabReadStep = 1;
+    g.iCabReadStep = 1;
     g.bDCCTwinRead = true;
     linkRelease();
     sendNop();
@@ -632,7 +632,7 @@ void MemoryTransferEngine::twinRawStep()
 
 void MemoryTransferEngine::startScanStep()
 {
-    s.iCabReadStep = 1;
+    g.iCabReadStep = 1;
     g.bNCECabs = true;
     m_link.setMemAccess(true);
     s.byNCESeq = 0x20;
@@ -649,7 +649,7 @@ void MemoryTransferEngine::startScanStep()
                 g.iNumDetCabs = 1;
                 g.CabScanPages[0] = 0x8A;
             }
-            s.byMemAddrHi = g.CabScanPages[static_cast<std::size_t>(std::clamp(s.iCabDataIndex, 0, 63))];
+            s.byMemAddrHi = g.CabScanPages[static_cast<std::size_t>(std::clamp(g.iCabDataIndex, 0, 63))];
             s.byMemAddrLo = 0x20;
             s.byNCEMemResp = 0x30;
             send(command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
@@ -665,11 +665,11 @@ void MemoryTransferEngine::startScanStep()
         s.iRespCount = 0;
     } else {
         if (twin() && !g.bDCCTwinRead) {
-            s.iCabReadStep = 4;
+            g.iCabReadStep = 4;
             s.byMemAddrHi = 136;
             s.byMemAddrLo = 0x7C;
         } else {
-            s.byMemAddrHi = g.CabScanPages[static_cast<std::size_t>(std::clamp(s.iCabDataIndex, 0, 63))];
+            s.byMemAddrHi = g.CabScanPages[static_cast<std::size_t>(std::clamp(g.iCabDataIndex, 0, 63))];
             s.byMemAddrLo = 0x20;
         }
         s.iRespCount = 2;
@@ -693,7 +693,7 @@ void MemoryTransferEngine::serialScanStepEnd(bool complete)
 {
     g.bNCECabs = false;
     g.iPollCount = 0;
-    s.iCabReadStep = 1;
+    g.iCabReadStep = 1;
     linkRelease();
     if (complete) {
         m_view.scanTip(QStringLiteral("Input of Data from ") + two(g.iCabScanCount) + QStringLiteral(" Cabs Complete"));
@@ -706,7 +706,7 @@ void MemoryTransferEngine::serialScanStepEnd(bool complete)
 void MemoryTransferEngine::scanConflict()
 {
     g.iPollCount = 0;
-    s.iCabReadStep = 1;
+    g.iCabReadStep = 1;
     g.bNCECabRescan = g.bUserNCECabScan = true;
     g.bNCECabs = false;
     linkRelease();
@@ -751,7 +751,7 @@ void MemoryTransferEngine::serialScanStep()
         if (g.byNextCabPage >= 0xC8) {
             g.byNextCabPage = 0x89;
             g.bCabScanDone = true;
-            s.iCabDataIndex = 0;
+            g.iCabDataIndex = 0;
             m_lamp = int(ScanLamp::Yellow);
             m_view.scanLamp(ScanLamp::Yellow);
         }
@@ -770,17 +770,17 @@ void MemoryTransferEngine::serialScanStep()
         send(command({op(Op::ReadMem1), s.byMemAddrHi, s.byMemAddrLo}));
         return;
     }
-    const int page = g.CabScanPages[static_cast<std::size_t>(std::clamp(s.iCabDataIndex, 0, 63))];
+    const int page = g.CabScanPages[static_cast<std::size_t>(std::clamp(g.iCabDataIndex, 0, 63))];
     const int address = page - 0x88;
     NceCabData rec = m_cabs.cab(address);
-    if (s.iCabReadStep == 1) {
+    if (g.iCabReadStep == 1) {
         s.sCabScanData = m_reply.dataHex(1, 16);
         if (!releaseRecallStack(address, rec)) {
             scanConflict();
             return;
         }
         g.iPollCount = 9;
-        s.iCabReadStep = 2;
+        g.iCabReadStep = 2;
         nextTag(16);
         s.byMemAddrLo = static_cast<std::uint8_t>(s.byMemAddrLo + 16);
         s.byMemAddrHi = static_cast<std::uint8_t>(page);
@@ -836,19 +836,19 @@ void MemoryTransferEngine::serialScanDeviceComplete(int address, NceCabData rec)
     }
     rec.DataLoaded = true;
     m_cabs.setCab(address, rec);
-    ++s.iCabDataIndex;
-    if (s.iCabDataIndex >= g.iCabScanCount) {
-        s.iCabDataIndex = 0;
+    ++g.iCabDataIndex;
+    if (g.iCabDataIndex >= g.iCabScanCount) {
+        g.iCabDataIndex = 0;
         g.bCabDataRead = true;
         m_view.scanComplete(false);
     }
-    serialScanStepEnd(s.iCabDataIndex == 0);
+    serialScanStepEnd(g.iCabDataIndex == 0);
 }
 
 void MemoryTransferEngine::usbScanAbandon()
 {
     g.iPollCount = 0;
-    s.iCabReadStep = 1;
+    g.iCabReadStep = 1;
     g.bNCECabs = false;
     linkRelease();
     sendNop();
@@ -953,7 +953,7 @@ void MemoryTransferEngine::usbScanStatus()
         g.byNextCabPage = 137;
         g.bCabScanDone = true;
         s.iRespCount = 2;
-        s.iCabDataIndex = 0;
+        g.iCabDataIndex = 0;
         m_lamp = int(ScanLamp::Yellow);
         m_view.scanLamp(ScanLamp::Yellow);
     }
@@ -961,7 +961,7 @@ void MemoryTransferEngine::usbScanStatus()
     if (g.iPollCount <= 0 || g.bCabScanDone) {
         g.bNCECabs = false;
         g.iPollCount = 0;
-        s.iCabReadStep = twin() ? 4 : 1;
+        g.iCabReadStep = twin() ? 4 : 1;
         linkRelease();
         sendNop();
         return;
@@ -981,9 +981,9 @@ void MemoryTransferEngine::usbScanStatus()
 void MemoryTransferEngine::usbDataEnd(bool advance)
 {
     if (advance) {
-        ++s.iCabDataIndex;
-        if (s.iCabDataIndex >= g.iCabScanCount) {
-            s.iCabDataIndex = 0;
+        ++g.iCabDataIndex;
+        if (g.iCabDataIndex >= g.iCabScanCount) {
+            g.iCabDataIndex = 0;
             g.bCabDataRead = true;
             m_lamp = int(ScanLamp::Green);
             m_view.scanLamp(ScanLamp::Green);
@@ -991,10 +991,10 @@ void MemoryTransferEngine::usbDataEnd(bool advance)
         }
     }
     g.bNCECabs = false;
-    s.iCabReadStep = 1;
+    g.iCabReadStep = 1;
     g.iPollCount = 0;
     linkRelease();
-    if (s.iCabDataIndex == 0) {
+    if (g.iCabDataIndex == 0) {
         m_view.scanTip(QStringLiteral("Input of Data from ") + two(g.iCabScanCount + (twin() ? 2 : 0))
                        + QStringLiteral(" Cabs Complete"));
         m_lamp = int(ScanLamp::UsbConfig);
@@ -1006,7 +1006,7 @@ void MemoryTransferEngine::usbDataEnd(bool advance)
 
 void MemoryTransferEngine::usbScanData()
 {
-    if (s.iCabReadStep == 4) {
+    if (g.iCabReadStep == 4) {
         g.bLocoReadRaw = true;
         twinRawStep();
         return;
@@ -1015,7 +1015,7 @@ void MemoryTransferEngine::usbScanData()
     NceCabData rec = m_cabs.cab(c);
     const bool aiu = rec.CabType == QLatin1String("d");
     if (aiu) {
-        s.iCabReadStep = 2;
+        g.iCabReadStep = 2;
         g.iPollCount = 9;
     }
     const QString tip = QStringLiteral("Reading Data from Cab ") + two(c);
@@ -1025,7 +1025,7 @@ void MemoryTransferEngine::usbScanData()
         s.iRespBytes = 4;
         send(command({op(Op::ReadMemAtPointer), 4}));
     };
-    if (s.iCabReadStep == 1) {
+    if (g.iCabReadStep == 1) {
         if (s.iRespCount == 2) {
             s.sCabScanData.clear();
             s.iRespCount = 3;
@@ -1037,9 +1037,9 @@ void MemoryTransferEngine::usbScanData()
         } else {
             s.sCabScanData += m_reply.dataHex(1, 4);
             if (s.sCabScanData == rec.Loco[0].left(32)) {
-                ++s.iCabDataIndex;
-                if (s.iCabDataIndex >= g.iCabScanCount) {
-                    s.iCabDataIndex = 0;
+                ++g.iCabDataIndex;
+                if (g.iCabDataIndex >= g.iCabScanCount) {
+                    g.iCabDataIndex = 0;
                     g.bCabDataRead = true;
                     m_lamp = int(ScanLamp::Green);
                     m_view.scanLamp(ScanLamp::Green);
@@ -1047,7 +1047,7 @@ void MemoryTransferEngine::usbScanData()
                     usbDataEnd(false);
                     return;
                 }
-                s.byMemAddrHi = g.CabScanPages[static_cast<std::size_t>(s.iCabDataIndex)];
+                s.byMemAddrHi = g.CabScanPages[static_cast<std::size_t>(g.iCabDataIndex)];
                 s.byMemAddrLo = 0x20;
                 s.iRespCount = 2;
                 s.iRespBytes = 1;
@@ -1059,7 +1059,7 @@ void MemoryTransferEngine::usbScanData()
                 scanConflict();
                 return;
             }
-            s.iCabReadStep = 2;
+            g.iCabReadStep = 2;
             g.iPollCount = 9;
             s.iRespCount = 7;
             read4();

@@ -268,11 +268,11 @@ void MemoryTransferEngine::scanTablesReset()
     g.byNextCabPage = 137;
     g.CabScanPages[1] = 138;
     g.iCabScanCount = 2;
-    s.iCabDataIndex = 0;
+    g.iCabDataIndex = 0;
     g.iNumDetCabs = 0;
     g.bNCEAIURead = false;
     g.iNumDetAIUs = 0;
-    s.iCabReadStep = 1;
+    g.iCabReadStep = 1;
 }
 
 void MemoryTransferEngine::restoreComplete()

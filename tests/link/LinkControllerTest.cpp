@@ -433,6 +433,14 @@ struct FakeTransfers : MemoryTransfers {
         calls << QStringLiteral("MemoryRead");
         isBusy = true;
     }
+    void setRestoreText(const QString &text) override { calls << QStringLiteral("Text ") + text; }
+    QString startMemoryWrite() override
+    {
+        calls << QStringLiteral("MemoryWrite");
+        isBusy = writeError.isEmpty();
+        return writeError;
+    }
+    QString writeError;
     QString startCabMemWrite() override
     {
         calls << QStringLiteral("CabMemWrite");
@@ -490,6 +498,33 @@ TEST_F(LinkTest, ATransferStartWaitsBoundedForTheServer)
     EXPECT_TRUE(ms.bCabAutoPoll);
 }
 
+TEST_F(LinkTest, ARestoreStartsOnceTheServerIsFreeAndARefusedTextTakesNoLink)
+{
+    FakeTransfers transfers;
+    link.setTransfers(&transfers);
+    connect();
+    QStringList refused;
+    QObject::connect(&link, &LinkController::transferRefused, [&](const QString &e) { refused << e; });
+    server.memAccess = true;
+    ASSERT_TRUE(link.nceMemoryWrite(QStringLiteral(":F500 ..."), 0xF500, 0xFAFF));
+    sched.advance(1000);
+    EXPECT_TRUE(transfers.calls.isEmpty());
+    server.memAccess = false;
+    sched.advance(50);
+    EXPECT_EQ(transfers.calls, (QStringList{"Range f500 faff", "Text :F500 ...", "MemoryWrite"}));
+    EXPECT_TRUE(link.transferBusy());
+    EXPECT_TRUE(refused.isEmpty());
+
+    transfers.isBusy = false;
+    transfers.calls.clear();
+    transfers.writeError = QStringLiteral("Address Error in Backup File");
+    ASSERT_TRUE(link.nceMemoryWrite(QStringLiteral("bad"), 0xF500, 0xFAFF));
+    sched.advance(50);
+    EXPECT_EQ(refused, QStringList{"Address Error in Backup File"});
+    EXPECT_FALSE(link.transferBusy());
+    EXPECT_FALSE(server.memAccess);
+}
+
 TEST_F(LinkTest, NoTransferWithoutAUsableLink)
 {
     FakeTransfers transfers;
@@ -499,6 +534,7 @@ TEST_F(LinkTest, NoTransferWithoutAUsableLink)
     ms.bUSBMemAccess = false;                   // USB interface without memory access
     EXPECT_FALSE(link.nceMemoryRead(0, 0x10));
     EXPECT_FALSE(link.nceCabMemWrite());
+    EXPECT_FALSE(link.nceMemoryWrite(QStringLiteral(":0D00"), 0x0D00, 0x0D7F));
     EXPECT_TRUE(transfers.calls.isEmpty());
 }
 
