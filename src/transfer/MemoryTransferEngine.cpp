@@ -3,6 +3,7 @@
 #include "core/MorvaneState.h"
 #include "server/NceProtocol.h"
 #include "transfer/BackupText.h"
+#include "transfer/EngineSupport.h"
 #include "transfer/MemoryDecoders.h"
 #include "transfer/TransferCabs.h"
 #include "transfer/TransferItems.h"
@@ -19,23 +20,11 @@
 
 using namespace std::chrono_literals;
 using nce::Op;
+using engine::op;
+using engine::hexNoPad;
+using engine::hex4;
 
 namespace {
-
-int op(Op o)
-{
-    return static_cast<int>(o);
-}
-
-QString hexNoPad(std::uint32_t a)
-{
-    return QString::number(a, 16).toUpper();
-}
-
-QString hex4(std::uint32_t a)
-{
-    return QStringLiteral("%1").arg(a, 4, 16, QLatin1Char('0')).toUpper();
-}
 
 const QString kCancelled = QStringLiteral("Error ! - Data Transfer Cancelled");
 const QString kAgain = QStringLiteral("   Please Start Transfer Again");
@@ -263,44 +252,22 @@ void MemoryTransferEngine::onWake()
 
 void MemoryTransferEngine::serve()
 {
-    if (usb())
-        serveUsb();
-    else
-        serveSerial();
-}
-
-void MemoryTransferEngine::serveSerial()
-{
+    // One operation at a time; the serial and USB engines differ only in how each step talks to the station.
+    const bool u = usb();
     if (g.bNCEBackup)
-        serialBlockStep();
+        u ? usbBlockStep() : serialBlockStep();
     else if (s.bNCECmdVersn)
         versionStep();
     else if (g.bNCERestore)
-        serialRestoreStep();
+        u ? usbRestoreStep() : serialRestoreStep();
     else if (s.bNCECabMem)
-        serialCabWriteStep();
+        u ? usbCabWriteStep() : serialCabWriteStep();
     else if (g.bNCEView)
-        watchSerialStep();
-    else if (g.bNCETurns)
-        turnoutStep();
+        u ? watchUsbStep() : watchSerialStep();
+    else if (g.bNCETurns && !u)
+        turnoutStep(); // the turnout states are read on the serial station only
     else if (g.bNCECabs)
-        serialScanStep();
-}
-
-void MemoryTransferEngine::serveUsb()
-{
-    if (g.bNCEBackup)
-        usbBlockStep();
-    else if (s.bNCECmdVersn)
-        versionStep();
-    else if (g.bNCERestore)
-        usbRestoreStep();
-    else if (s.bNCECabMem)
-        usbCabWriteStep();
-    else if (g.bNCEView)
-        watchUsbStep();
-    else if (g.bNCECabs)
-        usbScanStep();
+        u ? usbScanStep() : serialScanStep();
 }
 
 // ---- Starters --------------------------------------------------------------------------------------------
@@ -681,24 +648,25 @@ void MemoryTransferEngine::comboStep(std::uint32_t a)
     auto lines = [&](std::uint32_t from) {
         s.sNCEBackup += backup::buildLines(BackupLineForm::Line16, from, 0xFFFF, 0x10000, s.sNCERawResp);
     };
+    auto firstCab = [&] {
+        m_view.setProgressCaption(comboName(QStringLiteral("Cab 02")));
+        comboMove(0x0220, 1);
+    };
     switch (s.iMemGroup) {
     case 0:
         if (s.iRespCount == 8) {
             lines(s.lngStartAddr);
-            if (twin()) {
+            if (twin())
                 comboMove(nce::mem::kDccTwinBlock, 4);
-            } else {
-                m_view.setProgressCaption(comboName(QStringLiteral("Cab 02")));
-                comboMove(0x0220, 1);
-            }
+            else
+                firstCab();
             return;
         }
         break;
     case 4:
         if (s.iRespCount == 28) {
             lines(nce::mem::kDccTwinBlock);
-            m_view.setProgressCaption(comboName(QStringLiteral("Cab 02")));
-            comboMove(0x0220, 1);
+            firstCab();
             return;
         }
         break;

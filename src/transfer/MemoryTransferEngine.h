@@ -75,8 +75,6 @@ public:
 private:
     // Frame
     void serve();
-    void serveSerial();
-    void serveUsb();
     void nextTag(int length);
     bool tagOk();
     void setAddr(std::uint32_t a);
@@ -148,6 +146,10 @@ private:
     bool twinDecode();
     void twinRawStep();
     void serialScanStep();
+    void addScanPage(std::uint8_t page);
+    void recordDetected(NceCabData& rec, int status, int device);
+    void statusPhaseDone(std::uint8_t firstPage);
+    void showStatusRead(int cab);
     void serialScanDeviceComplete(int cab, NceCabData rec);
     void serialScanStepEnd(bool complete);
     void scanConflict();

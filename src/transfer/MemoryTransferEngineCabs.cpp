@@ -5,6 +5,7 @@
 #include "core/MorvaneState.h"
 #include "server/NceProtocol.h"
 #include "transfer/BackupText.h"
+#include "transfer/EngineSupport.h"
 #include "transfer/MemoryDecoders.h"
 #include "transfer/TransferCabs.h"
 #include "transfer/TransferItems.h"
@@ -15,23 +16,11 @@
 #include <algorithm>
 
 using nce::Op;
+using engine::op;
+using engine::two;
+using engine::hex2;
 
 namespace {
-
-int op(Op o)
-{
-    return static_cast<int>(o);
-}
-
-QString two(int n)
-{
-    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-}
-
-QString hex2(int b)
-{
-    return QStringLiteral("%1").arg(b & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
-}
 
 // Serial cab write k (1-17): page offset and first character of the write image.
 struct CabWriteSlot {
@@ -712,6 +701,46 @@ void MemoryTransferEngine::scanConflict()
     linkRelease();
 }
 
+void MemoryTransferEngine::addScanPage(std::uint8_t page)
+{
+    if (g.iCabScanCount < 64)
+        g.CabScanPages[static_cast<std::size_t>(g.iCabScanCount++)] = page;
+}
+
+// A device that answered the status read: its kind from the status bits, and its place in the list of
+// detected cabs or AIUs (the lists stop when full).
+void MemoryTransferEngine::recordDetected(NceCabData& rec, int status, int device)
+{
+    rec.Detected = true;
+    if (!(status & 0x80)) {
+        rec.CabType = (status & 0x01) ? QStringLiteral("b") : QStringLiteral("a");
+        if (g.iNumDetCabs < 64)
+            g.DetCabList[static_cast<std::size_t>(g.iNumDetCabs++)] = static_cast<std::uint8_t>(device);
+    } else if (status & 0x01) {
+        rec.CabType = QStringLiteral("d");
+        if (g.iNumDetAIUs < 64)
+            g.DetAIUList[static_cast<std::size_t>(g.iNumDetAIUs++)] = static_cast<std::uint8_t>(device);
+    } else {
+        rec.CabType = QStringLiteral("c");
+    }
+    rec.Active = status & 0x04;
+}
+
+void MemoryTransferEngine::statusPhaseDone(std::uint8_t firstPage)
+{
+    g.byNextCabPage = firstPage;
+    g.bCabScanDone = true;
+    g.iCabDataIndex = 0;
+    m_lamp = int(ScanLamp::Yellow);
+    m_view.scanLamp(ScanLamp::Yellow);
+}
+
+void MemoryTransferEngine::showStatusRead(int cab)
+{
+    m_view.scanTip(QStringLiteral("Reading Status of Cab ") + two(cab));
+    m_view.scanCaption(s.sCabScanCaption + QStringLiteral("Cab ") + two(cab) + QStringLiteral(" Status <<<"));
+}
+
 void MemoryTransferEngine::serialScanStep()
 {
     if (!tagOk()) {
@@ -728,33 +757,14 @@ void MemoryTransferEngine::serialScanStep()
         if (st & 0x10)
             rec.Detected = false;
         if (st & 0x02) {
-            rec.Detected = true;
-            if (g.iCabScanCount < 64)
-                g.CabScanPages[g.iCabScanCount++] = s.byMemAddrHi;
-            const bool b7 = st & 0x80, b0 = st & 0x01;
-            if (!b7) {
-                rec.CabType = b0 ? QStringLiteral("b") : QStringLiteral("a");
-                if (g.iNumDetCabs < 64)
-                    g.DetCabList[g.iNumDetCabs++] = static_cast<std::uint8_t>(address);
-            } else if (b0) {
-                rec.CabType = QStringLiteral("d");
-                if (g.iNumDetAIUs < 64)
-                    g.DetAIUList[g.iNumDetAIUs++] = static_cast<std::uint8_t>(address);
-            } else {
-                rec.CabType = QStringLiteral("c");
-            }
-            rec.Active = st & 0x04;
+            addScanPage(s.byMemAddrHi);
+            recordDetected(rec, st, address);
         }
         rec.Scanned = true;
         m_cabs.setCab(address, rec);
         ++g.byNextCabPage;
-        if (g.byNextCabPage >= 0xC8) {
-            g.byNextCabPage = 0x89;
-            g.bCabScanDone = true;
-            g.iCabDataIndex = 0;
-            m_lamp = int(ScanLamp::Yellow);
-            m_view.scanLamp(ScanLamp::Yellow);
-        }
+        if (g.byNextCabPage >= 0xC8)
+            statusPhaseDone(0x89);
         --g.iPollCount;
         if (g.iPollCount <= 0 || g.bCabScanDone) {
             serialScanStepEnd(false);
@@ -764,9 +774,7 @@ void MemoryTransferEngine::serialScanStep()
             blinkStatus();
         s.byMemAddrLo = nce::mem::kPowerProCabStatus;
         s.byMemAddrHi = g.byNextCabPage;
-        const int next = g.byNextCabPage - 0x88;
-        m_view.scanTip(QStringLiteral("Reading Status of Cab ") + two(next));
-        m_view.scanCaption(s.sCabScanCaption + QStringLiteral("Cab ") + two(next) + QStringLiteral(" Status <<<"));
+        showStatusRead(g.byNextCabPage - 0x88);
         send(command({op(Op::ReadMem1), s.byMemAddrHi, s.byMemAddrLo}));
         return;
     }
@@ -927,35 +935,17 @@ void MemoryTransferEngine::usbScanStatus()
         if (c == 1 || (st & 0x10))
             rec.Detected = false;
         if ((st & 0x02) && c != 1) {
-            rec.Detected = true;
-            if (c >= 3 && c <= 9 && g.iCabScanCount < 64)
-                g.CabScanPages[g.iCabScanCount++] = static_cast<std::uint8_t>(page);
-            if (st & 0x80) {
-                if (st & 0x01) {
-                    rec.CabType = QStringLiteral("d");
-                    if (g.iNumDetAIUs < 64)
-                        g.DetAIUList[g.iNumDetAIUs++] = static_cast<std::uint8_t>(c);
-                } else {
-                    rec.CabType = QStringLiteral("c");
-                }
-            } else {
-                rec.CabType = (st & 0x01) ? QStringLiteral("b") : QStringLiteral("a");
-                if (g.iNumDetCabs < 64)
-                    g.DetCabList[g.iNumDetCabs++] = static_cast<std::uint8_t>(c);
-            }
-            rec.Active = st & 0x04;
+            if (c >= 3 && c <= 9)
+                addScanPage(static_cast<std::uint8_t>(page));
+            recordDetected(rec, st, c);
         }
         rec.Scanned = true;
         m_cabs.setCab(c, rec);
     }
     ++g.byNextCabPage;
     if (g.byNextCabPage >= 147) {
-        g.byNextCabPage = 137;
-        g.bCabScanDone = true;
         s.iRespCount = 2;
-        g.iCabDataIndex = 0;
-        m_lamp = int(ScanLamp::Yellow);
-        m_view.scanLamp(ScanLamp::Yellow);
+        statusPhaseDone(137);
     }
     --g.iPollCount;
     if (g.iPollCount <= 0 || g.bCabScanDone) {
@@ -970,8 +960,7 @@ void MemoryTransferEngine::usbScanStatus()
         blinkStatus();
     s.byMemAddrHi = g.byNextCabPage;
     const int next = g.byNextCabPage - 136;
-    m_view.scanTip(QStringLiteral("Reading Status of Cab ") + two(next));
-    m_view.scanCaption(s.sCabScanCaption + QStringLiteral("Cab ") + two(next) + QStringLiteral(" Status <<<"));
+    showStatusRead(next);
     s.byMemAddrLo = g.byNextCabPage == 146 ? 0x00 : nce::kCabStatusOffset;
     s.iRespBytes = 1;
     s.iRespCount = 0;

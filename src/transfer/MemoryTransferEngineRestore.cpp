@@ -5,6 +5,7 @@
 #include "core/MorvaneState.h"
 #include "server/NceProtocol.h"
 #include "transfer/BackupText.h"
+#include "transfer/EngineSupport.h"
 #include "transfer/MemoryDecoders.h"
 #include "transfer/TransferLink.h"
 #include "transfer/TransferState.h"
@@ -13,20 +14,8 @@
 #include <algorithm>
 
 using nce::Op;
-
-namespace {
-
-int op(Op o)
-{
-    return static_cast<int>(o);
-}
-
-QString hexNoPad(std::uint32_t a)
-{
-    return QString::number(a, 16).toUpper();
-}
-
-} // namespace
+using engine::op;
+using engine::hexNoPad;
 
 QString MemoryTransferEngine::startMemoryWrite()
 {
@@ -160,6 +149,13 @@ bool MemoryTransferEngine::comboRestoreBoundary(std::uint32_t a)
     auto caption = [&](const QString& part) {
         m_view.setProgressCaption(QStringLiteral("NCE Data Transfer - ") + who + QLatin1Char(' ') + part);
     };
+    auto firstCab = [&] {
+        s.iMemGroup = 1;
+        g.iDetCabIndex = 1;
+        s.iRestCabNo = 2;
+        caption(QStringLiteral("Cab 02"));
+        restoreMove(0x0220);
+    };
     switch (s.iMemGroup) {
     case 0:
         if (s.iRespCount != 32)
@@ -169,22 +165,14 @@ bool MemoryTransferEngine::comboRestoreBoundary(std::uint32_t a)
             s.iMemGroup = 3;
             restoreMove(nce::kTwinCabBlock);
         } else {
-            s.iMemGroup = 1;
-            g.iDetCabIndex = 1;
-            s.iRestCabNo = 2;
-            caption(QStringLiteral("Cab 02"));
-            restoreMove(0x0220);
+            firstCab();
         }
         return true;
     case 3:
         if (s.iRespCount != nce::mem::kDccTwinWritable)
             return false;
         s.lngRestorePos += 8;
-        s.iMemGroup = 1;
-        g.iDetCabIndex = 1;
-        s.iRestCabNo = 2;
-        caption(QStringLiteral("Cab 02"));
-        restoreMove(0x0220);
+        firstCab();
         return true;
     case 1:
         if (s.iRespCount == 32) {
