@@ -98,6 +98,23 @@ QByteArray MemoryTransferEngine::command(std::initializer_list<int> nce) const
     return c;
 }
 
+QByteArray MemoryTransferEngine::writeCommand(std::initializer_list<int> nce, const QByteArray& data) const
+{
+    // The count byte covers the data too.
+    QByteArray c = command(nce);
+    c.append(data);
+    c[0] = static_cast<char>(c.size() - 2);
+    return c;
+}
+
+// USB: points the interface at the current address; the one-byte replies that follow are counted from 0.
+void MemoryTransferEngine::sendSetPointer()
+{
+    s.iRespCount = 0;
+    s.iRespBytes = 1;
+    send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
+}
+
 void MemoryTransferEngine::send(const QByteArray& cmd, bool awaited)
 {
     const quint32 id = m_link.send(cmd);
@@ -331,6 +348,17 @@ void MemoryTransferEngine::requestWatchPause()
 
 // ---- Block reads -----------------------------------------------------------------------------------------
 
+// Moves the serial 16-byte reads to the block after a; false when a was the last block of the range.
+bool MemoryTransferEngine::nextSerialBlock(std::uint32_t a)
+{
+    const std::uint32_t next = a + 16;
+    if (next > s.lngEndAddr || next >= nce::mem::kPowerProTop)
+        return false;
+    nextTag(16);
+    setAddr(next);
+    return true;
+}
+
 void MemoryTransferEngine::serialBlockStep()
 {
     if (!tagOk() || (m_reply.received() != 16 && !g.bNCEAIURead)) {
@@ -339,14 +367,11 @@ void MemoryTransferEngine::serialBlockStep()
     }
     const std::uint32_t a = addr();
     s.sNCERawResp += m_reply.dataHex(1, 16);
-    const std::uint32_t next = a + 16;
-    if (next > s.lngEndAddr || next >= nce::mem::kPowerProTop) {
+    if (!nextSerialBlock(a)) {
         areaComplete();
         return;
     }
-    nextTag(16);
-    setAddr(next);
-    blockProgress(next);
+    blockProgress(addr());
     send(command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
 }
 
@@ -376,9 +401,7 @@ void MemoryTransferEngine::usbBlockStep()
         && !s.bLoadNCEMacr) {
         nextTag(1);
         setAddr(a);
-        s.iRespCount = 0;
-        s.iRespBytes = 1;
-        send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
+        sendSetPointer();
         return;
     }
     nextTag(4);
@@ -420,9 +443,7 @@ void MemoryTransferEngine::blockBad()
     if (usb()) {
         // Point the interface at the failed block again; the reads then carry on from there.
         nextTag(1);
-        s.iRespCount = 0;
-        s.iRespBytes = 1;
-        send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
+        sendSetPointer();
     } else {
         nextTag(16);
         send(command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
@@ -902,13 +923,10 @@ void MemoryTransferEngine::watchSerialStep()
     for (int g = 0; g < 4; ++g)
         line += QStringLiteral("  ") + m_reply.dataHex(1 + 4 * g, 4);
     s.sNCEBackup += line + QLatin1String(backup::kCrLf);
-    const std::uint32_t next = a + 16;
-    if (next > s.lngEndAddr || next >= nce::mem::kPowerProTop) {
+    if (!nextSerialBlock(a)) {
         watchPassEnd();
         return;
     }
-    nextTag(16);
-    setAddr(next);
     m_view.watchLamp(ScanLamp::Yellow);
     send(command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
 }
@@ -962,9 +980,7 @@ void MemoryTransferEngine::watchPassEnd()
     setAddr(s.lngStartAddr);
     if (usb()) {
         nextTag(1);
-        s.iRespCount = 0;
-        s.iRespBytes = 1;
-        send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
+        sendSetPointer();
     } else {
         s.byNCESeq = 0x20;
         s.byNCEMemResp = 0x30;

@@ -143,17 +143,23 @@ QString MemoryTransferEngine::startCabMemWrite()
     setAddr(first + 0x20);
     if (usb() && twin() && first < 0x200)
         setAddr(nce::kTwinCabBlock);
-    if (usb()) {
-        s.iRespCount = 0;
-        s.iRespBytes = 1;
-        send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
-    } else {
-        QByteArray c = command({op(Op::WriteMem8), s.byMemAddrHi, s.byMemAddrLo});
-        c.append(s.sCabMemRest.mid(0, 8));
-        c[0] = static_cast<char>(c.size() - 2);
-        send(c);
-    }
+    startCabPage(false);
     return {};
+}
+
+// The first command of a page: the memory pointer on USB, the first eight bytes on the serial station
+// (after the pause between writes, except for the very first).
+void MemoryTransferEngine::startCabPage(bool paced)
+{
+    if (usb()) {
+        sendSetPointer();
+        return;
+    }
+    const QByteArray c = writeCommand({op(Op::WriteMem8), s.byMemAddrHi, s.byMemAddrLo}, s.sCabMemRest.mid(0, 8));
+    if (paced)
+        sendLater(c, m_timing.cabWritePause);
+    else
+        send(c);
 }
 
 void MemoryTransferEngine::serialCabWriteStep()
@@ -173,10 +179,9 @@ void MemoryTransferEngine::serialCabWriteStep()
     nextTag(1);
     const double span = double(s.lngEndAddr) - double(s.lngStartAddr) + 16.0;
     m_view.setProgress(std::clamp((double(addr()) - double(s.lngStartAddr)) * 100.0 / span, 0.0, 100.0));
-    QByteArray c = command({op(Op::WriteMem8), s.byMemAddrHi, s.byMemAddrLo});
-    c.append(s.sCabMemRest.mid(w.firstChar - 1, 8));
-    c[0] = static_cast<char>(c.size() - 2);
-    sendLater(c, m_timing.cabWritePause);
+    sendLater(writeCommand({op(Op::WriteMem8), s.byMemAddrHi, s.byMemAddrLo},
+                           s.sCabMemRest.mid(w.firstChar - 1, 8)),
+              m_timing.cabWritePause);
 }
 
 void MemoryTransferEngine::cabWritePageDone()
@@ -195,16 +200,7 @@ void MemoryTransferEngine::cabWritePageDone()
     }
     nextTag(1);
     setAddr(next + 0x20);
-    if (usb()) {
-        s.iRespCount = 0;
-        s.iRespBytes = 1;
-        send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
-    } else {
-        QByteArray c = command({op(Op::WriteMem8), s.byMemAddrHi, s.byMemAddrLo});
-        c.append(s.sCabMemRest.mid(0, 8));
-        c[0] = static_cast<char>(c.size() - 2);
-        sendLater(c, m_timing.cabWritePause);
-    }
+    startCabPage(true);
 }
 
 void MemoryTransferEngine::usbCabWriteStep()
@@ -315,9 +311,7 @@ void MemoryTransferEngine::twinBlockStep()
     }
     nextTag(1);
     setAddr(0x0220);
-    s.iRespCount = 0;
-    s.iRespBytes = 1;
-    send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
+    sendSetPointer();
 }
 
 void MemoryTransferEngine::cabWriteFinish()
@@ -834,16 +828,25 @@ void MemoryTransferEngine::serialScanStep()
     serialScanDeviceComplete(address, rec);
 }
 
+// The cab's record as the scan read it; its recall stack marks the items it holds. False: a conflict ended
+// the scan.
+bool MemoryTransferEngine::storeScannedCab(int cab, NceCabData rec)
+{
+    m_cabs.setCab(cab, rec);
+    if (!markRecallStack(cab, rec, false)) {
+        scanConflict();
+        return false;
+    }
+    rec.DataLoaded = true;
+    m_cabs.setCab(cab, rec);
+    return true;
+}
+
 void MemoryTransferEngine::serialScanDeviceComplete(int address, NceCabData rec)
 {
     decode::applyPowerProScan(rec, s.sCabScanData);
-    m_cabs.setCab(address, rec);
-    if (!markRecallStack(address, rec, false)) {
-        scanConflict();
+    if (!storeScannedCab(address, rec))
         return;
-    }
-    rec.DataLoaded = true;
-    m_cabs.setCab(address, rec);
     ++g.iCabDataIndex;
     if (g.iCabDataIndex >= g.iCabScanCount) {
         g.iCabDataIndex = 0;
@@ -967,18 +970,24 @@ void MemoryTransferEngine::usbScanStatus()
     send(command({op(Op::SetMemPointer), next, s.byMemAddrLo}));
 }
 
+// On to the next page of the data phase; true when the page just read was the last one.
+bool MemoryTransferEngine::usbNextDataPage()
+{
+    ++g.iCabDataIndex;
+    if (g.iCabDataIndex < g.iCabScanCount)
+        return false;
+    g.iCabDataIndex = 0;
+    g.bCabDataRead = true;
+    m_lamp = int(ScanLamp::Green);
+    m_view.scanLamp(ScanLamp::Green);
+    m_view.scanComplete(true);
+    return true;
+}
+
 void MemoryTransferEngine::usbDataEnd(bool advance)
 {
-    if (advance) {
-        ++g.iCabDataIndex;
-        if (g.iCabDataIndex >= g.iCabScanCount) {
-            g.iCabDataIndex = 0;
-            g.bCabDataRead = true;
-            m_lamp = int(ScanLamp::Green);
-            m_view.scanLamp(ScanLamp::Green);
-            m_view.scanComplete(true);
-        }
-    }
+    if (advance)
+        usbNextDataPage();
     g.bNCECabs = false;
     g.iCabReadStep = 1;
     g.iPollCount = 0;
@@ -1026,13 +1035,7 @@ void MemoryTransferEngine::usbScanData()
         } else {
             s.sCabScanData += m_reply.dataHex(1, 4);
             if (s.sCabScanData == rec.Loco[0].left(32)) {
-                ++g.iCabDataIndex;
-                if (g.iCabDataIndex >= g.iCabScanCount) {
-                    g.iCabDataIndex = 0;
-                    g.bCabDataRead = true;
-                    m_lamp = int(ScanLamp::Green);
-                    m_view.scanLamp(ScanLamp::Green);
-                    m_view.scanComplete(true);
+                if (usbNextDataPage()) {
                     usbDataEnd(false);
                     return;
                 }
@@ -1111,13 +1114,7 @@ void MemoryTransferEngine::usbScanData()
     } else {
         s.sCabScanData += m_reply.dataHex(1, 4);
         decode::applyUsbScan(rec, s.sCabScanData);
-        m_cabs.setCab(c, rec);
-        if (!markRecallStack(c, rec, false)) {
-            scanConflict();
-            return;
-        }
-        rec.DataLoaded = true;
-        m_cabs.setCab(c, rec);
-        usbDataEnd(true);
+        if (storeScannedCab(c, rec))
+            usbDataEnd(true);
     }
 }

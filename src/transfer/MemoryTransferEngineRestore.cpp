@@ -60,15 +60,10 @@ QString MemoryTransferEngine::startMemoryWrite()
         m_view.memAddress(QStringLiteral("Address : ") + hexNoPad(s.lngStartAddr));
     if (usb()) {
         s.lngRestorePos = 0;
-        s.iRespCount = 0;
-        s.iRespBytes = 1;
-        send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
+        sendSetPointer();
     } else {
         s.lngRestorePos = 1;
-        QByteArray c = command({op(Op::WriteMem16), s.byMemAddrHi, s.byMemAddrLo, 16});
-        c.append(s.restoreData.mid(0, 16));
-        c[0] = static_cast<char>(c.size() - 2);
-        send(c);
+        send(writeCommand({op(Op::WriteMem16), s.byMemAddrHi, s.byMemAddrLo, 16}, s.restoreData.mid(0, 16)));
     }
     return {};
 }
@@ -127,9 +122,7 @@ void MemoryTransferEngine::serialRestoreStep()
     nextTag(1);
     setAddr(next);
     restoreProgress(next);
-    QByteArray c = command({op(Op::WriteMem16), s.byMemAddrHi, s.byMemAddrLo, 16});
-    c.append(block);
-    c[0] = static_cast<char>(c.size() - 2);
+    const QByteArray c = writeCommand({op(Op::WriteMem16), s.byMemAddrHi, s.byMemAddrLo, 16}, block);
     sendLater(c, m_timing.restorePause);
 }
 
@@ -339,15 +332,11 @@ void MemoryTransferEngine::restoreFail()
                 s.lngRestorePos -= 1;
             }
             restoreProgress(addr());
-            s.iRespCount = 0;
-            s.iRespBytes = 1;
-            send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
+            sendSetPointer();
         } else {
             restoreProgress(addr());
-            QByteArray c = command({op(Op::WriteMem16), s.byMemAddrHi, s.byMemAddrLo, 16});
-            c.append(s.restoreData.mid(s.lngRestorePos - 1, 16));
-            c[0] = static_cast<char>(c.size() - 2);
-            send(c);
+            send(writeCommand({op(Op::WriteMem16), s.byMemAddrHi, s.byMemAddrLo, 16},
+                              s.restoreData.mid(s.lngRestorePos - 1, 16)));
         }
         return;
     }
