@@ -1,5 +1,8 @@
 #include "backup/frmWaitNCEData.h"
 
+#include "core/MorvaneState.h"
+#include "core/frmMorvane.h"
+
 #include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -14,6 +17,13 @@ const char *const kName = "frmWaitNCEData";
 QRect twips(int x, int y, int w, int h)
 {
     return {x / kTwips, y / kTwips, w / kTwips, h / kTwips};
+}
+
+// The program tells by this flag that a transfer shows its wait window over the main window.
+void markOpen(QWidget &owner, bool open)
+{
+    if (auto *main = qobject_cast<frmMorvane *>(&owner))
+        main->state().bWaitNCEDataOpen = open;
 }
 
 } // namespace
@@ -61,6 +71,7 @@ frmWaitNCEData *frmWaitNCEData::load(QWidget &owner, const QString &caption, boo
     w->design(autoRestore);
     w->setWindowTitle(caption);
     owner.setCursor(Qt::WaitCursor);
+    markOpen(owner, true);
     w->show();
     // Centred on its owner.
     w->move(owner.geometry().center() - w->rect().center());
@@ -82,6 +93,7 @@ void frmWaitNCEData::unload(QWidget &owner)
     // Gone at once: the engines unload it from their own steps, never from inside the window.
     std::unique_ptr<frmWaitNCEData> gone(w);
     owner.unsetCursor();
+    markOpen(owner, false);
 }
 
 void frmWaitNCEData::setProgress(double percent)

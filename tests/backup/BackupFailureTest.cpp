@@ -85,6 +85,7 @@ struct Bench {
         QVERIFY(ms.bNCEMenuOn);
         QVERIFY(window.itemEnabled(QStringLiteral("mnuItemOperate")));
         QVERIFY(!frmWaitNCEData::find(window));
+        QVERIFY(!ms.bWaitNCEDataOpen);
         QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
         QVERIFY(ms.bCabAutoPoll);
         QVERIFY(!ms.bPollSuspended);
@@ -113,6 +114,7 @@ private slots:
         QCOMPARE(b.messages.titles(), QStringList{"Confirm Action"});
         QCOMPARE(b.files.asked().size(), 1);
         QVERIFY(frmWaitNCEData::find(b.window));
+        QVERIFY(b.ms.bWaitNCEDataOpen);
         QVERIFY(!b.server.memAccess);
         QVERIFY(b.server.calls.contains(QStringLiteral("NumberAIUs 0")));
         b.server.calls.clear();
