@@ -126,13 +126,7 @@ void BackupMenus::startBackup()
     const std::uint32_t end = small ? nce::mem::kUsbConsistsEnd : nce::mem::kPowerProConsistEnd;
     m_ms.iNCEMemArea = 3;
     m_ms.bGoNBackup = true;
-    frmWaitNCEData::load(m_window, kConsistCaption);
-    m_running = Running::Backup;
-    if (!m_link.nceMemoryRead(start, end)) {
-        startFailed();
-        return;
-    }
-    watchStarted();
+    handOver(Running::Backup, [&] { return m_link.nceMemoryRead(start, end); });
 }
 
 void BackupMenus::mnuNCECnstRest_Click()
@@ -199,13 +193,7 @@ void BackupMenus::chooseRestoreFile()
     }
     m_window.setCursor(Qt::WaitCursor);
     m_ms.iNCEMemArea = 3;
-    frmWaitNCEData::load(m_window, kConsistCaption);
-    m_running = Running::Restore;
-    if (!m_link.nceMemoryWrite(checked.text, checked.start, checked.end)) {
-        startFailed();
-        return;
-    }
-    watchStarted();
+    handOver(Running::Restore, [&] { return m_link.nceMemoryWrite(checked.text, checked.start, checked.end); });
 }
 
 void BackupMenus::release()
@@ -228,8 +216,14 @@ void BackupMenus::giveBackPolls()
     m_ms.bPollSuspended = false;
 }
 
-void BackupMenus::watchStarted()
+void BackupMenus::handOver(Running kind, const std::function<bool()> &start)
 {
+    frmWaitNCEData::load(m_window, kConsistCaption);
+    m_running = kind;
+    if (!start()) {
+        startFailed();
+        return;
+    }
     // A start the link refused or failed on the way has already given everything back.
     if (m_running != Running::None)
         m_endWatch.start();

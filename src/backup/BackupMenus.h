@@ -37,7 +37,8 @@ private:
     void chooseRestoreFile();
     void release();
     void giveBackPolls();
-    void watchStarted();
+    // Shows the wait window and hands the transfer to the link; start() false: the link could not take it.
+    void handOver(Running kind, const std::function<bool()> &start);
     void startFailed();
     void watchEnd();
     void showEntries();

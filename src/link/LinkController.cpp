@@ -635,53 +635,40 @@ void LinkController::releaseExclusiveAccess()
 
 bool LinkController::nceMemoryRead(std::uint32_t start, std::uint32_t end)
 {
-    if (!m_server || !m_transfers || !m_ms.bConnected || transferBusy())
-        return false;
-    if (m_ms.bNCEUSB && !m_ms.bUSBMemAccess)
-        return false;
-    m_starting = true;
-    whenServerFree(
-        [this, start, end] {
-            m_transfers->setRange(start, end);
-            m_transfers->startMemoryRead();
-        },
-        int(m_iv.memAccessWait / m_iv.memAccessRetry));
-    return true;
+    return startTransfer([this, start, end] {
+        m_transfers->setRange(start, end);
+        m_transfers->startMemoryRead();
+    });
 }
 
 bool LinkController::nceMemoryWrite(const QString &text, std::uint32_t start, std::uint32_t end)
 {
-    if (!m_server || !m_transfers || !m_ms.bConnected || transferBusy())
-        return false;
-    if (m_ms.bNCEUSB && !m_ms.bUSBMemAccess)
-        return false;
-    m_starting = true;
-    whenServerFree(
-        [this, text, start, end] {
-            m_transfers->setRange(start, end);
-            m_transfers->setRestoreText(text);
-            const QString error = m_transfers->startMemoryWrite();
-            if (!error.isEmpty())
-                emit transferRefused(error);
-        },
-        int(m_iv.memAccessWait / m_iv.memAccessRetry));
-    return true;
+    return startTransfer([this, text, start, end] {
+        m_transfers->setRange(start, end);
+        m_transfers->setRestoreText(text);
+        const QString error = m_transfers->startMemoryWrite();
+        if (!error.isEmpty())
+            emit transferRefused(error);
+    });
 }
 
 bool LinkController::nceCabMemWrite()
+{
+    return startTransfer([this] {
+        const QString error = m_transfers->startCabMemWrite();
+        if (!error.isEmpty())
+            emit transferRefused(error);
+    });
+}
+
+bool LinkController::startTransfer(std::function<void()> start)
 {
     if (!m_server || !m_transfers || !m_ms.bConnected || transferBusy())
         return false;
     if (m_ms.bNCEUSB && !m_ms.bUSBMemAccess)
         return false;
     m_starting = true;
-    whenServerFree(
-        [this] {
-            const QString error = m_transfers->startCabMemWrite();
-            if (!error.isEmpty())
-                emit transferRefused(error);
-        },
-        int(m_iv.memAccessWait / m_iv.memAccessRetry));
+    whenServerFree(std::move(start), int(m_iv.memAccessWait / m_iv.memAccessRetry));
     return true;
 }
 

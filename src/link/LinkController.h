@@ -182,6 +182,8 @@ private:
     void scheduleReconnect();
     void searchAllPorts();
 
+    // A transfer start on a usable link, once the server is free; false when none can start.
+    bool startTransfer(std::function<void()> start);
     // Starts once the server's memory access and polls are free.
     void whenServerFree(std::function<void()> start, int retriesLeft);
     void restorePolls();
