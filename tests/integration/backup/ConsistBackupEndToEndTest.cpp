@@ -1,6 +1,7 @@
-// As a new user would: the program, connected to a simulated PowerPro through its own command server, backs up
-// the station's consists from the NCE menu to a file; the station's memory is changed; a file of another system
-// is refused with nothing sent; the backup is restored from the NCE menu and the memory matches again.
+// As a new user would: the program, connected through its own command server to a simulated PowerPro (and to a
+// PowerCab behind the USB interface), backs up the station's consists from the NCE menu to a file; the station's
+// memory is changed; a file of another system is refused with nothing sent; the backup is restored from the NCE
+// menu and the memory matches again.
 #include "backup/BackupMenus.h"
 #include "backup/ScriptedFileChooser.h"
 #include "backup/FileDialogs.h"
@@ -25,12 +26,9 @@
 
 namespace {
 
-constexpr std::uint32_t kConsists = 0xF500;
-constexpr int kConsistBytes = 1536;
-
-QByteArray pattern(int seed)
+QByteArray pattern(int size, int seed)
 {
-    QByteArray b(kConsistBytes, '\0');
+    QByteArray b(size, '\0');
     for (int k = 0; k < b.size(); ++k)
         b[k] = static_cast<char>((k * 7 + seed) & 0xFF);
     return b;
@@ -40,10 +38,10 @@ QByteArray pattern(int seed)
 class Sim
 {
 public:
-    bool start(const QString &pty)
+    bool start(const QString &system, const QString &pty)
     {
         m_proc.start(qEnvironmentVariable("MORVANE_BIN_DIR") + QStringLiteral("/ncesim"),
-                     {QStringLiteral("--system"), QStringLiteral("powerpro"), QStringLiteral("--link"), pty});
+                     {QStringLiteral("--system"), system, QStringLiteral("--link"), pty});
         return m_proc.waitForStarted(5000) && QTest::qWaitFor([&] { return QFileInfo::exists(pty); }, 10000);
     }
     ~Sim()
@@ -98,15 +96,35 @@ class ConsistBackupEndToEnd : public QObject
     Q_OBJECT
 
 private slots:
+    void backupChangeAndRestoreFromTheNceMenu_data()
+    {
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<uint>("area");       // the station's consist area
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("fileLength");  // of the backup written
+        QTest::addColumn<QString>("name");    // the save dialog's proposal starts so
+        QTest::addColumn<uint>("otherArea");  // a consist backup of the other kind of system
+        QTest::addColumn<int>("otherLines");
+        QTest::newRow("PowerPro") << "powerpro" << 0xF500u << 1536 << 4514 << "NCE-PwrPro-Cnst-Backup-" << 0x0D00u << 8;
+        QTest::newRow("PowerCab") << "powercab" << 0x0D00u << 128 << 378 << "NCE-PwrCab-Cnst-Backup-" << 0xF500u << 96;
+    }
+
     void backupChangeAndRestoreFromTheNceMenu()
     {
+        QFETCH(QString, system);
+        QFETCH(uint, area);
+        QFETCH(int, size);
+        QFETCH(int, fileLength);
+        QFETCH(QString, name);
+        QFETCH(uint, otherArea);
+        QFETCH(int, otherLines);
         QTemporaryDir dir;
         Sim sim;
         const QString pty = dir.filePath(QStringLiteral("pty"));
-        QVERIFY(sim.start(pty));
-        const QByteArray original = pattern(5);
-        sim.poke(kConsists, original);
-        QCOMPARE(sim.dump(kConsists, kConsistBytes), original);
+        QVERIFY(sim.start(system, pty));
+        const QByteArray original = pattern(size, 5);
+        sim.poke(area, original);
+        QCOMPARE(sim.dump(area, size), original);
 
         // The program as main() puts it together, with scripted boxes and file dialogs.
         Settings settings; // the server reads its ports from the same file
@@ -148,28 +166,28 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(path) && idle() && !frmWaitNCEData::find(*window); }, 120000));
         QCOMPARE(files.asked().size(), 1);
         QCOMPARE(files.asked().at(0).title, QStringLiteral("Save NCE Memory Backup"));
-        QVERIFY(files.asked().at(0).fileName.startsWith(QStringLiteral("NCE-PwrPro-Cnst-Backup-")));
+        QVERIFY(files.asked().at(0).fileName.startsWith(name));
         QCOMPARE(messages.asked().at(shownBefore).message, QStringLiteral("Consist Data Saved to File "));
         QFile saved(path);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         const QByteArray text = saved.readAll();
-        QCOMPARE(text.size(), 4514);
-        QVERIFY(text.startsWith(":F500 "));
+        QCOMPARE(text.size(), fileLength);
+        QVERIFY(text.startsWith(QStringLiteral(":%1 ").arg(area, 4, 16, QLatin1Char('0')).toUpper().toLatin1()));
         QCOMPARE(window->cursor().shape(), Qt::ArrowCursor);
 
         // The station's consists change.
-        sim.poke(kConsists, pattern(99));
-        QVERIFY(sim.dump(kConsists, kConsistBytes) != original);
-        const QByteArray changed = sim.dump(kConsists, kConsistBytes);
+        sim.poke(area, pattern(size, 99));
+        QVERIFY(sim.dump(area, size) != original);
+        const QByteArray changed = sim.dump(area, size);
 
-        // A consist backup of a PowerCab is refused before anything is sent, and the menus come back.
-        const QString other = dir.filePath(QStringLiteral("powercab.mbk"));
+        // A consist backup of the other kind of system is refused before anything is sent, and the menus come back.
+        const QString other = dir.filePath(QStringLiteral("other.mbk"));
         {
             QFile f(other);
             QVERIFY(f.open(QIODevice::WriteOnly));
             QByteArray t;
-            for (int i = 0; i < 8; ++i)
-                t += QStringLiteral(":%1 0000 0000 0000 0000 0000 0000 0000 0000\r\n").arg(0x0D00 + 16 * i, 4, 16, QLatin1Char('0')).toUpper().toLatin1();
+            for (int i = 0; i < otherLines; ++i)
+                t += QStringLiteral(":%1 0000 0000 0000 0000 0000 0000 0000 0000\r\n").arg(otherArea + 16 * i, 4, 16, QLatin1Char('0')).toUpper().toLatin1();
             f.write(t + "\r\n");
         }
         messages.answer(6);
@@ -185,7 +203,7 @@ private slots:
         QVERIFY(window->itemEnabled(QStringLiteral("mnuItemOperate")));
         QVERIFY(!state.bPollSuspended);
         QVERIFY(!ctl.transferBusy());
-        QCOMPARE(sim.dump(kConsists, kConsistBytes), changed);
+        QCOMPARE(sim.dump(area, size), changed);
 
         // The backup restored from the menu: confirmed, the file chosen, the memory written back.
         QVERIFY(QTest::qWaitFor(idle, 60000));
@@ -199,7 +217,7 @@ private slots:
         QCOMPARE(messages.asked().at(beforeRestore + 1).message, QStringLiteral("Consist Data Restored "));
         QCOMPARE(messages.asked().at(beforeRestore + 1).title, QStringLiteral("NCE Restore Complete"));
         QCOMPARE(files.asked().last().title, QStringLiteral("Restore NCE Consist Backup"));
-        QCOMPARE(sim.dump(kConsists, kConsistBytes), original);
+        QCOMPARE(sim.dump(area, size), original);
         QVERIFY(window->itemEnabled(QStringLiteral("mnuNCE")));
 
         backups.reset();
