@@ -94,20 +94,25 @@ bool BackupMenus::busy()
 void BackupMenus::whenGranted(std::function<void()> next)
 {
     // The link tick grants the station on a full cycle; a grant that does not come in time gives everything
-    // back.
+    // back. What follows runs after the tick's step, so that no box or dialog holds the tick.
     m_window.setCursor(Qt::WaitCursor);
     QPointer<BackupMenus> self(this);
     m_link.requestExclusiveAccess([self, next = std::move(next)](bool granted) {
         if (!self)
             return;
-        if (!granted) {
-            self->release();
-            self->m_window.messages().MsgBoxCentre(
-                QStringLiteral("The Command Station did not become free - Please try again  "), Msg::Exclamation,
-                QStringLiteral("Data Access Error"));
-            return;
-        }
-        next();
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, next, granted] {
+                if (granted) {
+                    next();
+                    return;
+                }
+                self->release();
+                self->m_window.messages().MsgBoxCentre(
+                    QStringLiteral("The Command Station did not become free - Please try again  "),
+                    Msg::Exclamation, QStringLiteral("Data Access Error"));
+            },
+            Qt::QueuedConnection);
     });
 }
 

@@ -111,6 +111,7 @@ private slots:
         b.window.runHandler(QStringLiteral("mnuNCECnstRest"));
         QVERIFY(!b.window.itemEnabled(QStringLiteral("mnuNCE")));
         b.sched.advance(2000); // a full cycle grants the station
+        QCoreApplication::processEvents();
         QCOMPARE(b.messages.titles(), QStringList{"Confirm Action"});
         QCOMPARE(b.files.asked().size(), 1);
         QVERIFY(frmWaitNCEData::find(b.window));
@@ -131,6 +132,7 @@ private slots:
         Bench b;
         b.link.requestExclusiveAccess([](bool) {}); // another window waits for the station first
         b.window.runHandler(QStringLiteral("mnuNCECnstBack"));
+        QCoreApplication::processEvents();
         QCOMPARE(b.messages.titles(), QStringList{"Data Access Error"});
         b.everythingGivenBack();
         QVERIFY(b.transfers.calls.isEmpty());
@@ -141,6 +143,7 @@ private slots:
         Bench b;
         b.window.runHandler(QStringLiteral("mnuNCECnstBack"));
         b.sched.advance(2000);
+        QCoreApplication::processEvents();
         QCOMPARE(b.transfers.calls, (QStringList{"Range f500 faf0", "MemoryRead"}));
         QCOMPARE(b.ms.iNCEMemArea, 3);
         QCOMPARE(frmWaitNCEData::find(b.window)->windowTitle(), QStringLiteral("NCE Data Transfer - Consist Status"));
@@ -155,6 +158,7 @@ private slots:
         b.files.answer(b.consistFile());
         b.window.runHandler(QStringLiteral("mnuNCECnstRest"));
         b.sched.advance(2000);
+        QCoreApplication::processEvents();
         QCOMPARE(b.transfers.calls, (QStringList{"Range f500 faff", "Text 4514", "MemoryWrite"}));
         QCOMPARE(b.files.asked().last().title, QStringLiteral("Restore NCE Consist Backup"));
         QCOMPARE(b.settings.GetSetting(QStringLiteral("Main"), QStringLiteral("LastBackDir")), b.dir.path());
