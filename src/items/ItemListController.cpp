@@ -1432,26 +1432,36 @@ void ItemListController::itemCheck(int sourceRow, bool checked)
     markChanged();
 }
 
+// A repeated sort by the column already sorted ascending turns it descending; any other sorts ascending.
+void ItemListController::sortByKey(int key)
+{
+    if (m_sorted && m_sortKey == key && m_sortOrder == Qt::AscendingOrder) {
+        m_sortOrder = Qt::DescendingOrder;
+    } else {
+        m_sortKey = key;
+        m_sortOrder = Qt::AscendingOrder;
+    }
+    m_sorted = true;
+    applySort();
+}
+
+// After a sort the current row is the last selected row, wherever the sort moved it.
+void ItemListController::currentRowFromSelection()
+{
+    for (int r = 1; r <= shownRows(); ++r) {
+        if (rowSelected(r))
+            m_state.iCurRow = r;
+    }
+}
+
 void ItemListController::columnClick(int header)
 {
     if (!m_state.bItemListLoaded || m_state.iOpenEditors < 0 || m_state.iOperateCount != 0 ||
         !m_state.bMenusEnabled || m_state.bItemUpdating)
         return;
-    if (header >= 1 && header <= 5) {
-        const int k = header - 1;
-        if (m_sorted && m_sortKey == k && m_sortOrder == Qt::AscendingOrder) {
-            m_sortOrder = Qt::DescendingOrder;
-        } else {
-            m_sortKey = k;
-            m_sortOrder = Qt::AscendingOrder;
-        }
-        m_sorted = true;
-        applySort();
-    }
-    for (int r = 1; r <= shownRows(); ++r) {
-        if (rowSelected(r))
-            m_state.iCurRow = r;
-    }
+    if (header >= 1 && header <= 5)
+        sortByKey(header - 1);
+    currentRowFromSelection();
     emit scrollToRow(m_state.iCurRow);
     checkArrangeEntry();
     m_host.setStatusPanel(3, QStringLiteral("Current : %1").arg(m_state.iCurRow));
@@ -1459,18 +1469,8 @@ void ItemListController::columnClick(int header)
 
 void ItemListController::SortItemsByColumn(int column)
 {
-    if (m_sorted && m_sortKey == column && m_sortOrder == Qt::AscendingOrder) {
-        m_sortOrder = Qt::DescendingOrder;
-    } else {
-        m_sortKey = column;
-        m_sortOrder = Qt::AscendingOrder;
-    }
-    m_sorted = true;
-    applySort();
-    for (int r = 1; r <= shownRows(); ++r) {
-        if (rowSelected(r))
-            m_state.iCurRow = r;
-    }
+    sortByKey(column);
+    currentRowFromSelection();
     m_host.setStatusPanel(3, QStringLiteral("Current : %1").arg(m_state.iCurRow));
     checkArrangeEntry();
 }

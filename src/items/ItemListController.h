@@ -138,6 +138,8 @@ private:
                             std::optional<bool> operate);
     void enablePasteEmpty();
     void applySort();
+    void sortByKey(int key);
+    void currentRowFromSelection();
     void checkArrangeEntry();
     bool guardList() const;
     bool operateCondition() const;
