@@ -1124,39 +1124,35 @@ void ItemListController::mnuEditDelete()
     markChanged();
 }
 
+// The check box and the item's flag change together; the item checked last becomes the current item.
+void ItemListController::setRowChecked(int row, bool checked)
+{
+    const int index = indexAtRow(row);
+    m_model.setChecked(m_model.sourceRowOfIndex(index), checked);
+    m_state.ItemList[size_t(index)].setFlagAt(4, checked ? u'S' : u'_');
+    m_state.sCurItemKey = ItemListState::rowKey(index);
+}
+
 void ItemListController::mnuEditCheckAll()
 {
-    for (int r = 1; r <= shownRows(); ++r) {
-        const int index = indexAtRow(r);
-        m_model.setChecked(m_model.sourceRowOfIndex(index), true);
-        m_state.ItemList[size_t(index)].setFlagAt(4, u'S');
-        m_state.sCurItemKey = ItemListState::rowKey(index);
-    }
+    for (int r = 1; r <= shownRows(); ++r)
+        setRowChecked(r, true);
     markChanged();
 }
 
 void ItemListController::mnuEditCheckSelected()
 {
     for (int r = 1; r <= shownRows(); ++r) {
-        if (!rowSelected(r))
-            continue;
-        const int index = indexAtRow(r);
-        m_model.setChecked(m_model.sourceRowOfIndex(index), true);
-        m_state.ItemList[size_t(index)].setFlagAt(4, u'S');
-        m_state.sCurItemKey = ItemListState::rowKey(index);
+        if (rowSelected(r))
+            setRowChecked(r, true);
     }
     markChanged();
 }
 
 void ItemListController::mnuEditInvertChecked()
 {
-    for (int r = 1; r <= shownRows(); ++r) {
-        const int index = indexAtRow(r);
-        const bool now = !rowChecked(r);
-        m_model.setChecked(m_model.sourceRowOfIndex(index), now);
-        m_state.ItemList[size_t(index)].setFlagAt(4, now ? u'S' : u'_');
-        m_state.sCurItemKey = ItemListState::rowKey(index);
-    }
+    for (int r = 1; r <= shownRows(); ++r)
+        setRowChecked(r, !rowChecked(r));
     markChanged();
 }
 

@@ -139,6 +139,7 @@ private:
     void enablePasteEmpty();
     void applySort();
     void sortByKey(int key);
+    void setRowChecked(int row, bool checked);
     void currentRowFromSelection();
     void checkArrangeEntry();
     bool guardList() const;
