@@ -3,11 +3,14 @@
 #include "core/MorvaneState.h"
 #include "core/frmMorvane.h"
 #include "items/ItemListController.h"
+#include "items/ItemListRows.h"
 #include "items/ItemListView.h"
 #include "items/QtItemListHost.h"
 #include "items/RecentFiles.h"
 #include "items/frmFindItem.h"
 #include "items/frmMrvnProps.h"
+#include "link/LinkAttach.h"
+#include "link/LinkSession.h"
 #include "platform/BoundedWait.h"
 #include "platform/Settings.h"
 
@@ -97,6 +100,7 @@ ItemListAttachment::ItemListAttachment(frmMorvane &window, MorvaneState &state, 
     };
     m_controller = std::make_unique<ItemListController>(m_listState, *m_host, m_settings);
     m_controller->loadSettings();
+    m_rows = std::make_unique<ItemListRows>(m_listState, *m_controller);
 
     m_view = new ItemListView(*m_controller, &m_window);
     m_view->hide();
@@ -118,7 +122,60 @@ ItemListAttachment::ItemListAttachment(frmMorvane &window, MorvaneState &state, 
     bindCommands();
 }
 
-ItemListAttachment::~ItemListAttachment() = default;
+ItemListAttachment::~ItemListAttachment()
+{
+    unbindLink();
+}
+
+void ItemListAttachment::bindLink(LinkAttach &link)
+{
+    unbindLink();
+    m_link = &link;
+    LinkSession &session = link.session();
+    LinkSession::Services services = session.services();
+    // The refresh comes before the scan that follows it in the same step locks the menus.
+    services.refreshItemList = [this] { m_controller->RefreshItemList(); };
+    // The outside request runs after the link's step that took it, so that its prompt (save the changed
+    // list?) does not hold the link's tick; it is dropped if the item list goes first.
+    services.autoOpenItemList = [this](const QString &path) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, path] {
+                m_controller->AutoOpenItemList(path);
+                syncRecentFiles();
+            },
+            Qt::QueuedConnection);
+    };
+    services.clearCabAllocations = [this] { m_rows->releaseCabHeldItems(); };
+    services.cabRows = m_rows.get();
+    session.setServices(services);
+
+    ItemListRows *rows = m_rows.get();
+    StateAiuLayout::ItemHooks hooks;
+    hooks.exists = [rows](int i) { return rows->itemExists(i); };
+    hooks.functionsLow = [rows](int i) { return rows->itemFunctionsLow(i); };
+    hooks.setFunctionsLow = [rows](int i, quint8 v) { rows->setItemFunctionsLow(i, v); };
+    hooks.outputsText = [rows](int i) { return rows->itemOutputsText(i); };
+    hooks.setOutputsText = [rows](int i, const QString &t) { rows->setItemOutputsText(i, t); };
+    session.aiuTables().setItemHooks(std::move(hooks));
+    link.setTransferItems(rows);
+}
+
+void ItemListAttachment::unbindLink()
+{
+    if (!m_link)
+        return;
+    LinkSession &session = m_link->session();
+    LinkSession::Services services = session.services();
+    services.refreshItemList = nullptr;
+    services.autoOpenItemList = nullptr;
+    services.clearCabAllocations = nullptr;
+    services.cabRows = nullptr;
+    session.setServices(services);
+    session.aiuTables().setItemHooks({});
+    m_link->setTransferItems(nullptr);
+    m_link = nullptr;
+}
 
 void ItemListAttachment::waitForExclusiveAccess()
 {

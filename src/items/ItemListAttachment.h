@@ -13,6 +13,8 @@
 #include <memory>
 
 class ItemListController;
+class ItemListRows;
+class LinkAttach;
 class ItemListView;
 class MorvaneState;
 class QtItemListHost;
@@ -31,12 +33,20 @@ public:
     ItemListState &listState() { return m_listState; }
     // The host's item-window hooks are filled by the subsystems that own those windows.
     QtItemListHost &host() { return *m_host; }
+    // The rows as cab reports and memory transfers see them.
+    ItemListRows &rows() { return *m_rows; }
+
+    // Gives the link what it needs of the item list: the list refresh, the outside request to open a list,
+    // the rows that cab and AIU reports and the memory transfers mark, and the release of cab-held items at a
+    // scan start. Undone when either side goes.
+    void bindLink(LinkAttach &link);
 
 private:
     void bindCommands();
     void syncEntry(const QString &name);
     void syncRecentFiles();
     void waitForExclusiveAccess();
+    void unbindLink();
 
     frmMorvane &m_window;
     MorvaneState &m_state;
@@ -44,6 +54,8 @@ private:
     ItemListState m_listState;
     std::unique_ptr<QtItemListHost> m_host;
     std::unique_ptr<ItemListController> m_controller;
+    std::unique_ptr<ItemListRows> m_rows;
+    QPointer<LinkAttach> m_link;
     ItemListView *m_view = nullptr;
     QPointer<frmFindItem> m_find;
 };

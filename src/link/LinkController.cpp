@@ -523,6 +523,9 @@ void LinkController::scans()
             if (nceMemoryRead(nce::kTurnoutStateStart, nce::kTurnoutStateEnd))
                 return;
         }
+        // The turnout states just read show in the list's output columns before the scan marks the cabs' items.
+        if (m_scanTurnoutsRead)
+            m_host.refreshItemList();
         scanStart(usb);
     }
     if (!m_ms.bCabDataRead)

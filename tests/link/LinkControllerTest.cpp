@@ -522,6 +522,35 @@ TEST_F(LinkTest, TheConnectTimeConsistReadEndsTheCycleUntilItHasRun)
     EXPECT_EQ(transfers.calls.filter(QStringLiteral("MemoryRead")).size(), 1); // read once
 }
 
+TEST_F(LinkTest, ASerialScanShowsTheTurnoutStatesItReadBeforeItMarksTheCabs)
+{
+    FakeTransfers transfers;
+    link.setTransfers(&transfers);
+    connect();
+    ms.bNCECabRescan = ms.bUserNCECabScan = true;
+    for (int i = 0; i < 10; ++i)
+        tick();
+    EXPECT_EQ(transfers.calls, (QStringList{"Range ec00 ecf0", "MemoryRead"}));
+    EXPECT_TRUE(host.listCalls.isEmpty());
+    transfers.isBusy = false; // the turnout states are in
+    ms.bCabAutoPoll = true;
+    for (int i = 0; i < 10; ++i)
+        tick();
+    EXPECT_EQ(host.listCalls, (QStringList{"refresh", "release cab items"}));
+    EXPECT_EQ(transfers.calls.last(), QStringLiteral("ScanStep"));
+
+    // With an operate panel's slot in use the scan goes without the read, and so without the refresh.
+    host.listCalls.clear();
+    transfers.calls.clear();
+    ms.bCabDataRead = false;
+    ms.iPollCount = 0;
+    ms.bNCECabRescan = ms.bUserNCECabScan = true;
+    ms.opBuff.OperateSlots = QStringLiteral("ADDDDDDD");
+    for (int i = 0; i < 10; ++i)
+        tick();
+    EXPECT_EQ(host.listCalls, QStringList{"release cab items"});
+}
+
 } // namespace
 
 int main(int argc, char **argv)
