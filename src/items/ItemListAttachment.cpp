@@ -141,6 +141,9 @@ void ItemListAttachment::bindLink(LinkAttach &link)
         QMetaObject::invokeMethod(
             this,
             [this, path] {
+                // Taken just before the exit path began: the program no longer opens lists.
+                if (m_state.bShutDown)
+                    return;
                 m_controller->AutoOpenItemList(path);
                 syncRecentFiles();
             },

@@ -135,6 +135,16 @@ private slots:
         QCOMPARE(list.rowText(accessoryRow, ItemFormat::Funct).at(output), QChar(u'1' + output));
         QVERIFY(state.bAcsyStatusChanged);
 
+        // A request taken just before the exit path begins opens nothing.
+        const QString other = dir.filePath(QStringLiteral("Other.itl"));
+        QVERIFY(QFile::copy(path, other));
+        settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("Command"), other);
+        fullCycle();
+        state.bShutDown = true;
+        QCoreApplication::processEvents();
+        QCOMPARE(items->listState().sItemListFile, path);
+        state.bShutDown = false;
+
         // A request taken just before the item list goes is dropped with it; reports then change only the
         // link's own tables, and the link's exit steps still run.
         settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("Command"), path);
