@@ -700,28 +700,34 @@ void LinkController::restorePolls()
 
 // ---- server events ----------------------------------------------------------------------------------------
 
+// A server event is stored at once; its follow-up runs a moment later and handles all the events stored by then.
+void LinkController::storeEvent(std::deque<QString> &store, const QString &tag, const QString &m, int &token,
+                                void (LinkController::*followUp)())
+{
+    store.push_back(m);
+    trace(tag, m);
+    if (!m_ms.bShutDown)
+        armFollowUp(token, m_iv.eventDelay, followUp);
+}
+
+void LinkController::armFollowUp(int &token, std::chrono::milliseconds delay, void (LinkController::*followUp)())
+{
+    if (token)
+        return;
+    token = m_sched.after(delay, [this, &token, followUp] {
+        token = 0;
+        (this->*followUp)();
+    });
+}
+
 void LinkController::onFinished(const QString &m)
 {
-    m_finishMsgs.push_back(m);
-    trace(QStringLiteral("COMLink_Finish   "), m);
-    if (m_ms.bShutDown || m_finishToken)
-        return;
-    m_finishToken = m_sched.after(m_iv.eventDelay, [this] {
-        m_finishToken = 0;
-        finishTimer();
-    });
+    storeEvent(m_finishMsgs, QStringLiteral("COMLink_Finish   "), m, m_finishToken, &LinkController::finishTimer);
 }
 
 void LinkController::onError(const QString &m)
 {
-    m_errorMsgs.push_back(m);
-    trace(QStringLiteral("COMLink_Except   "), m);
-    if (m_ms.bShutDown || m_errorToken)
-        return;
-    m_errorToken = m_sched.after(m_iv.eventDelay, [this] {
-        m_errorToken = 0;
-        errorTimer();
-    });
+    storeEvent(m_errorMsgs, QStringLiteral("COMLink_Except   "), m, m_errorToken, &LinkController::errorTimer);
 }
 
 void LinkController::onNceResponse(const QString &m, quint32 id)
@@ -731,36 +737,17 @@ void LinkController::onNceResponse(const QString &m, quint32 id)
     if (!r)
         return;
     m_replies.push_back(*r);
-    if (m_respToken)
-        return;
-    m_respToken = m_sched.after(m_iv.replyDelay, [this] {
-        m_respToken = 0;
-        respTimer();
-    });
+    armFollowUp(m_respToken, m_iv.replyDelay, &LinkController::respTimer);
 }
 
 void LinkController::onAiuChanged(const QString &s)
 {
-    m_aiuMsgs.push_back(s);
-    trace(QStringLiteral("COMLink_AIUChng   "), s);
-    if (m_ms.bShutDown || m_aiuToken)
-        return;
-    m_aiuToken = m_sched.after(m_iv.eventDelay, [this] {
-        m_aiuToken = 0;
-        aiuTimer();
-    });
+    storeEvent(m_aiuMsgs, QStringLiteral("COMLink_AIUChng   "), s, m_aiuToken, &LinkController::aiuTimer);
 }
 
 void LinkController::onCabChanged(const QString &s)
 {
-    m_cabMsgs.push_back(s);
-    trace(QStringLiteral("COMLink_CabChng   "), s);
-    if (m_ms.bShutDown || m_cabToken)
-        return;
-    m_cabToken = m_sched.after(m_iv.eventDelay, [this] {
-        m_cabToken = 0;
-        cabTimer();
-    });
+    storeEvent(m_cabMsgs, QStringLiteral("COMLink_CabChng   "), s, m_cabToken, &LinkController::cabTimer);
 }
 
 void LinkController::onEmergencyStop(int state)

@@ -157,6 +157,9 @@ private:
     void onEmergencyStop(int state);
     void onReceived(const QString &data);
     void onProgramVerify(quint8 seq, quint8 value, bool ack, quint32 id);
+    void storeEvent(std::deque<QString> &store, const QString &tag, const QString &m, int &token,
+                    void (LinkController::*followUp)());
+    void armFollowUp(int &token, std::chrono::milliseconds delay, void (LinkController::*followUp)());
 
     void finishTimer();
     void errorTimer();
