@@ -121,12 +121,18 @@ private slots:
         QVERIFY(panel->model().validateAddress());
         state.AIUInputs[5][0] = qint16(turnout);
         state.AIUInputs[6][0] = qint16(0x2000 | 9); // block 9
+        // Inputs 1-3 of AIU 5: unallocated, a turnout past the tables, the link sensor of one past them.
+        state.AIUInputs[5][2] = qint16(2500);
+        state.AIUInputs[5][3] = qint16(3000 + 2100);
+        const auto statesBefore = state.AIUInputStates[5];
 
         QSignalSpy aiuApplied(&lc, &LinkController::aiuReportApplied);
-        emit server.aiuChanged(QStringLiteral("0500010001")); // input 0 set: "N"
+        emit server.aiuChanged(QStringLiteral("05000F0001")); // inputs 0-3 set, the first report: all apply
         emit server.aiuChanged(QStringLiteral("0600000001")); // block 9 occupied
         QTRY_COMPARE(aiuApplied.count(), 2);
         QVERIFY(panel->model().sensedNormal());
+        for (int e = 1; e <= 3; ++e)
+            QCOMPARE(state.AIUInputStates[5][size_t(e)], statesBefore[size_t(e)]);
         QCOMPARE(list.rowText(accessoryRow, ItemFormat::Funct).at(output), u'0');
         QCOMPARE(state.AIUInputStates[6][0], QStringLiteral("O"));
         emit server.aiuChanged(QStringLiteral("0500000001")); // input 0 clear: "R"
