@@ -546,7 +546,11 @@ void LinkController::scanStart(bool usb)
     m_ms.CabScanPages.fill(0);
     m_ms.DetAIUList.fill(0);
     m_host.resetCabRecords();
-    m_host.clearCabAllocations();
+    // Once per scan; while the mark stays set the engines look up no long address to release it again.
+    if (!m_ms.bItemAllocCleared) {
+        m_host.clearCabAllocations();
+        m_ms.bItemAllocCleared = true;
+    }
     m_st.systemPicture = QStringLiteral("imgUSBRed");
     m_ms.CabScanPages[0] = 0x8A;
     m_ms.iCabScanCount = 1;
@@ -569,6 +573,7 @@ void LinkController::nextBatch(bool, bool)
 
 void LinkController::scanEnd(bool usb)
 {
+    m_ms.bItemAllocCleared = false;
     if (usb)
         m_ms.bDCCTwinRead = false;
     emit scanActive(false);
@@ -1306,7 +1311,7 @@ void LinkController::prepareConnect()
     m_ms.iCabScanCount = 0;
     m_ms.iScanPageIndex = 0;
     m_ms.iScanStep = 1;
-    m_ms.bCabScanDone = m_ms.bCabDataRead = false;
+    m_ms.bCabScanDone = m_ms.bCabDataRead = m_ms.bItemAllocCleared = false;
     m_ms.bNCECabRescan = m_ms.bUserNCECabScan = true;
     m_ms.bNCECabs = false;
     m_ms.bCabScanStarted = false;

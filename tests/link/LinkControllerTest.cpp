@@ -369,9 +369,11 @@ TEST_F(LinkTest, PrepareConnectResetsOnlyTheLinkState)
     ms.bAIUAllocLoaded = true;
     ms.AIUInputs[3][4] = 0x2005;
     ms.bCabStatusAuto = true;
+    ms.bItemAllocCleared = true; // a scan was cut short
     ms.queue.QueueNCECommand(hex("0501A2000306 00"));
     ms.opBuff.send(0, hex("0501A2000301 00"));
     link.prepareConnect();
+    EXPECT_FALSE(ms.bItemAllocCleared);
     EXPECT_FALSE(ms.bConnected);
     EXPECT_EQ(ms.iOperateCount, 2);
     EXPECT_EQ(ms.iOpenEditors, 1);
@@ -538,6 +540,11 @@ TEST_F(LinkTest, ASerialScanShowsTheTurnoutStatesItReadBeforeItMarksTheCabs)
         tick();
     EXPECT_EQ(host.listCalls, (QStringList{"refresh", "release cab items"}));
     EXPECT_EQ(transfers.calls.last(), QStringLiteral("ScanStep"));
+    EXPECT_TRUE(ms.bItemAllocCleared);
+    ms.bCabDataRead = true; // the engines have read every cab
+    for (int i = 0; i < 10; ++i)
+        tick();
+    EXPECT_FALSE(ms.bItemAllocCleared);
 
     // With an operate panel's slot in use the scan goes without the read, and so without the refresh.
     host.listCalls.clear();
