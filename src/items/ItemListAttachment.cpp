@@ -116,15 +116,27 @@ ItemListAttachment::ItemListAttachment(frmMorvane &window, MorvaneState &state, 
     Shutdown::Hooks &hooks = m_window.exitHooks();
     hooks.saveItemListAs = [this] { return m_controller->mnuFileSaveAs(); };
     hooks.closeItemList = [this] { m_controller->mnuFileClose(); };
-    auto coreMru = hooks.saveMRUList;
+    m_coreSaveMRUList = hooks.saveMRUList;
     hooks.saveMRUList = [this] { m_controller->saveSettings(); };
-    Q_UNUSED(coreMru);
     bindCommands();
 }
 
 ItemListAttachment::~ItemListAttachment()
 {
     unbindLink();
+    // At exit the window outlives the item list for a moment: none of its entries, exit steps or views may
+    // reach the list after this.
+    m_window.setOpenItemList(nullptr);
+    Shutdown::Hooks &hooks = m_window.exitHooks();
+    hooks.saveItemListAs = nullptr;
+    hooks.closeItemList = nullptr;
+    hooks.saveMRUList = m_coreSaveMRUList;
+    for (const QString &name : std::as_const(m_handlers))
+        m_window.setHandler(name, {});
+    // The details view stays in the window; its filters and connections go with the list's own view. The Find
+    // window searches the list.
+    delete m_view.data();
+    delete m_find.data();
 }
 
 void ItemListAttachment::bindLink(LinkAttach &link)
@@ -192,27 +204,31 @@ void ItemListAttachment::waitForExclusiveAccess()
 
 void ItemListAttachment::bindCommands()
 {
+    auto handle = [this](const QString &name, std::function<void()> handler) {
+        m_handlers << name;
+        m_window.setHandler(name, std::move(handler));
+    };
     const auto &table = commandTable();
     for (auto it = table.begin(); it != table.end(); ++it) {
         const auto slot = it.value();
         ItemListController *c = m_controller.get();
-        m_window.setHandler(it.key(), [this, c, slot] {
+        handle(it.key(), [this, c, slot] {
             (c->*slot)();
             syncRecentFiles();
         });
     }
-    m_window.setHandler(QStringLiteral("mnuFileSaveAs"), [this] {
+    handle(QStringLiteral("mnuFileSaveAs"), [this] {
         m_controller->mnuFileSaveAs();
         syncRecentFiles();
     });
     const char *views[] = {"mnuViewLargeIcons", "mnuViewSmallIcons", "mnuViewList", "mnuViewDetails"};
     for (int v = 0; v < 4; ++v)
-        m_window.setHandler(QString::fromLatin1(views[v]), [this, v] { m_controller->setViewType(v); });
+        handle(QString::fromLatin1(views[v]), [this, v] { m_controller->setViewType(v); });
     const char *arrange[] = {"mnuVAIByDesc", "mnuVAIByType", "mnuVAIByFlags", "mnuVAIByPriAddr", "mnuVAIByExtAddr"};
     for (int k = 0; k < 5; ++k)
-        m_window.setHandler(QString::fromLatin1(arrange[k]), [this, k] { m_controller->SortItemsByColumn(k); });
+        handle(QString::fromLatin1(arrange[k]), [this, k] { m_controller->SortItemsByColumn(k); });
     for (int i = 0; i < RecentFiles::MaxEntries; ++i) {
-        m_window.setHandler(QStringLiteral("mnuFileMRU%1").arg(i), [this, i] {
+        handle(QStringLiteral("mnuFileMRU%1").arg(i), [this, i] {
             m_controller->mnuFileMRU(i);
             syncRecentFiles();
         });

@@ -9,6 +9,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QSettings>
+#include <QStringList>
+
+#include <functional>
 
 #include <memory>
 
@@ -56,6 +59,8 @@ private:
     std::unique_ptr<ItemListController> m_controller;
     std::unique_ptr<ItemListRows> m_rows;
     QPointer<LinkAttach> m_link;
-    ItemListView *m_view = nullptr;
+    QPointer<ItemListView> m_view;
+    QStringList m_handlers;
+    std::function<void()> m_coreSaveMRUList;
     QPointer<frmFindItem> m_find;
 };

@@ -163,6 +163,11 @@ private slots:
         emit server.aiuChanged(QStringLiteral("0500020002"));
         QTRY_COMPARE(aiuApplied.count(), 4);
         QCOMPARE(state.AIUInputStates[5][1], QStringLiteral("N"));
+        // Nor do the window's entries and exit steps reach the list that has gone.
+        window.runHandler(QStringLiteral("mnuEditSelectAll"));
+        window.runHandler(QStringLiteral("mnuFileMRU0"));
+        QVERIFY(!window.exitHooks().saveItemListAs);
+        QVERIFY(!window.exitHooks().closeItemList);
         window.exitHooks().stopLinkTimer();
         window.exitHooks().releaseServer();
         QVERIFY(state.bShutDown);
