@@ -1,7 +1,7 @@
 // Attaches the item list to the main window: its list view in the window's centre, the window's menu items
 // and toolbar buttons bound to the item-list commands, the status bar, the start-up list, the exit steps and
 // the exclusive-access handshake with the link. Created by the program before the main window's start-up and
-// kept until the main window has been destroyed.
+// destroyed before the main window, taking back what it gave the window and the link.
 #pragma once
 
 #include "items/ItemListState.h"
@@ -12,13 +12,12 @@
 #include <QStringList>
 
 #include <functional>
-
 #include <memory>
 
 class ItemListController;
 class ItemListRows;
-class LinkAttach;
 class ItemListView;
+class LinkAttach;
 class MorvaneState;
 class QtItemListHost;
 class Settings;
