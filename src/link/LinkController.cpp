@@ -1311,10 +1311,11 @@ void LinkController::prepareConnect()
     m_ms.iCabScanCount = 0;
     m_ms.iScanPageIndex = 0;
     m_ms.iScanStep = 1;
-    m_ms.bCabScanDone = m_ms.bCabDataRead = m_ms.bItemAllocCleared = false;
+    m_ms.bCabScanDone = m_ms.bCabDataRead = false;
     m_ms.bNCECabRescan = m_ms.bUserNCECabScan = true;
     m_ms.bNCECabs = false;
     m_ms.bCabScanStarted = false;
+    m_ms.bItemAllocCleared = false;
     m_ms.bAIUReportForced = false;
     m_ms.bDCCTwinRead = false;
     m_ms.bPollSuspended = false;
