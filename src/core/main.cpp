@@ -79,6 +79,10 @@ int main(int argc, char *argv[])
     options.arguments = QApplication::arguments().mid(1);
     options.exampleDirs = {SpecialFolders::DataDir(QStringLiteral("Example_Item_Lists")), SpecialFolders::DataDir(QString())};
     options.helpDir = SpecialFolders::DataDir(QStringLiteral("help"));
+    // The link reaches the item list and the panels; each undoes its binding when it goes, so the link never
+    // calls into an attachment that is gone.
+    itemList->bindLink(*link);
+    operate->bindLink(*link);
     window->Form_Load(options);
     window->show();
     link->start();

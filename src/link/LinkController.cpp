@@ -523,6 +523,9 @@ void LinkController::scans()
             if (nceMemoryRead(nce::kTurnoutStateStart, nce::kTurnoutStateEnd))
                 return;
         }
+        // The turnout states just read show in the list's output columns before the scan marks the cabs' items.
+        if (m_scanTurnoutsRead)
+            m_host.refreshItemList();
         scanStart(usb);
     }
     if (!m_ms.bCabDataRead)
@@ -543,7 +546,11 @@ void LinkController::scanStart(bool usb)
     m_ms.CabScanPages.fill(0);
     m_ms.DetAIUList.fill(0);
     m_host.resetCabRecords();
-    m_host.clearCabAllocations();
+    // Once per scan; while the mark stays set the engines look up no long address to release it again.
+    if (!m_ms.bItemAllocCleared) {
+        m_host.clearCabAllocations();
+        m_ms.bItemAllocCleared = true;
+    }
     m_st.systemPicture = QStringLiteral("imgUSBRed");
     m_ms.CabScanPages[0] = 0x8A;
     m_ms.iCabScanCount = 1;
@@ -566,6 +573,7 @@ void LinkController::nextBatch(bool, bool)
 
 void LinkController::scanEnd(bool usb)
 {
+    m_ms.bItemAllocCleared = false;
     if (usb)
         m_ms.bDCCTwinRead = false;
     emit scanActive(false);
@@ -1319,6 +1327,7 @@ void LinkController::prepareConnect()
     m_ms.bNCECabRescan = m_ms.bUserNCECabScan = true;
     m_ms.bNCECabs = false;
     m_ms.bCabScanStarted = false;
+    m_ms.bItemAllocCleared = false;
     m_ms.bAIUReportForced = false;
     m_ms.bDCCTwinRead = false;
     m_ms.bPollSuspended = false;

@@ -369,9 +369,11 @@ TEST_F(LinkTest, PrepareConnectResetsOnlyTheLinkState)
     ms.bAIUAllocLoaded = true;
     ms.AIUInputs[3][4] = 0x2005;
     ms.bCabStatusAuto = true;
+    ms.bItemAllocCleared = true; // a scan was cut short
     ms.queue.QueueNCECommand(hex("0501A2000306 00"));
     ms.opBuff.send(0, hex("0501A2000301 00"));
     link.prepareConnect();
+    EXPECT_FALSE(ms.bItemAllocCleared);
     EXPECT_FALSE(ms.bConnected);
     EXPECT_EQ(ms.iOperateCount, 2);
     EXPECT_EQ(ms.iOpenEditors, 1);
@@ -556,6 +558,40 @@ TEST_F(LinkTest, TheConnectTimeConsistReadEndsTheCycleUntilItHasRun)
         tick();
     EXPECT_FALSE(ms.bLoadNCECnst);
     EXPECT_EQ(transfers.calls.filter(QStringLiteral("MemoryRead")).size(), 1); // read once
+}
+
+TEST_F(LinkTest, ASerialScanShowsTheTurnoutStatesItReadBeforeItMarksTheCabs)
+{
+    FakeTransfers transfers;
+    link.setTransfers(&transfers);
+    connect();
+    ms.bNCECabRescan = ms.bUserNCECabScan = true;
+    for (int i = 0; i < 10; ++i)
+        tick();
+    EXPECT_EQ(transfers.calls, (QStringList{"Range ec00 ecf0", "MemoryRead"}));
+    EXPECT_TRUE(host.listCalls.isEmpty());
+    transfers.isBusy = false; // the turnout states are in
+    ms.bCabAutoPoll = true;
+    for (int i = 0; i < 10; ++i)
+        tick();
+    EXPECT_EQ(host.listCalls, (QStringList{"refresh", "release cab items"}));
+    EXPECT_EQ(transfers.calls.last(), QStringLiteral("ScanStep"));
+    EXPECT_TRUE(ms.bItemAllocCleared);
+    ms.bCabDataRead = true; // the engines have read every cab
+    for (int i = 0; i < 10; ++i)
+        tick();
+    EXPECT_FALSE(ms.bItemAllocCleared);
+
+    // With an operate panel's slot in use the scan goes without the read, and so without the refresh.
+    host.listCalls.clear();
+    transfers.calls.clear();
+    ms.bCabDataRead = false;
+    ms.iPollCount = 0;
+    ms.bNCECabRescan = ms.bUserNCECabScan = true;
+    ms.opBuff.OperateSlots = QStringLiteral("ADDDDDDD");
+    for (int i = 0; i < 10; ++i)
+        tick();
+    EXPECT_EQ(host.listCalls, QStringList{"release cab items"});
 }
 
 } // namespace
