@@ -146,7 +146,9 @@ void LinkSession::refreshItemList()
 }
 void LinkSession::resetCabRecords()
 {
-    m_aiu.resetRecords();
+    // Every cab record back to the template: the scan fills them again, and each AIU's next report applies
+    // all its inputs.
+    m_ms.resetCabList();
 }
 void LinkSession::clearCabAllocations()
 {
