@@ -144,6 +144,11 @@ void LinkSession::refreshItemList()
     if (m_services.refreshItemList)
         m_services.refreshItemList();
 }
+void LinkSession::showTransferWait(const QString &caption)
+{
+    if (m_services.showTransferWait)
+        m_services.showTransferWait(caption);
+}
 void LinkSession::resetCabRecords()
 {
     // Every cab record back to the template: the scan fills them again, and each AIU's next report applies
