@@ -99,7 +99,7 @@ class LinkTransfers
 {
 public:
     LinkTransfers(frmMorvane &window, MorvaneState &state, LinkSession &session)
-        : view(window)
+        : view(window, session.link())
         , cabs([&state](int address) -> clsNCECab & { return state.CabList[size_t(address & 63)]; })
         , driver(state, transferState, session.transferPort(), view, items, cabs)
         , transfers(driver, transferState)

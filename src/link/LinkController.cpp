@@ -624,6 +624,13 @@ void LinkController::itemListRequest()
 
 // ---- exclusive access and transfers -----------------------------------------------------------------------
 
+void LinkController::setSystemPanel(const QString &picture, const QString &tip)
+{
+    m_st.systemPicture = picture;
+    m_st.systemTip = tip;
+    emit linkChanged();
+}
+
 void LinkController::requestExclusiveAccess(std::function<void(bool)> done)
 {
     if (m_grantDone) {
