@@ -54,9 +54,10 @@ public:
     QPointer<DBusCommandServer> server;
     // Why the server ended under the test; empty while it runs.
     QString lost;
+    // Control requests sent to the simulator so far; each is tagged with its number.
+    int requests = 0;
     MorvaneState g;
     TransferState s;
-    int requests = 0;
     ServerLink link;
     FakeView view;
     FakeItems items;
