@@ -138,8 +138,8 @@ void MorvaneState::resetTables()
     iStartupGrace = 4;
     bUpdateChecked = false;
 
-    iPollCount = iLinkCount = iCmndCount = iNCEMemArea = iScanPageIndex = 0;
-    iScanStep = 1;
+    iPollCount = iLinkCount = iCmndCount = iNCEMemArea = iCabDataIndex = 0;
+    iCabReadStep = 1;
     bCabAutoPoll = bNCECabRescan = bUserNCECabScan = true;
     bWaitCabPoll = bCabScanDone = bCabDataRead = bNCECabs = bPwrCabCabs = false;
     bDCCTwinRead = bLocoReadRaw = bSysDataRefresh = bNCEAIURead = bAIUReload = false;

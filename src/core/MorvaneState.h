@@ -159,7 +159,7 @@ public:
     bool bUpdateChecked = false;
 
     // ---- The main window's link and transfer state -----------------------------------------------------------
-    int iPollCount = 0, iLinkCount = 0, iCmndCount = 0, iNCEMemArea = 0, iScanPageIndex = 0, iScanStep = 1;
+    int iPollCount = 0, iLinkCount = 0, iCmndCount = 0, iNCEMemArea = 0, iCabDataIndex = 0, iCabReadStep = 1;
     bool bCabAutoPoll = true, bNCECabRescan = true, bUserNCECabScan = true;
     bool bWaitCabPoll = false, bCabScanDone = false, bCabDataRead = false, bNCECabs = false, bPwrCabCabs = false;
     bool bDCCTwinRead = false, bLocoReadRaw = false, bSysDataRefresh = false, bNCEAIURead = false,

@@ -2,9 +2,11 @@
 #include "core/MorvaneState.h"
 #include "core/Startup.h"
 #include "core/StatusLog.h"
+#include "backup/BackupMenus.h"
 #include "core/frmMorvane.h"
 #include "items/ItemListAttachment.h"
 #include "link/LinkAttach.h"
+#include "link/LinkSession.h"
 #include "operate/OperateAttachment.h"
 #include "platform/InstanceSlots.h"
 #include "platform/Intervals.h"
@@ -71,11 +73,16 @@ int main(int argc, char *argv[])
     auto link = std::make_unique<LinkAttach>(*window, *state, settings);
     auto itemList = std::make_unique<ItemListAttachment>(*window, *state, settings);
     auto operate = std::make_unique<OperateAttachment>(*window, *state, *itemList);
+    auto backups = std::make_unique<BackupMenus>(*window, *state, link->session().link(), settings);
 
     frmMorvane::StartOptions options;
     options.arguments = QApplication::arguments().mid(1);
     options.exampleDirs = {SpecialFolders::DataDir(QStringLiteral("Example_Item_Lists")), SpecialFolders::DataDir(QString())};
     options.helpDir = SpecialFolders::DataDir(QStringLiteral("help"));
+    // The link reaches the item list and the panels; each undoes its binding when it goes, so the link never
+    // calls into an attachment that is gone.
+    itemList->bindLink(*link);
+    operate->bindLink(*link);
     window->Form_Load(options);
     window->show();
     link->start();
@@ -93,6 +100,7 @@ int main(int argc, char *argv[])
     }
     const int rc = app.exec();
     // The attachments fill the window's hooks and the operate panels hold the item list: last made, first gone.
+    backups.reset();
     operate.reset();
     itemList.reset();
     link.reset();

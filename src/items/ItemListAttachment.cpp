@@ -3,11 +3,14 @@
 #include "core/MorvaneState.h"
 #include "core/frmMorvane.h"
 #include "items/ItemListController.h"
+#include "items/ItemListRows.h"
 #include "items/ItemListView.h"
 #include "items/QtItemListHost.h"
 #include "items/RecentFiles.h"
 #include "items/frmFindItem.h"
 #include "items/frmMrvnProps.h"
+#include "link/LinkAttach.h"
+#include "link/LinkSession.h"
 #include "platform/BoundedWait.h"
 #include "platform/Settings.h"
 
@@ -97,6 +100,7 @@ ItemListAttachment::ItemListAttachment(frmMorvane &window, MorvaneState &state, 
     };
     m_controller = std::make_unique<ItemListController>(m_listState, *m_host, m_settings);
     m_controller->loadSettings();
+    m_rows = std::make_unique<ItemListRows>(m_listState, *m_controller);
 
     m_view = new ItemListView(*m_controller, &m_window);
     m_view->hide();
@@ -112,13 +116,81 @@ ItemListAttachment::ItemListAttachment(frmMorvane &window, MorvaneState &state, 
     Shutdown::Hooks &hooks = m_window.exitHooks();
     hooks.saveItemListAs = [this] { return m_controller->mnuFileSaveAs(); };
     hooks.closeItemList = [this] { m_controller->mnuFileClose(); };
-    auto coreMru = hooks.saveMRUList;
+    m_coreSaveMRUList = hooks.saveMRUList;
     hooks.saveMRUList = [this] { m_controller->saveSettings(); };
-    Q_UNUSED(coreMru);
     bindCommands();
 }
 
-ItemListAttachment::~ItemListAttachment() = default;
+ItemListAttachment::~ItemListAttachment()
+{
+    unbindLink();
+    // At exit the window outlives the item list for a moment: none of its entries, exit steps or views may
+    // reach the list after this.
+    m_window.setOpenItemList(nullptr);
+    Shutdown::Hooks &hooks = m_window.exitHooks();
+    hooks.saveItemListAs = nullptr;
+    hooks.closeItemList = nullptr;
+    hooks.saveMRUList = m_coreSaveMRUList;
+    for (const QString &name : std::as_const(m_handlers))
+        m_window.setHandler(name, {});
+    // The details view stays in the window; its filters and connections go with the list's own view. The Find
+    // window searches the list.
+    delete m_view.data();
+    delete m_find.data();
+}
+
+void ItemListAttachment::bindLink(LinkAttach &link)
+{
+    unbindLink();
+    m_link = &link;
+    LinkSession &session = link.session();
+    LinkSession::Services services = session.services();
+    // The refresh comes before the scan that follows it in the same step locks the menus.
+    services.refreshItemList = [this] { m_controller->RefreshItemList(); };
+    // The outside request runs after the link's step that took it, so that its prompt (save the changed
+    // list?) does not hold the link's tick; it is dropped if the item list goes first.
+    services.autoOpenItemList = [this](const QString &path) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, path] {
+                // Taken just before the exit path began: the program no longer opens lists.
+                if (m_state.bShutDown)
+                    return;
+                m_controller->AutoOpenItemList(path);
+                syncRecentFiles();
+            },
+            Qt::QueuedConnection);
+    };
+    services.clearCabAllocations = [this] { m_rows->releaseCabHeldItems(); };
+    services.cabRows = m_rows.get();
+    session.setServices(services);
+
+    ItemListRows *rows = m_rows.get();
+    StateAiuLayout::ItemHooks hooks;
+    hooks.exists = [rows](int i) { return rows->itemExists(i); };
+    hooks.functionsLow = [rows](int i) { return rows->itemFunctionsLow(i); };
+    hooks.setFunctionsLow = [rows](int i, quint8 v) { rows->setItemFunctionsLow(i, v); };
+    hooks.outputsText = [rows](int i) { return rows->itemOutputsText(i); };
+    hooks.setOutputsText = [rows](int i, const QString &t) { rows->setItemOutputsText(i, t); };
+    session.aiuTables().setItemHooks(std::move(hooks));
+    link.setTransferItems(rows);
+}
+
+void ItemListAttachment::unbindLink()
+{
+    if (!m_link)
+        return;
+    LinkSession &session = m_link->session();
+    LinkSession::Services services = session.services();
+    services.refreshItemList = nullptr;
+    services.autoOpenItemList = nullptr;
+    services.clearCabAllocations = nullptr;
+    services.cabRows = nullptr;
+    session.setServices(services);
+    session.aiuTables().setItemHooks({});
+    m_link->setTransferItems(nullptr);
+    m_link = nullptr;
+}
 
 void ItemListAttachment::waitForExclusiveAccess()
 {
@@ -132,27 +204,31 @@ void ItemListAttachment::waitForExclusiveAccess()
 
 void ItemListAttachment::bindCommands()
 {
+    auto handle = [this](const QString &name, std::function<void()> handler) {
+        m_handlers << name;
+        m_window.setHandler(name, std::move(handler));
+    };
     const auto &table = commandTable();
     for (auto it = table.begin(); it != table.end(); ++it) {
         const auto slot = it.value();
         ItemListController *c = m_controller.get();
-        m_window.setHandler(it.key(), [this, c, slot] {
+        handle(it.key(), [this, c, slot] {
             (c->*slot)();
             syncRecentFiles();
         });
     }
-    m_window.setHandler(QStringLiteral("mnuFileSaveAs"), [this] {
+    handle(QStringLiteral("mnuFileSaveAs"), [this] {
         m_controller->mnuFileSaveAs();
         syncRecentFiles();
     });
     const char *views[] = {"mnuViewLargeIcons", "mnuViewSmallIcons", "mnuViewList", "mnuViewDetails"};
     for (int v = 0; v < 4; ++v)
-        m_window.setHandler(QString::fromLatin1(views[v]), [this, v] { m_controller->setViewType(v); });
+        handle(QString::fromLatin1(views[v]), [this, v] { m_controller->setViewType(v); });
     const char *arrange[] = {"mnuVAIByDesc", "mnuVAIByType", "mnuVAIByFlags", "mnuVAIByPriAddr", "mnuVAIByExtAddr"};
     for (int k = 0; k < 5; ++k)
-        m_window.setHandler(QString::fromLatin1(arrange[k]), [this, k] { m_controller->SortItemsByColumn(k); });
+        handle(QString::fromLatin1(arrange[k]), [this, k] { m_controller->SortItemsByColumn(k); });
     for (int i = 0; i < RecentFiles::MaxEntries; ++i) {
-        m_window.setHandler(QStringLiteral("mnuFileMRU%1").arg(i), [this, i] {
+        handle(QStringLiteral("mnuFileMRU%1").arg(i), [this, i] {
             m_controller->mnuFileMRU(i);
             syncRecentFiles();
         });

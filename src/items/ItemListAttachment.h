@@ -1,7 +1,7 @@
 // Attaches the item list to the main window: its list view in the window's centre, the window's menu items
 // and toolbar buttons bound to the item-list commands, the status bar, the start-up list, the exit steps and
 // the exclusive-access handshake with the link. Created by the program before the main window's start-up and
-// kept until the main window has been destroyed.
+// destroyed before the main window, taking back what it gave the window and the link.
 #pragma once
 
 #include "items/ItemListState.h"
@@ -9,11 +9,15 @@
 #include <QObject>
 #include <QPointer>
 #include <QSettings>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class ItemListController;
+class ItemListRows;
 class ItemListView;
+class LinkAttach;
 class MorvaneState;
 class QtItemListHost;
 class Settings;
@@ -31,12 +35,20 @@ public:
     ItemListState &listState() { return m_listState; }
     // The host's item-window hooks are filled by the subsystems that own those windows.
     QtItemListHost &host() { return *m_host; }
+    // The rows as cab reports and memory transfers see them.
+    ItemListRows &rows() { return *m_rows; }
+
+    // Gives the link what it needs of the item list: the list refresh, the outside request to open a list,
+    // the rows that cab and AIU reports and the memory transfers mark, and the release of cab-held items at a
+    // scan start. Undone when either side goes.
+    void bindLink(LinkAttach &link);
 
 private:
     void bindCommands();
     void syncEntry(const QString &name);
     void syncRecentFiles();
     void waitForExclusiveAccess();
+    void unbindLink();
 
     frmMorvane &m_window;
     MorvaneState &m_state;
@@ -44,6 +56,10 @@ private:
     ItemListState m_listState;
     std::unique_ptr<QtItemListHost> m_host;
     std::unique_ptr<ItemListController> m_controller;
-    ItemListView *m_view = nullptr;
+    std::unique_ptr<ItemListRows> m_rows;
+    QPointer<LinkAttach> m_link;
+    QPointer<ItemListView> m_view;
+    QStringList m_handlers;
+    std::function<void()> m_coreSaveMRUList;
     QPointer<frmFindItem> m_find;
 };

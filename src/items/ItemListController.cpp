@@ -1124,39 +1124,35 @@ void ItemListController::mnuEditDelete()
     markChanged();
 }
 
+// The check box and the item's flag change together; the item checked last becomes the current item.
+void ItemListController::setRowChecked(int row, bool checked)
+{
+    const int index = indexAtRow(row);
+    m_model.setChecked(m_model.sourceRowOfIndex(index), checked);
+    m_state.ItemList[size_t(index)].setFlagAt(4, checked ? u'S' : u'_');
+    m_state.sCurItemKey = ItemListState::rowKey(index);
+}
+
 void ItemListController::mnuEditCheckAll()
 {
-    for (int r = 1; r <= shownRows(); ++r) {
-        const int index = indexAtRow(r);
-        m_model.setChecked(m_model.sourceRowOfIndex(index), true);
-        m_state.ItemList[size_t(index)].setFlagAt(4, u'S');
-        m_state.sCurItemKey = ItemListState::rowKey(index);
-    }
+    for (int r = 1; r <= shownRows(); ++r)
+        setRowChecked(r, true);
     markChanged();
 }
 
 void ItemListController::mnuEditCheckSelected()
 {
     for (int r = 1; r <= shownRows(); ++r) {
-        if (!rowSelected(r))
-            continue;
-        const int index = indexAtRow(r);
-        m_model.setChecked(m_model.sourceRowOfIndex(index), true);
-        m_state.ItemList[size_t(index)].setFlagAt(4, u'S');
-        m_state.sCurItemKey = ItemListState::rowKey(index);
+        if (rowSelected(r))
+            setRowChecked(r, true);
     }
     markChanged();
 }
 
 void ItemListController::mnuEditInvertChecked()
 {
-    for (int r = 1; r <= shownRows(); ++r) {
-        const int index = indexAtRow(r);
-        const bool now = !rowChecked(r);
-        m_model.setChecked(m_model.sourceRowOfIndex(index), now);
-        m_state.ItemList[size_t(index)].setFlagAt(4, now ? u'S' : u'_');
-        m_state.sCurItemKey = ItemListState::rowKey(index);
-    }
+    for (int r = 1; r <= shownRows(); ++r)
+        setRowChecked(r, !rowChecked(r));
     markChanged();
 }
 
@@ -1432,26 +1428,36 @@ void ItemListController::itemCheck(int sourceRow, bool checked)
     markChanged();
 }
 
+// A repeated sort by the column already sorted ascending turns it descending; any other sorts ascending.
+void ItemListController::sortByKey(int key)
+{
+    if (m_sorted && m_sortKey == key && m_sortOrder == Qt::AscendingOrder) {
+        m_sortOrder = Qt::DescendingOrder;
+    } else {
+        m_sortKey = key;
+        m_sortOrder = Qt::AscendingOrder;
+    }
+    m_sorted = true;
+    applySort();
+}
+
+// After a sort the current row is the last selected row, wherever the sort moved it.
+void ItemListController::currentRowFromSelection()
+{
+    for (int r = 1; r <= shownRows(); ++r) {
+        if (rowSelected(r))
+            m_state.iCurRow = r;
+    }
+}
+
 void ItemListController::columnClick(int header)
 {
     if (!m_state.bItemListLoaded || m_state.iOpenEditors < 0 || m_state.iOperateCount != 0 ||
         !m_state.bMenusEnabled || m_state.bItemUpdating)
         return;
-    if (header >= 1 && header <= 5) {
-        const int k = header - 1;
-        if (m_sorted && m_sortKey == k && m_sortOrder == Qt::AscendingOrder) {
-            m_sortOrder = Qt::DescendingOrder;
-        } else {
-            m_sortKey = k;
-            m_sortOrder = Qt::AscendingOrder;
-        }
-        m_sorted = true;
-        applySort();
-    }
-    for (int r = 1; r <= shownRows(); ++r) {
-        if (rowSelected(r))
-            m_state.iCurRow = r;
-    }
+    if (header >= 1 && header <= 5)
+        sortByKey(header - 1);
+    currentRowFromSelection();
     emit scrollToRow(m_state.iCurRow);
     checkArrangeEntry();
     m_host.setStatusPanel(3, QStringLiteral("Current : %1").arg(m_state.iCurRow));
@@ -1459,18 +1465,8 @@ void ItemListController::columnClick(int header)
 
 void ItemListController::SortItemsByColumn(int column)
 {
-    if (m_sorted && m_sortKey == column && m_sortOrder == Qt::AscendingOrder) {
-        m_sortOrder = Qt::DescendingOrder;
-    } else {
-        m_sortKey = column;
-        m_sortOrder = Qt::AscendingOrder;
-    }
-    m_sorted = true;
-    applySort();
-    for (int r = 1; r <= shownRows(); ++r) {
-        if (rowSelected(r))
-            m_state.iCurRow = r;
-    }
+    sortByKey(column);
+    currentRowFromSelection();
     m_host.setStatusPanel(3, QStringLiteral("Current : %1").arg(m_state.iCurRow));
     checkArrangeEntry();
 }

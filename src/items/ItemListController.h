@@ -138,6 +138,9 @@ private:
                             std::optional<bool> operate);
     void enablePasteEmpty();
     void applySort();
+    void sortByKey(int key);
+    void setRowChecked(int row, bool checked);
+    void currentRowFromSelection();
     void checkArrangeEntry();
     bool guardList() const;
     bool operateCondition() const;

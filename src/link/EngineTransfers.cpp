@@ -14,6 +14,18 @@ void EngineTransfers::startMemoryRead()
     m_driver.run([](MemoryTransferEngine &e) { e.startMemoryRead(); });
 }
 
+void EngineTransfers::setRestoreText(const QString &text)
+{
+    m_state.sNCERestore = text;
+}
+
+QString EngineTransfers::startMemoryWrite()
+{
+    QString error;
+    m_driver.run([&error](MemoryTransferEngine &e) { error = e.startMemoryWrite(); });
+    return error;
+}
+
 QString EngineTransfers::startCabMemWrite()
 {
     QString error;

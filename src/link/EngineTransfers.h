@@ -13,6 +13,8 @@ public:
 
     void setRange(std::uint32_t start, std::uint32_t end) override;
     void startMemoryRead() override;
+    void setRestoreText(const QString &text) override;
+    QString startMemoryWrite() override;
     QString startCabMemWrite() override;
     void startScanStep() override;
     void onReply(const QString &hex, quint32 id) override;

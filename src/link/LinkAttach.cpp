@@ -66,15 +66,29 @@ private:
 
 namespace {
 
-// Until the item list answers the recall-stack checks, a transfer finds no item for a cab's locomotives.
-class NoTransferItems : public TransferItems
+// The recall-stack checks reach the item list through this while one is attached; without one they find no item
+// for a cab's locomotives.
+class AttachedTransferItems : public TransferItems
 {
 public:
-    std::optional<int> findItem(const QString &, bool) const override { return std::nullopt; }
-    int controller(int) const override { return 0; }
-    QString controllerText(int) const override { return {}; }
-    void holdByCab(int, int, bool, const CabEntryState &) override {}
-    void release(int) override {}
+    TransferItems *list = nullptr;
+
+    std::optional<int> findItem(const QString &text, bool longAddress) const override
+    {
+        return list ? list->findItem(text, longAddress) : std::nullopt;
+    }
+    int controller(int item) const override { return list ? list->controller(item) : 0; }
+    QString controllerText(int item) const override { return list ? list->controllerText(item) : QString(); }
+    void holdByCab(int item, int cab, bool top, const CabEntryState &state) override
+    {
+        if (list)
+            list->holdByCab(item, cab, top, state);
+    }
+    void release(int item) override
+    {
+        if (list)
+            list->release(item);
+    }
 };
 
 } // namespace
@@ -94,7 +108,7 @@ public:
 
     TransferState transferState;
     MainTransferView view;
-    NoTransferItems items;
+    AttachedTransferItems items;
     CabRecordCabs cabs;
     TransferDriver driver;
     EngineTransfers transfers;
@@ -197,6 +211,11 @@ LinkAttach::LinkAttach(frmMorvane &window, MorvaneState &state, Settings &settin
             release();
         m_session->shutDown();
     };
+}
+
+void LinkAttach::setTransferItems(TransferItems *items)
+{
+    m_transfers->items.list = items;
 }
 
 LinkAttach::~LinkAttach()

@@ -9,6 +9,7 @@
 class LinkSession;
 class MorvaneState;
 class Settings;
+class TransferItems;
 class frmMorvane;
 
 class LinkAttach : public QObject
@@ -21,6 +22,8 @@ public:
     // Starts the server and the link; call after the main window's start-up.
     void start();
     LinkSession &session() { return *m_session; }
+    // The item list the memory transfers mark cab-run items in; null while none is attached.
+    void setTransferItems(TransferItems *items);
 
 private:
     void showLink();

@@ -523,6 +523,9 @@ void LinkController::scans()
             if (nceMemoryRead(nce::kTurnoutStateStart, nce::kTurnoutStateEnd))
                 return;
         }
+        // The turnout states just read show in the list's output columns before the scan marks the cabs' items.
+        if (m_scanTurnoutsRead)
+            m_host.refreshItemList();
         scanStart(usb);
     }
     if (!m_ms.bCabDataRead)
@@ -543,11 +546,15 @@ void LinkController::scanStart(bool usb)
     m_ms.CabScanPages.fill(0);
     m_ms.DetAIUList.fill(0);
     m_host.resetCabRecords();
-    m_host.clearCabAllocations();
+    // Once per scan; while the mark stays set the engines look up no long address to release it again.
+    if (!m_ms.bItemAllocCleared) {
+        m_host.clearCabAllocations();
+        m_ms.bItemAllocCleared = true;
+    }
     m_st.systemPicture = QStringLiteral("imgUSBRed");
     m_ms.CabScanPages[0] = 0x8A;
     m_ms.iCabScanCount = 1;
-    m_ms.iScanPageIndex = 0;
+    m_ms.iCabDataIndex = 0;
     m_ms.byNextCabPage = usb ? nce::kFirstUsbScanPage : nce::kFirstScanPage;
     m_ms.iNumDetAIUs = 0;
     m_ms.iNumDetCabs = 0;
@@ -566,6 +573,7 @@ void LinkController::nextBatch(bool, bool)
 
 void LinkController::scanEnd(bool usb)
 {
+    m_ms.bItemAllocCleared = false;
     if (usb)
         m_ms.bDCCTwinRead = false;
     emit scanActive(false);
@@ -635,28 +643,40 @@ void LinkController::releaseExclusiveAccess()
 
 bool LinkController::nceMemoryRead(std::uint32_t start, std::uint32_t end)
 {
-    if (!m_server || !m_transfers || !m_ms.bConnected || transferBusy())
-        return false;
-    if (m_ms.bNCEUSB && !m_ms.bUSBMemAccess)
-        return false;
-    m_starting = true;
-    whenServerFree(
-        [this, start, end] {
-            m_transfers->setRange(start, end);
-            m_transfers->startMemoryRead();
-        },
-        int(m_iv.memAccessWait / m_iv.memAccessRetry));
-    return true;
+    return startTransfer([this, start, end] {
+        m_transfers->setRange(start, end);
+        m_transfers->startMemoryRead();
+    });
+}
+
+bool LinkController::nceMemoryWrite(const QString &text, std::uint32_t start, std::uint32_t end)
+{
+    return startTransfer([this, text, start, end] {
+        m_transfers->setRange(start, end);
+        m_transfers->setRestoreText(text);
+        const QString error = m_transfers->startMemoryWrite();
+        if (!error.isEmpty())
+            emit transferRefused(error);
+    });
 }
 
 bool LinkController::nceCabMemWrite()
+{
+    return startTransfer([this] {
+        const QString error = m_transfers->startCabMemWrite();
+        if (!error.isEmpty())
+            emit transferRefused(error);
+    });
+}
+
+bool LinkController::startTransfer(std::function<void()> start)
 {
     if (!m_server || !m_transfers || !m_ms.bConnected || transferBusy())
         return false;
     if (m_ms.bNCEUSB && !m_ms.bUSBMemAccess)
         return false;
     m_starting = true;
-    whenServerFree([this] { m_transfers->startCabMemWrite(); }, int(m_iv.memAccessWait / m_iv.memAccessRetry));
+    whenServerFree(std::move(start), int(m_iv.memAccessWait / m_iv.memAccessRetry));
     return true;
 }
 
@@ -697,28 +717,34 @@ void LinkController::restorePolls()
 
 // ---- server events ----------------------------------------------------------------------------------------
 
+// A server event is stored at once; its follow-up runs a moment later and handles all the events stored by then.
+void LinkController::storeEvent(std::deque<QString> &store, const QString &tag, const QString &m, int &token,
+                                void (LinkController::*followUp)())
+{
+    store.push_back(m);
+    trace(tag, m);
+    if (!m_ms.bShutDown)
+        armFollowUp(token, m_iv.eventDelay, followUp);
+}
+
+void LinkController::armFollowUp(int &token, std::chrono::milliseconds delay, void (LinkController::*followUp)())
+{
+    if (token)
+        return;
+    token = m_sched.after(delay, [this, &token, followUp] {
+        token = 0;
+        (this->*followUp)();
+    });
+}
+
 void LinkController::onFinished(const QString &m)
 {
-    m_finishMsgs.push_back(m);
-    trace(QStringLiteral("COMLink_Finish   "), m);
-    if (m_ms.bShutDown || m_finishToken)
-        return;
-    m_finishToken = m_sched.after(m_iv.eventDelay, [this] {
-        m_finishToken = 0;
-        finishTimer();
-    });
+    storeEvent(m_finishMsgs, QStringLiteral("COMLink_Finish   "), m, m_finishToken, &LinkController::finishTimer);
 }
 
 void LinkController::onError(const QString &m)
 {
-    m_errorMsgs.push_back(m);
-    trace(QStringLiteral("COMLink_Except   "), m);
-    if (m_ms.bShutDown || m_errorToken)
-        return;
-    m_errorToken = m_sched.after(m_iv.eventDelay, [this] {
-        m_errorToken = 0;
-        errorTimer();
-    });
+    storeEvent(m_errorMsgs, QStringLiteral("COMLink_Except   "), m, m_errorToken, &LinkController::errorTimer);
 }
 
 void LinkController::onNceResponse(const QString &m, quint32 id)
@@ -728,36 +754,17 @@ void LinkController::onNceResponse(const QString &m, quint32 id)
     if (!r)
         return;
     m_replies.push_back(*r);
-    if (m_respToken)
-        return;
-    m_respToken = m_sched.after(m_iv.replyDelay, [this] {
-        m_respToken = 0;
-        respTimer();
-    });
+    armFollowUp(m_respToken, m_iv.replyDelay, &LinkController::respTimer);
 }
 
 void LinkController::onAiuChanged(const QString &s)
 {
-    m_aiuMsgs.push_back(s);
-    trace(QStringLiteral("COMLink_AIUChng   "), s);
-    if (m_ms.bShutDown || m_aiuToken)
-        return;
-    m_aiuToken = m_sched.after(m_iv.eventDelay, [this] {
-        m_aiuToken = 0;
-        aiuTimer();
-    });
+    storeEvent(m_aiuMsgs, QStringLiteral("COMLink_AIUChng   "), s, m_aiuToken, &LinkController::aiuTimer);
 }
 
 void LinkController::onCabChanged(const QString &s)
 {
-    m_cabMsgs.push_back(s);
-    trace(QStringLiteral("COMLink_CabChng   "), s);
-    if (m_ms.bShutDown || m_cabToken)
-        return;
-    m_cabToken = m_sched.after(m_iv.eventDelay, [this] {
-        m_cabToken = 0;
-        cabTimer();
-    });
+    storeEvent(m_cabMsgs, QStringLiteral("COMLink_CabChng   "), s, m_cabToken, &LinkController::cabTimer);
 }
 
 void LinkController::onEmergencyStop(int state)
@@ -792,7 +799,7 @@ void LinkController::onReceived(const QString &data)
     text += QStringLiteral("\n");
     text += QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8   %9")
                 .arg(QString::number(m_ms.iLinkCount, 16).toUpper(), pad(m_ms.iPollCount, 2), hex2(m_ms.byNextCabPage),
-                     pad(m_ms.iScanStep, 2), pad(m_ms.iScanPageIndex, 2), hex2(m_ms.CabScanPages[m_ms.iScanPageIndex & 63]),
+                     pad(m_ms.iCabReadStep, 2), pad(m_ms.iCabDataIndex, 2), hex2(m_ms.CabScanPages[m_ms.iCabDataIndex & 63]),
                      hex2(m_ms.bCabScanDone ? 0xFF : 0), hex2(m_ms.bCabDataRead ? 0xFF : 0))
                 .arg(m_ms.iStartupGrace);
     emit usbStatusText(text);
@@ -1314,12 +1321,13 @@ void LinkController::prepareConnect()
     m_ms.iPollCount = 0;
     m_ms.bCabAutoPoll = true;
     m_ms.iCabScanCount = 0;
-    m_ms.iScanPageIndex = 0;
-    m_ms.iScanStep = 1;
+    m_ms.iCabDataIndex = 0;
+    m_ms.iCabReadStep = 1;
     m_ms.bCabScanDone = m_ms.bCabDataRead = false;
     m_ms.bNCECabRescan = m_ms.bUserNCECabScan = true;
     m_ms.bNCECabs = false;
     m_ms.bCabScanStarted = false;
+    m_ms.bItemAllocCleared = false;
     m_ms.bAIUReportForced = false;
     m_ms.bDCCTwinRead = false;
     m_ms.bPollSuspended = false;

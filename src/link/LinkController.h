@@ -85,6 +85,10 @@ public:
     // text and page) in the state. The start waits, bounded, for the server's memory access and polls to be
     // free; `transferFailed` reports a start that could not be made. False: no usable link or no engines.
     bool nceMemoryRead(std::uint32_t start, std::uint32_t end);
+    // A restore of the backup text into start..end of the area set in the state. The engines check the text
+    // whole before the first write; a refused text shows its message, reports `transferRefused` and takes no
+    // link.
+    bool nceMemoryWrite(const QString &text, std::uint32_t start, std::uint32_t end);
     bool nceCabMemWrite();
     bool transferBusy() const { return m_starting || (m_transfers && m_transfers->busy()); }
 
@@ -107,6 +111,8 @@ signals:
     void cabReportApplied();
     void programVerifyResult(quint8 seqNo, quint8 value, bool ack);
     void transferFailed(const QString &title, const QString &text);
+    // A restore text was refused by its check before anything was sent (the engines showed why).
+    void transferRefused(const QString &error);
     // A reply for the raw command window, or one that belonged to nobody.
     void rawReply(const ReplyRecord &reply);
     // Start-up has completed: the splash goes, the menus open.
@@ -157,6 +163,9 @@ private:
     void onEmergencyStop(int state);
     void onReceived(const QString &data);
     void onProgramVerify(quint8 seq, quint8 value, bool ack, quint32 id);
+    void storeEvent(std::deque<QString> &store, const QString &tag, const QString &m, int &token,
+                    void (LinkController::*followUp)());
+    void armFollowUp(int &token, std::chrono::milliseconds delay, void (LinkController::*followUp)());
 
     void finishTimer();
     void errorTimer();
@@ -176,6 +185,8 @@ private:
     void scheduleReconnect();
     void searchAllPorts();
 
+    // A transfer start on a usable link, once the server is free; false when none can start.
+    bool startTransfer(std::function<void()> start);
     // Starts once the server's memory access and polls are free.
     void whenServerFree(std::function<void()> start, int retriesLeft);
     void restorePolls();

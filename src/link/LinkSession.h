@@ -48,6 +48,7 @@ public:
         CabItemRows *cabRows = nullptr;
     };
     void setServices(Services services) { m_services = std::move(services); }
+    const Services &services() const { return m_services; }
 
 signals:
     // The server could not be started or was lost for good; the text is for the user.

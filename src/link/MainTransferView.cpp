@@ -1,16 +1,49 @@
 #include "link/MainTransferView.h"
 
+#include "backup/FileDialogs.h"
+#include "backup/TransferLockout.h"
+#include "backup/frmWaitNCEData.h"
 #include "core/frmMorvane.h"
 #include "platform/MessageService.h"
-
-#include <QApplication>
 
 void MainTransferView::setBusy(bool busy)
 {
     if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else if (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
+        m_window.setCursor(Qt::WaitCursor);
+    else
+        m_window.unsetCursor();
+}
+
+void MainTransferView::releaseInterface()
+{
+    transferLockout::releaseMenus(m_window, m_window.state());
+}
+
+void MainTransferView::setOperateEnabled(bool on)
+{
+    transferLockout::setOperateEntries(m_window, on);
+}
+
+QString MainTransferView::askSavePath(const SaveRequest &request)
+{
+    return FileDialogs::savePath(m_window, request);
+}
+
+void MainTransferView::setProgress(double percent)
+{
+    if (frmWaitNCEData *w = frmWaitNCEData::find(m_window))
+        w->setProgress(percent);
+}
+
+void MainTransferView::setProgressCaption(const QString &caption)
+{
+    if (frmWaitNCEData *w = frmWaitNCEData::find(m_window))
+        w->setWindowTitle(caption);
+}
+
+void MainTransferView::closeProgress()
+{
+    frmWaitNCEData::unload(m_window);
 }
 
 void MainTransferView::message(const QString &text, const QString &title, MessageIcon icon)

@@ -1,5 +1,6 @@
-// What a memory transfer shows in the main window: its messages and the status bar's scan lamp. Windows that
-// ask for transfer data (setup, allocation, macros, memory watch) add their own views when they exist.
+// What a memory transfer shows in the main window: the busy pointer, the menus it gives back, its messages,
+// the save dialog, the transfer wait window and the status bar's scan lamp. Windows that ask for transfer data
+// (setup, allocation, macros, memory watch) add their own views when they exist.
 #pragma once
 
 #include "transfer/TransferView.h"
@@ -12,7 +13,13 @@ public:
     explicit MainTransferView(frmMorvane &window) : m_window(window) {}
 
     void setBusy(bool busy) override;
+    void releaseInterface() override;
+    void setOperateEnabled(bool on) override;
     void message(const QString &text, const QString &title, MessageIcon icon) override;
+    QString askSavePath(const SaveRequest &request) override;
+    void setProgress(double percent) override;
+    void setProgressCaption(const QString &caption) override;
+    void closeProgress() override;
     void scanLamp(ScanLamp lamp) override;
     void scanTip(const QString &tip) override;
 

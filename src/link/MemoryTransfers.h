@@ -14,6 +14,11 @@ public:
     // The address range of the next transfer (the caller sets the area and the kind of read in the state).
     virtual void setRange(std::uint32_t start, std::uint32_t end) = 0;
     virtual void startMemoryRead() = 0;
+    // The backup text of the next restore; the area and range are set as for a read.
+    virtual void setRestoreText(const QString &text) = 0;
+    // Checks the restore text whole, then takes the link and sends the first write. Returns the error shown
+    // when the text was refused (nothing was sent), empty when the restore started.
+    virtual QString startMemoryWrite() = 0;
     // Returns the error shown when the restore text could not be used (empty when the write started).
     virtual QString startCabMemWrite() = 0;
     // One batch of the cab and AIU scan, from the scan state of the shared state object.

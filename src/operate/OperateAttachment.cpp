@@ -6,6 +6,8 @@
 #include "items/ItemListAttachment.h"
 #include "items/ItemListController.h"
 #include "items/QtItemListHost.h"
+#include "link/LinkAttach.h"
+#include "link/LinkSession.h"
 #include "operate/frmLocoTrack.h"
 #include "platform/BoundedWait.h"
 
@@ -68,6 +70,15 @@ OperateAttachment::~OperateAttachment()
     m_window.exitHooks().unloadWindows = m_coreUnload;
     for (const char *name : {"mnuItemLocoTrack", "mnuPopUpLocoTrack"})
         m_window.setHandler(QString::fromLatin1(name), {});
+}
+
+void OperateAttachment::bindLink(LinkAttach &link)
+{
+    QObject::connect(&link.session().link(), &LinkController::aiuReportApplied, &m_panels,
+                     [this](const AiuReportEffects &effects) {
+                         for (const auto &[turnout, dirn] : effects.sensed)
+                             m_panels.showSensedTurnout(turnout, dirn);
+                     });
 }
 
 void OperateAttachment::writeListCell(const QString &rowKey, const QString &column, const QString &text)

@@ -11,6 +11,7 @@
 #include <functional>
 
 class ItemListAttachment;
+class LinkAttach;
 class MorvaneState;
 class QString;
 class frmMorvane;
@@ -24,6 +25,8 @@ public:
     OperateAttachment &operator=(const OperateAttachment &) = delete;
 
     OperatePanels &panels() { return m_panels; }
+    // AIU reports of the link reach the open accessory panels; the connection goes with the panels.
+    void bindLink(LinkAttach &link);
 
 private:
     void writeListCell(const QString &rowKey, const QString &column, const QString &text);

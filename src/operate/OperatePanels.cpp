@@ -123,6 +123,18 @@ void OperatePanels::updateSensedTurnout(const QString &tag, const QString &dirn)
         a->UpdateSensedTurnout(dirn);
 }
 
+void OperatePanels::showSensedTurnout(int turnout, QChar dirn)
+{
+    // Slot k of the accessory panels watches turnout k and belongs to the item in entry k + 8; a slot that
+    // watches nothing holds 0, which no report names.
+    if (turnout <= 0)
+        return;
+    const auto &sensed = m_state.OperAcsySensed;
+    for (size_t k = 0; k < 8; ++k)
+        if (sensed[k] == turnout)
+            updateSensedTurnout(QStringLiteral("OperateAcsyL%1").arg(sensed[k + 8] + 1), QString(dirn));
+}
+
 void OperatePanels::updateLinkedTurnout(int ownerItemNumber, int buttonIndex)
 {
     if (auto *a = qobject_cast<frmOperAcsy *>(find(QStringLiteral("OperateAcsyL%1").arg(ownerItemNumber))))

@@ -36,6 +36,8 @@ public:
     QList<QWidget *> throttles() const;
     // The link's AIU report for a watched turnout, and a turnout update for its owner's panel.
     void updateSensedTurnout(const QString &tag, const QString &dirn);
+    // An AIU report's sensed position of a turnout ("N" or "R"), for every accessory panel that watches it.
+    void showSensedTurnout(int turnout, QChar dirn);
     void updateLinkedTurnout(int ownerItemNumber, int buttonIndex);
     void showLocoTracking();
 

@@ -284,15 +284,10 @@ void ThrottleModel::pressFunction(int i)
     default: break;
     }
     if (on) {
-        if (i == 0) {
+        if (i == 0)
             m_headlightOn = !m_headlightOn;
-        } else if (*on) {
-            m_codes[std::size_t(i - 1)] |= kOnMark;
-            m_states |= std::uint8_t(1u << (i - 1));
-        } else {
-            m_codes[std::size_t(i - 1)] &= std::uint8_t(~kOnMark);
-            m_states &= std::uint8_t(~(1u << (i - 1)));
-        }
+        else
+            markFunction(i, *on);
         m_functionsActive = true;
         endEmStopMarks();
     }
@@ -307,15 +302,26 @@ void ThrottleModel::releaseFunction(int i)
     const FnTag t = m_tags[std::size_t(i)];
     if (t == FnTag::PressOn || t == FnTag::PressOf) {
         m_tags[std::size_t(i)] = FnTag::PressOf;
-        if (i >= 1) {
-            m_codes[std::size_t(i - 1)] &= std::uint8_t(~kOnMark);
-            m_states &= std::uint8_t(~(1u << (i - 1)));
-        }
+        if (i >= 1)
+            markFunction(i, false);
         m_functionsActive = true;
         endEmStopMarks();
     }
     sendFunctionsAfterPress(i);
     emit changed();
+}
+
+// F1-F8 are held twice: the on-mark in the function's code (the buttons) and its bit in the state byte (the item).
+void ThrottleModel::markFunction(int i, bool on)
+{
+    const auto bit = std::uint8_t(1u << (i - 1));
+    if (on) {
+        m_codes[std::size_t(i - 1)] |= kOnMark;
+        m_states |= bit;
+    } else {
+        m_codes[std::size_t(i - 1)] &= std::uint8_t(~kOnMark);
+        m_states &= std::uint8_t(~bit);
+    }
 }
 
 void ThrottleModel::setDirection(bool fwd)

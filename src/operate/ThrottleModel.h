@@ -124,6 +124,7 @@ private:
     void sendSpeed(bool ordered);
     void sendGroup(int group, bool ordered);
     void sendFunctionsAfterPress(int i);
+    void markFunction(int i, bool on);
     void restDial();
     void dialMoved();
     void redrawButtonsFromCodes();

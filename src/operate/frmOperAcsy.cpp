@@ -16,32 +16,21 @@
 
 namespace {
 
-QRect tw(int x, int y, int w, int h)
-{
-    return QRect(x / 15, y / 15, w / 15, h / 15);
-}
-
 const QString kYellowLabel = QStringLiteral("background-color: #FFFFC0;");
 
 } // namespace
 
 frmOperAcsy::frmOperAcsy(OperateHost &host, MorvaneState &state, TurnoutControl &turnouts, MessageService &messages,
                          QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_model(host, state, turnouts), m_host(host), m_messages(messages)
+    : OperatePanelWindow(host, messages, {}, parent), m_model(host, state, turnouts)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     build();
     connect(&m_model, &AccessoryModel::changed, this, &frmOperAcsy::refresh);
 }
 
 void frmOperAcsy::build()
 {
-    // The geometry is the panel's design in twips; a compact font keeps the captions inside it.
-    QFont small = font();
-    small.setPixelSize(11);
-    setFont(small);
-    setFixedSize(7560 / 15, 3255 / 15);
+    setPanelSize(7560, 3255);
     for (int k = 0; k < 8; ++k) {
         const int x = k % 2 == 0 ? 90 : 2580;
         const int y = 120 + (k / 2) * 790;
@@ -305,23 +294,7 @@ bool frmOperAcsy::eventFilter(QObject *watched, QEvent *event)
 
 void frmOperAcsy::closeEvent(QCloseEvent *e)
 {
-    if (m_closed) {
-        e->accept();
-        return;
-    }
-    bool update = false;
-    if (m_model.optionsChanged()) {
-        bool granted = false;
-        if (!m_shuttingDown)
-            granted = m_host.takeLink();
-        update = m_messages.MsgBoxCentre(QStringLiteral(" Controller Options have been changed   \r\n\r\n"
-                                                        "   - Update Item with Changes ? "),
-                                         Msg::YesNo + Msg::Exclamation, AccessoryModel::updateTitle(windowTitle())) ==
-                 Msg::Yes;
-        if (granted)
-            m_host.giveLink();
-    }
-    m_model.close(update);
-    m_closed = true;
-    e->accept();
+    closeAskingUpdate(e, m_model,
+                      QStringLiteral(" Controller Options have been changed   \r\n\r\n"
+                                     "   - Update Item with Changes ? "));
 }

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "operate/AccessoryModel.h"
+#include "operate/OperatePanelWindow.h"
 
-#include <QWidget>
 #include <array>
 
-class MessageService;
 class MorvaneState;
-class OperateHost;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -19,7 +17,7 @@ class TurnoutControl;
 
 // The accessory panel window: Normal and Reverse buttons of up to eight outputs, the Program / SetUp frame and
 // the output options. A thin view over AccessoryModel.
-class frmOperAcsy : public QWidget
+class frmOperAcsy : public OperatePanelWindow
 {
     Q_OBJECT
 public:
@@ -32,7 +30,6 @@ public:
     // Reached by other windows by name.
     void UpdateLinkedTurnout(int index) { m_model.updateLinkedTurnout(index); }
     void UpdateSensedTurnout(const QString &dirn) { m_model.updateSensedTurnout(dirn); }
-    void setShuttingDown(bool on) { m_shuttingDown = on; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -44,10 +41,6 @@ private:
     void addressRefused();
 
     AccessoryModel m_model;
-    OperateHost &m_host;
-    MessageService &m_messages;
-    bool m_shuttingDown = false;
-    bool m_closed = false;
 
     std::array<QToolButton *, 16> m_buttons{};
     std::array<QLabel *, 8> m_captions{};

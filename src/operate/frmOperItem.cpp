@@ -19,12 +19,6 @@
 
 namespace {
 
-// The Part's geometry is in twips: 15 to a pixel.
-QRect tw(int x, int y, int w, int h)
-{
-    return QRect(x / 15, y / 15, w / 15, h / 15);
-}
-
 const QString kLightYellow = QStringLiteral("background-color: #FFFFC0;");
 
 // Places of F0-F8: F0, F2, F4, F6, F8 on the left, F1, F3, F5, F7 on the right.
@@ -38,10 +32,8 @@ QPoint functionPlace(int i)
 } // namespace
 
 frmOperItem::frmOperItem(OperateHost &host, MessageService &messages, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_model(host), m_host(host),
-      m_messages(messages)
+    : OperatePanelWindow(host, messages, {}, parent), m_model(host)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     build();
     connect(&m_model, &ThrottleModel::changed, this, &frmOperItem::refresh);
     connect(&m_model, &ThrottleModel::closeRequested, this, &QWidget::close);
@@ -49,11 +41,7 @@ frmOperItem::frmOperItem(OperateHost &host, MessageService &messages, QWidget *p
 
 void frmOperItem::build()
 {
-    // The geometry is the panel's design in twips; a compact font keeps the captions inside it.
-    QFont small = font();
-    small.setPixelSize(11);
-    setFont(small);
-    setFixedSize(6825 / 15, 3255 / 15);
+    setPanelSize(6825, 3255);
 
     for (int i = 0; i <= 8; ++i) {
         const QPoint at = functionPlace(i);
@@ -361,23 +349,7 @@ bool frmOperItem::eventFilter(QObject *watched, QEvent *event)
 
 void frmOperItem::closeEvent(QCloseEvent *e)
 {
-    if (m_closed) {
-        e->accept();
-        return;
-    }
-    bool update = false;
-    if (m_model.optionsChanged()) {
-        bool granted = false;
-        if (!m_shuttingDown)
-            granted = m_host.takeLink();
-        update = m_messages.MsgBoxCentre(QStringLiteral(" Function/Speed Options have been changed  \r\n\r\n"
-                                                        "      - Update Item with Changes ? "),
-                                         Msg::YesNo + Msg::Exclamation, ThrottleModel::updateTitle(windowTitle())) ==
-                 Msg::Yes;
-        if (granted)
-            m_host.giveLink();
-    }
-    m_model.close(update);
-    m_closed = true;
-    e->accept();
+    closeAskingUpdate(e, m_model,
+                      QStringLiteral(" Function/Speed Options have been changed  \r\n\r\n"
+                                     "      - Update Item with Changes ? "));
 }

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "core/LocoPanelControl.h"
+#include "operate/OperatePanelWindow.h"
 #include "operate/ThrottleModel.h"
 
-#include <QWidget>
 #include <array>
 
-class MessageService;
-class OperateHost;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -19,7 +17,7 @@ class SpeedDiscWidget;
 
 // The throttle panel window: nine function buttons, the speed frame with its disc, direction and step buttons,
 // Stop and emergency stop, and the options face. A thin view over ThrottleModel.
-class frmOperItem : public QWidget, public LocoPanelControl
+class frmOperItem : public OperatePanelWindow, public LocoPanelControl
 {
     Q_OBJECT
 public:
@@ -37,8 +35,6 @@ public:
     void cmdItemStop_Click() { m_model.stopButton(); }
     // The alert's Resume.
     void clearEmStop() { m_model.clearEmStop(); }
-    // Set by the program's exit: the closing asks nothing.
-    void setShuttingDown(bool on) { m_shuttingDown = on; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -50,10 +46,6 @@ private:
     void openOptions();
 
     ThrottleModel m_model;
-    OperateHost &m_host;
-    MessageService &m_messages;
-    bool m_shuttingDown = false;
-    bool m_closed = false;
 
     std::array<QToolButton *, 9> m_fnButtons{};
     std::array<QLabel *, 9> m_fnLabels{};

@@ -19,11 +19,6 @@
 
 namespace {
 
-QRect tw(int x, int y, int w, int h)
-{
-    return QRect(x / 15, y / 15, w / 15, h / 15);
-}
-
 constexpr std::chrono::milliseconds kTransferPause{1500};
 const char *const kLedColours[3] = {"#C0FFC0", "#FFFF80", "#FF8080"};
 const char *const kMarkerTexts[3] = {"W/G", "Y", "R"};
@@ -45,10 +40,8 @@ QPixmap lamp(int led, bool lit)
 } // namespace
 
 frmOperLite::frmOperLite(OperateHost &host, MorvaneState &state, MessageService &messages, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint),
-      m_model(host, state), m_host(host), m_messages(messages)
+    : OperatePanelWindow(host, messages, Qt::WindowMinimizeButtonHint, parent), m_model(host, state)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Light-It Operation Panel"));
     build();
     connect(&m_model, &LightItModel::changed, this, &frmOperLite::refresh);
@@ -56,11 +49,7 @@ frmOperLite::frmOperLite(OperateHost &host, MorvaneState &state, MessageService 
 
 void frmOperLite::build()
 {
-    // The geometry is the panel's design in twips; a compact font keeps the captions inside it.
-    QFont small = font();
-    small.setPixelSize(11);
-    setFont(small);
-    setFixedSize(4560 / 15, 4185 / 15);
+    setPanelSize(4560, 4185);
     QFont bold = font();
     bold.setBold(true);
     const int ledX[3] = {240, 840, 1440};

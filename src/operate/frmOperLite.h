@@ -1,13 +1,11 @@
 #pragma once
 
 #include "operate/LightItModel.h"
+#include "operate/OperatePanelWindow.h"
 
-#include <QWidget>
 #include <array>
 
-class MessageService;
 class MorvaneState;
-class OperateHost;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -16,7 +14,7 @@ class QToolButton;
 
 // The Light-It panel window: LED function buttons (Loco mode), the accessory button (Accessory mode), the
 // eighteen aspect buttons (Signal mode) and the brightness controls. A thin view over LightItModel.
-class frmOperLite : public QWidget
+class frmOperLite : public OperatePanelWindow
 {
     Q_OBJECT
 public:
@@ -36,9 +34,6 @@ private:
     void transferStep();
 
     LightItModel m_model;
-    OperateHost &m_host;
-    MessageService &m_messages;
-    bool m_closed = false;
 
     std::array<QLabel *, 3> m_leds{};
     std::array<QToolButton *, 3> m_ledButtons{};

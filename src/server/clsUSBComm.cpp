@@ -35,6 +35,24 @@ QString hex2(unsigned v, int width)
     return QStringLiteral("%1").arg(v, width, 16, QLatin1Char('0')).toUpper();
 }
 
+// The indexed properties share one bounds check: an index outside the table reads as nothing and writes nowhere.
+template <typename T, std::size_t N>
+std::optional<T> tableEntry(const std::array<T, N> &table, int index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= N)
+        return std::nullopt;
+    return table[static_cast<std::size_t>(index)];
+}
+
+template <typename T, std::size_t N>
+bool setTableEntry(std::array<T, N> &table, int index, const T &value)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= N)
+        return false;
+    table[static_cast<std::size_t>(index)] = value;
+    return true;
+}
+
 } // namespace
 
 clsUSBComm::clsUSBComm(Environment environment, QObject *parent)
@@ -89,62 +107,61 @@ void clsUSBComm::setNumberAIUs(qint16 v)
 
 std::optional<QString> clsUSBComm::statusCab(int index) const
 {
-    if (index < 0 || index >= kTableSize)
-        return std::nullopt;
-    return m_statusCab[index];
+    return tableEntry(m_statusCab, index);
 }
 
 bool clsUSBComm::setStatusCab(int index, const QString &v)
 {
-    if (index < 0 || index >= kTableSize)
-        return false;
-    m_statusCab[index] = v;
-    return true;
+    return setTableEntry(m_statusCab, index, v);
+}
+
+// Round-robin over the first `count` entries of a poll table: the entry to poll now; `next` moves on.
+int takeNext(qint16 &next, qint16 count)
+{
+    if (next >= count)
+        next = 0;
+    const int taken = next;
+    if (++next >= count)
+        next = 0;
+    return taken;
+}
+
+QByteArray commandBytes(std::initializer_list<quint8> bytes)
+{
+    QByteArray out;
+    for (auto b : bytes)
+        out += static_cast<char>(b);
+    return out;
 }
 
 std::optional<quint8> clsUSBComm::detectedCab(int index) const
 {
-    if (index < 0 || index >= kTableSize)
-        return std::nullopt;
-    return m_detectedCabs[index];
+    return tableEntry(m_detectedCabs, index);
 }
 
 bool clsUSBComm::setDetectedCab(int index, quint8 v)
 {
-    if (index < 0 || index >= kTableSize)
-        return false;
-    m_detectedCabs[index] = v;
-    return true;
+    return setTableEntry(m_detectedCabs, index, v);
 }
 
 std::optional<qint16> clsUSBComm::statusAIU(int index) const
 {
-    if (index < 0 || index >= kTableSize)
-        return std::nullopt;
-    return m_statusAIU[index];
+    return tableEntry(m_statusAIU, index);
 }
 
 bool clsUSBComm::setStatusAIU(int index, qint16 v)
 {
-    if (index < 0 || index >= kTableSize)
-        return false;
-    m_statusAIU[index] = v;
-    return true;
+    return setTableEntry(m_statusAIU, index, v);
 }
 
 std::optional<quint8> clsUSBComm::detectedAIU(int index) const
 {
-    if (index < 0 || index >= kTableSize)
-        return std::nullopt;
-    return m_detectedAIUs[index];
+    return tableEntry(m_detectedAIUs, index);
 }
 
 bool clsUSBComm::setDetectedAIU(int index, quint8 v)
 {
-    if (index < 0 || index >= kTableSize)
-        return false;
-    m_detectedAIUs[index] = v;
-    return true;
+    return setTableEntry(m_detectedAIUs, index, v);
 }
 
 quint32 clsUSBComm::queueCommand(const QByteArray &command)
@@ -1054,24 +1071,25 @@ void clsUSBComm::reportAIU(int address, quint16 word)
     emit AIUChanged(hex2(static_cast<unsigned>(address), 2) + hex2(word, 4) + hex2(changed, 4));
 }
 
+// One exchange of a poll; false ends the poll (a failed write also drops the link).
+bool clsUSBComm::pollExchange(const QByteArray &bytes, int replyLength, bool raiseReceived)
+{
+    const Exchange e = exchangeOnLink(bytes, replyLength);
+    if (e == Exchange::WriteFailed) {
+        linkLost();
+        return false;
+    }
+    if (raiseReceived)
+        emit Received(m_rxData);
+    return e == Exchange::Complete;
+}
+
 void clsUSBComm::pollAIUSerial()
 {
     if (m_numberAIUs <= 0)
         return;
-    if (m_nextAIU >= m_numberAIUs)
-        m_nextAIU = 0;
-    const int a = m_detectedAIUs[m_nextAIU] % kTableSize;
-    if (++m_nextAIU >= m_numberAIUs)
-        m_nextAIU = 0;
-    QByteArray cmd;
-    cmd += static_cast<char>(nce::byte(nce::Op::AiuStatus));
-    cmd += static_cast<char>(a);
-    const Exchange e = exchangeOnLink(cmd, 2);
-    if (e == Exchange::WriteFailed) {
-        linkLost();
-        return;
-    }
-    if (e != Exchange::Complete)
+    const int a = m_detectedAIUs[takeNext(m_nextAIU, m_numberAIUs)] % kTableSize;
+    if (!pollExchange(commandBytes({nce::byte(nce::Op::AiuStatus), static_cast<quint8>(a)}), 2, false))
         return;
     reportAIU(a, static_cast<quint16>(m_rxRecord.data(0) << 8 | m_rxRecord.data(1)));
 }
@@ -1080,33 +1098,10 @@ void clsUSBComm::pollAIUUSB()
 {
     if (m_numberAIUs <= 0)
         return;
-    if (m_nextAIU >= m_numberAIUs)
-        m_nextAIU = 0;
-    const int a = m_detectedAIUs[m_nextAIU] % kTableSize;
-    if (++m_nextAIU >= m_numberAIUs)
-        m_nextAIU = 0;
-    QByteArray ptr;
-    ptr += static_cast<char>(nce::byte(nce::Op::SetMemPointer));
-    ptr += static_cast<char>(0x0B);
-    ptr += static_cast<char>(2 * a);
-    Exchange e = exchangeOnLink(ptr, 1);
-    if (e == Exchange::WriteFailed) {
-        linkLost();
+    const int a = m_detectedAIUs[takeNext(m_nextAIU, m_numberAIUs)] % kTableSize;
+    if (!pollExchange(commandBytes({nce::byte(nce::Op::SetMemPointer), 0x0B, static_cast<quint8>(2 * a)}), 1, true))
         return;
-    }
-    emit Received(m_rxData);
-    if (e != Exchange::Complete)
-        return;
-    QByteArray rd;
-    rd += static_cast<char>(nce::byte(nce::Op::ReadMemAtPointer));
-    rd += static_cast<char>(2);
-    e = exchangeOnLink(rd, 2);
-    if (e == Exchange::WriteFailed) {
-        linkLost();
-        return;
-    }
-    emit Received(m_rxData);
-    if (e != Exchange::Complete)
+    if (!pollExchange(commandBytes({nce::byte(nce::Op::ReadMemAtPointer), 2}), 2, true))
         return;
     reportAIU(a, static_cast<quint16>(m_rxRecord.data(1) << 8 | m_rxRecord.data(0)));
 }
@@ -1115,57 +1110,38 @@ void clsUSBComm::pollCab()
 {
     if (m_numberCabs <= 0)
         return;
-    if (m_nextCab >= m_numberCabs)
-        m_nextCab = 0;
-    const int p = m_nextCab;
+    const int p = takeNext(m_nextCab, m_numberCabs);
     const int c = m_detectedCabs[p];
-    if (++m_nextCab >= m_numberCabs)
-        m_nextCab = 0;
-
-    auto cmd = [](std::initializer_list<quint8> bytes) {
-        QByteArray out;
-        for (auto b : bytes)
-            out += static_cast<char>(b);
-        return out;
-    };
-    // One exchange of the poll; false ends the poll (a failed write also drops the link).
-    auto step = [&](const QByteArray &bytes, int replyLength, bool raiseReceived) {
-        const Exchange e = exchangeOnLink(bytes, replyLength);
-        if (e == Exchange::WriteFailed) {
-            linkLost();
-            return false;
-        }
-        if (raiseReceived)
-            emit Received(m_rxData);
-        return e == Exchange::Complete;
-    };
 
     QString text;
     const quint8 b5 = nce::byte(nce::Op::ReadMemAtPointer);
     if (m_systemTypeID > 3) {
         const quint16 addr = static_cast<quint16>(nce::serialCabPage(c % kTableSize) + nce::kCabParamOffset);
-        if (!step(cmd({nce::byte(nce::Op::ReadMem16), static_cast<quint8>(addr >> 8), static_cast<quint8>(addr & 0xFF)}),
-                  16, true))
+        if (!pollExchange(commandBytes({nce::byte(nce::Op::ReadMem16), static_cast<quint8>(addr >> 8),
+                                        static_cast<quint8>(addr & 0xFF)}),
+                          16, true))
             return;
         text = m_nceResponse.mid(8, 12);
     } else if (c >= 2 && c <= 7 && m_systemTypeValid) {
-        if (!step(cmd({nce::byte(nce::Op::SetMemPointer), static_cast<quint8>(c), nce::kCabParamOffset}), 1, true))
+        const quint8 setPointer = nce::byte(nce::Op::SetMemPointer);
+        if (!pollExchange(commandBytes({setPointer, static_cast<quint8>(c), nce::kCabParamOffset}), 1, true))
             return;
-        if (!step(cmd({b5, 4}), 4, true))
+        if (!pollExchange(commandBytes({b5, 4}), 4, true))
             return;
         text = m_nceResponse.mid(8, 8);
-        if (!step(cmd({b5, 2}), 2, true))
+        if (!pollExchange(commandBytes({b5, 2}), 2, true))
             return;
         text += m_nceResponse.mid(8, 4);
     } else if (c == 1 && m_systemTypeID == 3 && !m_operateState) {
-        if (!step(cmd({nce::byte(nce::Op::SetMemPointer), 0x00, static_cast<quint8>(nce::kTwinCabBlock)}), 1, true))
+        const quint8 setPointer = nce::byte(nce::Op::SetMemPointer);
+        if (!pollExchange(commandBytes({setPointer, 0x00, static_cast<quint8>(nce::kTwinCabBlock)}), 1, true))
             return;
         for (int k = 0; k < 17; ++k) {
-            if (!step(cmd({b5, 4}), 4, false))
+            if (!pollExchange(commandBytes({b5, 4}), 4, false))
                 return;
         }
         for (int k = 0; k < 8; ++k) {
-            if (!step(cmd({b5, 4}), 4, true))
+            if (!pollExchange(commandBytes({b5, 4}), 4, true))
                 return;
             text += m_nceResponse.mid(8, 8);
         }

@@ -154,6 +154,7 @@ private:
     void pollAIUSerial();
     void pollAIUUSB();
     void pollCab();
+    bool pollExchange(const QByteArray &bytes, int replyLength, bool raiseReceived);
     void reportAIU(int address, quint16 word);
 
     Environment m_env;

@@ -3,6 +3,7 @@
 #include "core/MorvaneState.h"
 #include "server/NceProtocol.h"
 #include "transfer/BackupText.h"
+#include "transfer/EngineSupport.h"
 #include "transfer/MemoryDecoders.h"
 #include "transfer/TransferCabs.h"
 #include "transfer/TransferItems.h"
@@ -19,23 +20,11 @@
 
 using namespace std::chrono_literals;
 using nce::Op;
+using engine::op;
+using engine::hexNoPad;
+using engine::hex4;
 
 namespace {
-
-int op(Op o)
-{
-    return static_cast<int>(o);
-}
-
-QString hexNoPad(std::uint32_t a)
-{
-    return QString::number(a, 16).toUpper();
-}
-
-QString hex4(std::uint32_t a)
-{
-    return QStringLiteral("%1").arg(a, 4, 16, QLatin1Char('0')).toUpper();
-}
 
 const QString kCancelled = QStringLiteral("Error ! - Data Transfer Cancelled");
 const QString kAgain = QStringLiteral("   Please Start Transfer Again");
@@ -107,6 +96,23 @@ QByteArray MemoryTransferEngine::command(std::initializer_list<int> nce) const
     for (int b : nce)
         c.append(static_cast<char>(b & 0xFF));
     return c;
+}
+
+QByteArray MemoryTransferEngine::writeCommand(std::initializer_list<int> nce, const QByteArray& data) const
+{
+    // The count byte covers the data too.
+    QByteArray c = command(nce);
+    c.append(data);
+    c[0] = static_cast<char>(c.size() - 2);
+    return c;
+}
+
+// USB: points the interface at the current address; the one-byte replies that follow are counted from 0.
+void MemoryTransferEngine::sendSetPointer()
+{
+    s.iRespCount = 0;
+    s.iRespBytes = 1;
+    send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
 }
 
 void MemoryTransferEngine::send(const QByteArray& cmd, bool awaited)
@@ -263,44 +269,22 @@ void MemoryTransferEngine::onWake()
 
 void MemoryTransferEngine::serve()
 {
-    if (usb())
-        serveUsb();
-    else
-        serveSerial();
-}
-
-void MemoryTransferEngine::serveSerial()
-{
+    // One operation at a time; the serial and USB engines differ only in how each step talks to the station.
+    const bool u = usb();
     if (g.bNCEBackup)
-        serialBlockStep();
+        u ? usbBlockStep() : serialBlockStep();
     else if (s.bNCECmdVersn)
         versionStep();
     else if (g.bNCERestore)
-        serialRestoreStep();
+        u ? usbRestoreStep() : serialRestoreStep();
     else if (s.bNCECabMem)
-        serialCabWriteStep();
+        u ? usbCabWriteStep() : serialCabWriteStep();
     else if (g.bNCEView)
-        watchSerialStep();
-    else if (g.bNCETurns)
-        turnoutStep();
+        u ? watchUsbStep() : watchSerialStep();
+    else if (g.bNCETurns && !u)
+        turnoutStep(); // the turnout states are read on the serial station only
     else if (g.bNCECabs)
-        serialScanStep();
-}
-
-void MemoryTransferEngine::serveUsb()
-{
-    if (g.bNCEBackup)
-        usbBlockStep();
-    else if (s.bNCECmdVersn)
-        versionStep();
-    else if (g.bNCERestore)
-        usbRestoreStep();
-    else if (s.bNCECabMem)
-        usbCabWriteStep();
-    else if (g.bNCEView)
-        watchUsbStep();
-    else if (g.bNCECabs)
-        usbScanStep();
+        u ? usbScanStep() : serialScanStep();
 }
 
 // ---- Starters --------------------------------------------------------------------------------------------
@@ -364,6 +348,17 @@ void MemoryTransferEngine::requestWatchPause()
 
 // ---- Block reads -----------------------------------------------------------------------------------------
 
+// Moves the serial 16-byte reads to the block after a; false when a was the last block of the range.
+bool MemoryTransferEngine::nextSerialBlock(std::uint32_t a)
+{
+    const std::uint32_t next = a + 16;
+    if (next > s.lngEndAddr || next >= nce::mem::kPowerProTop)
+        return false;
+    nextTag(16);
+    setAddr(next);
+    return true;
+}
+
 void MemoryTransferEngine::serialBlockStep()
 {
     if (!tagOk() || (m_reply.received() != 16 && !g.bNCEAIURead)) {
@@ -372,14 +367,11 @@ void MemoryTransferEngine::serialBlockStep()
     }
     const std::uint32_t a = addr();
     s.sNCERawResp += m_reply.dataHex(1, 16);
-    const std::uint32_t next = a + 16;
-    if (next > s.lngEndAddr || next >= nce::mem::kPowerProTop) {
+    if (!nextSerialBlock(a)) {
         areaComplete();
         return;
     }
-    nextTag(16);
-    setAddr(next);
-    blockProgress(next);
+    blockProgress(addr());
     send(command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
 }
 
@@ -409,9 +401,7 @@ void MemoryTransferEngine::usbBlockStep()
         && !s.bLoadNCEMacr) {
         nextTag(1);
         setAddr(a);
-        s.iRespCount = 0;
-        s.iRespBytes = 1;
-        send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
+        sendSetPointer();
         return;
     }
     nextTag(4);
@@ -453,9 +443,7 @@ void MemoryTransferEngine::blockBad()
     if (usb()) {
         // Point the interface at the failed block again; the reads then carry on from there.
         nextTag(1);
-        s.iRespCount = 0;
-        s.iRespBytes = 1;
-        send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
+        sendSetPointer();
     } else {
         nextTag(16);
         send(command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
@@ -681,24 +669,25 @@ void MemoryTransferEngine::comboStep(std::uint32_t a)
     auto lines = [&](std::uint32_t from) {
         s.sNCEBackup += backup::buildLines(BackupLineForm::Line16, from, 0xFFFF, 0x10000, s.sNCERawResp);
     };
+    auto firstCab = [&] {
+        m_view.setProgressCaption(comboName(QStringLiteral("Cab 02")));
+        comboMove(0x0220, 1);
+    };
     switch (s.iMemGroup) {
     case 0:
         if (s.iRespCount == 8) {
             lines(s.lngStartAddr);
-            if (twin()) {
+            if (twin())
                 comboMove(nce::mem::kDccTwinBlock, 4);
-            } else {
-                m_view.setProgressCaption(comboName(QStringLiteral("Cab 02")));
-                comboMove(0x0220, 1);
-            }
+            else
+                firstCab();
             return;
         }
         break;
     case 4:
         if (s.iRespCount == 28) {
             lines(nce::mem::kDccTwinBlock);
-            m_view.setProgressCaption(comboName(QStringLiteral("Cab 02")));
-            comboMove(0x0220, 1);
+            firstCab();
             return;
         }
         break;
@@ -934,13 +923,10 @@ void MemoryTransferEngine::watchSerialStep()
     for (int g = 0; g < 4; ++g)
         line += QStringLiteral("  ") + m_reply.dataHex(1 + 4 * g, 4);
     s.sNCEBackup += line + QLatin1String(backup::kCrLf);
-    const std::uint32_t next = a + 16;
-    if (next > s.lngEndAddr || next >= nce::mem::kPowerProTop) {
+    if (!nextSerialBlock(a)) {
         watchPassEnd();
         return;
     }
-    nextTag(16);
-    setAddr(next);
     m_view.watchLamp(ScanLamp::Yellow);
     send(command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
 }
@@ -994,9 +980,7 @@ void MemoryTransferEngine::watchPassEnd()
     setAddr(s.lngStartAddr);
     if (usb()) {
         nextTag(1);
-        s.iRespCount = 0;
-        s.iRespBytes = 1;
-        send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
+        sendSetPointer();
     } else {
         s.byNCESeq = 0x20;
         s.byNCEMemResp = 0x30;

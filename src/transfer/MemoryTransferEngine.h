@@ -75,16 +75,16 @@ public:
 private:
     // Frame
     void serve();
-    void serveSerial();
-    void serveUsb();
     void nextTag(int length);
     bool tagOk();
     void setAddr(std::uint32_t a);
     std::uint32_t addr() const;
     QByteArray command(std::initializer_list<int> nce) const;
+    QByteArray writeCommand(std::initializer_list<int> nce, const QByteArray& data) const;
     void send(const QByteArray& cmd, bool awaited = true);
     void sendLater(const QByteArray& cmd, std::chrono::milliseconds delay);
     void sendNop();
+    void sendSetPointer();
     void takeLink();
     void linkRelease();
     void flagReset();
@@ -96,6 +96,7 @@ private:
 
     // Block reads, backups and loads
     void serialBlockStep();
+    bool nextSerialBlock(std::uint32_t a);
     void usbBlockStep();
     void blockProgress(std::uint32_t a);
     void blockBad();
@@ -135,6 +136,7 @@ private:
     void usbCabWriteStep();
     void twinBlockStep();
     void cabWritePageDone();
+    void startCabPage(bool paced);
     void cabWriteFinish();
     void cabWriteFail();
 
@@ -148,13 +150,19 @@ private:
     bool twinDecode();
     void twinRawStep();
     void serialScanStep();
+    void addScanPage(std::uint8_t page);
+    void recordDetected(NceCabData& rec, int status, int device);
+    void statusPhaseDone(std::uint8_t firstPage);
+    void showStatusRead(int cab);
     void serialScanDeviceComplete(int cab, NceCabData rec);
+    bool storeScannedCab(int cab, NceCabData rec);
     void serialScanStepEnd(bool complete);
     void scanConflict();
     void usbScanStep();
     void usbScanStatus();
     void usbScanData();
     void usbDataEnd(bool advance);
+    bool usbNextDataPage();
     void usbScanAbandon();
     bool seqWrapped(int length);
     void blinkStatus();

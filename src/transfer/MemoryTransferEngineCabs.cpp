@@ -5,6 +5,7 @@
 #include "core/MorvaneState.h"
 #include "server/NceProtocol.h"
 #include "transfer/BackupText.h"
+#include "transfer/EngineSupport.h"
 #include "transfer/MemoryDecoders.h"
 #include "transfer/TransferCabs.h"
 #include "transfer/TransferItems.h"
@@ -15,23 +16,11 @@
 #include <algorithm>
 
 using nce::Op;
+using engine::op;
+using engine::two;
+using engine::hex2;
 
 namespace {
-
-int op(Op o)
-{
-    return static_cast<int>(o);
-}
-
-QString two(int n)
-{
-    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-}
-
-QString hex2(int b)
-{
-    return QStringLiteral("%1").arg(b & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
-}
 
 // Serial cab write k (1-17): page offset and first character of the write image.
 struct CabWriteSlot {
@@ -154,17 +143,23 @@ QString MemoryTransferEngine::startCabMemWrite()
     setAddr(first + 0x20);
     if (usb() && twin() && first < 0x200)
         setAddr(nce::kTwinCabBlock);
-    if (usb()) {
-        s.iRespCount = 0;
-        s.iRespBytes = 1;
-        send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
-    } else {
-        QByteArray c = command({op(Op::WriteMem8), s.byMemAddrHi, s.byMemAddrLo});
-        c.append(s.sCabMemRest.mid(0, 8));
-        c[0] = static_cast<char>(c.size() - 2);
-        send(c);
-    }
+    startCabPage(false);
     return {};
+}
+
+// The first command of a page: the memory pointer on USB, the first eight bytes on the serial station
+// (after the pause between writes, except for the very first).
+void MemoryTransferEngine::startCabPage(bool paced)
+{
+    if (usb()) {
+        sendSetPointer();
+        return;
+    }
+    const QByteArray c = writeCommand({op(Op::WriteMem8), s.byMemAddrHi, s.byMemAddrLo}, s.sCabMemRest.mid(0, 8));
+    if (paced)
+        sendLater(c, m_timing.cabWritePause);
+    else
+        send(c);
 }
 
 void MemoryTransferEngine::serialCabWriteStep()
@@ -184,10 +179,9 @@ void MemoryTransferEngine::serialCabWriteStep()
     nextTag(1);
     const double span = double(s.lngEndAddr) - double(s.lngStartAddr) + 16.0;
     m_view.setProgress(std::clamp((double(addr()) - double(s.lngStartAddr)) * 100.0 / span, 0.0, 100.0));
-    QByteArray c = command({op(Op::WriteMem8), s.byMemAddrHi, s.byMemAddrLo});
-    c.append(s.sCabMemRest.mid(w.firstChar - 1, 8));
-    c[0] = static_cast<char>(c.size() - 2);
-    sendLater(c, m_timing.cabWritePause);
+    sendLater(writeCommand({op(Op::WriteMem8), s.byMemAddrHi, s.byMemAddrLo},
+                           s.sCabMemRest.mid(w.firstChar - 1, 8)),
+              m_timing.cabWritePause);
 }
 
 void MemoryTransferEngine::cabWritePageDone()
@@ -206,16 +200,7 @@ void MemoryTransferEngine::cabWritePageDone()
     }
     nextTag(1);
     setAddr(next + 0x20);
-    if (usb()) {
-        s.iRespCount = 0;
-        s.iRespBytes = 1;
-        send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
-    } else {
-        QByteArray c = command({op(Op::WriteMem8), s.byMemAddrHi, s.byMemAddrLo});
-        c.append(s.sCabMemRest.mid(0, 8));
-        c[0] = static_cast<char>(c.size() - 2);
-        sendLater(c, m_timing.cabWritePause);
-    }
+    startCabPage(true);
 }
 
 void MemoryTransferEngine::usbCabWriteStep()
@@ -326,9 +311,7 @@ void MemoryTransferEngine::twinBlockStep()
     }
     nextTag(1);
     setAddr(0x0220);
-    s.iRespCount = 0;
-    s.iRespBytes = 1;
-    send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
+    sendSetPointer();
 }
 
 void MemoryTransferEngine::cabWriteFinish()
@@ -531,7 +514,7 @@ void MemoryTransferEngine::cabRefreshFinish(bool twinHandOver)
 void MemoryTransferEngine::refreshConflict()
 {
     g.iPollCount = 0;
-    s.iCabReadStep = 1;
+    g.iCabReadStep = 1;
     g.bNCECabRescan = g.bUserNCECabScan = true;
     g.bNCEBackup = s.bCabRefresh = false;
     if (s.bCabAllocate)
@@ -567,7 +550,7 @@ bool MemoryTransferEngine::twinDecode()
                     conflictMessage(*item, two(b));
                     g.bNCECabRescan = g.bUserNCECabScan = true;
                     g.iPollCount = 0;
-                    s.iCabReadStep = 1;
+                    g.iCabReadStep = 1;
                     g.bNCECabs = false;
                     linkRelease();
                     return false;
@@ -591,7 +574,7 @@ bool MemoryTransferEngine::twinDecode()
     g.iNumDetCabs = std::min(g.iNumDetCabs + 1, 64);
     g.bNCECabs = false;
     g.iPollCount = 0;
-    s.iCabReadStep = 1;
+    g.iCabReadStep = 1;
     g.bDCCTwinRead = true;
     linkRelease();
     sendNop();
@@ -632,7 +615,7 @@ void MemoryTransferEngine::twinRawStep()
 
 void MemoryTransferEngine::startScanStep()
 {
-    s.iCabReadStep = 1;
+    g.iCabReadStep = 1;
     g.bNCECabs = true;
     m_link.setMemAccess(true);
     s.byNCESeq = 0x20;
@@ -649,7 +632,7 @@ void MemoryTransferEngine::startScanStep()
                 g.iNumDetCabs = 1;
                 g.CabScanPages[0] = 0x8A;
             }
-            s.byMemAddrHi = g.CabScanPages[static_cast<std::size_t>(std::clamp(s.iCabDataIndex, 0, 63))];
+            s.byMemAddrHi = g.CabScanPages[static_cast<std::size_t>(std::clamp(g.iCabDataIndex, 0, 63))];
             s.byMemAddrLo = 0x20;
             s.byNCEMemResp = 0x30;
             send(command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
@@ -665,11 +648,11 @@ void MemoryTransferEngine::startScanStep()
         s.iRespCount = 0;
     } else {
         if (twin() && !g.bDCCTwinRead) {
-            s.iCabReadStep = 4;
+            g.iCabReadStep = 4;
             s.byMemAddrHi = 136;
             s.byMemAddrLo = 0x7C;
         } else {
-            s.byMemAddrHi = g.CabScanPages[static_cast<std::size_t>(std::clamp(s.iCabDataIndex, 0, 63))];
+            s.byMemAddrHi = g.CabScanPages[static_cast<std::size_t>(std::clamp(g.iCabDataIndex, 0, 63))];
             s.byMemAddrLo = 0x20;
         }
         s.iRespCount = 2;
@@ -693,7 +676,7 @@ void MemoryTransferEngine::serialScanStepEnd(bool complete)
 {
     g.bNCECabs = false;
     g.iPollCount = 0;
-    s.iCabReadStep = 1;
+    g.iCabReadStep = 1;
     linkRelease();
     if (complete) {
         m_view.scanTip(QStringLiteral("Input of Data from ") + two(g.iCabScanCount) + QStringLiteral(" Cabs Complete"));
@@ -706,10 +689,50 @@ void MemoryTransferEngine::serialScanStepEnd(bool complete)
 void MemoryTransferEngine::scanConflict()
 {
     g.iPollCount = 0;
-    s.iCabReadStep = 1;
+    g.iCabReadStep = 1;
     g.bNCECabRescan = g.bUserNCECabScan = true;
     g.bNCECabs = false;
     linkRelease();
+}
+
+void MemoryTransferEngine::addScanPage(std::uint8_t page)
+{
+    if (g.iCabScanCount < 64)
+        g.CabScanPages[static_cast<std::size_t>(g.iCabScanCount++)] = page;
+}
+
+// A device that answered the status read: its kind from the status bits, and its place in the list of
+// detected cabs or AIUs (the lists stop when full).
+void MemoryTransferEngine::recordDetected(NceCabData& rec, int status, int device)
+{
+    rec.Detected = true;
+    if (!(status & 0x80)) {
+        rec.CabType = (status & 0x01) ? QStringLiteral("b") : QStringLiteral("a");
+        if (g.iNumDetCabs < 64)
+            g.DetCabList[static_cast<std::size_t>(g.iNumDetCabs++)] = static_cast<std::uint8_t>(device);
+    } else if (status & 0x01) {
+        rec.CabType = QStringLiteral("d");
+        if (g.iNumDetAIUs < 64)
+            g.DetAIUList[static_cast<std::size_t>(g.iNumDetAIUs++)] = static_cast<std::uint8_t>(device);
+    } else {
+        rec.CabType = QStringLiteral("c");
+    }
+    rec.Active = status & 0x04;
+}
+
+void MemoryTransferEngine::statusPhaseDone(std::uint8_t firstPage)
+{
+    g.byNextCabPage = firstPage;
+    g.bCabScanDone = true;
+    g.iCabDataIndex = 0;
+    m_lamp = int(ScanLamp::Yellow);
+    m_view.scanLamp(ScanLamp::Yellow);
+}
+
+void MemoryTransferEngine::showStatusRead(int cab)
+{
+    m_view.scanTip(QStringLiteral("Reading Status of Cab ") + two(cab));
+    m_view.scanCaption(s.sCabScanCaption + QStringLiteral("Cab ") + two(cab) + QStringLiteral(" Status <<<"));
 }
 
 void MemoryTransferEngine::serialScanStep()
@@ -728,33 +751,14 @@ void MemoryTransferEngine::serialScanStep()
         if (st & 0x10)
             rec.Detected = false;
         if (st & 0x02) {
-            rec.Detected = true;
-            if (g.iCabScanCount < 64)
-                g.CabScanPages[g.iCabScanCount++] = s.byMemAddrHi;
-            const bool b7 = st & 0x80, b0 = st & 0x01;
-            if (!b7) {
-                rec.CabType = b0 ? QStringLiteral("b") : QStringLiteral("a");
-                if (g.iNumDetCabs < 64)
-                    g.DetCabList[g.iNumDetCabs++] = static_cast<std::uint8_t>(address);
-            } else if (b0) {
-                rec.CabType = QStringLiteral("d");
-                if (g.iNumDetAIUs < 64)
-                    g.DetAIUList[g.iNumDetAIUs++] = static_cast<std::uint8_t>(address);
-            } else {
-                rec.CabType = QStringLiteral("c");
-            }
-            rec.Active = st & 0x04;
+            addScanPage(s.byMemAddrHi);
+            recordDetected(rec, st, address);
         }
         rec.Scanned = true;
         m_cabs.setCab(address, rec);
         ++g.byNextCabPage;
-        if (g.byNextCabPage >= 0xC8) {
-            g.byNextCabPage = 0x89;
-            g.bCabScanDone = true;
-            s.iCabDataIndex = 0;
-            m_lamp = int(ScanLamp::Yellow);
-            m_view.scanLamp(ScanLamp::Yellow);
-        }
+        if (g.byNextCabPage >= 0xC8)
+            statusPhaseDone(0x89);
         --g.iPollCount;
         if (g.iPollCount <= 0 || g.bCabScanDone) {
             serialScanStepEnd(false);
@@ -764,23 +768,21 @@ void MemoryTransferEngine::serialScanStep()
             blinkStatus();
         s.byMemAddrLo = nce::mem::kPowerProCabStatus;
         s.byMemAddrHi = g.byNextCabPage;
-        const int next = g.byNextCabPage - 0x88;
-        m_view.scanTip(QStringLiteral("Reading Status of Cab ") + two(next));
-        m_view.scanCaption(s.sCabScanCaption + QStringLiteral("Cab ") + two(next) + QStringLiteral(" Status <<<"));
+        showStatusRead(g.byNextCabPage - 0x88);
         send(command({op(Op::ReadMem1), s.byMemAddrHi, s.byMemAddrLo}));
         return;
     }
-    const int page = g.CabScanPages[static_cast<std::size_t>(std::clamp(s.iCabDataIndex, 0, 63))];
+    const int page = g.CabScanPages[static_cast<std::size_t>(std::clamp(g.iCabDataIndex, 0, 63))];
     const int address = page - 0x88;
     NceCabData rec = m_cabs.cab(address);
-    if (s.iCabReadStep == 1) {
+    if (g.iCabReadStep == 1) {
         s.sCabScanData = m_reply.dataHex(1, 16);
         if (!releaseRecallStack(address, rec)) {
             scanConflict();
             return;
         }
         g.iPollCount = 9;
-        s.iCabReadStep = 2;
+        g.iCabReadStep = 2;
         nextTag(16);
         s.byMemAddrLo = static_cast<std::uint8_t>(s.byMemAddrLo + 16);
         s.byMemAddrHi = static_cast<std::uint8_t>(page);
@@ -826,29 +828,38 @@ void MemoryTransferEngine::serialScanStep()
     serialScanDeviceComplete(address, rec);
 }
 
+// The cab's record as the scan read it; its recall stack marks the items it holds. False: a conflict ended
+// the scan.
+bool MemoryTransferEngine::storeScannedCab(int cab, NceCabData rec)
+{
+    m_cabs.setCab(cab, rec);
+    if (!markRecallStack(cab, rec, false)) {
+        scanConflict();
+        return false;
+    }
+    rec.DataLoaded = true;
+    m_cabs.setCab(cab, rec);
+    return true;
+}
+
 void MemoryTransferEngine::serialScanDeviceComplete(int address, NceCabData rec)
 {
     decode::applyPowerProScan(rec, s.sCabScanData);
-    m_cabs.setCab(address, rec);
-    if (!markRecallStack(address, rec, false)) {
-        scanConflict();
+    if (!storeScannedCab(address, rec))
         return;
-    }
-    rec.DataLoaded = true;
-    m_cabs.setCab(address, rec);
-    ++s.iCabDataIndex;
-    if (s.iCabDataIndex >= g.iCabScanCount) {
-        s.iCabDataIndex = 0;
+    ++g.iCabDataIndex;
+    if (g.iCabDataIndex >= g.iCabScanCount) {
+        g.iCabDataIndex = 0;
         g.bCabDataRead = true;
         m_view.scanComplete(false);
     }
-    serialScanStepEnd(s.iCabDataIndex == 0);
+    serialScanStepEnd(g.iCabDataIndex == 0);
 }
 
 void MemoryTransferEngine::usbScanAbandon()
 {
     g.iPollCount = 0;
-    s.iCabReadStep = 1;
+    g.iCabReadStep = 1;
     g.bNCECabs = false;
     linkRelease();
     sendNop();
@@ -927,41 +938,23 @@ void MemoryTransferEngine::usbScanStatus()
         if (c == 1 || (st & 0x10))
             rec.Detected = false;
         if ((st & 0x02) && c != 1) {
-            rec.Detected = true;
-            if (c >= 3 && c <= 9 && g.iCabScanCount < 64)
-                g.CabScanPages[g.iCabScanCount++] = static_cast<std::uint8_t>(page);
-            if (st & 0x80) {
-                if (st & 0x01) {
-                    rec.CabType = QStringLiteral("d");
-                    if (g.iNumDetAIUs < 64)
-                        g.DetAIUList[g.iNumDetAIUs++] = static_cast<std::uint8_t>(c);
-                } else {
-                    rec.CabType = QStringLiteral("c");
-                }
-            } else {
-                rec.CabType = (st & 0x01) ? QStringLiteral("b") : QStringLiteral("a");
-                if (g.iNumDetCabs < 64)
-                    g.DetCabList[g.iNumDetCabs++] = static_cast<std::uint8_t>(c);
-            }
-            rec.Active = st & 0x04;
+            if (c >= 3 && c <= 9)
+                addScanPage(static_cast<std::uint8_t>(page));
+            recordDetected(rec, st, c);
         }
         rec.Scanned = true;
         m_cabs.setCab(c, rec);
     }
     ++g.byNextCabPage;
     if (g.byNextCabPage >= 147) {
-        g.byNextCabPage = 137;
-        g.bCabScanDone = true;
         s.iRespCount = 2;
-        s.iCabDataIndex = 0;
-        m_lamp = int(ScanLamp::Yellow);
-        m_view.scanLamp(ScanLamp::Yellow);
+        statusPhaseDone(137);
     }
     --g.iPollCount;
     if (g.iPollCount <= 0 || g.bCabScanDone) {
         g.bNCECabs = false;
         g.iPollCount = 0;
-        s.iCabReadStep = twin() ? 4 : 1;
+        g.iCabReadStep = twin() ? 4 : 1;
         linkRelease();
         sendNop();
         return;
@@ -970,31 +963,36 @@ void MemoryTransferEngine::usbScanStatus()
         blinkStatus();
     s.byMemAddrHi = g.byNextCabPage;
     const int next = g.byNextCabPage - 136;
-    m_view.scanTip(QStringLiteral("Reading Status of Cab ") + two(next));
-    m_view.scanCaption(s.sCabScanCaption + QStringLiteral("Cab ") + two(next) + QStringLiteral(" Status <<<"));
+    showStatusRead(next);
     s.byMemAddrLo = g.byNextCabPage == 146 ? 0x00 : nce::kCabStatusOffset;
     s.iRespBytes = 1;
     s.iRespCount = 0;
     send(command({op(Op::SetMemPointer), next, s.byMemAddrLo}));
 }
 
+// On to the next page of the data phase; true when the page just read was the last one.
+bool MemoryTransferEngine::usbNextDataPage()
+{
+    ++g.iCabDataIndex;
+    if (g.iCabDataIndex < g.iCabScanCount)
+        return false;
+    g.iCabDataIndex = 0;
+    g.bCabDataRead = true;
+    m_lamp = int(ScanLamp::Green);
+    m_view.scanLamp(ScanLamp::Green);
+    m_view.scanComplete(true);
+    return true;
+}
+
 void MemoryTransferEngine::usbDataEnd(bool advance)
 {
-    if (advance) {
-        ++s.iCabDataIndex;
-        if (s.iCabDataIndex >= g.iCabScanCount) {
-            s.iCabDataIndex = 0;
-            g.bCabDataRead = true;
-            m_lamp = int(ScanLamp::Green);
-            m_view.scanLamp(ScanLamp::Green);
-            m_view.scanComplete(true);
-        }
-    }
+    if (advance)
+        usbNextDataPage();
     g.bNCECabs = false;
-    s.iCabReadStep = 1;
+    g.iCabReadStep = 1;
     g.iPollCount = 0;
     linkRelease();
-    if (s.iCabDataIndex == 0) {
+    if (g.iCabDataIndex == 0) {
         m_view.scanTip(QStringLiteral("Input of Data from ") + two(g.iCabScanCount + (twin() ? 2 : 0))
                        + QStringLiteral(" Cabs Complete"));
         m_lamp = int(ScanLamp::UsbConfig);
@@ -1006,7 +1004,7 @@ void MemoryTransferEngine::usbDataEnd(bool advance)
 
 void MemoryTransferEngine::usbScanData()
 {
-    if (s.iCabReadStep == 4) {
+    if (g.iCabReadStep == 4) {
         g.bLocoReadRaw = true;
         twinRawStep();
         return;
@@ -1015,7 +1013,7 @@ void MemoryTransferEngine::usbScanData()
     NceCabData rec = m_cabs.cab(c);
     const bool aiu = rec.CabType == QLatin1String("d");
     if (aiu) {
-        s.iCabReadStep = 2;
+        g.iCabReadStep = 2;
         g.iPollCount = 9;
     }
     const QString tip = QStringLiteral("Reading Data from Cab ") + two(c);
@@ -1025,7 +1023,7 @@ void MemoryTransferEngine::usbScanData()
         s.iRespBytes = 4;
         send(command({op(Op::ReadMemAtPointer), 4}));
     };
-    if (s.iCabReadStep == 1) {
+    if (g.iCabReadStep == 1) {
         if (s.iRespCount == 2) {
             s.sCabScanData.clear();
             s.iRespCount = 3;
@@ -1037,17 +1035,11 @@ void MemoryTransferEngine::usbScanData()
         } else {
             s.sCabScanData += m_reply.dataHex(1, 4);
             if (s.sCabScanData == rec.Loco[0].left(32)) {
-                ++s.iCabDataIndex;
-                if (s.iCabDataIndex >= g.iCabScanCount) {
-                    s.iCabDataIndex = 0;
-                    g.bCabDataRead = true;
-                    m_lamp = int(ScanLamp::Green);
-                    m_view.scanLamp(ScanLamp::Green);
-                    m_view.scanComplete(true);
+                if (usbNextDataPage()) {
                     usbDataEnd(false);
                     return;
                 }
-                s.byMemAddrHi = g.CabScanPages[static_cast<std::size_t>(s.iCabDataIndex)];
+                s.byMemAddrHi = g.CabScanPages[static_cast<std::size_t>(g.iCabDataIndex)];
                 s.byMemAddrLo = 0x20;
                 s.iRespCount = 2;
                 s.iRespBytes = 1;
@@ -1059,7 +1051,7 @@ void MemoryTransferEngine::usbScanData()
                 scanConflict();
                 return;
             }
-            s.iCabReadStep = 2;
+            g.iCabReadStep = 2;
             g.iPollCount = 9;
             s.iRespCount = 7;
             read4();
@@ -1122,13 +1114,7 @@ void MemoryTransferEngine::usbScanData()
     } else {
         s.sCabScanData += m_reply.dataHex(1, 4);
         decode::applyUsbScan(rec, s.sCabScanData);
-        m_cabs.setCab(c, rec);
-        if (!markRecallStack(c, rec, false)) {
-            scanConflict();
-            return;
-        }
-        rec.DataLoaded = true;
-        m_cabs.setCab(c, rec);
-        usbDataEnd(true);
+        if (storeScannedCab(c, rec))
+            usbDataEnd(true);
     }
 }

@@ -5,6 +5,7 @@
 #include "core/MorvaneState.h"
 #include "server/NceProtocol.h"
 #include "transfer/BackupText.h"
+#include "transfer/EngineSupport.h"
 #include "transfer/MemoryDecoders.h"
 #include "transfer/TransferLink.h"
 #include "transfer/TransferState.h"
@@ -13,20 +14,8 @@
 #include <algorithm>
 
 using nce::Op;
-
-namespace {
-
-int op(Op o)
-{
-    return static_cast<int>(o);
-}
-
-QString hexNoPad(std::uint32_t a)
-{
-    return QString::number(a, 16).toUpper();
-}
-
-} // namespace
+using engine::op;
+using engine::hexNoPad;
 
 QString MemoryTransferEngine::startMemoryWrite()
 {
@@ -71,15 +60,10 @@ QString MemoryTransferEngine::startMemoryWrite()
         m_view.memAddress(QStringLiteral("Address : ") + hexNoPad(s.lngStartAddr));
     if (usb()) {
         s.lngRestorePos = 0;
-        s.iRespCount = 0;
-        s.iRespBytes = 1;
-        send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
+        sendSetPointer();
     } else {
         s.lngRestorePos = 1;
-        QByteArray c = command({op(Op::WriteMem16), s.byMemAddrHi, s.byMemAddrLo, 16});
-        c.append(s.restoreData.mid(0, 16));
-        c[0] = static_cast<char>(c.size() - 2);
-        send(c);
+        send(writeCommand({op(Op::WriteMem16), s.byMemAddrHi, s.byMemAddrLo, 16}, s.restoreData.mid(0, 16)));
     }
     return {};
 }
@@ -138,9 +122,7 @@ void MemoryTransferEngine::serialRestoreStep()
     nextTag(1);
     setAddr(next);
     restoreProgress(next);
-    QByteArray c = command({op(Op::WriteMem16), s.byMemAddrHi, s.byMemAddrLo, 16});
-    c.append(block);
-    c[0] = static_cast<char>(c.size() - 2);
+    const QByteArray c = writeCommand({op(Op::WriteMem16), s.byMemAddrHi, s.byMemAddrLo, 16}, block);
     sendLater(c, m_timing.restorePause);
 }
 
@@ -160,6 +142,13 @@ bool MemoryTransferEngine::comboRestoreBoundary(std::uint32_t a)
     auto caption = [&](const QString& part) {
         m_view.setProgressCaption(QStringLiteral("NCE Data Transfer - ") + who + QLatin1Char(' ') + part);
     };
+    auto firstCab = [&] {
+        s.iMemGroup = 1;
+        g.iDetCabIndex = 1;
+        s.iRestCabNo = 2;
+        caption(QStringLiteral("Cab 02"));
+        restoreMove(0x0220);
+    };
     switch (s.iMemGroup) {
     case 0:
         if (s.iRespCount != 32)
@@ -169,22 +158,14 @@ bool MemoryTransferEngine::comboRestoreBoundary(std::uint32_t a)
             s.iMemGroup = 3;
             restoreMove(nce::kTwinCabBlock);
         } else {
-            s.iMemGroup = 1;
-            g.iDetCabIndex = 1;
-            s.iRestCabNo = 2;
-            caption(QStringLiteral("Cab 02"));
-            restoreMove(0x0220);
+            firstCab();
         }
         return true;
     case 3:
         if (s.iRespCount != nce::mem::kDccTwinWritable)
             return false;
         s.lngRestorePos += 8;
-        s.iMemGroup = 1;
-        g.iDetCabIndex = 1;
-        s.iRestCabNo = 2;
-        caption(QStringLiteral("Cab 02"));
-        restoreMove(0x0220);
+        firstCab();
         return true;
     case 1:
         if (s.iRespCount == 32) {
@@ -268,11 +249,11 @@ void MemoryTransferEngine::scanTablesReset()
     g.byNextCabPage = 137;
     g.CabScanPages[1] = 138;
     g.iCabScanCount = 2;
-    s.iCabDataIndex = 0;
+    g.iCabDataIndex = 0;
     g.iNumDetCabs = 0;
     g.bNCEAIURead = false;
     g.iNumDetAIUs = 0;
-    s.iCabReadStep = 1;
+    g.iCabReadStep = 1;
 }
 
 void MemoryTransferEngine::restoreComplete()
@@ -351,15 +332,11 @@ void MemoryTransferEngine::restoreFail()
                 s.lngRestorePos -= 1;
             }
             restoreProgress(addr());
-            s.iRespCount = 0;
-            s.iRespBytes = 1;
-            send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
+            sendSetPointer();
         } else {
             restoreProgress(addr());
-            QByteArray c = command({op(Op::WriteMem16), s.byMemAddrHi, s.byMemAddrLo, 16});
-            c.append(s.restoreData.mid(s.lngRestorePos - 1, 16));
-            c[0] = static_cast<char>(c.size() - 2);
-            send(c);
+            send(writeCommand({op(Op::WriteMem16), s.byMemAddrHi, s.byMemAddrLo, 16},
+                              s.restoreData.mid(s.lngRestorePos - 1, 16)));
         }
         return;
     }

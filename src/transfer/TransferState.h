@@ -74,8 +74,6 @@ struct TransferState {
     bool bNCEViewPause = false;
 
     // Cab and AIU scans.
-    int iCabDataIndex = 0;
-    int iCabReadStep = 1;
     QString sCabScanData;
     QString sCabScanCaption;
     QString sSavedStatusText;

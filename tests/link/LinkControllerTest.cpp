@@ -369,9 +369,11 @@ TEST_F(LinkTest, PrepareConnectResetsOnlyTheLinkState)
     ms.bAIUAllocLoaded = true;
     ms.AIUInputs[3][4] = 0x2005;
     ms.bCabStatusAuto = true;
+    ms.bItemAllocCleared = true; // a scan was cut short
     ms.queue.QueueNCECommand(hex("0501A2000306 00"));
     ms.opBuff.send(0, hex("0501A2000301 00"));
     link.prepareConnect();
+    EXPECT_FALSE(ms.bItemAllocCleared);
     EXPECT_FALSE(ms.bConnected);
     EXPECT_EQ(ms.iOperateCount, 2);
     EXPECT_EQ(ms.iOpenEditors, 1);
@@ -433,6 +435,14 @@ struct FakeTransfers : MemoryTransfers {
         calls << QStringLiteral("MemoryRead");
         isBusy = true;
     }
+    void setRestoreText(const QString &text) override { calls << QStringLiteral("Text ") + text; }
+    QString startMemoryWrite() override
+    {
+        calls << QStringLiteral("MemoryWrite");
+        isBusy = writeError.isEmpty();
+        return writeError;
+    }
+    QString writeError;
     QString startCabMemWrite() override
     {
         calls << QStringLiteral("CabMemWrite");
@@ -490,6 +500,33 @@ TEST_F(LinkTest, ATransferStartWaitsBoundedForTheServer)
     EXPECT_TRUE(ms.bCabAutoPoll);
 }
 
+TEST_F(LinkTest, ARestoreStartsOnceTheServerIsFreeAndARefusedTextTakesNoLink)
+{
+    FakeTransfers transfers;
+    link.setTransfers(&transfers);
+    connect();
+    QStringList refused;
+    QObject::connect(&link, &LinkController::transferRefused, [&](const QString &e) { refused << e; });
+    server.memAccess = true;
+    ASSERT_TRUE(link.nceMemoryWrite(QStringLiteral(":F500 ..."), 0xF500, 0xFAFF));
+    sched.advance(1000);
+    EXPECT_TRUE(transfers.calls.isEmpty());
+    server.memAccess = false;
+    sched.advance(50);
+    EXPECT_EQ(transfers.calls, (QStringList{"Range f500 faff", "Text :F500 ...", "MemoryWrite"}));
+    EXPECT_TRUE(link.transferBusy());
+    EXPECT_TRUE(refused.isEmpty());
+
+    transfers.isBusy = false;
+    transfers.calls.clear();
+    transfers.writeError = QStringLiteral("Address Error in Backup File");
+    ASSERT_TRUE(link.nceMemoryWrite(QStringLiteral("bad"), 0xF500, 0xFAFF));
+    sched.advance(50);
+    EXPECT_EQ(refused, QStringList{"Address Error in Backup File"});
+    EXPECT_FALSE(link.transferBusy());
+    EXPECT_FALSE(server.memAccess);
+}
+
 TEST_F(LinkTest, NoTransferWithoutAUsableLink)
 {
     FakeTransfers transfers;
@@ -499,6 +536,7 @@ TEST_F(LinkTest, NoTransferWithoutAUsableLink)
     ms.bUSBMemAccess = false;                   // USB interface without memory access
     EXPECT_FALSE(link.nceMemoryRead(0, 0x10));
     EXPECT_FALSE(link.nceCabMemWrite());
+    EXPECT_FALSE(link.nceMemoryWrite(QStringLiteral(":0D00"), 0x0D00, 0x0D7F));
     EXPECT_TRUE(transfers.calls.isEmpty());
 }
 
@@ -520,6 +558,40 @@ TEST_F(LinkTest, TheConnectTimeConsistReadEndsTheCycleUntilItHasRun)
         tick();
     EXPECT_FALSE(ms.bLoadNCECnst);
     EXPECT_EQ(transfers.calls.filter(QStringLiteral("MemoryRead")).size(), 1); // read once
+}
+
+TEST_F(LinkTest, ASerialScanShowsTheTurnoutStatesItReadBeforeItMarksTheCabs)
+{
+    FakeTransfers transfers;
+    link.setTransfers(&transfers);
+    connect();
+    ms.bNCECabRescan = ms.bUserNCECabScan = true;
+    for (int i = 0; i < 10; ++i)
+        tick();
+    EXPECT_EQ(transfers.calls, (QStringList{"Range ec00 ecf0", "MemoryRead"}));
+    EXPECT_TRUE(host.listCalls.isEmpty());
+    transfers.isBusy = false; // the turnout states are in
+    ms.bCabAutoPoll = true;
+    for (int i = 0; i < 10; ++i)
+        tick();
+    EXPECT_EQ(host.listCalls, (QStringList{"refresh", "release cab items"}));
+    EXPECT_EQ(transfers.calls.last(), QStringLiteral("ScanStep"));
+    EXPECT_TRUE(ms.bItemAllocCleared);
+    ms.bCabDataRead = true; // the engines have read every cab
+    for (int i = 0; i < 10; ++i)
+        tick();
+    EXPECT_FALSE(ms.bItemAllocCleared);
+
+    // With an operate panel's slot in use the scan goes without the read, and so without the refresh.
+    host.listCalls.clear();
+    transfers.calls.clear();
+    ms.bCabDataRead = false;
+    ms.iPollCount = 0;
+    ms.bNCECabRescan = ms.bUserNCECabScan = true;
+    ms.opBuff.OperateSlots = QStringLiteral("ADDDDDDD");
+    for (int i = 0; i < 10; ++i)
+        tick();
+    EXPECT_EQ(host.listCalls, QStringList{"release cab items"});
 }
 
 } // namespace

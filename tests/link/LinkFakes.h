@@ -158,6 +158,9 @@ public:
         return answer;
     }
     void autoOpenItemList(const QString &p) override { opened << p; }
+    QStringList listCalls;
+    void refreshItemList() override { listCalls << QStringLiteral("refresh"); }
+    void clearCabAllocations() override { listCalls << QStringLiteral("release cab items"); }
     void resetCabRecords() override { ++cabResets; }
     AiuLayout *aiuLayout() override { return layout; }
 };

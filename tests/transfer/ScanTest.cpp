@@ -13,7 +13,7 @@ void prepareSerial(Harness& h)
     h.g.CabScanPages[0] = 0x8A;
     h.g.iCabScanCount = 1;
     h.g.byNextCabPage = 0x89;
-    h.s.iCabDataIndex = 0;
+    h.g.iCabDataIndex = 0;
     h.g.bCabScanDone = h.g.bCabDataRead = false;
     h.g.iNumDetCabs = h.g.iNumDetAIUs = 0;
     h.g.DetCabList = {};

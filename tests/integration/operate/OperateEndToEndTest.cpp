@@ -1,67 +1,20 @@
 // End to end: panels of the operator's program run against a simulated station through the program's own link
 // and command server. A throttle moved and a function pressed, and an accessory output thrown, put their exact
 // bytes on the line; the emergency stop stops every running loco.
+#include "../common/StationTest.h"
+
 #include "core/EmergencyStop.h"
 #include "core/LocoPanelControl.h"
-#include "core/MorvaneState.h"
 #include "core/ServerControl.h"
 #include "core/UserAlert.h"
 #include "link/CommandServer.h"
-#include "link/LinkSession.h"
 #include "operate/AccessoryModel.h"
 #include "operate/BasicTurnoutControl.h"
 #include "operate/ProgramOperateHost.h"
 #include "operate/ThrottleModel.h"
 #include "platform/ScriptedMessages.h"
-#include "platform/Settings.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
-
-QString binDir() { return qEnvironmentVariable("MORVANE_BIN_DIR"); }
-
-bool waitUntil(const std::function<bool()> &done, int limitMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.hasExpired(limitMs))
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
-
-// A simulated station that records what it receives in a log file.
-class Sim
-{
-public:
-    Sim(const QString &system, const QString &link, const QString &log)
-    {
-        m_proc.setProgram(binDir() + QStringLiteral("/ncesim"));
-        m_proc.setArguments({QStringLiteral("--system"), system, QStringLiteral("--link"), link, QStringLiteral("--log"), log});
-        m_proc.start();
-        m_started = m_proc.waitForStarted(5000) && waitUntil([&] { return QFile::exists(link); }, 10000);
-    }
-    ~Sim()
-    {
-        m_proc.terminate();
-        if (!m_proc.waitForFinished(3000))
-            m_proc.kill();
-        m_proc.waitForFinished(1000);
-    }
-    bool started() const { return m_started; }
-
-private:
-    QProcess m_proc;
-    bool m_started = false;
-};
 
 // The server calls of the emergency stop, through the link's server.
 class LinkServerControl : public ServerControl
@@ -102,30 +55,17 @@ private:
     ThrottleModel &m_m;
 };
 
-class OperateEndToEnd : public ::testing::TestWithParam<const char *>
+class OperateEndToEnd : public StationTest
 {
 protected:
-    QTemporaryDir dir;
-    QString link, log;
-    std::unique_ptr<Sim> sim;
-    Settings settings;
-    MorvaneState ms;
     std::vector<clsItem> items;
     std::unique_ptr<ProgramOperateHost> host;
-    std::unique_ptr<LinkSession> session;
 
     bool usb() const { return QLatin1String(GetParam()) == QLatin1String("powercab"); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        link = dir.filePath(QStringLiteral("ncesim-tty"));
-        log = dir.filePath(QStringLiteral("received.log"));
-        sim = std::make_unique<Sim>(QString::fromLatin1(GetParam()), link, log);
-        ASSERT_TRUE(sim->started());
-        settings.SaveSetting(QStringLiteral("Start"), QStringLiteral("ExtraPorts"), link);
-        settings.Sync();
-        ms.bStartupDone = true;
+        ASSERT_NO_FATAL_FAILURE(startStation());
 
         // Loco 3 (28 steps) and loco 1234 (long address), and an accessory decoder on board address 2.
         clsItem loco = clsItem::blankTemplate();
@@ -143,21 +83,10 @@ protected:
         items.push_back(acsy);
         host = std::make_unique<ProgramOperateHost>(ms, items);
 
-        session = std::make_unique<LinkSession>(ms, settings, nullptr, binDir() + QStringLiteral("/Morvane44CmndSvr"));
-        session->start();
+        startSession();
         ASSERT_TRUE(waitUntil([&] { return ms.bConnected; }, 60000));
     }
-    void TearDown() override
-    {
-        session.reset();
-        sim.reset();
-    }
 
-    bool received(const QString &line)
-    {
-        QFile f(log);
-        return f.open(QIODevice::ReadOnly) && QString::fromLatin1(f.readAll()).split(QLatin1Char('\n')).contains(line);
-    }
     bool onTheLine(const QString &line) { return waitUntil([&] { return received(line); }, 20000); }
 };
 

@@ -1,0 +1,65 @@
+#include "backup/FileDialogs.h"
+
+#include "backup/FileChooser.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QVariant>
+
+namespace {
+
+const char *const kChooserProperty = "morvaneFileChooser";
+
+FileChooser *installed(QWidget &window)
+{
+    return static_cast<FileChooser *>(window.property(kChooserProperty).value<void *>());
+}
+
+QString run(QWidget &window, const SaveRequest &request, bool save)
+{
+    QFileDialog dlg(&window, request.title, request.initialDir, FileDialogs::dialogFilter(request.filter));
+    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // Replacing an existing backup is asked first (the dialog's own question).
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, false);
+    dlg.setDefaultSuffix(request.defaultExt);
+    if (!request.fileName.isEmpty())
+        dlg.selectFile(QDir(request.initialDir).filePath(request.fileName));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return {};
+    return dlg.selectedFiles().constFirst();
+}
+
+} // namespace
+
+namespace FileDialogs {
+
+void install(QWidget &window, FileChooser *chooser)
+{
+    window.setProperty(kChooserProperty, chooser ? QVariant::fromValue<void *>(chooser) : QVariant());
+}
+
+QString savePath(QWidget &window, const SaveRequest &request)
+{
+    if (FileChooser *c = installed(window))
+        return c->savePath(request);
+    return run(window, request, true);
+}
+
+QString openPath(QWidget &window, const SaveRequest &request)
+{
+    if (FileChooser *c = installed(window))
+        return c->openPath(request);
+    return run(window, request, false);
+}
+
+QString dialogFilter(const QString &pairs)
+{
+    const QStringList parts = pairs.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    QStringList names;
+    for (qsizetype i = 0; i < parts.size(); i += 2)
+        names << parts.at(i);
+    return names.join(QStringLiteral(";;"));
+}
+
+} // namespace FileDialogs

@@ -1,0 +1,16 @@
+// The menus a command-station transfer takes from the user while it runs and gives back when it ends, is
+// refused or fails, so that no second transfer or operate window starts meanwhile.
+#pragma once
+
+class MainMenus;
+class MorvaneState;
+
+namespace transferLockout {
+
+// The NCE menu and the operate entries off.
+void lockOut(MainMenus &menus, MorvaneState &state);
+// The NCE, route and mimic menus back.
+void releaseMenus(MainMenus &menus, MorvaneState &state);
+void setOperateEntries(MainMenus &menus, bool enabled);
+
+} // namespace transferLockout

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QCloseEvent>
+#include <QRect>
+#include <QWidget>
+
+class MessageService;
+class OperateHost;
+
+// The window side that the operate panels share: a titled window that deletes itself when closed, the panel's
+// compact font and fixed size in twips, and the closing that asks whether changed options update the item.
+class OperatePanelWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    // Set by the program's exit: the closing then asks without taking the link.
+    void setShuttingDown(bool on) { m_shuttingDown = on; }
+
+protected:
+    OperatePanelWindow(OperateHost &host, MessageService &messages, Qt::WindowFlags extraFlags, QWidget *parent);
+
+    // The panels' geometry is their design in twips: 15 to a pixel.
+    static QRect tw(int x, int y, int w, int h) { return QRect(x / 15, y / 15, w / 15, h / 15); }
+    void setPanelSize(int widthTwips, int heightTwips);
+
+    // Closes the panel's model once; when its options changed, the user chooses whether they update the item.
+    template <typename Model>
+    void closeAskingUpdate(QCloseEvent *e, Model &model, const QString &question)
+    {
+        if (m_closed) {
+            e->accept();
+            return;
+        }
+        const bool update = model.optionsChanged() && askUpdate(question, Model::updateTitle(windowTitle()));
+        model.close(update);
+        m_closed = true;
+        e->accept();
+    }
+
+    OperateHost &m_host;
+    MessageService &m_messages;
+    bool m_shuttingDown = false;
+    bool m_closed = false;
+
+private:
+    bool askUpdate(const QString &question, const QString &title);
+};

@@ -1,0 +1,174 @@
+// The consist entries over a link whose server and clock are fakes: a start that cannot be made, or access
+// that is not granted, gives back everything the entry took (menus, polls, the wait window, the transfer
+// request) and sends nothing; a finished restore marks the consists to be read again.
+#include "../link/LinkFakes.h"
+
+#include "backup/BackupMenus.h"
+#include "backup/ScriptedFileChooser.h"
+#include "backup/FileDialogs.h"
+#include "backup/frmWaitNCEData.h"
+#include "core/MorvaneState.h"
+#include "core/frmMorvane.h"
+#include "link/LinkController.h"
+#include "link/LinkState.h"
+#include "link/MemoryTransfers.h"
+#include "platform/ScriptedMessages.h"
+#include "platform/Settings.h"
+#include "transfer/BackupText.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct FakeTransfers : MemoryTransfers {
+    QStringList calls;
+    bool isBusy = false;
+    void setRange(std::uint32_t a, std::uint32_t b) override { calls << QStringLiteral("Range %1 %2").arg(a, 0, 16).arg(b, 0, 16); }
+    void startMemoryRead() override { calls << QStringLiteral("MemoryRead"); isBusy = true; }
+    void setRestoreText(const QString &t) override { calls << QStringLiteral("Text %1").arg(t.size()); }
+    QString startMemoryWrite() override { calls << QStringLiteral("MemoryWrite"); isBusy = true; return {}; }
+    QString startCabMemWrite() override { return {}; }
+    void startScanStep() override {}
+    void onReply(const QString &, quint32) override {}
+    bool busy() const override { return isBusy; }
+};
+
+// The program's pieces around the entries, with the station reached through fakes.
+struct Bench {
+    QTemporaryDir dir;
+    MorvaneState ms;
+    Settings settings{dir.filePath(QStringLiteral("Morvane.conf"))};
+    frmMorvane window{ms, settings};
+    ScriptedMessages messages;
+    ScriptedFileChooser files;
+    LinkState st;
+    FakeHost host;
+    FakeScheduler sched;
+    FakeServer server;
+    FakeTransfers transfers;
+    LinkController link{ms, st, host, sched};
+    BackupMenus menus{window, ms, link, settings};
+
+    Bench()
+    {
+        window.setMessageService(&messages);
+        FileDialogs::install(window, &files);
+        link.setServer(&server);
+        link.setTransfers(&transfers);
+        link.start();
+        ms.bConnected = ms.bSystemFound = ms.bNCEStarted = ms.bPortConnected = ms.bConnectTried = true;
+        ms.bNCECabRescan = ms.bUserNCECabScan = false;
+        ms.bStartupDone = true;
+        ms.iNumDetAIUs = 2;
+        ms.iNumDetCabs = 3;
+        window.setItemEnabled(QStringLiteral("mnuNCE"), true);
+        window.setItemEnabled(QStringLiteral("mnuItemOperate"), true);
+    }
+
+    QString consistFile()
+    {
+        QString text;
+        for (std::uint32_t a = 0xF500; a < 0xFB00; a += 16)
+            text += backup::line(BackupLineForm::Line16, a, QString(32, QLatin1Char('0')));
+        const QString path = dir.filePath(QStringLiteral("consists.mbk"));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write((text + QStringLiteral("\r\n")).toLatin1());
+        return path;
+    }
+
+    void everythingGivenBack()
+    {
+        QVERIFY(window.itemEnabled(QStringLiteral("mnuNCE")));
+        QVERIFY(ms.bNCEMenuOn);
+        QVERIFY(window.itemEnabled(QStringLiteral("mnuItemOperate")));
+        QVERIFY(!frmWaitNCEData::find(window));
+        QVERIFY(!ms.bWaitNCEDataOpen);
+        QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(ms.bCabAutoPoll);
+        QVERIFY(!ms.bPollSuspended);
+        QCOMPARE(ms.iNCEMemArea, 0);
+        QVERIFY(!ms.bGoNBackup);
+        QVERIFY(!link.transferBusy());
+    }
+};
+
+} // namespace
+
+class BackupFailureTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void aRestoreTheServerNeverLetsStartGivesEverythingBack()
+    {
+        Bench b;
+        b.server.pollActive = true; // the server's polls never pause
+        b.messages.answer(Msg::Yes);
+        b.files.answer(b.consistFile());
+        b.window.runHandler(QStringLiteral("mnuNCECnstRest"));
+        QVERIFY(!b.window.itemEnabled(QStringLiteral("mnuNCE")));
+        b.sched.advance(2000); // a full cycle grants the station
+        QCoreApplication::processEvents();
+        QCOMPARE(b.messages.titles(), QStringList{"Confirm Action"});
+        QCOMPARE(b.files.asked().size(), 1);
+        QVERIFY(frmWaitNCEData::find(b.window));
+        QVERIFY(b.ms.bWaitNCEDataOpen);
+        QVERIFY(!b.server.memAccess);
+        QVERIFY(b.server.calls.contains(QStringLiteral("NumberAIUs 0")));
+        b.server.calls.clear();
+
+        b.sched.advance(10000);
+        QVERIFY(b.transfers.calls.isEmpty());
+        b.everythingGivenBack();
+        QVERIFY(b.server.calls.contains(QStringLiteral("NumberAIUs 2")));
+        QVERIFY(b.server.calls.contains(QStringLiteral("NumberCabs 3")));
+    }
+
+    void accessNotGrantedGivesEverythingBackWithAMessage()
+    {
+        Bench b;
+        b.link.requestExclusiveAccess([](bool) {}); // another window waits for the station first
+        b.window.runHandler(QStringLiteral("mnuNCECnstBack"));
+        QCoreApplication::processEvents();
+        QCOMPARE(b.messages.titles(), QStringList{"Data Access Error"});
+        b.everythingGivenBack();
+        QVERIFY(b.transfers.calls.isEmpty());
+    }
+
+    void aBackupAsksForTheConsistAreaAndARestoreEndsWithAConsistRead()
+    {
+        Bench b;
+        b.window.runHandler(QStringLiteral("mnuNCECnstBack"));
+        b.sched.advance(2000);
+        QCoreApplication::processEvents();
+        QCOMPARE(b.transfers.calls, (QStringList{"Range f500 faf0", "MemoryRead"}));
+        QCOMPARE(b.ms.iNCEMemArea, 3);
+        QCOMPARE(frmWaitNCEData::find(b.window)->windowTitle(), QStringLiteral("NCE Data Transfer - Consist Status"));
+        // While it runs a second click does nothing.
+        b.window.setItemEnabled(QStringLiteral("mnuNCE"), true);
+        b.window.runHandler(QStringLiteral("mnuNCECnstRest"));
+        QVERIFY(b.messages.asked().isEmpty());
+        b.transfers.isBusy = false; // the engines have finished and given the menus back
+        b.transfers.calls.clear();
+
+        b.messages.answer(Msg::Yes);
+        b.files.answer(b.consistFile());
+        b.window.runHandler(QStringLiteral("mnuNCECnstRest"));
+        b.sched.advance(2000);
+        QCoreApplication::processEvents();
+        QCOMPARE(b.transfers.calls, (QStringList{"Range f500 faff", "Text 4514", "MemoryWrite"}));
+        QCOMPARE(b.files.asked().last().title, QStringLiteral("Restore NCE Consist Backup"));
+        QCOMPARE(b.settings.GetSetting(QStringLiteral("Main"), QStringLiteral("LastBackDir")), b.dir.path());
+        b.ms.bLoadNCECnst = false;
+        b.ms.bLoadedCnst = true;
+        b.transfers.isBusy = false;
+        QTRY_VERIFY_WITH_TIMEOUT(b.ms.bLoadNCECnst, 5000);
+        QVERIFY(!b.ms.bLoadedCnst);
+    }
+};
+
+QTEST_MAIN(BackupFailureTest)
+#include "BackupFailureTest.moc"

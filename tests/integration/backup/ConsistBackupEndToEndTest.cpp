@@ -1,0 +1,232 @@
+// As a new user would: the program, connected through its own command server to a simulated PowerPro (and to a
+// PowerCab behind the USB interface), backs up the station's consists from the NCE menu to a file; the station's
+// memory is changed; a file of another system is refused with nothing sent; the backup is restored from the NCE
+// menu and the memory matches again.
+#include "backup/BackupMenus.h"
+#include "backup/ScriptedFileChooser.h"
+#include "backup/FileDialogs.h"
+#include "backup/frmWaitNCEData.h"
+#include "core/MorvaneState.h"
+#include "core/frmMorvane.h"
+#include "items/ItemListAttachment.h"
+#include "link/LinkAttach.h"
+#include "link/LinkController.h"
+#include "link/LinkSession.h"
+#include "operate/OperateAttachment.h"
+#include "platform/ScriptedMessages.h"
+#include "platform/Settings.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray pattern(int size, int seed)
+{
+    QByteArray b(size, '\0');
+    for (int k = 0; k < b.size(); ++k)
+        b[k] = static_cast<char>((k * 7 + seed) & 0xFF);
+    return b;
+}
+
+// The simulated station and its control channel.
+class Sim
+{
+public:
+    bool start(const QString &system, const QString &pty)
+    {
+        m_proc.start(qEnvironmentVariable("MORVANE_BIN_DIR") + QStringLiteral("/ncesim"),
+                     {QStringLiteral("--system"), system, QStringLiteral("--link"), pty});
+        return m_proc.waitForStarted(5000) && QTest::qWaitFor([&] { return QFileInfo::exists(pty); }, 10000);
+    }
+    ~Sim()
+    {
+        if (m_proc.state() == QProcess::NotRunning)
+            return;
+        m_proc.write("quit\n");
+        if (!m_proc.waitForFinished(3000)) {
+            m_proc.kill();
+            m_proc.waitForFinished(3000);
+        }
+    }
+    // One control command; its answer lines before "ok" (a line "error..." when it failed or did not answer).
+    QStringList control(const QString &line)
+    {
+        m_proc.readAllStandardOutput();
+        m_proc.write((line + QLatin1Char('\n')).toLatin1());
+        QStringList lines;
+        QElapsedTimer t;
+        t.start();
+        while (!t.hasExpired(10000)) {
+            if (!m_proc.canReadLine() && !m_proc.waitForReadyRead(100))
+                continue;
+            const QString l = QString::fromLatin1(m_proc.readLine()).trimmed();
+            if (l == QLatin1String("ok"))
+                return lines;
+            if (l.startsWith(QLatin1String("error")))
+                return {l};
+            if (!l.isEmpty())
+                lines << l;
+        }
+        return {QStringLiteral("error: no answer")};
+    }
+    QByteArray dump(std::uint32_t at, int length)
+    {
+        return QByteArray::fromHex(control(QStringLiteral("dump %1 %2").arg(at, 4, 16, QLatin1Char('0')).arg(length)).join(QString()).toLatin1());
+    }
+    void poke(std::uint32_t at, const QByteArray &bytes)
+    {
+        for (int off = 0; off < bytes.size(); off += 64)
+            control(QStringLiteral("poke %1 %2").arg(at + off, 4, 16, QLatin1Char('0')).arg(QString::fromLatin1(bytes.mid(off, 64).toHex(' '))));
+    }
+
+private:
+    QProcess m_proc;
+};
+
+} // namespace
+
+class ConsistBackupEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void backupChangeAndRestoreFromTheNceMenu_data()
+    {
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<uint>("area");       // the station's consist area
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("fileLength");  // of the backup written
+        QTest::addColumn<QString>("name");    // the save dialog's proposal starts so
+        QTest::addColumn<uint>("otherArea");  // a consist backup of the other kind of system
+        QTest::addColumn<int>("otherLines");
+        QTest::newRow("PowerPro") << "powerpro" << 0xF500u << 1536 << 4514 << "NCE-PwrPro-Cnst-Backup-" << 0x0D00u << 8;
+        QTest::newRow("PowerCab") << "powercab" << 0x0D00u << 128 << 378 << "NCE-PwrCab-Cnst-Backup-" << 0xF500u << 96;
+    }
+
+    void backupChangeAndRestoreFromTheNceMenu()
+    {
+        QFETCH(QString, system);
+        QFETCH(uint, area);
+        QFETCH(int, size);
+        QFETCH(int, fileLength);
+        QFETCH(QString, name);
+        QFETCH(uint, otherArea);
+        QFETCH(int, otherLines);
+        QTemporaryDir dir;
+        Sim sim;
+        const QString pty = dir.filePath(QStringLiteral("pty"));
+        QVERIFY(sim.start(system, pty));
+        const QByteArray original = pattern(size, 5);
+        sim.poke(area, original);
+        QCOMPARE(sim.dump(area, size), original);
+
+        // The program as main() puts it together, with scripted boxes and file dialogs.
+        Settings settings; // the server reads its ports from the same file
+        settings.SaveSetting(QStringLiteral("Start"), QStringLiteral("ExtraPorts"), pty);
+        settings.Sync();
+        MorvaneState state;
+        auto window = std::make_unique<frmMorvane>(state, settings);
+        ScriptedMessages messages;
+        window->setMessageService(&messages);
+        ScriptedFileChooser files;
+        FileDialogs::install(*window, &files);
+        auto link = std::make_unique<LinkAttach>(*window, state, settings);
+        auto items = std::make_unique<ItemListAttachment>(*window, state, settings);
+        auto operate = std::make_unique<OperateAttachment>(*window, state, *items);
+        auto backups = std::make_unique<BackupMenus>(*window, state, link->session().link(), settings);
+        frmMorvane::StartOptions options;
+        options.showSplash = false;
+        window->Form_Load(options);
+        window->show();
+        link->start();
+        LinkController &ctl = link->session().link();
+
+        QAction *backup = window->action(QStringLiteral("mnuNCECnstBack"));
+        QAction *restore = window->action(QStringLiteral("mnuNCECnstRest"));
+        auto idle = [&] {
+            return state.bConnected && state.bSystemFound && state.bStartupDone && !state.bNCECabRescan
+                   && !state.bNCECabs && state.bCabDataRead && !ctl.transferBusy()
+                   && window->itemEnabled(QStringLiteral("mnuNCE")) && backup->isEnabled() && restore->isEnabled();
+        };
+        // Connecting, the start-up reads and the first cab scan.
+        QVERIFY2(QTest::qWaitFor(idle, 180000), qPrintable(messages.titles().join(QLatin1Char(','))));
+        const qsizetype shownBefore = messages.asked().size();
+
+        // Backup: the menu entry, the save dialog answered, the file written.
+        const QString path = dir.filePath(QStringLiteral("consists.mbk"));
+        files.answer(path);
+        backup->trigger();
+        QVERIFY(!window->itemEnabled(QStringLiteral("mnuNCE")));
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(path) && idle() && !frmWaitNCEData::find(*window); }, 120000));
+        QCOMPARE(files.asked().size(), 1);
+        QCOMPARE(files.asked().at(0).title, QStringLiteral("Save NCE Memory Backup"));
+        QVERIFY(files.asked().at(0).fileName.startsWith(name));
+        QCOMPARE(messages.asked().at(shownBefore).message, QStringLiteral("Consist Data Saved to File "));
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray text = saved.readAll();
+        QCOMPARE(text.size(), fileLength);
+        QVERIFY(text.startsWith(QStringLiteral(":%1 ").arg(area, 4, 16, QLatin1Char('0')).toUpper().toLatin1()));
+        QCOMPARE(window->cursor().shape(), Qt::ArrowCursor);
+
+        // The station's consists change.
+        sim.poke(area, pattern(size, 99));
+        QVERIFY(sim.dump(area, size) != original);
+        const QByteArray changed = sim.dump(area, size);
+
+        // A consist backup of the other kind of system is refused before anything is sent, and the menus come back.
+        const QString other = dir.filePath(QStringLiteral("other.mbk"));
+        {
+            QFile f(other);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QByteArray t;
+            for (int i = 0; i < otherLines; ++i)
+                t += QStringLiteral(":%1 0000 0000 0000 0000 0000 0000 0000 0000\r\n").arg(otherArea + 16 * i, 4, 16, QLatin1Char('0')).toUpper().toLatin1();
+            f.write(t + "\r\n");
+        }
+        messages.answer(6);
+        files.answer(other);
+        const qsizetype beforeRefusal = messages.asked().size();
+        restore->trigger();
+        QVERIFY2(QTest::qWaitFor([&] { return messages.asked().size() >= beforeRefusal + 2; }, 30000),
+                 qPrintable(messages.titles().join(QLatin1Char(','))));
+        QCOMPARE(messages.asked().at(beforeRefusal).title, QStringLiteral("Confirm Action"));
+        QCOMPARE(messages.asked().at(beforeRefusal + 1).message, QStringLiteral("Not a Consist Backup File   \r\nfor this NCE System "));
+        QCOMPARE(messages.asked().at(beforeRefusal + 1).title, QStringLiteral("Incorrect File Format"));
+        QVERIFY(window->itemEnabled(QStringLiteral("mnuNCE")));
+        QVERIFY(window->itemEnabled(QStringLiteral("mnuItemOperate")));
+        QVERIFY(!state.bPollSuspended);
+        QVERIFY(!ctl.transferBusy());
+        QCOMPARE(sim.dump(area, size), changed);
+
+        // The backup restored from the menu: confirmed, the file chosen, the memory written back.
+        QVERIFY(QTest::qWaitFor(idle, 60000));
+        messages.answer(6);
+        files.answer(path);
+        const qsizetype beforeRestore = messages.asked().size();
+        restore->trigger();
+        QVERIFY(QTest::qWaitFor([&] {
+            return messages.asked().size() >= beforeRestore + 2 && !ctl.transferBusy() && !frmWaitNCEData::find(*window);
+        }, 120000));
+        QCOMPARE(messages.asked().at(beforeRestore + 1).message, QStringLiteral("Consist Data Restored "));
+        QCOMPARE(messages.asked().at(beforeRestore + 1).title, QStringLiteral("NCE Restore Complete"));
+        QCOMPARE(files.asked().last().title, QStringLiteral("Restore NCE Consist Backup"));
+        QCOMPARE(sim.dump(area, size), original);
+        QVERIFY(window->itemEnabled(QStringLiteral("mnuNCE")));
+
+        backups.reset();
+        operate.reset();
+        items.reset();
+        link.reset();
+        window.reset();
+    }
+};
+
+QTEST_MAIN(ConsistBackupEndToEnd)
+#include "ConsistBackupEndToEndTest.moc"

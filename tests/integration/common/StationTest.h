@@ -1,0 +1,136 @@
+// What the end-to-end tests of the operator's program share: a simulated station (ncesim) on a pseudo-terminal
+// that logs every command it receives, and the program's own link session, which starts its own command server
+// and finds the station through the settings.
+#pragma once
+
+#include "core/MorvaneState.h"
+#include "link/LinkSession.h"
+#include "platform/Settings.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+#include <gtest/gtest.h>
+
+inline QString binDir() { return qEnvironmentVariable("MORVANE_BIN_DIR"); }
+
+// Runs the event loop until `done` holds or `limitMs` has passed.
+inline bool waitUntil(const std::function<bool()> &done, int limitMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.hasExpired(limitMs))
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
+
+// One simulated station, driven through its control channel.
+class Sim
+{
+public:
+    Sim(const QString &system, const QString &link, const QString &log)
+    {
+        m_proc.setProgram(binDir() + QStringLiteral("/ncesim"));
+        m_proc.setArguments({QStringLiteral("--system"), system, QStringLiteral("--link"), link, QStringLiteral("--log"), log});
+        m_proc.start();
+        // The first line is the terminal's path, printed once the link to it is in place.
+        m_started = m_proc.waitForStarted(5000) && waitLine().size() > 0 && QFile::exists(link);
+    }
+    ~Sim() { stop(); }
+
+    bool started() const { return m_started; }
+    bool control(const QString &line)
+    {
+        m_proc.write(line.toUtf8() + '\n');
+        for (;;) {
+            const QString out = waitLine();
+            if (out.isEmpty() || out.startsWith(QLatin1String("error")))
+                return false;
+            if (out == QLatin1String("ok"))
+                return true;
+        }
+    }
+    void stop()
+    {
+        if (m_proc.state() == QProcess::NotRunning)
+            return;
+        m_proc.terminate();
+        if (!m_proc.waitForFinished(3000)) {
+            m_proc.kill();
+            m_proc.waitForFinished(1000);
+        }
+    }
+
+private:
+    QString waitLine()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!m_proc.canReadLine()) {
+            if (t.hasExpired(5000))
+                return {};
+            m_proc.waitForReadyRead(500);
+        }
+        return QString::fromUtf8(m_proc.readLine()).trimmed();
+    }
+
+    QProcess m_proc;
+    bool m_started = false;
+};
+
+// A test run once per station kind (the parameter is ncesim's --system): the station, the settings that name its
+// terminal, and the program's state and link session.
+class StationTest : public ::testing::TestWithParam<const char *>
+{
+protected:
+    QTemporaryDir dir;
+    QString link, log;
+    std::unique_ptr<Sim> sim;
+    Settings settings;
+    MorvaneState ms;
+    std::unique_ptr<LinkSession> session;
+
+    QString system() const { return QString::fromLatin1(GetParam()); }
+
+    // Starts the station and names its terminal in the program's settings. Call under ASSERT_NO_FATAL_FAILURE.
+    void startStation()
+    {
+        ASSERT_TRUE(dir.isValid());
+        link = dir.filePath(QStringLiteral("ncesim-tty"));
+        log = dir.filePath(QStringLiteral("received.log"));
+        sim = std::make_unique<Sim>(system(), link, log);
+        ASSERT_TRUE(sim->started());
+        settings.SaveSetting(QStringLiteral("Start"), QStringLiteral("ExtraPorts"), link);
+        settings.Sync();
+    }
+
+    // Starts the program's link session, which starts its own server to search for the station.
+    void startSession(const LinkSession::Services *services = nullptr)
+    {
+        ms.bStartupDone = true;  // no item list to wait for
+        session = std::make_unique<LinkSession>(ms, settings, nullptr, binDir() + QStringLiteral("/Morvane44CmndSvr"));
+        if (services)
+            session->setServices(*services);
+        session->start();
+    }
+
+    void TearDown() override
+    {
+        session.reset();
+        sim.reset();
+    }
+
+    // Whether the station has received this command (its bytes in hex, as the log writes them).
+    bool received(const QString &line) const
+    {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) && QString::fromLatin1(f.readAll()).split(QLatin1Char('\n')).contains(line);
+    }
+};
