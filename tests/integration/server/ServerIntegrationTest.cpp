@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 namespace {
 
 constexpr int kWait = 15000;
@@ -336,6 +338,18 @@ private slots:
                                [&](const auto &r) { return r.second == id.value() && r.first.startsWith(QStringLiteral("CC")); });
         }, kWait));
         QCOMPARE(bench.sim(QStringLiteral("log")), QStringList{QStringLiteral("> A2 00 03 06 02")});
+    }
+
+    // Ended from outside (as the operator's program ends servers it takes for stale), the server closes the link
+    // and tells by its exit code that it was asked to end, not that it crashed.
+    void serverEndedByATerminateRequestSaysSo()
+    {
+        Bench bench(QStringLiteral("terminate"), {QStringLiteral("--system"), QStringLiteral("powercab")});
+        QVERIFY(bench.ready());
+        bench.server().terminate();
+        QVERIFY(bench.server().waitForFinished(kWait));
+        QCOMPARE(bench.server().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(bench.server().exitCode(), 128 + SIGTERM);
     }
 
     void serverEndsWhenItsClientGoesAway()
