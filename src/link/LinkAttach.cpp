@@ -4,6 +4,7 @@
 #include "core/ServerControl.h"
 #include "core/frmMorvane.h"
 #include "core/frmSplash.h"
+#include "backup/frmWaitNCEData.h"
 #include "link/EngineTransfers.h"
 #include "link/LinkSession.h"
 #include "link/MainTransferView.h"
@@ -98,7 +99,7 @@ class LinkTransfers
 {
 public:
     LinkTransfers(frmMorvane &window, MorvaneState &state, LinkSession &session)
-        : view(window)
+        : view(window, session.link())
         , cabs([&state](int address) -> clsNCECab & { return state.CabList[size_t(address & 63)]; })
         , driver(state, transferState, session.transferPort(), view, items, cabs)
         , transfers(driver, transferState)
@@ -143,6 +144,12 @@ LinkAttach::LinkAttach(frmMorvane &window, MorvaneState &state, Settings &settin
 
     LinkSession::Services services;
     services.serverLog = [this](const QString &line) { addServerLine(line); };
+    services.showTransferWait = [this](const QString &caption) {
+        if (caption.isEmpty())
+            frmWaitNCEData::unload(m_window);
+        else
+            frmWaitNCEData::load(m_window, caption);
+    };
     services.cabLoco0 = [this](int cab) {
         return cab >= 0 && cab < 64 ? m_state.CabList[size_t(cab)].Loco(0) : QString();
     };
@@ -156,7 +163,10 @@ LinkAttach::LinkAttach(frmMorvane &window, MorvaneState &state, Settings &settin
             w->lblConnect()->setText(text);
     });
     connect(&link, &LinkController::commandTimedOut, this, &LinkAttach::showTimeOut);
-    connect(&link, &LinkController::transferFailed, this, &LinkAttach::showTimeOut);
+    connect(&link, &LinkController::transferFailed, this, [this](const QString &title, const QString &text) {
+        frmWaitNCEData::unload(m_window);
+        showTimeOut(title, text);
+    });
     connect(&link, &LinkController::usbStatusText, this, [this](const QString &text) {
         m_window.txtUSBStatus()->setPlainText(text);
     });

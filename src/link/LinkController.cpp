@@ -20,6 +20,7 @@ const QString kNoResponse = QStringLiteral("No Response Received   \n from NCE S
 const QString kQueueTimedOut = QStringLiteral("Acsy Command Timed Out");
 const QString kOperateTimedOut = QStringLiteral("Operate Command Timed Out");
 const QString kTransferError = QStringLiteral("Data Transfer Error");
+const QString kConsistWaitCaption = QStringLiteral("NCE Data Transfer - Consist Status");
 const QString kNoSystemCaption = QStringLiteral(" Morvane - No NCE System Connected");
 
 QString pad(int v, int width) { return QStringLiteral("%1").arg(v, width, 10, QLatin1Char('0')); }
@@ -412,16 +413,22 @@ bool LinkController::earlyBranches()
                 m_ms.bStartReadsDone = true;
                 m_ms.iNCEMemArea = 3;
                 m_ms.bGoNBackup = true;
-                if (!nceMemoryRead(nce::kUsbConsistArea, nce::kConsistEndUsb))
+                m_host.showTransferWait(kConsistWaitCaption);
+                if (!nceMemoryRead(nce::kUsbConsistArea, nce::kConsistEndUsb)) {
                     m_ms.bLoadNCECnst = false;
+                    m_host.showTransferWait({});
+                }
             } else if (m_ms.bNCEUSB) {
                 m_ms.bLoadNCECnst = false;
             } else {
                 m_ms.iNCEMemArea = 0;
                 m_ms.bGoNTurns = true;
                 m_ms.bTurnOnly = false;
-                if (!nceMemoryRead(nce::kTurnoutStateStart, nce::kTurnoutStateEnd))
+                m_host.showTransferWait(kConsistWaitCaption);
+                if (!nceMemoryRead(nce::kTurnoutStateStart, nce::kTurnoutStateEnd)) {
                     m_ms.bLoadNCECnst = false;
+                    m_host.showTransferWait({});
+                }
                 m_ms.bLoadedCnst = true;
                 m_ms.bStartReadsDone = true;
             }
@@ -616,6 +623,13 @@ void LinkController::itemListRequest()
 }
 
 // ---- exclusive access and transfers -----------------------------------------------------------------------
+
+void LinkController::setSystemPanel(const QString &picture, const QString &tip)
+{
+    m_st.systemPicture = picture;
+    m_st.systemTip = tip;
+    emit linkChanged();
+}
 
 void LinkController::requestExclusiveAccess(std::function<void(bool)> done)
 {

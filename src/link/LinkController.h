@@ -76,6 +76,10 @@ public:
     // Emergency stop in force: an operate wait ends at once.
     void setEmergencyStopActive(bool active);
 
+    // The system panel as a transfer shows it (the scan lamps and their tips); the link's own changes of the
+    // panel come later and replace it.
+    void setSystemPanel(const QString &picture, const QString &tip);
+
     // Exclusive access: `done(true)` once the link tick grants it, `done(false)` when it was not granted in
     // time (the caller then gives back whatever it took). The holder ends it with releaseExclusiveAccess().
     void requestExclusiveAccess(std::function<void(bool granted)> done);

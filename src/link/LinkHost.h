@@ -34,6 +34,8 @@ public:
     virtual void checkForUpdate() {}
     virtual void autoOpenItemList(const QString &) {}
     virtual void refreshItemList() {}
+    // The transfer wait window of a read the link starts itself (empty caption: take it down).
+    virtual void showTransferWait(const QString &caption) { (void)caption; }
     virtual void resetCabRecords() {}
     // Items run by NCE cabs lose that mark at a scan start.
     virtual void clearCabAllocations() {}

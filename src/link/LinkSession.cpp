@@ -144,9 +144,16 @@ void LinkSession::refreshItemList()
     if (m_services.refreshItemList)
         m_services.refreshItemList();
 }
+void LinkSession::showTransferWait(const QString &caption)
+{
+    if (m_services.showTransferWait)
+        m_services.showTransferWait(caption);
+}
 void LinkSession::resetCabRecords()
 {
-    m_aiu.resetRecords();
+    // Every cab record back to the template: the scan fills them again, and each AIU's next report applies
+    // all its inputs.
+    m_ms.resetCabList();
 }
 void LinkSession::clearCabAllocations()
 {

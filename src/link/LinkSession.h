@@ -44,7 +44,7 @@ public:
         std::function<void(const QString &)> restoreComboData, loadAIUAllocation, loadMimicSet, autoOpenItemList;
         std::function<void()> checkForUpdate, refreshItemList, clearCabAllocations;
         std::function<QString(int)> cabLoco0;
-        std::function<void(const QString &)> serverLog;
+        std::function<void(const QString &)> serverLog, showTransferWait;
         CabItemRows *cabRows = nullptr;
     };
     void setServices(Services services) { m_services = std::move(services); }
@@ -66,6 +66,7 @@ private:
     void checkForUpdate() override;
     void autoOpenItemList(const QString &path) override;
     void refreshItemList() override;
+    void showTransferWait(const QString &caption) override;
     void resetCabRecords() override;
     void clearCabAllocations() override;
     QString cabLoco0(int cab) const override;

@@ -4,6 +4,8 @@
 #include "backup/TransferLockout.h"
 #include "backup/frmWaitNCEData.h"
 #include "core/frmMorvane.h"
+#include "link/CommandServer.h"
+#include "link/LinkController.h"
 #include "platform/MessageService.h"
 
 void MainTransferView::setBusy(bool busy)
@@ -62,7 +64,8 @@ void MainTransferView::scanLamp(ScanLamp lamp)
     case ScanLamp::UsbConfig: picture = QStringLiteral("imgUSBBlu"); break;
     case ScanLamp::PowerPro: picture = QStringLiteral("imgPwrPro"); break;
     }
-    m_window.setPanelPicture(5, picture, m_scanTip);
+    // The link keeps the panel, so that its next repaint shows the lamp rather than what it showed before.
+    m_link.setSystemPanel(picture, m_scanTip);
 }
 
 void MainTransferView::scanTip(const QString &tip)

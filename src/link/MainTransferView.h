@@ -5,12 +5,13 @@
 
 #include "transfer/TransferView.h"
 
+class LinkController;
 class frmMorvane;
 
 class MainTransferView : public TransferView
 {
 public:
-    explicit MainTransferView(frmMorvane &window) : m_window(window) {}
+    MainTransferView(frmMorvane &window, LinkController &link) : m_window(window), m_link(link) {}
 
     void setBusy(bool busy) override;
     void releaseInterface() override;
@@ -25,5 +26,6 @@ public:
 
 private:
     frmMorvane &m_window;
+    LinkController &m_link;
     QString m_scanTip;
 };

@@ -54,17 +54,15 @@ void StateAiuLayout::setTurnoutNormal(int turnout, bool normal)
 
 QString StateAiuLayout::aiuRecord(int aiu) const
 {
-    if (m_getRecord)
-        return m_getRecord(aiu);
-    return m_records.value(aiu, QString(36, QLatin1Char('0')));
+    if (aiu < 0 || aiu >= int(m_ms.CabList.size()))
+        return QString(36, QLatin1Char('0'));
+    return m_ms.CabList[size_t(aiu)].Loco(1);
 }
 
 void StateAiuLayout::setAiuRecord(int aiu, const QString &text)
 {
-    if (m_setRecord)
-        m_setRecord(aiu, text);
-    else
-        m_records.insert(aiu, text);
+    if (aiu >= 0 && aiu < int(m_ms.CabList.size()))
+        m_ms.CabList[size_t(aiu)].setLoco(1, text);
 }
 
 bool StateAiuLayout::itemExists(int index) const { return m_items.exists && m_items.exists(index); }

@@ -1,10 +1,10 @@
-// The AIU report's tables in the shared state object. The accessory items and the AIUs' cab records live
-// elsewhere; they are reached through the hooks, and without hooks a report changes only the tables.
+// The AIU report's tables in the shared state object, and each AIU's record in the cab list (AIUs and cabs share
+// the cab-bus numbers). The accessory items live elsewhere; they are reached through the hooks, and without
+// hooks a report changes only the tables and the records.
 #pragma once
 
 #include "link/AiuLayout.h"
 
-#include <QHash>
 #include <functional>
 
 class MorvaneState;
@@ -22,14 +22,6 @@ public:
         std::function<void(int, const QString &)> setOutputsText;
     };
     void setItemHooks(ItemHooks hooks) { m_items = std::move(hooks); }
-    // The AIU's record (its cab record's Loco(1)) is kept here until the cab list provides one.
-    void setRecordHooks(std::function<QString(int)> get, std::function<void(int, const QString &)> set)
-    {
-        m_getRecord = std::move(get);
-        m_setRecord = std::move(set);
-    }
-    // A rebuilt cab list: the next report of every AIU applies all its inputs again.
-    void resetRecords() { m_records.clear(); }
 
     quint16 allocation(int aiu, int input) const override;
     void setInputState(int aiu, int input, QChar state) override;
@@ -50,7 +42,4 @@ public:
 private:
     MorvaneState &m_ms;
     ItemHooks m_items;
-    std::function<QString(int)> m_getRecord;
-    std::function<void(int, const QString &)> m_setRecord;
-    QHash<int, QString> m_records;
 };

@@ -6,6 +6,8 @@
 #include "link/CabReport.h"
 #include "link/FoundSystem.h"
 #include "link/MemoryCommands.h"
+#include "link/StateAiuLayout.h"
+#include "core/MorvaneState.h"
 
 #include <QMap>
 #include <gtest/gtest.h>
@@ -97,6 +99,29 @@ TEST(AiuReportTest, FirstReportAppliesEveryBlockInput)
     const auto fx2 = applyAiuReport(*AiuReport::parse(QStringLiteral("0500070004")), l);
     EXPECT_EQ(fx2.blocks, QList<int>{102});
     EXPECT_EQ(l.blocks[102], 0);
+}
+
+TEST(AiuReportTest, TheAiusRecordIsItsCabRecordAndARebuiltCabListReappliesEveryInput)
+{
+    MorvaneState ms;
+    StateAiuLayout layout(ms);
+    ms.AIUInputs[7][0] = 0x2000 + 40; // input 0 senses block 40
+    ms.AIUInputs[7][1] = 0x2000 + 41;
+
+    applyAiuReport(*AiuReport::parse(QStringLiteral("0700030000")), layout);
+    EXPECT_EQ(ms.CabList[7].Loco(1).mid(20, 4), QStringLiteral("0003"));
+    EXPECT_EQ(ms.CabList[7].Loco(1).mid(26, 2), QStringLiteral("FF"));
+    EXPECT_EQ(ms.AIUInputStates[7][1], QStringLiteral("E"));
+
+    // The station changed input 1 while nothing was polled; a report naming no change applies nothing...
+    applyAiuReport(*AiuReport::parse(QStringLiteral("0700010000")), layout);
+    EXPECT_EQ(ms.AIUInputStates[7][1], QStringLiteral("E"));
+    // ...until the cab list is rebuilt for a scan: then the first report applies every input again.
+    ms.resetCabList();
+    EXPECT_EQ(ms.CabList[7].Loco(1), QString(36, QLatin1Char('0')));
+    const auto fx = applyAiuReport(*AiuReport::parse(QStringLiteral("0700010000")), layout);
+    EXPECT_EQ(ms.AIUInputStates[7][1], QStringLiteral("O"));
+    EXPECT_EQ(fx.blocks, (QList<int>{40, 41}));
 }
 
 TEST(AiuReportTest, TurnoutPositionBitsAndTheOwningItem)

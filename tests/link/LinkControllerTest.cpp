@@ -550,6 +550,7 @@ TEST_F(LinkTest, TheConnectTimeConsistReadEndsTheCycleUntilItHasRun)
     for (int i = 0; i < 10; ++i)
         tick();
     EXPECT_EQ(transfers.calls, (QStringList{"Range d00 d7c", "MemoryRead"}));
+    EXPECT_EQ(host.waitWindow, QStringList{"NCE Data Transfer - Consist Status"});
     EXPECT_EQ(ms.iNCEMemArea, 3);
     EXPECT_TRUE(ms.bLoadedCnst);
     EXPECT_TRUE(ms.bLoadNCECnst);

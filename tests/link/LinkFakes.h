@@ -162,5 +162,7 @@ public:
     void refreshItemList() override { listCalls << QStringLiteral("refresh"); }
     void clearCabAllocations() override { listCalls << QStringLiteral("release cab items"); }
     void resetCabRecords() override { ++cabResets; }
+    QStringList waitWindow;
+    void showTransferWait(const QString &caption) override { waitWindow << caption; }
     AiuLayout *aiuLayout() override { return layout; }
 };

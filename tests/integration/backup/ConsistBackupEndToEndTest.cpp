@@ -157,6 +157,14 @@ private slots:
         // Connecting, the start-up reads and the first cab scan.
         QVERIFY2(QTest::qWaitFor(idle, 180000), qPrintable(messages.titles().join(QLatin1Char(','))));
         const qsizetype shownBefore = messages.asked().size();
+        // The start-up read's wait window is gone, and the system panel keeps the scan's last lamp and tip
+        // however often the link repaints its panels.
+        QVERIFY(!frmWaitNCEData::find(*window));
+        if (system == QLatin1String("powerpro")) {
+            QTest::qWait(1000);
+            QCOMPARE(window->panelPicture(5), QStringLiteral("imgPwrPro"));
+            QCOMPARE(window->panelToolTip(5), QStringLiteral("Input of Data from 01 Cabs Complete"));
+        }
 
         // Backup: the menu entry, the save dialog answered, the file written.
         const QString path = dir.filePath(QStringLiteral("consists.mbk"));
