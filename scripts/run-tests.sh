@@ -1,17 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test (ctest on a private session bus, offscreen windows).
 # With --sanitize it builds and runs the tests a second time with the address and undefined-behaviour sanitizers.
-# End-to-end tests drive real processes on pseudo-terminals against wall-clock waits; on a loaded machine one can
-# miss a deadline, so a failed test is run once more before the run counts as failed (see the issue notes on the
-# two known timing-sensitive cases).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 bash scripts/build.sh build
 dbus-run-session -- env QT_QPA_PLATFORM=offscreen \
-    ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300 --repeat until-pass:2
+    ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300
 if [ "${1:-}" = "--sanitize" ]; then
     bash scripts/build.sh build-asan -DMORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
     dbus-run-session -- env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
-        ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" --timeout 600 --repeat until-pass:2
+        ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" --timeout 600
 fi

@@ -19,16 +19,19 @@ ServerProcess::ServerProcess(QString program, QObject *parent) : QObject(parent)
         m_program = QCoreApplication::applicationDirPath() + QStringLiteral("/Morvane44CmndSvr");
     m_retry.setInterval(50);
     connect(&m_retry, &QTimer::timeout, this, &ServerProcess::tryConnect);
-    connect(&m_proc, &QProcess::finished, this, [this] {
+    connect(&m_proc, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
         m_retry.stop();
+        const QString errors = QString::fromLocal8Bit(m_proc.readAllStandardError()).trimmed();
+        m_exitReport = status == QProcess::CrashExit ? QStringLiteral("crashed") : QStringLiteral("exit code %1").arg(code);
+        if (!errors.isEmpty())
+            m_exitReport += QStringLiteral(": ") + errors;
         if (m_server) {
             m_server->deleteLater();
             m_server = nullptr;
             QDBusConnection::disconnectFromPeer(m_connName);
             emit lost();
         } else {
-            emit failed(QStringLiteral("The command server ended at start-up: %1")
-                            .arg(QString::fromLocal8Bit(m_proc.readAllStandardError()).trimmed()));
+            emit failed(QStringLiteral("The command server ended at start-up: %1").arg(errors));
         }
     });
     connect(&m_proc, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
@@ -54,6 +57,7 @@ void ServerProcess::start(std::chrono::milliseconds timeout)
     m_socket = QStringLiteral("%1/morvane-cmdsvr-%2-%3.sock").arg(dir).arg(QCoreApplication::applicationPid()).arg(serial);
     m_connName = QStringLiteral("morvane-cmdsvr-%1").arg(serial);
     QFile::remove(m_socket);
+    m_exitReport.clear();
     m_timeout = timeout;
     m_elapsed.start();
     m_proc.setProcessChannelMode(QProcess::SeparateChannels);

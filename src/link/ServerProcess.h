@@ -24,6 +24,9 @@ public:
 
     DBusCommandServer *server() const { return m_server; }
     QString socketPath() const { return m_socket; }
+    // How the server process ended (its exit code, or that it crashed, and what it wrote on its error
+    // channel), for the logs; empty while it runs.
+    QString exitReport() const { return m_exitReport; }
 
 signals:
     void ready(DBusCommandServer *server);
@@ -38,6 +41,7 @@ private:
     QString m_program;
     QString m_socket;
     QString m_connName;
+    QString m_exitReport;
     QProcess m_proc;
     QTimer m_retry;
     QElapsedTimer m_elapsed;

@@ -10,8 +10,13 @@
 #include <QDBusConnection>
 #include <QDBusServer>
 #include <QFile>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -21,6 +26,16 @@ constexpr auto kExportAll = QDBusConnection::ExportAllSlots | QDBusConnection::E
 void fail(const QString &text)
 {
     std::fprintf(stderr, "Morvane44CmndSvr: %s\n", qPrintable(text));
+}
+
+// A signal handler may only write to a descriptor; the event loop reads the signal's number from the other end.
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int signal)
+{
+    const char c = static_cast<char>(signal);
+    const ssize_t n = ::write(g_signalPipe[1], &c, 1);
+    (void)n;
 }
 
 } // namespace
@@ -70,6 +85,31 @@ int main(int argc, char *argv[])
     clsUSBComm comm(std::move(env));
     clsUSBCommService service(comm);
 
+    // Ended by somebody else (a terminate request, Ctrl-C): close the link as when the client leaves, and say so
+    // on the error channel with an exit code of 128 + the signal, so that whoever started the server can tell
+    // this from a crash.
+    int endSignal = 0;
+    std::unique_ptr<QSocketNotifier> signalNotifier;
+    if (::pipe(g_signalPipe) == 0) {
+        signalNotifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, &app, [&] {
+            char c = 0;
+            if (::read(g_signalPipe[0], &c, 1) == 1 && endSignal == 0)
+                endSignal = c;
+            comm.stopAllEvents();
+            comm.pollTimerTick();
+            QCoreApplication::quit();
+        });
+        std::signal(SIGTERM, onSignal);
+        std::signal(SIGINT, onSignal);
+    }
+    auto ended = [&](int result) {
+        if (endSignal == 0)
+            return result;
+        fail(QStringLiteral("ended by signal %1 (%2)").arg(endSignal).arg(QString::fromLocal8Bit(strsignal(endSignal))));
+        return 128 + endSignal;
+    };
+
     if (parser.isSet(session)) {
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected()) {
@@ -85,7 +125,7 @@ int main(int argc, char *argv[])
                      .arg(QString::fromLatin1(clsUSBCommService::kServiceName), bus.lastError().message()));
             return 1;
         }
-        return app.exec();
+        return ended(app.exec());
     }
 
     // A client that connects while the server object is still being set up is lost without a word. So the
@@ -139,5 +179,5 @@ int main(int argc, char *argv[])
     const int result = app.exec();
     if (!finalPath.isEmpty())
         QFile::remove(finalPath);
-    return result;
+    return ended(result);
 }

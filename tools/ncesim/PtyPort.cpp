@@ -38,6 +38,12 @@ PtyPort::PtyPort(QString linkPath, QObject *parent)
     : QObject(parent)
     , m_linkPath(std::move(linkPath))
 {
+    m_reopen.setSingleShot(true);
+    connect(&m_reopen, &QTimer::timeout, this, [this] {
+        QString error;
+        if (open(&error))
+            emit reopened(m_path);
+    });
 }
 
 PtyPort::~PtyPort()
@@ -151,10 +157,11 @@ void PtyPort::send(const QByteArray &bytes, int delayMs)
 void PtyPort::hangUp(int downMs)
 {
     closeTerminal();
+    // The device goes away with the line, as an unplugged USB interface does. A link left pointing at the old
+    // terminal would lead whoever reopens it to the next terminal the system hands out under that number,
+    // which may be another program's.
+    if (!m_linkPath.isEmpty())
+        QFile::remove(m_linkPath);
     ++m_generation;
-    QTimer::singleShot(std::max(downMs, 0), this, [this] {
-        QString error;
-        if (open(&error))
-            emit reopened(m_path);
-    });
+    m_reopen.start(std::max(downMs, 0));
 }

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <memory>
 
 class QSocketNotifier;
@@ -23,7 +24,8 @@ public:
     qint32 lineBaud() const;
     // Sends `bytes` after `delayMs`; dropped if the line hangs up meanwhile.
     void send(const QByteArray &bytes, int delayMs);
-    // Closes the terminal, so that the other end sees the line go; reopens a new one after `downMs`.
+    // Closes the terminal and removes the symlink, so that the other end sees the line and the device go;
+    // reopens a new one after `downMs`. A hang-up while the line is down only sets when it comes back.
     void hangUp(int downMs);
 
 signals:
@@ -43,4 +45,5 @@ private:
     quint64 m_generation = 0;
     qint64 m_lastRead = 0;
     std::unique_ptr<QSocketNotifier> m_notifier;
+    QTimer m_reopen;
 };

@@ -53,7 +53,8 @@ QString SimControl::help()
         "truncate N               cut the last byte off the next N replies\n"
         "delay MS N               hold the next N replies back for MS milliseconds\n"
         "mute on|off              answer nothing at all\n"
-        "hangup MS                close the line; a new one comes up after MS milliseconds\n"
+        "hangup MS                close the line and remove the link; a new line comes up after MS milliseconds\n"
+        "                         (while the line is down: only sets when it comes up)\n"
         "quit                     end the simulator\n");
 }
 

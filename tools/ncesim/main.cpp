@@ -40,7 +40,10 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Simulated NCE command station on a pseudo-terminal.\n\n"
-                                                    "Control commands on standard input:\n")
+                                                    "Control commands on standard input, one a line, each answered "
+                                                    "by its lines and then \"ok\" or \"error: ...\". A command "
+                                                    "that starts with a tag (\"@7 log\") has every line of its "
+                                                    "answer start with the tag (\"@7 ok\").\n\n")
                                      + SimControl::help());
     parser.addHelpOption();
     const QCommandLineOption system(QStringLiteral("system"), QStringLiteral("powerpro, powercab, sb5 or twin."),
@@ -122,13 +125,24 @@ int main(int argc, char *argv[])
         while ((end = input.indexOf('\n')) >= 0) {
             const QString line = QString::fromUtf8(input.left(end)).trimmed();
             input.remove(0, end + 1);
-            if (line == QLatin1String("quit")) {
-                say(QStringLiteral("ok"));
+            // "@TAG command": every line of the answer starts with "@TAG ", so that a program can tell the
+            // answer to each of its requests from a late answer to an earlier one.
+            QString tag, command = line;
+            if (line.startsWith(QLatin1Char('@'))) {
+                const qsizetype space = line.indexOf(QLatin1Char(' '));
+                tag = (space < 0 ? line : line.left(space)) + QLatin1Char(' ');
+                command = space < 0 ? QString() : line.mid(space + 1).trimmed();
+            }
+            if (command == QLatin1String("quit")) {
+                say(tag + QStringLiteral("ok"));
                 QCoreApplication::quit();
                 return;
             }
-            for (const QString &out : control.execute(line))
-                say(out);
+            QStringList answer = control.execute(command);
+            if (answer.isEmpty() && !tag.isEmpty())
+                answer << QStringLiteral("error: empty command");
+            for (const QString &out : answer)
+                say(tag + out);
         }
     });
 

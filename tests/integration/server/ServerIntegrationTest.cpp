@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 namespace {
 
 constexpr int kWait = 15000;
@@ -61,8 +63,11 @@ public:
         m_socket = QDir(socketDir(m_socketFallback)).filePath(name + QStringLiteral(".sock"));
         QFile::remove(m_socket);
         m_sim.start(binary("ncesim"), simArgs + QStringList{QStringLiteral("--link"), m_link});
-        if (!m_sim.waitForStarted(kWait) || !m_sim.waitForReadyRead(kWait))
+        if (!m_sim.waitForStarted(kWait))
             return;
+        QDeadlineTimer started(kWait);
+        while (!m_sim.canReadLine() && !started.hasExpired())
+            m_sim.waitForReadyRead(100);
         m_simPath = QString::fromLatin1(m_sim.readLine()).trimmed();
 
         QSettings settings(QStringLiteral("Morvane"), QStringLiteral("Morvane"));
@@ -158,20 +163,26 @@ public:
     QProcess &server() { return m_server; }
     QDBusConnection &connection() { return *m_connection; }
 
-    // One control command to the simulator; its output lines without the closing "ok".
+    // One control command to the simulator; its output lines without the closing "ok". Each request carries
+    // its own tag and only lines with that tag are taken, so a late answer to an earlier request can never be
+    // read as this one's.
     QStringList sim(const QString &command)
     {
-        m_sim.write(command.toUtf8() + '\n');
+        const QString tag = QStringLiteral("@%1 ").arg(++m_simRequests);
+        m_sim.write((tag + command).toUtf8() + '\n');
         QStringList lines;
         QDeadlineTimer deadline(kWait);
         while (!deadline.hasExpired()) {
             while (m_sim.canReadLine()) {
                 const QString line = QString::fromUtf8(m_sim.readLine()).trimmed();
-                if (line == QLatin1String("ok"))
+                if (!line.startsWith(tag))
+                    continue;
+                const QString text = line.mid(tag.size());
+                if (text == QLatin1String("ok"))
                     return lines;
-                if (line.startsWith(QLatin1String("error")))
-                    return {line};
-                lines << line;
+                if (text.startsWith(QLatin1String("error")))
+                    return {text};
+                lines << text;
             }
             m_sim.waitForReadyRead(100);
         }
@@ -199,6 +210,7 @@ private:
     QTemporaryDir m_socketFallback{QStringLiteral("/tmp/morvane-XXXXXX")};
     QString m_name, m_peerName, m_link, m_socket, m_simPath;
     QProcess m_sim, m_server;
+    int m_simRequests = 0;
     std::unique_ptr<QDBusConnection> m_connection;
 };
 
@@ -219,7 +231,7 @@ private slots:
         QVERIFY2(bench.rec.finished.indexOf(found) == 0, qPrintable(bench.rec.finished.join(QLatin1Char('|'))));
         QVERIFY(bench.rec.finished.filter(QRegularExpression(QStringLiteral("^Selected System Connected @1:PowerCab :ID=1 -BTG\\d+S96$"))).size() == 1);
 
-        bench.sim(QStringLiteral("clearlog"));
+        QCOMPARE(bench.sim(QStringLiteral("clearlog")), QStringList());
         const QDBusReply<uint> id = bench.iface->call(QStringLiteral("QueueCommand"), QByteArray::fromHex("0501A200030600"));
         QVERIFY(id.isValid());
         QVERIFY(id.value() != 0);
@@ -236,8 +248,8 @@ private slots:
         QCOMPARE(refused.value(), 0u);
 
         // Cab and AIU polls report what the station holds.
-        bench.sim(QStringLiteral("cab 2 0A0B0C0D0E0F"));
-        bench.sim(QStringLiteral("aiu 3 0102"));
+        QCOMPARE(bench.sim(QStringLiteral("cab 2 0A0B0C0D0E0F")), QStringList());
+        QCOMPARE(bench.sim(QStringLiteral("aiu 3 0102")), QStringList());
         bench.iface->call(QStringLiteral("SetDetectedCabs"), QVariant::fromValue<qint16>(0), QVariant::fromValue<quint8>(2));
         bench.iface->call(QStringLiteral("SetDetectedAIUs"), QVariant::fromValue<qint16>(0), QVariant::fromValue<quint8>(3));
         QVERIFY(bench.iface->setProperty("SystemTypeID", QVariant::fromValue<qint16>(1)));
@@ -273,7 +285,7 @@ private slots:
         Bench bench(QStringLiteral("ppestop"), {QStringLiteral("--system"), QStringLiteral("powerpro")});
         QVERIFY(bench.ready());
         QVERIFY2(bench.connectStation(QStringLiteral("NCE PowerPro Active")), qPrintable(bench.trace()));
-        bench.sim(QStringLiteral("clearlog"));
+        QCOMPARE(bench.sim(QStringLiteral("clearlog")), QStringList());
         bench.iface->call(QStringLiteral("SetEmStop"));
         QVERIFY(QTest::qWaitFor([&] { return !bench.rec.emergencyStops.isEmpty(); }, kWait));
         QCOMPARE(bench.rec.emergencyStops, QList<qint16>{15});
@@ -294,7 +306,7 @@ private slots:
         Bench bench(QStringLiteral("timeout"), {QStringLiteral("--system"), QStringLiteral("powercab")});
         QVERIFY(bench.ready());
         QVERIFY2(bench.connectStation(QStringLiteral("NCE PowerCab Active")), qPrintable(bench.trace()));
-        bench.sim(QStringLiteral("drop 1"));
+        QCOMPARE(bench.sim(QStringLiteral("drop 1")), QStringList());
         bench.iface->call(QStringLiteral("QueueCommand"), QByteArray::fromHex("0501A200030600"));
         QVERIFY(QTest::qWaitFor([&] { return bench.rec.errors.contains(QStringLiteral("NCE PowerCab Disconnected")); }, kWait));
         QVERIFY(!bench.rec.errors.filter(QStringLiteral("NCE PowerPro Timed Out")).isEmpty());
@@ -310,17 +322,34 @@ private slots:
         Bench bench(QStringLiteral("hangup"), {QStringLiteral("--system"), QStringLiteral("powercab")});
         QVERIFY(bench.ready());
         QVERIFY2(bench.connectStation(QStringLiteral("NCE PowerCab Active")), qPrintable(bench.trace()));
-        bench.sim(QStringLiteral("hangup 500"));
+        // The line stays down, its device gone, until the test brings it back: the server's attempts to reopen
+        // meanwhile must find nothing, not whatever terminal the system hands out next under the old name.
+        QCOMPARE(bench.sim(QStringLiteral("hangup 600000")), QStringList());
+        QVERIFY(!QFileInfo(bench.link()).isSymLink());
         bench.iface->call(QStringLiteral("QueueCommand"), QByteArray::fromHex("0501A200030600"));
         QVERIFY(QTest::qWaitFor([&] { return bench.rec.errors.contains(QStringLiteral("Send Terminated - COM Not Connected")); }, kWait));
+        QCOMPARE(bench.sim(QStringLiteral("hangup 0")), QStringList());
         QVERIFY(QTest::qWaitFor([&] { return bench.rec.finished.filter(QStringLiteral("Selected System Connected @1:PowerCab")).size() == 2; }, kWait));
-        bench.sim(QStringLiteral("clearlog"));
+        QCOMPARE(bench.sim(QStringLiteral("clearlog")), QStringList());
         const QDBusReply<uint> id = bench.iface->call(QStringLiteral("QueueCommand"), QByteArray::fromHex("0501A200030602"));
+        QVERIFY(id.isValid() && id.value() != 0);
         QVERIFY(QTest::qWaitFor([&] {
             return std::any_of(bench.rec.responses.begin(), bench.rec.responses.end(),
                                [&](const auto &r) { return r.second == id.value() && r.first.startsWith(QStringLiteral("CC")); });
         }, kWait));
         QCOMPARE(bench.sim(QStringLiteral("log")), QStringList{QStringLiteral("> A2 00 03 06 02")});
+    }
+
+    // Ended from outside (as the operator's program ends servers it takes for stale), the server closes the link
+    // and tells by its exit code that it was asked to end, not that it crashed.
+    void serverEndedByATerminateRequestSaysSo()
+    {
+        Bench bench(QStringLiteral("terminate"), {QStringLiteral("--system"), QStringLiteral("powercab")});
+        QVERIFY(bench.ready());
+        bench.server().terminate();
+        QVERIFY(bench.server().waitForFinished(kWait));
+        QCOMPARE(bench.server().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(bench.server().exitCode(), 128 + SIGTERM);
     }
 
     void serverEndsWhenItsClientGoesAway()

@@ -43,6 +43,7 @@ TEST(StationBackupRestore, PowerProConsists)
     const QString text = readText(st.view.savePath);
     ASSERT_EQ(text.size(), 4514);
     ASSERT_EQ(st.view.messages.value(0).text, QStringLiteral("Consist Data Saved to File "));
+    ASSERT_TRUE(st.server);
     EXPECT_FALSE(st.server->nceMemAccess());
 
     st.poke(0xF500, pattern(1536, 99));
@@ -56,6 +57,7 @@ TEST(StationBackupRestore, PowerProConsists)
     ASSERT_TRUE(st.run([&](MemoryTransferEngine& e) { error = e.startMemoryWrite(); })) << error.toStdString();
     EXPECT_EQ(st.view.messages.last().text, QStringLiteral("Consist Data Restored "));
     EXPECT_EQ(st.dump(0xF500, 1536), original);
+    ASSERT_TRUE(st.server);
     EXPECT_FALSE(st.server->nceMemAccess());
 }
 

@@ -10,32 +10,39 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
-// The engine's link over the server's D-Bus interface.
+#include <gtest/gtest.h>
+
+// The engine's link over the server's D-Bus interface. The server object goes when its process ends; a
+// command sent after that is refused, as the real link refuses it.
 class ServerLink : public FakeLink {
 public:
-    DBusCommandServer* server = nullptr;
+    QPointer<DBusCommandServer> server;
     quint32 send(const QByteArray& command) override
     {
         sent.push_back({command, 0});
-        return server->queueCommand(command);
+        return server ? server->queueCommand(command) : 0;
     }
     void setMemAccess(bool on) override
     {
         memAccess = on;
-        server->setNCEMemAccess(on);
+        if (server)
+            server->setNCEMemAccess(on);
     }
     void setPollCounts(int a, int c) override
     {
         aius = a;
         cabs = c;
-        server->setNumberAIUs(a);
-        server->setNumberCabs(c);
+        if (server) {
+            server->setNumberAIUs(a);
+            server->setNumberCabs(c);
+        }
     }
 };
 
@@ -44,7 +51,11 @@ public:
     QTemporaryDir dir;
     QProcess sim;
     std::unique_ptr<ServerProcess> proc;
-    DBusCommandServer* server = nullptr;
+    QPointer<DBusCommandServer> server;
+    // Why the server ended under the test; empty while it runs.
+    QString lost;
+    // Control requests sent to the simulator so far; each is tagged with its number.
+    int requests = 0;
     MorvaneState g;
     TransferState s;
     ServerLink link;
@@ -65,6 +76,10 @@ public:
         }
         QSettings(QStringLiteral("Morvane"), QStringLiteral("Morvane")).setValue(QStringLiteral("Start/ExtraPorts"), pty);
         proc = std::make_unique<ServerProcess>(bin + QStringLiteral("/Morvane44CmndSvr"));
+        QObject::connect(proc.get(), &ServerProcess::lost, proc.get(), [this] {
+            lost = QStringLiteral("the command server ended: %1").arg(proc->exitReport());
+            ADD_FAILURE() << lost.toStdString();
+        });
         QSignalSpy ready(proc.get(), &ServerProcess::ready);
         proc->start();
         if (!ready.wait(15000) || !proc->server()) {
@@ -74,26 +89,28 @@ public:
         server = proc->server();
         link.server = server;
         QSignalSpy finished(server, &CommandServer::finished);
+        // The first report that starts with `prefix`; empty when none came or the server went.
         auto waitFor = [&](const QString& prefix) {
-            for (int i = 0; i < 60; ++i) {
+            QString text;
+            (void)QTest::qWaitFor([&] {
                 for (const auto& args : finished)
                     if (args.first().toString().startsWith(prefix))
-                        return args.first().toString();
-                finished.wait(500);
-            }
-            return QString();
+                        text = args.first().toString();
+                return !text.isEmpty() || !server;
+            }, 30000);
+            return text;
         };
         // Search every port, then open the one system found.
         server->connectPort(0);
         const QString scan = waitFor(QStringLiteral("System Scan Completed @"));
-        if (!scan.startsWith(QLatin1String("System Scan Completed @1"))) {
-            *why = QStringLiteral("the server found no station: ") + scan;
+        if (!scan.startsWith(QLatin1String("System Scan Completed @1")) || !server) {
+            *why = server ? QStringLiteral("the server found no station: ") + scan : lost;
             return false;
         }
         finished.clear();
         server->connectPort(1);
-        if (waitFor(QStringLiteral("Selected System Connected")).isEmpty()) {
-            *why = QStringLiteral("the server did not open the station");
+        if (waitFor(QStringLiteral("Selected System Connected")).isEmpty() || !server) {
+            *why = server ? QStringLiteral("the server did not open the station") : lost;
             return false;
         }
         driver = std::make_unique<TransferDriver>(g, s, link, view, items, cabs);
@@ -116,21 +133,29 @@ public:
         }
     }
 
-    // One control command of the simulator; its answer lines up to "ok".
+    // One control command of the simulator; its answer lines before "ok". The request is tagged and only
+    // lines with its tag are taken, so a late answer to an earlier request is never read as this one's.
     QStringList control(const QString& line)
     {
-        sim.readAllStandardOutput();
-        sim.write((line + QLatin1Char('\n')).toLatin1());
-        QString out;
-        const bool answered = QTest::qWaitFor([&] {
-            sim.waitForReadyRead(100);
-            out += QString::fromLatin1(sim.readAllStandardOutput());
-            return out.contains(QLatin1String("\nok")) || out.startsWith(QLatin1String("ok")) || out.contains(QLatin1String("error"));
+        const QString tag = QStringLiteral("@%1 ").arg(++requests);
+        sim.write((tag + line + QLatin1Char('\n')).toLatin1());
+        QStringList lines;
+        QString end;
+        (void)QTest::qWaitFor([&] {
+            while (end.isEmpty() && sim.canReadLine()) {
+                const QString got = QString::fromLatin1(sim.readLine()).trimmed();
+                if (!got.startsWith(tag))
+                    continue;
+                const QString text = got.mid(tag.size());
+                if (text == QLatin1String("ok") || text.startsWith(QLatin1String("error")))
+                    end = text;
+                else
+                    lines << text;
+            }
+            return !end.isEmpty();
         }, 10000);
-        if (!answered)
-            return {QStringLiteral("error: no answer")};
-        QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        lines.removeAll(QStringLiteral("ok"));
+        if (end != QLatin1String("ok"))
+            ADD_FAILURE() << "ncesim: " << line.toStdString() << ": " << (end.isEmpty() ? "no answer" : end.toStdString());
         return lines;
     }
 
@@ -151,11 +176,12 @@ public:
             control(QStringLiteral("poke %1 %2").arg(at + off, 4, 16, QLatin1Char('0')).arg(QString::fromLatin1(bytes.mid(off, 64).toHex(' '))));
     }
 
-    // Runs one engine call and waits until the transfer has ended (bounded).
+    // Runs one engine call and waits until the transfer has ended (bounded); false when it did not end or
+    // the server went meanwhile.
     template <typename F>
     bool run(F&& f, int timeoutMs = 120000)
     {
         driver->run(std::forward<F>(f));
-        return QTest::qWaitFor([&] { return !driver->engine().busy(); }, timeoutMs);
+        return QTest::qWaitFor([&] { return !driver->engine().busy() || !server; }, timeoutMs) && server;
     }
 };
