@@ -15,6 +15,7 @@
 #include "operate/OperateAttachment.h"
 #include "platform/ScriptedMessages.h"
 #include "platform/Settings.h"
+#include "../common/SimControl.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -57,23 +58,8 @@ public:
     // One control command; its answer lines before "ok" (a line "error..." when it failed or did not answer).
     QStringList control(const QString &line)
     {
-        m_proc.readAllStandardOutput();
-        m_proc.write((line + QLatin1Char('\n')).toLatin1());
-        QStringList lines;
-        QElapsedTimer t;
-        t.start();
-        while (!t.hasExpired(10000)) {
-            if (!m_proc.canReadLine() && !m_proc.waitForReadyRead(100))
-                continue;
-            const QString l = QString::fromLatin1(m_proc.readLine()).trimmed();
-            if (l == QLatin1String("ok"))
-                return lines;
-            if (l.startsWith(QLatin1String("error")))
-                return {l};
-            if (!l.isEmpty())
-                lines << l;
-        }
-        return {QStringLiteral("error: no answer")};
+        const SimAnswer a = m_control.request(line);
+        return a.ok ? a.lines : QStringList{a.error.startsWith(QLatin1String("error")) ? a.error : QStringLiteral("error: ") + a.error};
     }
     QByteArray dump(std::uint32_t at, int length)
     {
@@ -87,6 +73,7 @@ public:
 
 private:
     QProcess m_proc;
+    SimControl m_control{m_proc};
 };
 
 } // namespace

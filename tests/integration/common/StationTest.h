@@ -6,6 +6,7 @@
 #include "core/MorvaneState.h"
 #include "link/LinkSession.h"
 #include "platform/Settings.h"
+#include "SimControl.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -46,17 +47,7 @@ public:
     ~Sim() { stop(); }
 
     bool started() const { return m_started; }
-    bool control(const QString &line)
-    {
-        m_proc.write(line.toUtf8() + '\n');
-        for (;;) {
-            const QString out = waitLine();
-            if (out.isEmpty() || out.startsWith(QLatin1String("error")))
-                return false;
-            if (out == QLatin1String("ok"))
-                return true;
-        }
-    }
+    bool control(const QString &line) { return m_control.request(line).ok; }
     void stop()
     {
         if (m_proc.state() == QProcess::NotRunning)
@@ -82,6 +73,7 @@ private:
     }
 
     QProcess m_proc;
+    SimControl m_control{m_proc};
     bool m_started = false;
 };
 

@@ -11,6 +11,8 @@
 
 #include <csignal>
 
+#include "../common/SimControl.h"
+
 namespace {
 
 constexpr int kWait = 15000;
@@ -163,30 +165,11 @@ public:
     QProcess &server() { return m_server; }
     QDBusConnection &connection() { return *m_connection; }
 
-    // One control command to the simulator; its output lines without the closing "ok". Each request carries
-    // its own tag and only lines with that tag are taken, so a late answer to an earlier request can never be
-    // read as this one's.
+    // One control command to the simulator; its output lines without the closing "ok", or its error.
     QStringList sim(const QString &command)
     {
-        const QString tag = QStringLiteral("@%1 ").arg(++m_simRequests);
-        m_sim.write((tag + command).toUtf8() + '\n');
-        QStringList lines;
-        QDeadlineTimer deadline(kWait);
-        while (!deadline.hasExpired()) {
-            while (m_sim.canReadLine()) {
-                const QString line = QString::fromUtf8(m_sim.readLine()).trimmed();
-                if (!line.startsWith(tag))
-                    continue;
-                const QString text = line.mid(tag.size());
-                if (text == QLatin1String("ok"))
-                    return lines;
-                if (text.startsWith(QLatin1String("error")))
-                    return {text};
-                lines << text;
-            }
-            m_sim.waitForReadyRead(100);
-        }
-        return {QStringLiteral("timed out")};
+        const SimAnswer a = m_control.request(command, kWait);
+        return a.ok ? a.lines : QStringList{a.error};
     }
 
     // Searches and opens the one simulated station; true once it reports active.
@@ -210,7 +193,7 @@ private:
     QTemporaryDir m_socketFallback{QStringLiteral("/tmp/morvane-XXXXXX")};
     QString m_name, m_peerName, m_link, m_socket, m_simPath;
     QProcess m_sim, m_server;
-    int m_simRequests = 0;
+    SimControl m_control{m_sim};
     std::unique_ptr<QDBusConnection> m_connection;
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../../transfer/TransferFixture.h"
+#include "../common/SimControl.h"
 
 #include "link/DBusCommandServer.h"
 #include "link/ServerProcess.h"
@@ -54,8 +55,7 @@ public:
     QPointer<DBusCommandServer> server;
     // Why the server ended under the test; empty while it runs.
     QString lost;
-    // Control requests sent to the simulator so far; each is tagged with its number.
-    int requests = 0;
+    SimControl simControl{sim};
     MorvaneState g;
     TransferState s;
     ServerLink link;
@@ -133,30 +133,14 @@ public:
         }
     }
 
-    // One control command of the simulator; its answer lines before "ok". The request is tagged and only
-    // lines with its tag are taken, so a late answer to an earlier request is never read as this one's.
+    // One control command of the simulator; its answer lines before "ok". A refused or unanswered request
+    // fails the test.
     QStringList control(const QString& line)
     {
-        const QString tag = QStringLiteral("@%1 ").arg(++requests);
-        sim.write((tag + line + QLatin1Char('\n')).toLatin1());
-        QStringList lines;
-        QString end;
-        (void)QTest::qWaitFor([&] {
-            while (end.isEmpty() && sim.canReadLine()) {
-                const QString got = QString::fromLatin1(sim.readLine()).trimmed();
-                if (!got.startsWith(tag))
-                    continue;
-                const QString text = got.mid(tag.size());
-                if (text == QLatin1String("ok") || text.startsWith(QLatin1String("error")))
-                    end = text;
-                else
-                    lines << text;
-            }
-            return !end.isEmpty();
-        }, 10000);
-        if (end != QLatin1String("ok"))
-            ADD_FAILURE() << "ncesim: " << line.toStdString() << ": " << (end.isEmpty() ? "no answer" : end.toStdString());
-        return lines;
+        const SimAnswer a = simControl.request(line);
+        if (!a.ok)
+            ADD_FAILURE() << "ncesim: " << line.toStdString() << ": " << a.error.toStdString();
+        return a.lines;
     }
 
     QByteArray dump(std::uint32_t from, int length)
