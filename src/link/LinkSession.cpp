@@ -76,6 +76,8 @@ void LinkSession::onServerLost()
     m_port.setServer(nullptr);
     if (m_closing)
         return;
+    // Why it ended (its exit code or crash and what it wrote on its error channel) goes to the status log.
+    m_ms.log.write(QStringLiteral("Command Server Ended - ") + m_proc.exitReport().simplified());
     m_link.prepareConnect();
     if (++m_restarts > kMaxRestarts) {
         emit serverFailed(QStringLiteral("The command server has stopped and could not be restarted"));

@@ -18,7 +18,6 @@
 #include "../common/SimControl.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>

@@ -2,13 +2,18 @@
 // socket, the calls keep their D-Bus signatures, and the server's signals come back.
 #include "link/DBusCommandServer.h"
 #include "link/ServerProcess.h"
+#include "core/MorvaneState.h"
+#include "link/LinkSession.h"
+#include "platform/Settings.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QProcessEnvironment>
+#include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -79,6 +84,27 @@ TEST(ServerDbusTest, AMissingServerIsReportedNotAwaitedForever)
     proc.start(std::chrono::seconds(2));
     ASSERT_TRUE(failed.wait(5000));
     EXPECT_EQ(proc.server(), nullptr);
+}
+
+TEST(ServerDbusTest, AServerThatEndsIsLoggedWithItsReasonAndStartedAgain)
+{
+    QSettings(QStringLiteral("Morvane"), QStringLiteral("Morvane")).setValue(QStringLiteral("Start/ExtraPorts"),
+                                                                             QStringLiteral("/dev/morvane-no-such-port"));
+    MorvaneState state;
+    Settings settings;
+    LinkSession session(state, settings, nullptr, serverPath());
+    session.start();
+    auto waitFor = [](auto done) { return QTest::qWaitFor(done, 20000); };
+    ASSERT_TRUE(waitFor([&] { return session.server() != nullptr; }));
+
+    // The server is ended from outside, as a user's kill would end it (its socket names this process).
+    const QString ours = QStringLiteral("morvane-cmdsvr-%1-").arg(QCoreApplication::applicationPid());
+    ASSERT_EQ(QProcess::execute(QStringLiteral("pkill"), {QStringLiteral("-TERM"), QStringLiteral("-f"), ours}), 0);
+    ASSERT_TRUE(waitFor([&] { return state.log.sLogText().contains(QLatin1String("Command Server Ended - ")); }));
+    EXPECT_TRUE(state.log.sLogText().contains(QLatin1String("signal 15"))) << state.log.sLogText().toStdString();
+    // A new server comes up in its place.
+    ASSERT_TRUE(waitFor([&] { return session.server() != nullptr; }));
+    session.shutDown();
 }
 
 } // namespace
