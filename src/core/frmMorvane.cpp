@@ -592,7 +592,8 @@ void frmMorvane::setItemListView(QTreeView *view)
     if (!view || view == m_list)
         return;
     auto *column = static_cast<QVBoxLayout *>(centralWidget()->layout());
-    column->replaceWidget(m_list, view);
+    // The layout hands back the item that held the placeholder; it is ours to delete.
+    delete column->replaceWidget(m_list, view);
     m_list->deleteLater();
     m_list = view;
     m_list->setObjectName(QStringLiteral("lvwItems"));

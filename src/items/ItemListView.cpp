@@ -62,13 +62,17 @@ ItemListView::ItemListView(ItemListController &controller, QWidget *parent)
 
 QAbstractItemView *ItemListView::currentView() const
 {
-    return m_stack->currentWidget() == m_details ? static_cast<QAbstractItemView *>(m_details) : m_icons;
+    // Once the main window shows the details view, that is the view the user sees.
+    const bool details = m_stack->indexOf(m_details) < 0 || m_stack->currentWidget() == m_details;
+    return details ? static_cast<QAbstractItemView *>(m_details) : m_icons;
 }
 
 void ItemListView::applyViewType(int viewType)
 {
     if (viewType == 3) {
-        m_stack->setCurrentWidget(m_details);
+        // The details view may have been handed to the main window, out of this stack.
+        if (m_stack->indexOf(m_details) >= 0)
+            m_stack->setCurrentWidget(m_details);
         return;
     }
     m_stack->setCurrentWidget(m_icons);

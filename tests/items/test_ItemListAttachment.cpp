@@ -8,6 +8,8 @@
 #include "platform/ScriptedMessages.h"
 #include "platform/Settings.h"
 
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -19,6 +21,8 @@ class ItemListAttachmentTest : public QObject
 private slots:
     void firstStartOpensTheDemonstrationListAndEditsIt()
     {
+        // The details view lives in the main window, out of the item list's own view stack.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("QStackedWidget")));
         QTemporaryDir dir;
         MorvaneState state;
         Settings settings(dir.filePath(QStringLiteral("Morvane.conf")));
@@ -48,6 +52,15 @@ private slots:
         window.runHandler(QStringLiteral("mnuEditUndo"));
         QCOMPARE(window.lvwItems()->model()->rowCount(), demoItems);
         QVERIFY(messages.asked().isEmpty());
+
+        // A row brought into view (as Find does) scrolls the view the user sees.
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.lvwItems()->setFixedHeight(70);
+        QTRY_VERIFY(window.lvwItems()->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(window.lvwItems()->verticalScrollBar()->value(), 0);
+        emit items.controller().scrollToRow(demoItems);
+        QTRY_VERIFY(window.lvwItems()->verticalScrollBar()->value() > 0);
     }
 };
 
