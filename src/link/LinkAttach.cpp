@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTreeView>
 
 // The application core's view of the server, through the link's session.
 class LinkServerControl : public ServerControl
@@ -149,6 +150,13 @@ LinkAttach::LinkAttach(frmMorvane &window, MorvaneState &state, Settings &settin
             frmWaitNCEData::unload(m_window);
         else
             frmWaitNCEData::load(m_window, caption);
+    };
+    services.enableListView = [this] {
+        QTreeView *list = m_window.lvwItems();
+        if (list && !list->isEnabled()) {
+            list->setEnabled(true);
+            list->viewport()->update();
+        }
     };
     services.cabLoco0 = [this](int cab) {
         return cab >= 0 && cab < 64 ? m_state.CabList[size_t(cab)].Loco(0) : QString();

@@ -511,8 +511,12 @@ void LinkController::grantExclusiveAccess()
 void LinkController::scans()
 {
     const bool usable = m_ms.bConnected && !(m_ms.bNCEUSB && !m_ms.bUSBMemAccess);
-    if (!usable || !m_server)
+    if (!usable || !m_server) {
+        // Without scans the list opened at start-up is given back here; not while an editor commits to it.
+        if (!m_ms.bItemUpdating)
+            m_host.enableListView();
         return;
+    }
     // Scans are carried on reply by reply by the transfer engines; without them none is started.
     const bool usb = m_ms.bNCEUSB;
     if (!m_transfers || !m_ms.bCabAutoPoll || m_ms.iPollCount != 0 || transferBusy())
@@ -584,6 +588,8 @@ void LinkController::scanEnd(bool usb)
     if (usb)
         m_ms.bDCCTwinRead = false;
     emit scanActive(false);
+    if (!m_ms.bItemUpdating)
+        m_host.enableListView();
     if (m_ms.iNumDetAIUs != 0 && !m_ms.bAIUReportForced) {
         for (int i = 0; i < m_ms.iNumDetAIUs && i < 64; ++i)
             m_server->setDetectedAIU(i, m_ms.DetAIUList[i]);

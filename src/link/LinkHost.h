@@ -34,6 +34,8 @@ public:
     virtual void checkForUpdate() {}
     virtual void autoOpenItemList(const QString &) {}
     virtual void refreshItemList() {}
+    // The item list view, left disabled by the start-up list's opening (or a scan), is enabled and redrawn.
+    virtual void enableListView() {}
     // The transfer wait window of a read the link starts itself (empty caption: take it down).
     virtual void showTransferWait(const QString &caption) { (void)caption; }
     virtual void resetCabRecords() {}

@@ -146,6 +146,11 @@ void LinkSession::refreshItemList()
     if (m_services.refreshItemList)
         m_services.refreshItemList();
 }
+void LinkSession::enableListView()
+{
+    if (m_services.enableListView)
+        m_services.enableListView();
+}
 void LinkSession::showTransferWait(const QString &caption)
 {
     if (m_services.showTransferWait)

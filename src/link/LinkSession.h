@@ -42,7 +42,7 @@ public:
     // Services of later subsystems that the start-up chain calls; unset ones do nothing.
     struct Services {
         std::function<void(const QString &)> restoreComboData, loadAIUAllocation, loadMimicSet, autoOpenItemList;
-        std::function<void()> checkForUpdate, refreshItemList, clearCabAllocations;
+        std::function<void()> checkForUpdate, refreshItemList, clearCabAllocations, enableListView;
         std::function<QString(int)> cabLoco0;
         std::function<void(const QString &)> serverLog, showTransferWait;
         CabItemRows *cabRows = nullptr;
@@ -67,6 +67,7 @@ private:
     void autoOpenItemList(const QString &path) override;
     void refreshItemList() override;
     void showTransferWait(const QString &caption) override;
+    void enableListView() override;
     void resetCabRecords() override;
     void clearCabAllocations() override;
     QString cabLoco0(int cab) const override;

@@ -360,6 +360,19 @@ TEST_F(LinkTest, AReadThatReceivedNothingReconnectsAtOnce)
     EXPECT_TRUE(server.take().contains(QStringLiteral("Connect 0")));
 }
 
+TEST_F(LinkTest, AFullCycleGivesTheListBackUnlessAnEditorCommitsToIt)
+{
+    ms.bConnectTried = true; // unconnected: no scan, the list is given back on the full cycle
+    ms.bItemUpdating = true;
+    for (int i = 0; i < 10; ++i)
+        tick();
+    EXPECT_FALSE(host.listCalls.contains(QStringLiteral("enable list")));
+    ms.bItemUpdating = false;
+    for (int i = 0; i < 10; ++i)
+        tick();
+    EXPECT_TRUE(host.listCalls.contains(QStringLiteral("enable list")));
+}
+
 TEST_F(LinkTest, PrepareConnectResetsOnlyTheLinkState)
 {
     connect();

@@ -161,6 +161,7 @@ public:
     QStringList listCalls;
     void refreshItemList() override { listCalls << QStringLiteral("refresh"); }
     void clearCabAllocations() override { listCalls << QStringLiteral("release cab items"); }
+    void enableListView() override { listCalls << QStringLiteral("enable list"); }
     void resetCabRecords() override { ++cabResets; }
     QStringList waitWindow;
     void showTransferWait(const QString &caption) override { waitWindow << caption; }

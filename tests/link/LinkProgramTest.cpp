@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QTest>
 
 #include <memory>
@@ -38,6 +39,37 @@ class LinkProgramTest : public QObject
     Q_OBJECT
 
 private slots:
+private slots:
+    void aListOpenedAtStartIsUsableOnceTheLinkHasRunAFullCycle()
+    {
+        QTemporaryDir dir;
+        MorvaneState state;
+        Settings settings(dir.filePath(QStringLiteral("Morvane.conf")));
+        frmMorvane window(state, settings);
+        ScriptedMessages messages;
+        window.setMessageService(&messages);
+        LinkAttach link(window, state, settings);
+        ItemListAttachment items(window, state, settings);
+        items.bindLink(link);
+
+        const QString path = dir.filePath(QStringLiteral("Start.itl"));
+        QVERIFY(QFile::copy(QStringLiteral(MORVANE_DATA_DIR "/Example_Item_Lists/MV-Tutorial-Demo-44.itl"), path));
+        frmMorvane::StartOptions options;
+        options.showSplash = false;
+        options.arguments = {path};
+        window.Form_Load(options);
+        QVERIFY(state.bItemListLoaded);
+        QVERIFY(!window.lvwItems()->isEnabled()); // held while the start-up list opens
+
+        FakeServer server;
+        LinkController &lc = link.session().link();
+        lc.setServer(&server);
+        state.bConnectTried = true; // no station: the full cycle only gives the list back
+        state.iCmndCount = 9;
+        lc.tick();
+        QVERIFY(window.lvwItems()->isEnabled());
+    }
+
     void theLinkReachesTheListAndThePanelsWhileTheyAreThere()
     {
         QTemporaryDir dir;
