@@ -54,21 +54,8 @@ public:
             m_proc.waitForFinished(3000);
         }
     }
-    // One control command; its answer lines before "ok" (a line "error..." when it failed or did not answer).
-    QStringList control(const QString &line)
-    {
-        const SimAnswer a = m_control.request(line);
-        return a.ok ? a.lines : QStringList{a.error.startsWith(QLatin1String("error")) ? a.error : QStringLiteral("error: ") + a.error};
-    }
-    QByteArray dump(std::uint32_t at, int length)
-    {
-        return QByteArray::fromHex(control(QStringLiteral("dump %1 %2").arg(at, 4, 16, QLatin1Char('0')).arg(length)).join(QString()).toLatin1());
-    }
-    void poke(std::uint32_t at, const QByteArray &bytes)
-    {
-        for (int off = 0; off < bytes.size(); off += 64)
-            control(QStringLiteral("poke %1 %2").arg(at + off, 4, 16, QLatin1Char('0')).arg(QString::fromLatin1(bytes.mid(off, 64).toHex(' '))));
-    }
+    QByteArray dump(std::uint32_t at, int length) { return m_control.dump(at, length); }
+    void poke(std::uint32_t at, const QByteArray &bytes) { m_control.poke(at, bytes); }
 
 private:
     QProcess m_proc;

@@ -8,6 +8,9 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <algorithm>
+#include <cstdint>
+
 struct SimAnswer {
     bool ok = false;
     QStringList lines; // the answer lines before "ok", without the tag
@@ -52,7 +55,34 @@ public:
         return answer;
     }
 
+    // The station's memory from `from` on, `length` bytes; a request that fails adds its error to `errors`.
+    QByteArray dump(std::uint32_t from, int length, QStringList *errors = nullptr)
+    {
+        QByteArray bytes;
+        for (int off = 0; off < length; off += 4096) {
+            const SimAnswer a = request(QStringLiteral("dump %1 %2").arg(from + off, 4, 16, QLatin1Char('0')).arg(std::min(4096, length - off)));
+            note(a, errors);
+            for (const QString &l : a.lines)
+                bytes += QByteArray::fromHex(l.toLatin1());
+        }
+        return bytes;
+    }
+
+    // Writes `bytes` into the station's memory at `at`, 64 bytes a request.
+    void poke(std::uint32_t at, const QByteArray &bytes, QStringList *errors = nullptr)
+    {
+        for (int off = 0; off < bytes.size(); off += 64)
+            note(request(QStringLiteral("poke %1 %2").arg(at + off, 4, 16, QLatin1Char('0')).arg(QString::fromLatin1(bytes.mid(off, 64).toHex(' ')))),
+                 errors);
+    }
+
 private:
+    static void note(const SimAnswer &a, QStringList *errors)
+    {
+        if (!a.ok && errors)
+            *errors << a.error;
+    }
+
     QProcess &m_sim;
     int m_requests = 0;
 };

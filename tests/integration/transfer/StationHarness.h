@@ -133,31 +133,21 @@ public:
         }
     }
 
-    // One control command of the simulator; its answer lines before "ok". A refused or unanswered request
-    // fails the test.
-    QStringList control(const QString& line)
-    {
-        const SimAnswer a = simControl.request(line);
-        if (!a.ok)
-            ADD_FAILURE() << "ncesim: " << line.toStdString() << ": " << a.error.toStdString();
-        return a.lines;
-    }
-
     QByteArray dump(std::uint32_t from, int length)
     {
-        QByteArray bytes;
-        for (int off = 0; off < length; off += 4096) {
-            const QStringList lines = control(QStringLiteral("dump %1 %2").arg(from + off, 4, 16, QLatin1Char('0')).arg(std::min(4096, length - off)));
-            for (const QString& l : lines)
-                bytes += QByteArray::fromHex(l.toLatin1());
-        }
+        QStringList errors;
+        const QByteArray bytes = simControl.dump(from, length, &errors);
+        for (const QString& e : errors)
+            ADD_FAILURE() << "ncesim: dump: " << e.toStdString();
         return bytes;
     }
 
     void poke(std::uint32_t at, const QByteArray& bytes)
     {
-        for (int off = 0; off < bytes.size(); off += 64)
-            control(QStringLiteral("poke %1 %2").arg(at + off, 4, 16, QLatin1Char('0')).arg(QString::fromLatin1(bytes.mid(off, 64).toHex(' '))));
+        QStringList errors;
+        simControl.poke(at, bytes, &errors);
+        for (const QString& e : errors)
+            ADD_FAILURE() << "ncesim: poke: " << e.toStdString();
     }
 
     // Runs one engine call and waits until the transfer has ended (bounded); false when it did not end or
