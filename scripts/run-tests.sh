@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-bash scripts/build.sh build
+# The benchmarks are built too (not run), so that they never rot.
+bash scripts/build.sh build -DMORVANE_BENCHMARKS=ON
 dbus-run-session -- env QT_QPA_PLATFORM=offscreen \
     ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300
 if [ "${1:-}" = "--sanitize" ]; then

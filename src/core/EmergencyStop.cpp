@@ -86,6 +86,7 @@ void EmergencyStop::InitiateEmStop()
     if (m_state.bEmStopActive)
         return;
     m_state.bEmStopActive = true;
+    m_server.setEmergencyStopActive(true);
     const auto shuttingDown = [this] { return m_state.bShutDown; };
     const bool smartBooster = m_state.sSystemName.left(13) == QLatin1String("Smart Booster");
 

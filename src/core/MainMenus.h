@@ -14,6 +14,8 @@ public:
     virtual void setItemChecked(const QString &name, bool checked) = 0;
     virtual void setItemCaption(const QString &name, const QString &caption) = 0;
     virtual void setButtonEnabled(const QString &key, bool enabled) = 0;
+    // Gives a toolbar button the picture of that key ("NoAIUAlloc").
+    virtual void setButtonImage(const QString &key, const QString &pictureKey) = 0;
     virtual bool buttonEnabled(const QString &key) const = 0;
     // Enables or disables the toolbar entries at positions first..last (counted from 1, separators included).
     virtual void setButtonRangeEnabled(int first, int last, bool enabled) = 0;

@@ -16,6 +16,8 @@ public:
     virtual void setNumberCabs(qint16 count) = 0;
     virtual void SetEmStop() = 0;
     virtual void ClearEmStop() = 0;
+    // The emergency stop is in force (or has ended): a wait for an operate command's reply ends at once.
+    virtual void setEmergencyStopActive(bool active) = 0;
     virtual void TrackPower(bool enable) = 0;
     // An operate panel or editor holds items of the list.
     virtual void setOperateState(bool locked) = 0;
@@ -31,6 +33,7 @@ public:
     void setNumberCabs(qint16) override {}
     void SetEmStop() override {}
     void ClearEmStop() override {}
+    void setEmergencyStopActive(bool) override {}
     void TrackPower(bool) override {}
     void setOperateState(bool) override {}
     void StopAllEvents() override {}

@@ -7,6 +7,7 @@
 #include "core/ServerControl.h"
 #include "core/LocoPanelControl.h"
 #include "core/UserAlert.h"
+#include "core/DuplicateAddressWarning.h"
 #include "operate/AlertHost.h"
 #include "operate/UserAlertModel.h"
 #include "core/frmAbout.h"
@@ -50,6 +51,7 @@ public:
     void setNumberCabs(qint16 n) override { m_main.server().setNumberCabs(n); }
     void SetEmStop() override { m_main.server().SetEmStop(); }
     void ClearEmStop() override { m_main.server().ClearEmStop(); }
+    void setEmergencyStopActive(bool active) override { m_main.server().setEmergencyStopActive(active); }
     void TrackPower(bool on) override { m_main.server().TrackPower(on); }
     void setOperateState(bool l) override { m_main.server().setOperateState(l); }
     void StopAllEvents() override { m_main.server().StopAllEvents(); }
@@ -1031,8 +1033,7 @@ void frmMorvane::StartupComplete()
     if (m_state.bTutorialAtStart)
         m_state.bTutorialDue = true;
     if (m_state.bDupAcsyAddr) {
-        m_messages->MsgBoxCentre(QStringLiteral("Two or more Accessory Items use the same Address   "), Msg::Exclamation,
-                                 QStringLiteral("Warning - Duplicate Accessory Addresses"));
+        m_messages->MsgBoxCentre(DuplicateAddressWarning::text(), Msg::Exclamation, DuplicateAddressWarning::title());
         m_state.bDupAcsyAddr = false;
     }
 }

@@ -58,7 +58,7 @@ public:
     void runHandler(const QString &name);
     // Toolbar entries in order, separators included (38).
     const QList<QAction *> &toolbarEntries() const { return m_toolbarEntries; }
-    void setButtonImage(const QString &key, const QString &pictureKey);
+    void setButtonImage(const QString &key, const QString &pictureKey) override;
 
     void setItemEnabled(const QString &name, bool enabled) override;
     bool itemEnabled(const QString &name) const override;

@@ -1,4 +1,5 @@
 #include "items/ItemListController.h"
+#include "core/DuplicateAddressWarning.h"
 
 #include "items/ItemListFile.h"
 #include "items/ItemListHost.h"
@@ -32,10 +33,6 @@ const QString kIncorrectFormat = joinLines({"This file does not appear to be a v
 const QString kErrorOpening = joinLines({"The selected Morvane Item List has either    ",
                                          "been corrupted or removed from the folder    ", "",
                                          "Loading of the Item List cannot proceed    "});
-const QString kDuplicate = joinLines({"One or more Accessory (Turnout) Addresses have been    ",
-                                      "assigned to more than one Item in the loaded Item List     ", "",
-                                      "You are recommended to remove the Item(s) containing     ",
-                                      "such duplicate Accessory Addresses from the Item List   "});
 const QString kListFull = joinLines({"Item List now contains the Maximum   ", "Allowed Number of Items   ", "",
                                      "Further Edits will result in Program Errors !   ", "",
                                      "Save the current Item List then edit the   ",
@@ -465,7 +462,7 @@ void ItemListController::duplicateWarning()
 {
     if (!m_state.tables.bDupAcsyAddr)
         return;
-    m_host.MsgBoxCentre(kDuplicate, 48, QStringLiteral("Warning - Duplicate Accessory Addresses"));
+    m_host.MsgBoxCentre(DuplicateAddressWarning::text(), 48, DuplicateAddressWarning::title());
     m_state.tables.bDupAcsyAddr = false;
 }
 

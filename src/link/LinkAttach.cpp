@@ -18,47 +18,50 @@
 #include "operate/UserAlertModel.h"
 #include "platform/PulsorTimer.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTreeView>
 
-// The application core's view of the server, through the link's session.
+// The application core's view of the server: the one the link is using.
 class LinkServerControl : public ServerControl
 {
 public:
     explicit LinkServerControl(LinkSession &s) : m_s(s) {}
-    bool NCEMemAccess() const override { return m_s.server() && m_s.server()->nceMemAccess(); }
+    bool NCEMemAccess() const override { return m_s.link().server() && m_s.link().server()->nceMemAccess(); }
     void setNumberAIUs(qint16 n) override
     {
-        if (m_s.server())
-            m_s.server()->setNumberAIUs(n);
+        if (m_s.link().server())
+            m_s.link().server()->setNumberAIUs(n);
     }
     void setNumberCabs(qint16 n) override
     {
-        if (m_s.server())
-            m_s.server()->setNumberCabs(n);
+        if (m_s.link().server())
+            m_s.link().server()->setNumberCabs(n);
     }
     void SetEmStop() override
     {
-        if (m_s.server())
-            m_s.server()->setEmStop();
+        if (m_s.link().server())
+            m_s.link().server()->setEmStop();
     }
     void ClearEmStop() override
     {
-        if (m_s.server())
-            m_s.server()->clearEmStop();
+        if (m_s.link().server())
+            m_s.link().server()->clearEmStop();
     }
+    void setEmergencyStopActive(bool active) override { m_s.link().setEmergencyStopActive(active); }
     void TrackPower(bool on) override
     {
-        if (m_s.server())
-            m_s.server()->trackPower(on);
+        if (m_s.link().server())
+            m_s.link().server()->trackPower(on);
     }
     void setOperateState(bool locked) override
     {
-        if (m_s.server())
-            m_s.server()->setOperateState(locked);
+        if (m_s.link().server())
+            m_s.link().server()->setOperateState(locked);
     }
     void StopAllEvents() override { m_s.shutDown(); }
 
@@ -158,6 +161,12 @@ LinkAttach::LinkAttach(frmMorvane &window, MorvaneState &state, Settings &settin
             list->viewport()->update();
         }
     };
+    services.busyPointer = [this](bool busy) {
+        if (busy)
+            m_window.setCursor(Qt::WaitCursor);
+        else
+            m_window.unsetCursor();
+    };
     services.cabLoco0 = [this](int cab) {
         return cab >= 0 && cab < 64 ? m_state.CabList[size_t(cab)].Loco(0) : QString();
     };
@@ -184,6 +193,17 @@ LinkAttach::LinkAttach(frmMorvane &window, MorvaneState &state, Settings &settin
         lockForScan(active);
     });
     connect(&link, &LinkController::emergencyStopCleared, this, [this] { m_window.alertModel().closeAlert(); });
+    connect(&link, &LinkController::emergencyStopReport, this, &LinkAttach::showEmergencyStop);
+    connect(&link, &LinkController::trackPowerOff, this, [this] {
+        m_window.setItemCaption(QStringLiteral("mnuDiagTrackPower"), QStringLiteral("Enable Track Power"));
+        UserAlertModel &alert = m_window.alertModel();
+        if (alert.loaded() && alert.caption() == UserAlertModel::kStopCaption)
+            alert.showPowerOff(LinkController::powerOffNote());
+    });
+    connect(&link, &LinkController::scanMonitorText, this, [this](const QString &text) { m_window.setPanelText(2, text); });
+    connect(&link, &LinkController::monitorScanOff, this, [this] {
+        m_window.setPanelText(2, QStringLiteral("Items : %1").arg(m_state.iShownItems));
+    });
     connect(&link, &LinkController::showFoundSystems, this, [this](const QStringList &systems) {
         auto *dlg = new frmFoundSystems(systems, &m_window);
         dlg->setAttribute(Qt::WA_DeleteOnClose);
@@ -214,7 +234,9 @@ LinkAttach::LinkAttach(frmMorvane &window, MorvaneState &state, Settings &settin
     });
     window.setHandler(QStringLiteral("mnuDiagConnect"), [this] { m_session->link().diagConnect(); });
     window.setHandler(QStringLiteral("mnuDiagDisconnect"), [this] { m_session->link().diagDisconnect(); });
-    window.setHandler(QStringLiteral("mnuViewRefresh"), [this] { m_session->link().requestCabRescan(); });
+    window.setHandler(QStringLiteral("mnuViewRefresh"), [this] { m_session->link().refreshItemAllocation(); });
+    window.setHandler(QStringLiteral("mnuViewMonitor"), [this] { m_session->link().toggleMonitorScan(); });
+    link.setMenus(&m_window);
 
     Shutdown::Hooks &h = window.exitHooks();
     auto stopTimer = h.stopLinkTimer;
@@ -229,6 +251,59 @@ LinkAttach::LinkAttach(frmMorvane &window, MorvaneState &state, Settings &settin
             release();
         m_session->shutDown();
     };
+}
+
+void LinkAttach::showEmergencyStop(int state)
+{
+    UserAlertModel &alert = m_window.alertModel();
+    const LinkController::EmergencyStopAlert a = LinkController::emergencyStopAlert(state, m_state.bNCEUSB);
+    switch (a.show) {
+    case LinkController::EmergencyStopAlert::Show::Alert:
+        alert.showUserAlert(UserAlertModel::kStopCaption, UserAlertModel::kStop, a.subject, a.note);
+        if (a.cutPowerDisabled)
+            alert.setCutPowerEnabled(false);
+        break;
+    case LinkController::EmergencyStopAlert::Show::PowerOff:
+        m_window.setItemCaption(QStringLiteral("mnuDiagTrackPower"), QStringLiteral("Enable Track Power"));
+        alert.showPowerOff(a.note);
+        break;
+    case LinkController::EmergencyStopAlert::Show::ResumeOnly:
+        break;
+    }
+    alert.setResumeVisible(true);
+}
+
+void LinkAttach::showSelectConnection()
+{
+    // One entry per listed system ("01 NCE PowerCab - COM 04 - USB I/F 7.3.3"); a system reported gone is hidden.
+    QMenu *menu = m_window.menu(QStringLiteral("mnuNCESelConnect"));
+    if (!menu)
+        return;
+    const LinkState &st = m_session->linkState();
+    const QList<QAction *> actions = menu->actions();
+    for (int i = actions.size(); i < st.availSystems.size(); ++i) {
+        QAction *a = menu->addAction(QString());
+        a->setObjectName(QStringLiteral("mnuNCEAvailSys%1").arg(i + 1));
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, entry = i + 1] {
+            if (m_session->link().selectSystem(entry) && !m_wait) {
+                auto *w = new frmWaitSysScan(&m_window);
+                w->setAttribute(Qt::WA_DeleteOnClose);
+                w->lblWaitSearch()->setText(QStringLiteral("Please wait for connection to selected system to complete"));
+                w->lblConnect()->setText(m_session->linkState().progressText);
+                m_wait = w;
+                w->show();
+            }
+            showSelectConnection();
+        });
+    }
+    const QList<QAction *> all = menu->actions();
+    for (int i = 0; i < all.size(); ++i) {
+        const QString text = st.availSystems.value(i);
+        all[i]->setText(QStringLiteral("%1 %2").arg(i + 1, 2, 10, QLatin1Char('0')).arg(text));
+        all[i]->setVisible(!text.isEmpty());
+        all[i]->setChecked(st.checkedSystem == i + 1);
+    }
 }
 
 void LinkAttach::setTransferItems(TransferItems *items)
@@ -263,6 +338,9 @@ void LinkAttach::lockForScan(bool scanning)
             m_window.setButtonEnabled(QLatin1String(key), false);
         for (const char *key : {"AIUAlloc", "MimicAutoLoad", "RouteMacroTable", "Operate", "Refresh"})
             m_window.setButtonEnabled(QLatin1String(key), false);
+        // The scan changes the list's controller column under it: the list takes no clicks meanwhile.
+        if (QTreeView *list = m_window.lvwItems())
+            list->setEnabled(false);
         return;
     }
     m_window.setItemEnabled(QStringLiteral("mnuViewRefresh"), true);
@@ -271,16 +349,29 @@ void LinkAttach::lockForScan(bool scanning)
         m_window.setItemEnabled(QLatin1String(name), true);
     m_window.setButtonEnabled(QStringLiteral("RouteMacroTable"), true);
     m_state.bNCEMenuOn = true;
+    // What the operate lock holds off (a panel or an editor holds an item) stays off.
+    const bool operateLocked =
+        m_state.opBuff.anyPanelSlotInUse() || m_state.iOperateCount != 0 || m_state.iOpenEditors != 0;
     if (m_state.bItemListLoaded && m_state.iOpenEditors == 0) {
-        for (const char *name : {"mnuItem", "mnuEdit", "mnuPopUp"})
+        for (const char *name : {"mnuItem", "mnuPopUp"})
             m_window.setItemEnabled(QLatin1String(name), true);
-        for (const char *key : editButtons)
-            m_window.setButtonEnabled(QLatin1String(key), true);
+        if (!operateLocked) {
+            m_window.setItemEnabled(QStringLiteral("mnuEdit"), true);
+            for (const char *key : editButtons)
+                m_window.setButtonEnabled(QLatin1String(key), true);
+        } else {
+            // Find and the file-order sort do not change the list.
+            for (const char *key : {"Find", "FileOrder"})
+                m_window.setButtonEnabled(QLatin1String(key), true);
+        }
     }
     for (const char *name : {"mnuView", "mnuFile", "mnuFileMimicLoad", "mnuFileAIUAlloc"})
         m_window.setItemEnabled(QLatin1String(name), true);
-    for (const char *key : fileButtons)
-        m_window.setButtonEnabled(QLatin1String(key), true);
+    for (const char *key : fileButtons) {
+        const QLatin1String k(key);
+        if (!operateLocked || (k != QLatin1String("New") && k != QLatin1String("Open") && k != QLatin1String("OpenMerge")))
+            m_window.setButtonEnabled(k, true);
+    }
     for (const char *key : {"MimicAutoLoad", "AIUAlloc"})
         m_window.setButtonEnabled(QLatin1String(key), true);
     if (m_state.bNCEUSB)
@@ -305,7 +396,9 @@ void LinkAttach::showLink()
         system = QStringLiteral("imgUSBBlu");
     m_window.setPanelPicture(5, system, st.systemTip);
     m_window.setPanelPicture(6, lampPicture(st.portLamp), st.portTip);
+    m_window.setPanelText(5, m_state.bConnected ? m_state.sSystemName : QStringLiteral("Not Connected"));
     m_window.setWindowTitle(st.caption);
+    showSelectConnection();
 }
 
 void LinkAttach::showTimeOut(const QString &title, const QString &text)

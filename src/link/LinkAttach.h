@@ -30,6 +30,8 @@ private:
     void showTimeOut(const QString &title, const QString &text);
     void addServerLine(const QString &line);
     void lockForScan(bool scanning);
+    void showEmergencyStop(int state);
+    void showSelectConnection();
 
     frmMorvane &m_window;
     MorvaneState &m_state;

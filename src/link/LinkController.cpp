@@ -5,6 +5,7 @@
 
 #include "link/CabReport.h"
 #include "link/CommandServer.h"
+#include "core/MainMenus.h"
 #include "core/MorvaneState.h"
 #include "link/LinkHost.h"
 #include "link/LinkScheduler.h"
@@ -22,6 +23,9 @@ const QString kOperateTimedOut = QStringLiteral("Operate Command Timed Out");
 const QString kTransferError = QStringLiteral("Data Transfer Error");
 const QString kConsistWaitCaption = QStringLiteral("NCE Data Transfer - Consist Status");
 const QString kNoSystemCaption = QStringLiteral(" Morvane - No NCE System Connected");
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kResumeLine = QStringLiteral("Click Resume to restart operations");
+const QString kAfterLine = QStringLiteral(" - AFTER cause of problem is resolved");
 
 QString pad(int v, int width) { return QStringLiteral("%1").arg(v, width, 10, QLatin1Char('0')); }
 QString hex2(int v) { return QStringLiteral("%1").arg(v, 2, 16, QLatin1Char('0')).toUpper(); }
@@ -272,8 +276,7 @@ void LinkController::afterOperate()
             text.replace(3, 2, pad(m_server->nextCab(), 2));
         if (m_ms.iNumDetAIUs != 0)
             text.replace(9, 2, pad(m_server->nextAIU(), 2));
-        m_st.progressText = text;
-        emit progressText(text);
+        emit scanMonitorText(text);
     }
     if (m_ms.iCmndCount >= 10) {
         ++m_ms.iLinkCount;
@@ -372,11 +375,20 @@ bool LinkController::earlyBranches()
                 m_ms.bManComboRest = false;
             } else {
                 m_ms.bComboRestored = true;
-                m_host.restoreComboData(path);
+                if (!m_host.restoreComboData(path)) {
+                    log(QStringLiteral("LinkOutput ComboRest Skipped - No Combined Restore"));
+                    m_ms.bManComboRest = false;
+                    return false;
+                }
             }
         }
         log(QStringLiteral("LinkOutput ComboRest"));
         return true;
+    }
+    if (m_ms.bLoadComboSyst && !m_host.comboRestoreAvailable()) {
+        // Start-up goes on without it rather than wait for a restore that cannot run.
+        log(QStringLiteral("LinkOutput LoadCombo Skipped - No Combined Restore"));
+        m_ms.bLoadComboSyst = false;
     }
     if (m_ms.bLoadComboSyst) {
         if (!m_ms.bCabScanDone && m_ms.iPollCount == 0) {
@@ -400,7 +412,11 @@ bool LinkController::earlyBranches()
             } else {
                 m_ms.bComboRestored = true;
                 m_ms.bStartReadsDone = true;
-                m_host.restoreComboData(path);
+                if (!m_host.restoreComboData(path)) {
+                    log(QStringLiteral("LinkOutput LoadCombo Skipped - No Combined Restore"));
+                    m_ms.bLoadComboSyst = false;
+                    return false;
+                }
             }
         }
         log(QStringLiteral("LinkOutput EndLoadCombo"));
@@ -453,13 +469,25 @@ void LinkController::autoLoads()
                        48);
             m_ms.bAutoLoadAIU = false;
             m_host.setSetting(QStringLiteral("Main/AIULoadAuto"), QStringLiteral("0"));
+            if (m_menus) {
+                m_menus->setItemChecked(QStringLiteral("mnuFileAIUAlloc"), false);
+                m_menus->setButtonImage(QStringLiteral("AIUAlloc"), QStringLiteral("NoAIUAlloc"));
+            }
         } else {
+            m_ms.bStartAIUAuto = true;
+            setEnabled({"mnuFileAIUAlloc"}, true);
+            if (m_menus)
+                m_menus->setButtonEnabled(QStringLiteral("AIUAlloc"), true);
             m_host.loadAIUAllocation(path);
+            m_ms.bStartAIUAuto = false;
             // A load that failed has told the user; it is not tried again on every cycle.
             if (!m_ms.bAIUAllocLoaded)
                 m_ms.bAutoLoadAIU = false;
         }
     }
+    if (m_ms.bConnected && m_ms.bNCEUSB && m_ms.iUSBSoftVer < 7)
+        setEnabled({"mnuViewAIUAlloc"}, false);
+    setEnabled({"mnuFileMimicLoad"}, true);
     if (m_ms.bStartLoadsDue && m_ms.bAutoLoadMimics && !m_ms.bMimicSetLoaded) {
         const QString path = m_host.setting(QStringLiteral("Main/LastMimicFile"), QStringLiteral("None")).toString();
         if (!m_host.fileExists(path)) {
@@ -469,8 +497,14 @@ void LinkController::autoLoads()
                        48);
             m_ms.bAutoLoadMimics = false;
             m_host.setSetting(QStringLiteral("Main/AutoLoadMimics"), QStringLiteral("0"));
+            if (m_menus) {
+                m_menus->setItemChecked(QStringLiteral("mnuFileMimicLoad"), false);
+                m_menus->setButtonImage(QStringLiteral("MimicAutoLoad"), QStringLiteral("MimicLoadDisable"));
+            }
         } else {
+            m_ms.bStartMimicAuto = true;
             m_host.loadMimicSet(path);
+            m_ms.bStartMimicAuto = false;
             if (!m_ms.bMimicSetLoaded)
                 m_ms.bAutoLoadMimics = false;
         }
@@ -497,6 +531,9 @@ void LinkController::grantExclusiveAccess()
     m_ms.bWaitCabPoll = false;
     m_ms.iPollCount = 0;
     m_ms.bNCECabs = false;
+    setEnabled({"mnuViewRefresh", "mnuFileComboData"}, false);
+    if (m_menus)
+        m_menus->setButtonEnabled(QStringLiteral("Refresh"), false);
     if (m_server)
         m_server->setNCEMemAccess(false);
     if (m_grantToken)
@@ -517,11 +554,15 @@ void LinkController::scans()
             m_host.enableListView();
         return;
     }
+    scanBranches();
+    connectedMenuState();
+}
+
+void LinkController::scanBranches()
+{
     // Scans are carried on reply by reply by the transfer engines; without them none is started.
     const bool usb = m_ms.bNCEUSB;
     if (!m_transfers || !m_ms.bCabAutoPoll || m_ms.iPollCount != 0 || transferBusy())
-        return;
-    if (usb && !m_ms.bUSBMemAccess)
         return;
     if (m_ms.bNCECabRescan && (m_ms.bCabStatusAuto || m_ms.bUserNCECabScan) && m_ms.iOpenEditors == 0 &&
         m_ms.iOperateCount == 0) {
@@ -543,6 +584,51 @@ void LinkController::scans()
         nextBatch(usb, true);
     else
         scanEnd(usb);
+}
+
+void LinkController::setEnabled(std::initializer_list<const char *> names, bool enabled)
+{
+    if (!m_menus)
+        return;
+    for (const char *name : names)
+        m_menus->setItemEnabled(QLatin1String(name), enabled);
+}
+
+void LinkController::connectedMenuState()
+{
+    // While the main menus are off (a decoder being programmed) nothing is switched back on here.
+    if (!m_menus || !m_ms.bMenusEnabled)
+        return;
+    if (!(m_menus->buttonEnabled(QStringLiteral("Refresh")) && m_ms.bConnected)) {
+        // A scan or a window with exclusive access holds the station.
+        setEnabled({"mnuFile", "mnuEdit", "mnuView", "mnuItem", "mnuPopUp"}, false);
+        return;
+    }
+    setEnabled({"mnuNCE"}, true);
+    m_ms.bNCEMenuOn = true;
+    if (m_ms.bItemListLoaded && m_ms.iOpenEditors == 0) {
+        // An operate panel holds an item of the list: the list cannot be edited under it.
+        const bool operating = m_ms.iOperateCount != 0;
+        setEnabled({"mnuEdit", "mnuItemEditCVs", "mnuPopUpEditCVs"}, !operating);
+        setEnabled({"mnuItem", "mnuPopUp"}, true);
+    }
+    setEnabled({"mnuView", "mnuFile"}, true);
+}
+
+void LinkController::unconnectedMenus()
+{
+    setEnabled({"mnuFile", "mnuNCE"}, true);
+    m_ms.bNCEMenuOn = true;
+    setEnabled({"mnuNCESystBack", "mnuNCECnstBack", "mnuNCEMacrBack", "mnuNCEHandBack", "mnuNCESystRest",
+                "mnuNCECnstRest", "mnuNCEMacrRest", "mnuNCEHandRest", "mnuNCEComboBack", "mnuNCEComboRest",
+                "mnuNCESetupCmnd", "mnuNCESetupHCab", "mnuItemAllocNCE", "mnuItemOperate", "mnuPopUpAllocNCE",
+                "mnuPopUpOperate"},
+               false);
+    if (m_menus) {
+        m_menus->setItemCaption(QStringLiteral("mnuNCEComboBack"), QStringLiteral("PowerCab Combo &Backup"));
+        m_menus->setItemCaption(QStringLiteral("mnuNCEComboRest"), QStringLiteral("PowerCab Combo &Restore"));
+        m_menus->setButtonEnabled(QStringLiteral("Operate"), false);
+    }
 }
 
 void LinkController::scanStart(bool usb)
@@ -610,6 +696,10 @@ void LinkController::scanEnd(bool usb)
         m_server->setSystemTypeID(m_ms.iSystemType);
         m_ms.bCabScanStarted = true;
     }
+    const bool anything = m_ms.iCabScanCount != 0 || m_ms.iNumDetAIUs != 0;
+    setEnabled({"mnuViewMonitor"}, anything);
+    if (!anything && m_menus)
+        m_menus->setItemChecked(QStringLiteral("mnuViewMonitor"), false);
 }
 
 void LinkController::itemListRequest()
@@ -811,6 +901,32 @@ void LinkController::onEmergencyStop(int state)
     });
 }
 
+const QString &LinkController::powerOffNote()
+{
+    static const QString note = kResumeLine + kCrLf + kAfterLine;
+    return note;
+}
+
+LinkController::EmergencyStopAlert LinkController::emergencyStopAlert(int state, bool usb)
+{
+    EmergencyStopAlert a;
+    if (state == 15) {
+        a.show = EmergencyStopAlert::Show::Alert;
+        a.subject = QStringLiteral("Emergency Stop Activated !");
+        a.note = usb ? kCrLf + kResumeLine + kCrLf + kAfterLine
+                     : kResumeLine + kCrLf + kAfterLine + kCrLf + kCrLf + QStringLiteral(" Click Cut Power to remove Track Power");
+    } else if (state == 2) {
+        a.show = EmergencyStopAlert::Show::PowerOff;
+        a.note = powerOffNote();
+    } else if (state >= 5 && state <= 14) {
+        a.show = EmergencyStopAlert::Show::Alert;
+        a.subject = QStringLiteral("Emergency Stop Failed !   ") + QString::number(state, 16).toUpper();
+        a.note = powerOffNote();
+        a.cutPowerDisabled = true;
+    }
+    return a;
+}
+
 void LinkController::onReceived(const QString &data)
 {
     QString text;
@@ -832,6 +948,13 @@ void LinkController::onProgramVerify(quint8 seq, quint8 value, bool ack, quint32
                                   ack ? QStringLiteral("OK") : QStringLiteral("Fail"));
     m_host.serverLog(line);
     trace(QStringLiteral("COMLink_PrgVfy   "), line);
+    ProgramVerifyResult &r = m_st.programVerify;
+    r.byPrgVfyValue = value;
+    r.byReplyTag = seq;
+    r.bPrgVfyAck = ack;
+    r.bPrgVfyFail = !ack || seq != r.byExpectTag;
+    // Set last: whoever sees it finds the rest already in place.
+    r.bPrgVfyReply = true;
     emit programVerifyResult(seq, value, ack);
 }
 
@@ -972,6 +1095,7 @@ void LinkController::scanCompleted(int n)
                 addAvailableSystem(text(i));
             }
             m_st.selSystem = systems.value(0);
+            setEnabled({"mnuNCESelConnect"}, true);
             emit showFoundSystems(systems);
             emit linkChanged();
         });
@@ -1000,6 +1124,8 @@ void LinkController::scanCompleted(int n)
 void LinkController::noSystems()
 {
     m_ms.bConnected = m_ms.bNCEStarted = m_ms.bSystemFound = m_ms.bPortConnected = false;
+    // Nothing to connect to: the user can still open a list and search again.
+    unconnectedMenus();
     m_st.stationLamp = Lamp::Red;
     m_st.stationTip = QStringLiteral("Not Connected");
     m_st.progressText = QStringLiteral("No Connections to NCE Systems Available");
@@ -1190,6 +1316,8 @@ void LinkController::clearAvailableSystems()
         f.reset();
     m_st.availSystems.clear();
     m_st.sysNotFoundCount = 0;
+    m_st.checkedSystem = 0;
+    setEnabled({"mnuNCESelConnect"}, false);
 }
 
 void LinkController::findConnectedSystems()
@@ -1210,7 +1338,7 @@ void LinkController::findConnectedSystems()
     });
 }
 
-void LinkController::selectSystem(int entry)
+bool LinkController::selectSystem(int entry)
 {
     if (blockingWindowsOpen()) {
         if (!m_ms.bConnectMsgOpen) {
@@ -1223,10 +1351,11 @@ void LinkController::selectSystem(int entry)
                        48);
             m_ms.bConnectMsgOpen = false;
         }
-        return;
+        return false;
     }
     m_ms.bConnectMsgOpen = false;
     m_st.selSystem = m_st.availSystems.value(entry - 1);
+    m_st.checkedSystem = entry;
     m_ms.bSysScanWait = true;
     m_st.progressText = QStringLiteral("Preparing to Connect to ") + m_st.selSystem;
     emit progressText(m_st.progressText);
@@ -1235,6 +1364,7 @@ void LinkController::selectSystem(int entry)
         if (m_server && !m_ms.bShutDown)
             m_server->connectPort(entry);
     });
+    return true;
 }
 
 void LinkController::chooseFoundSystem(int entry)
@@ -1242,6 +1372,7 @@ void LinkController::chooseFoundSystem(int entry)
     if (m_server)
         m_server->connectPort(entry);
     m_st.selSystem = m_st.availSystems.value(entry - 1, m_st.selSystem);
+    m_st.checkedSystem = entry;
     if (m_ms.bSysScanWait) {
         m_ms.bSysScanWait = false;
         emit closeWaitWindow();
@@ -1252,6 +1383,7 @@ void LinkController::cancelFoundSystems()
 {
     m_ms.bConnected = false;
     m_ms.bNCEStarted = false;
+    unconnectedMenus();
     clearAvailableSystems();
     m_st.stationLamp = Lamp::Red;
     m_st.stationTip = QStringLiteral("Not Connected");
@@ -1286,6 +1418,60 @@ void LinkController::diagDisconnect()
         m_server->disconnectPort();
     log(QStringLiteral("Diag Disconnect"));
     emit linkChanged();
+}
+
+void LinkController::refreshItemAllocation()
+{
+    if (m_ms.bUserNCECabScan) {
+        // A manual rescan is still pending: it is asked for again, with no question and no wait.
+        requestCabRescan();
+        return;
+    }
+    m_host.setBusyPointer(true);
+    requestExclusiveAccess([this](bool) {
+        // The question comes after the tick's step, so that the box does not hold the tick.
+        m_sched.after(std::chrono::milliseconds(0), [this] {
+            m_host.setBusyPointer(false);
+            if (m_ms.bShutDown)
+                return;
+            const QString head = QStringLiteral(" Automatic update of NCE Cabs Status    \n");
+            if (m_ms.bCabStatusAuto) {
+                const int answer = m_host.ask(QStringLiteral("Cab Status - Automatic Update"),
+                                              head + QStringLiteral(" is currently performed every 6 minutes   \n\n"
+                                                                    " After this manual status update, do   \n"
+                                                                    " you wish to contine automatic updates ?  "),
+                                              36);
+                if (answer == 7)
+                    setCabStatusAuto(false);
+            } else {
+                const int answer = m_host.ask(QStringLiteral("Cab Status - Automatic Update"),
+                                              head + QStringLiteral(" (every 6 minutes) is currently disabled  \n\n"
+                                                                    " After this manual status update, do  \n"
+                                                                    " you wish to enable automatic updates ?   "),
+                                              36);
+                if (answer == 6)
+                    setCabStatusAuto(true);
+            }
+            requestCabRescan();
+        });
+    });
+}
+
+void LinkController::setCabStatusAuto(bool on)
+{
+    m_ms.bCabStatusAuto = on;
+    m_host.setSetting(QStringLiteral("List/CabStatusAuto"), on ? QStringLiteral("1") : QStringLiteral("0"));
+    if (m_menus)
+        m_menus->setItemChecked(QStringLiteral("mnuViewRefresh"), on);
+}
+
+void LinkController::toggleMonitorScan()
+{
+    m_ms.bMonitorScan = !m_ms.bMonitorScan;
+    if (m_menus)
+        m_menus->setItemChecked(QStringLiteral("mnuViewMonitor"), m_ms.bMonitorScan);
+    if (!m_ms.bMonitorScan)
+        emit monitorScanOff();
 }
 
 void LinkController::requestCabRescan()
@@ -1353,6 +1539,26 @@ void LinkController::prepareConnect()
     m_ms.bPollSuspended = false;
     m_scanTurnoutsRead = false;
     m_host.resetCabRecords();
+
+    // No transfer is asked for any more; the programming track is free.
+    m_ms.iNCEMemArea = 0;
+    m_ms.bGoNView = m_ms.bNCEView = m_ms.bGoNTurns = m_ms.bNCETurns = m_ms.bGoNBackup = m_ms.bNCEBackup = false;
+    m_ms.bNCERestore = m_ms.bMacroRest = m_ms.bHandRestore = m_ms.bLocoReadRaw = m_ms.bSysDataRefresh = false;
+    m_ms.bNCEAIURead = m_ms.bAIUReload = m_ms.bAIURefresh = m_ms.bCabDeAlloc = false;
+    m_ms.bTurnOnly = m_ms.bLoadedTurn = false;
+    m_ms.bPrgVfyStart = m_ms.bProgActive = m_ms.bVrfyActive = false;
+    m_ms.iProgTrackItem = 0;
+
+    // The switches the user may have changed since start-up are read again.
+    m_ms.bComboAutoLoad = m_host.setting(QStringLiteral("Main/ComboLoadAuto"), QStringLiteral("0")).toString() == QLatin1String("1");
+    m_ms.bAutoLoadAIU = m_host.setting(QStringLiteral("Main/AIULoadAuto"), QStringLiteral("0")).toString() == QLatin1String("1");
+    m_ms.iLastCabAlloc = m_host.setting(QStringLiteral("List/LastCabAlloc"), QStringLiteral("2")).toInt();
+    m_ms.iLastAIUAlloc = m_host.setting(QStringLiteral("Main/LastAIUAlloc"), QStringLiteral("0")).toInt();
+    m_ms.iLastConsist = 127;
+    if (m_menus) {
+        m_menus->setItemChecked(QStringLiteral("mnuFileComboData"), m_ms.bComboAutoLoad);
+        m_menus->setItemChecked(QStringLiteral("mnuFileAIUAlloc"), m_ms.bAutoLoadAIU);
+    }
 
     // A start still waiting for the server is dropped; a running transfer ends by its engine's own watchdog.
     if (m_starting) {

@@ -15,8 +15,10 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 
 class CommandServer;
+class MainMenus;
 class MorvaneState;
 class LinkHost;
 class LinkScheduler;
@@ -49,6 +51,19 @@ public:
     CommandServer *server() const { return m_server; }
     // The memory-transfer engines, which carry transfers and scan batches on reply by reply.
     void setTransfers(MemoryTransfers *transfers) { m_transfers = transfers; }
+    // The main window's menus and toolbar, which the connection results and the full cycle switch.
+    void setMenus(MainMenus *menus) { m_menus = menus; }
+
+    // What the alert shows for a state of the server's emergency-stop report.
+    struct EmergencyStopAlert {
+        enum class Show { ResumeOnly, Alert, PowerOff };
+        Show show = Show::ResumeOnly;
+        QString subject;
+        QString note;
+        bool cutPowerDisabled = false;
+    };
+    static EmergencyStopAlert emergencyStopAlert(int state, bool usb);
+    static const QString &powerOffNote();
 
     // Starts the link tick.
     void start();
@@ -64,14 +79,20 @@ public:
 
     // NCE menu: search all ports; open a listed system; the choice window's Connect and Cancel.
     void findConnectedSystems();
-    void selectSystem(int entry);
+    // False when windows that hold the link keep a new connection from starting (the user has been told).
+    bool selectSystem(int entry);
     void chooseFoundSystem(int entry);
     void cancelFoundSystems();
+    // View > Monitor AIU/Cab Scan: switches the scan monitor of status panel 2 on or off.
+    void toggleMonitorScan();
     // Diagnostics menu.
     void diagConnect();
     void diagDisconnect();
-    // View > Refresh Item Allocation & Status: asks for a full scan.
+    // View > Refresh Item Allocation & Status: once the link is granted, asks whether the automatic rescan goes
+    // on, then asks for a full scan.
+    void refreshItemAllocation();
     void requestCabRescan();
+    void setCabStatusAuto(bool on);
 
     // Emergency stop in force: an operate wait ends at once.
     void setEmergencyStopActive(bool active);
@@ -123,6 +144,10 @@ signals:
     void startupCompleted();
     // A cab and AIU scan started (menus locked, banner shown) or ended.
     void scanActive(bool active);
+    // Status panel 2 gives up the scan monitor: the item count again.
+    void monitorScanOff();
+    // The scan monitor's text for status panel 2 ("Cab07 AIU--").
+    void scanMonitorText(const QString &text);
 
 private:
     enum class Phase { Idle, Running, QueueWait, OperateWait, ConnectPause };
@@ -152,10 +177,14 @@ private:
     void startupCompletion();
     void grantExclusiveAccess();
     void scans();
+    void scanBranches();
     void scanStart(bool usb);
     void nextBatch(bool usb, bool bringToFront);
     void scanEnd(bool usb);
     void connectedMenuState();
+    // The menus of a program left without a station: a list can be opened and a search started again.
+    void unconnectedMenus();
+    void setEnabled(std::initializer_list<const char *> names, bool enabled);
     void itemListRequest();
 
     // Server events.
@@ -202,6 +231,7 @@ private:
     LinkIntervals m_iv;
     QPointer<CommandServer> m_server;
     MemoryTransfers *m_transfers = nullptr;
+    MainMenus *m_menus = nullptr;
 
     Phase m_phase = Phase::Idle;
     bool m_started = false;

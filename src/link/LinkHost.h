@@ -26,9 +26,13 @@ public:
     // Prompts: buttons and results follow the message-box codes (48 OK, 49 OK/Cancel, 36 Yes/No; 1 OK, 2 Cancel,
     // 6 Yes, 7 No). The default answers OK or Yes.
     virtual int ask(const QString &, const QString &, int buttons) { return buttons == 36 ? 6 : 1; }
+    // The hourglass over the main window while the user waits for the link.
+    virtual void setBusyPointer(bool) {}
 
     // Subsystem services that the start-up chain and the scans call.
-    virtual void restoreComboData(const QString &) {}
+    // Starts the combined-data restore of the file; false when this program has no such restore to start.
+    virtual bool restoreComboData(const QString &) { return false; }
+    virtual bool comboRestoreAvailable() const { return false; }
     virtual void loadAIUAllocation(const QString &) {}
     virtual void loadMimicSet(const QString &) {}
     virtual void checkForUpdate() {}

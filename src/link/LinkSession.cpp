@@ -116,10 +116,18 @@ int LinkSession::ask(const QString &title, const QString &text, int buttons)
     return m_messages->MsgBoxCentre(text, buttons, title);
 }
 
-void LinkSession::restoreComboData(const QString &p)
+void LinkSession::setBusyPointer(bool busy)
 {
-    if (m_services.restoreComboData)
-        m_services.restoreComboData(p);
+    if (m_services.busyPointer)
+        m_services.busyPointer(busy);
+}
+
+bool LinkSession::restoreComboData(const QString &p)
+{
+    if (!m_services.restoreComboData)
+        return false;
+    m_services.restoreComboData(p);
+    return true;
 }
 void LinkSession::loadAIUAllocation(const QString &p)
 {

@@ -45,6 +45,7 @@ public:
         std::function<void()> checkForUpdate, refreshItemList, clearCabAllocations, enableListView;
         std::function<QString(int)> cabLoco0;
         std::function<void(const QString &)> serverLog, showTransferWait;
+        std::function<void(bool)> busyPointer;
         CabItemRows *cabRows = nullptr;
     };
     void setServices(Services services) { m_services = std::move(services); }
@@ -60,7 +61,9 @@ private:
     void setSetting(const QString &key, const QVariant &value) override;
     void serverLog(const QString &line) override;
     int ask(const QString &title, const QString &text, int buttons) override;
-    void restoreComboData(const QString &path) override;
+    void setBusyPointer(bool busy) override;
+    bool restoreComboData(const QString &path) override;
+    bool comboRestoreAvailable() const override { return bool(m_services.restoreComboData); }
     void loadAIUAllocation(const QString &path) override;
     void loadMimicSet(const QString &path) override;
     void checkForUpdate() override;

@@ -12,6 +12,16 @@
 
 enum class Lamp { Red, Yellow, Green };
 
+// The last program/verify answer of the server, for CV programming to read.
+struct ProgramVerifyResult {
+    bool bPrgVfyReply = false;   // an answer has arrived; the reader clears it
+    bool bPrgVfyFail = false;    // not acknowledged, or its tag is not the one expected
+    bool bPrgVfyAck = false;
+    quint8 byPrgVfyValue = 0;    // the CV value read back
+    quint8 byReplyTag = 0;       // the tag of the command answered
+    quint8 byExpectTag = 0;      // set by the sender: the tag the answer must carry
+};
+
 struct LinkState {
     QString selSystem;
     QString nceSoftVer;
@@ -23,8 +33,10 @@ struct LinkState {
     std::array<std::optional<FoundSystem>, 5> found;
     QStringList availSystems;      // system texts, "NCE PowerCab - COM 04 - USB I/F 7.3.3"
     int sysNotFoundCount = 0;
+    int checkedSystem = 0;          // the Select Connection entry last chosen, 0 none
 
     int emStState = 0;
+    ProgramVerifyResult programVerify;
 
     // Status bar: panel 4 the station, panel 5 the kind of system, panel 6 the port; and the caption.
     Lamp stationLamp = Lamp::Red;

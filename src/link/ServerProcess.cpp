@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <atomic>
 
 namespace {
@@ -54,7 +55,19 @@ void ServerProcess::start(std::chrono::milliseconds timeout)
     if (dir.isEmpty())
         dir = QDir::tempPath();
     const int serial = ++g_serial;
-    m_socket = QStringLiteral("%1/morvane-cmdsvr-%2-%3.sock").arg(dir).arg(QCoreApplication::applicationPid()).arg(serial);
+    const QString name = QStringLiteral("morvane-cmdsvr-%1-%2.sock").arg(QCoreApplication::applicationPid()).arg(serial);
+    m_socket = dir + QLatin1Char('/') + name;
+    // A socket's path holds at most 107 bytes, and the server first listens under the name with ".starting"
+    // added. A runtime folder too deep for that gives way to a private folder of our own with a short path.
+    if (QFile::encodeName(m_socket + QStringLiteral(".starting")).size() > kMaxSocketPath) {
+        if (!m_shortDir || !m_shortDir->isValid())
+            m_shortDir = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/morvane-XXXXXX"));
+        if (!m_shortDir->isValid()) {
+            emit failed(QStringLiteral("No folder for the command server's socket: %1").arg(m_shortDir->errorString()));
+            return;
+        }
+        m_socket = m_shortDir->path() + QStringLiteral("/cmdsvr-%1.sock").arg(serial);
+    }
     m_connName = QStringLiteral("morvane-cmdsvr-%1").arg(serial);
     QFile::remove(m_socket);
     m_exitReport.clear();

@@ -1,5 +1,5 @@
 // Starts this program's own command server (Morvane44CmndSvr beside the program) on a private socket in the
-// runtime folder and connects to it peer to peer. The server ends when this client goes away.
+// runtime folder (or a short private folder when that one is too deep) and connects to it peer to peer. The server ends when this client goes away.
 #pragma once
 
 #include <QElapsedTimer>
@@ -8,6 +8,9 @@
 #include <QString>
 #include <QTimer>
 #include <chrono>
+#include <memory>
+
+class QTemporaryDir;
 
 class DBusCommandServer;
 
@@ -24,6 +27,8 @@ public:
 
     DBusCommandServer *server() const { return m_server; }
     QString socketPath() const { return m_socket; }
+    // The longest path a listening socket's file may have (the kernel's limit less its final null).
+    static constexpr int kMaxSocketPath = 107;
     // How the server process ended (its exit code, or that it crashed, and what it wrote on its error
     // channel), for the logs; empty while it runs.
     QString exitReport() const { return m_exitReport; }
@@ -47,4 +52,5 @@ private:
     QElapsedTimer m_elapsed;
     std::chrono::milliseconds m_timeout{};
     DBusCommandServer *m_server = nullptr;
+    std::unique_ptr<QTemporaryDir> m_shortDir;
 };

@@ -25,8 +25,9 @@ public:
     enum class Accept { Queued, RingFull, Malformed };
 
     // Checks a string and queues it with `id`. A malformed string (shorter than its two head bytes, a count
-    // byte above 22 or other than the bytes that follow, a reply length above 28) is refused: sending it
-    // would put bytes of an earlier string on the wire.
+    // byte above 22 or other than the bytes that follow, a reply length above 28, a reply asked of no command
+    // bytes or longer than the opcode's answer) is refused: sending it would put bytes of an earlier string on
+    // the wire, or wait for a reply that never comes.
     Accept accept(const QByteArray &command, quint32 id);
     // Why a string is malformed, or an empty text when it is sound.
     static QString checkCommand(const QByteArray &command);

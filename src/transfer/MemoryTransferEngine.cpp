@@ -297,8 +297,13 @@ void MemoryTransferEngine::startMemoryRead()
     g.bGoNBackup = g.bGoNView = g.bGoNTurns = false;
     if (!g.bNCEBackup && !g.bNCEView && !g.bNCETurns)
         return;
+    // Each transfer starts from its own clean counters, however the last one ended.
     s.sNCEBackup.clear();
     s.sNCERawResp.clear();
+    s.iMemGroup = 0;
+    s.iMemCount = 0;
+    s.iRespCount = 0;
+    s.iRespBytes = 1;
     if (usb() && s.lngEndAddr > nce::mem::kUsbLast)
         s.lngEndAddr = nce::mem::kUsbLast;
     if (g.iNCEMemArea == 0 && g.bNCEBackup)

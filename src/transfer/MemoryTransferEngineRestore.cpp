@@ -39,11 +39,12 @@ QString MemoryTransferEngine::startMemoryWrite()
         return check.error;
     }
     s.restoreData = check.bytes;
+    // Each transfer starts from its own clean counters, however the last one ended.
+    s.iMemGroup = 0;
+    s.iMemCount = 0;
     if (g.iNCEMemArea == 5) {
         s.lngStartAddr = backup::comboAddresses(systemKind()).first();
         s.lngEndAddr = nce::mem::kComboEnd;
-        s.iMemGroup = 0;
-        s.iMemCount = 0;
     }
     if (usb() && s.lngEndAddr > nce::mem::kUsbLast)
         s.lngEndAddr = nce::mem::kUsbLast;

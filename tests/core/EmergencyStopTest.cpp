@@ -40,6 +40,7 @@ struct FakeServer : NullServerControl
     void setNumberAIUs(qint16 n) override { polls << QStringLiteral("AIUs=%1").arg(n); }
     void setNumberCabs(qint16 n) override { polls << QStringLiteral("Cabs=%1").arg(n); }
     bool stoppedDuringTransfer = false;
+    void setEmergencyStopActive(bool active) override { events << QStringLiteral("stop active %1").arg(active); }
     void SetEmStop() override
     {
         stoppedDuringTransfer = memAccess;
@@ -166,6 +167,9 @@ TEST_F(EmStopFixture, SerialLinkQueuesNothingAndAsksTheServerOnce)
     EXPECT_EQ(panel.stops, 1);
     EXPECT_EQ(server.emStops, 1);
     EXPECT_TRUE(alert.shown.isEmpty());
+    // The link hears of the stop before the server does: an operate command's wait ends at once.
+    EXPECT_LT(events.indexOf(QStringLiteral("stop active 1")), events.indexOf(QStringLiteral("SetEmStop")));
+    EXPECT_GE(events.indexOf(QStringLiteral("stop active 1")), 0);
 }
 
 TEST_F(EmStopFixture, SmartBoosterShowsTheAlertWithResumeInsteadOfTheServerStop)
@@ -205,9 +209,10 @@ TEST_F(EmStopFixture, ServerStopGoesAheadOfARunningMemoryTransfer)
     });
     release.arm(1s);
     stop.InitiateEmStop();
-    ASSERT_GE(events.size(), 2);
+    ASSERT_GE(events.size(), 3);
     EXPECT_EQ(events[0], QStringLiteral("panel stop"));
-    EXPECT_EQ(events[1], QStringLiteral("SetEmStop"));
+    EXPECT_EQ(events[1], QStringLiteral("stop active 1"));
+    EXPECT_EQ(events[2], QStringLiteral("SetEmStop"));
     EXPECT_EQ(server.emStops, 1);
     EXPECT_TRUE(server.stoppedDuringTransfer);
     EXPECT_FALSE(state->log.sLogText().contains(QStringLiteral("MemAccess Wait Timed Out")));

@@ -21,6 +21,7 @@ struct FakeMenus : MainMenus
     void setItemCaption(const QString &, const QString &) override {}
     void setButtonEnabled(const QString &k, bool e) override { buttons[k] = e; }
     bool buttonEnabled(const QString &k) const override { return buttons.value(k, true); }
+    void setButtonImage(const QString &, const QString &) override {}
     void setButtonRangeEnabled(int f, int l, bool e) override
     {
         rangeFirst = f;

@@ -11,13 +11,21 @@
 #include "link/LinkAttach.h"
 #include "link/LinkController.h"
 #include "link/LinkSession.h"
+#include "link/frmFoundSystems.h"
 #include "operate/OperateAttachment.h"
+#include "operate/UserAlertModel.h"
+#include "operate/frmOperItem.h"
+#include "platform/Intervals.h"
 #include "operate/frmOperAcsy.h"
 #include "platform/ScriptedMessages.h"
 #include "platform/Settings.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -32,6 +40,62 @@ QString hex2(int v) { return QStringLiteral("%1").arg(v, 2, 16, QLatin1Char('0')
 // Cab `cab` runs short address `address` at speed 5, forward, 128 steps, headlight and functions 1, 2, 5, 7.
 QString cabReport(int cab, int address) { return hex2(cab) + QStringLiteral("0500") + hex2(address) + QStringLiteral("061305"); }
 
+const QString kPowerCab = QStringLiteral("System Connect Success @1-#:Handle=3:Port=/dev/pts/7:Rate=9600:NCE-USB=1:"
+                                         "NCEType=PowerCab:NCESyID=1:NCECfig=3:NCESoft=7.3.3-#");
+const QString kPowerPro = QStringLiteral("System Connect Success @2-#:Handle=4:Port=1:Rate=9600:NCE-USB=0:"
+                                         "NCEType=PowerPro:NCESyID=8:NCECfig=0:NCESoft=6.2.1-#");
+
+// The program as main() puts it together, with a recording server in place of the command server.
+struct Program {
+    QTemporaryDir dir;
+    MorvaneState state;
+    Settings settings{dir.filePath(QStringLiteral("Morvane.conf"))};
+    frmMorvane window{state, settings};
+    ScriptedMessages messages;
+    LinkAttach link{window, state, settings};
+    std::unique_ptr<ItemListAttachment> items;
+    std::unique_ptr<OperateAttachment> operate;
+    FakeServer server;
+
+    explicit Program(bool withList)
+    {
+        window.setMessageService(&messages);
+        settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("AutoLoadItemList"), QStringLiteral("0"));
+        items = std::make_unique<ItemListAttachment>(window, state, settings);
+        operate = std::make_unique<OperateAttachment>(window, state, *items);
+        items->bindLink(link);
+        operate->bindLink(link);
+        frmMorvane::StartOptions options;
+        options.showSplash = false;
+        if (withList) {
+            const QString path = dir.filePath(QStringLiteral("Demo.itl"));
+            QFile::copy(QStringLiteral(MORVANE_DATA_DIR "/Example_Item_Lists/MV-Tutorial-Demo-44.itl"), path);
+            options.arguments = {path};
+        }
+        window.Form_Load(options);
+        link.session().link().setServer(&server);
+    }
+    ~Program()
+    {
+        operate.reset();
+        items.reset();
+    }
+    LinkController &lc() { return link.session().link(); }
+    void fullCycle()
+    {
+        state.iCmndCount = 9;
+        lc().tick();
+    }
+    QStringList selectConnection() const
+    {
+        QStringList shown;
+        for (QAction *a : window.menu(QStringLiteral("mnuNCESelConnect"))->actions())
+            if (a->isVisible())
+                shown << a->text();
+        return shown;
+    }
+};
+
 } // namespace
 
 class LinkProgramTest : public QObject
@@ -39,7 +103,149 @@ class LinkProgramTest : public QObject
     Q_OBJECT
 
 private slots:
-private slots:
+    void initTestCase() { Intervals::setScale(0.01); }
+
+    void withNoStationTheUserCanOpenAListAndSearchAgain()
+    {
+        Program p(false);
+        emit p.server.finished(QStringLiteral("System Scan Completed @0"));
+        QTRY_VERIFY(p.state.bStartReadsDone);
+        p.fullCycle();
+        QVERIFY(p.state.bStartupDone);
+        for (const char *name : {"mnuFile", "mnuFileOpen", "mnuFileNew", "mnuNCE", "mnuNCEFindSystems"})
+            QVERIFY2(p.window.itemEnabled(QLatin1String(name)), name);
+        for (const char *name : {"mnuNCECnstBack", "mnuNCESystRest", "mnuItemOperate", "mnuNCESelConnect"})
+            QVERIFY2(!p.window.itemEnabled(QLatin1String(name)), name);
+        QCOMPARE(p.window.panelText(5), QStringLiteral("Not Connected"));
+
+        // Find Connected Systems: the server is told to let go and to search every port again.
+        p.server.take();
+        p.window.runHandler(QStringLiteral("mnuNCEFindSystems"));
+        QVERIFY(p.server.calls.contains(QStringLiteral("Disconnect")));
+        QTRY_VERIFY(p.server.calls.contains(QStringLiteral("Connect 0")));
+    }
+
+    void severalStationsAreListedToChooseFromOrToLeave()
+    {
+        Program p(false);
+        emit p.server.finished(kPowerCab);
+        emit p.server.finished(kPowerPro);
+        emit p.server.finished(QStringLiteral("System Scan Completed @2"));
+        QTRY_COMPARE(p.selectConnection().size(), 2);
+        QVERIFY(p.selectConnection().at(0).startsWith(QStringLiteral("01 NCE PowerCab - ")));
+        QCOMPARE(p.selectConnection().at(1), QStringLiteral("02 NCE PowerPro - COM 01"));
+        QVERIFY(p.window.itemEnabled(QStringLiteral("mnuNCESelConnect")));
+        QTRY_VERIFY(p.window.findChild<frmFoundSystems *>());
+
+        // Choosing the second entry of the menu connects to it.
+        p.server.take();
+        p.window.menu(QStringLiteral("mnuNCESelConnect"))->actions().at(1)->trigger();
+        QTRY_VERIFY(p.server.calls.contains(QStringLiteral("Connect 2")));
+        QVERIFY(p.window.menu(QStringLiteral("mnuNCESelConnect"))->actions().at(1)->isChecked());
+
+        // Cancel in the choice window: no connection, and a new search is still possible.
+        frmFoundSystems *choice = p.window.findChild<frmFoundSystems *>();
+        QVERIFY(choice);
+        for (QPushButton *b : choice->findChildren<QPushButton *>())
+            if (b->text() == QLatin1String("Cancel"))
+                b->click();
+        QVERIFY(!p.window.itemEnabled(QStringLiteral("mnuNCESelConnect")));
+        QVERIFY(p.window.itemEnabled(QStringLiteral("mnuNCE")));
+        QVERIFY(p.window.itemEnabled(QStringLiteral("mnuFile")));
+        QVERIFY(p.window.itemEnabled(QStringLiteral("mnuNCEFindSystems")));
+        QVERIFY(!p.window.itemEnabled(QStringLiteral("mnuNCECnstBack")));
+        QTRY_VERIFY(p.state.bStartReadsDone);
+    }
+
+    void aThrottleKeepsTheListLockedAcrossFullCycles()
+    {
+        Program p(true);
+        QVERIFY(p.state.bItemListLoaded);
+        // Connected to a serial station whose cab scan has ended.
+        p.state.bConnected = p.state.bSystemFound = p.state.bNCEStarted = p.state.bConnectTried = true;
+        p.state.bStartupDone = true;
+        p.state.bNCECabRescan = p.state.bUserNCECabScan = false;
+        p.state.bCabDataRead = p.state.bCabScanDone = true;
+        p.fullCycle();
+        QVERIFY(p.window.itemEnabled(QStringLiteral("mnuEdit")));
+        QVERIFY(p.window.buttonEnabled(QStringLiteral("Cut")));
+
+        ItemListController &list = p.items->controller();
+        int locoRow = 0;
+        for (int r = 1; r <= list.shownRows() && locoRow == 0; ++r)
+            if (p.items->listState().ItemList[size_t(list.indexAtRow(r))].ItemType() == clsItem::TypeLoco)
+                locoRow = r;
+        QVERIFY(locoRow > 0);
+        list.selectOnlyRow(locoRow);
+        list.itemClick(locoRow);
+        p.window.runHandler(QStringLiteral("mnuItemOperate"));
+        QPointer<frmOperItem> throttle = qobject_cast<frmOperItem *>(
+            QtItemListHost::findWindow(QStringLiteral("OperateLoco") + ItemListState::rowKey(list.indexAtRow(locoRow))));
+        QVERIFY(throttle);
+        QCOMPARE(p.state.iOperateCount, 1);
+
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            p.fullCycle();
+            QVERIFY(!p.window.itemEnabled(QStringLiteral("mnuEdit")));
+            QVERIFY(!p.window.itemEnabled(QStringLiteral("mnuItemEditCVs")));
+            QVERIFY(p.window.itemEnabled(QStringLiteral("mnuItem")));
+            for (const char *key : {"Cut", "Delete", "Open", "Paste", "CutAppend"})
+                QVERIFY2(!p.window.buttonEnabled(QLatin1String(key)), key);
+            QVERIFY(!p.window.itemEnabled(QStringLiteral("mnuFileOpen")));
+        }
+
+        // The last panel closes: the list is free again, and the next full cycles leave it so.
+        throttle->close();
+        QTRY_COMPARE(p.state.iOperateCount, 0);
+        p.fullCycle();
+        QVERIFY(p.window.itemEnabled(QStringLiteral("mnuEdit")));
+        QVERIFY(p.window.itemEnabled(QStringLiteral("mnuItemEditCVs")));
+        QVERIFY(p.window.buttonEnabled(QStringLiteral("Cut")));
+    }
+
+    void theServersEmergencyStopReportsShowTheAlertWithResume()
+    {
+        Program p(false);
+        p.state.bConnected = p.state.bSystemFound = p.state.bConnectTried = true;
+        UserAlertModel &alert = p.window.alertModel();
+
+        emit p.server.emergencyStop(15);
+        QTRY_VERIFY(alert.loaded());
+        QVERIFY(alert.isStop());
+        QVERIFY(alert.resumeVisible());
+        QVERIFY(alert.cutPowerVisible());
+        QCOMPARE(alert.caption(), QStringLiteral("Emergency Stop"));
+        QCOMPARE(alert.subject(), QStringLiteral("Emergency Stop Activated !"));
+        QCOMPARE(alert.note(), QStringLiteral("Click Resume to restart operations\r\n - AFTER cause of problem is resolved"
+                                              "\r\n\r\n Click Cut Power to remove Track Power"));
+
+        // The station reports its track power off: the alert shows it and the Diagnostics entry offers it back.
+        emit p.server.emergencyStop(2);
+        QTRY_VERIFY(alert.powerOffShown());
+        QVERIFY(!alert.cutPowerVisible());
+        QCOMPARE(p.window.action(QStringLiteral("mnuDiagTrackPower"))->text(), QStringLiteral("Enable Track Power"));
+
+        // Resume asks the server to end the stop; its report that the stop has ended closes the alert.
+        p.server.take();
+        alert.resume();
+        QVERIFY(p.server.calls.contains(QStringLiteral("ClearEmStop")));
+        QVERIFY(p.server.calls.contains(QStringLiteral("TrackPower 1")));
+        emit p.server.emergencyStop(0);
+        QTRY_VERIFY(!alert.loaded());
+        QVERIFY(p.state.bCabAutoPoll);
+
+        // A step of the stop that failed: its code in the subject, no Cut Power, and a later power-off text
+        // changes nothing.
+        emit p.server.emergencyStop(10);
+        QTRY_VERIFY(alert.loaded());
+        QCOMPARE(alert.subject(), QStringLiteral("Emergency Stop Failed !   A"));
+        QVERIFY(!alert.cutPowerEnabled());
+        QVERIFY(p.state.bEmStopFailed);
+        emit p.server.error(QStringLiteral("NCE Track Power Disabled"));
+        QTest::qWait(50);
+        QVERIFY(!alert.powerOffShown());
+    }
+
     void aListOpenedAtStartIsUsableOnceTheLinkHasRunAFullCycle()
     {
         QTemporaryDir dir;

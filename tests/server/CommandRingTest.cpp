@@ -73,6 +73,9 @@ TEST(CommandRing, MalformedStringsAreRefusedAndLeaveTheRingAsItWas)
         {"longer than 24", hex("1601") + QByteArray(23, '\x80')},
         {"count larger than the bytes", hex("0501A2000306")},
         {"count smaller than the bytes", hex("0301A200030600")},
+        {"a reply to no command bytes", hex("0001")},
+        {"a reply longer than the opcode answers", hex("011C80")},
+        {"more bytes than a 0xB5 read asks for", hex("0203B502")},
         {"reply length above 28", hex("011D80")},
     };
     for (const auto &c : cases) {
@@ -86,7 +89,8 @@ TEST(CommandRing, MalformedStringsAreRefusedAndLeaveTheRingAsItWas)
     CommandRing ring;
     EXPECT_EQ(ring.accept(hex("0000"), 1), CommandRing::Accept::Queued) << "a string with no command bytes is sound";
     EXPECT_EQ(ring.accept(hex("1601") + QByteArray(22, '\x80'), 2), CommandRing::Accept::Queued);
-    EXPECT_EQ(ring.accept(hex("011C80"), 3), CommandRing::Accept::Queued);
+    EXPECT_EQ(ring.accept(hex("03308F8A20"), 3), CommandRing::Accept::Queued) << "sixteen bytes of a memory read";
+    EXPECT_EQ(ring.accept(hex("0204B504"), 4), CommandRing::Accept::Queued);
 }
 
 TEST(CommandRing, EmptyingDropsEverythingWaiting)

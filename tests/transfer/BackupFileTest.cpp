@@ -172,3 +172,35 @@ TEST(BackupFile, CombinedBackupAddressesAndSettings)
     EXPECT_EQ(h.view.messages.at(0).text, QStringLiteral("PowerCab Data Saved to File "));
     EXPECT_LE(h.view.progress, 100.0);
 }
+
+TEST(BackupFile, ACombinedBackupAfterAFailedOneSavesTheWholeFileAgain)
+{
+    QTemporaryDir dir;
+    auto backup = [&](Harness &h, const QString &name) {
+        h.view.savePath = dir.filePath(name);
+        h.g.bConnected = true;
+        h.g.iNCEMemArea = 5;
+        h.s.lngStartAddr = 0x40;
+        h.s.lngEndAddr = 0x0EFF;
+        h.g.bGoNBackup = true;
+        h.engine.startMemoryRead();
+        h.run();
+    };
+    auto read = [&](const QString &name) {
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    Harness clean(true, 1);
+    backup(clean, QStringLiteral("clean.cbk"));
+    ASSERT_FALSE(read(QStringLiteral("clean.cbk")).isEmpty());
+
+    // The first backup fails inside a cab record; the second one starts from scratch.
+    Harness h(true, 1);
+    h.garbleAt = 40;
+    backup(h, QStringLiteral("failed.cbk"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("failed.cbk"))));
+    ASSERT_TRUE(h.idle());
+    h.garbleAt = -1;
+    backup(h, QStringLiteral("again.cbk"));
+    EXPECT_EQ(read(QStringLiteral("again.cbk")), read(QStringLiteral("clean.cbk")));
+}

@@ -18,7 +18,9 @@
 #include "../common/SimControl.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProgressBar>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -38,10 +40,11 @@ QByteArray pattern(int size, int seed)
 class Sim
 {
 public:
-    bool start(const QString &system, const QString &pty)
+    bool start(const QString &system, const QString &pty, const QString &log)
     {
+        m_log = log;
         m_proc.start(qEnvironmentVariable("MORVANE_BIN_DIR") + QStringLiteral("/ncesim"),
-                     {QStringLiteral("--system"), system, QStringLiteral("--link"), pty});
+                     {QStringLiteral("--system"), system, QStringLiteral("--link"), pty, QStringLiteral("--log"), log});
         return m_proc.waitForStarted(5000) && QTest::qWaitFor([&] { return QFileInfo::exists(pty); }, 10000);
     }
     ~Sim()
@@ -56,11 +59,44 @@ public:
     }
     QByteArray dump(std::uint32_t at, int length) { return m_control.dump(at, length); }
     void poke(std::uint32_t at, const QByteArray &bytes) { m_control.poke(at, bytes); }
+    // Memory writes the station has received so far (the polls that go on meanwhile are not counted).
+    int writesReceived() const
+    {
+        QFile f(m_log);
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        int n = 0;
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (line.startsWith("8E ") || line.startsWith("97 ") || line.startsWith("9A ") || line.startsWith("B4 "))
+                ++n;
+        return n;
+    }
 
 private:
+    QString m_log;
     QProcess m_proc;
     SimControl m_control{m_proc};
 };
+
+// Waits for `done` for as long as the transfer moves on (its progress changes): a busy machine may run it slowly,
+// but a transfer that stops moving fails after `stallMs` however long it had been running.
+bool waitWhileMoving(const std::function<bool()> &done, const std::function<QString()> &progress, int stallMs)
+{
+    QString last = progress();
+    QElapsedTimer still;
+    still.start();
+    while (!done()) {
+        const QString now = progress();
+        if (now != last) {
+            last = now;
+            still.restart();
+        } else if (still.hasExpired(stallMs)) {
+            return false;
+        }
+        QTest::qWait(50);
+    }
+    return true;
+}
 
 } // namespace
 
@@ -94,7 +130,7 @@ private slots:
         QTemporaryDir dir;
         Sim sim;
         const QString pty = dir.filePath(QStringLiteral("pty"));
-        QVERIFY(sim.start(system, pty));
+        QVERIFY(sim.start(system, pty, dir.filePath(QStringLiteral("received.log"))));
         const QByteArray original = pattern(size, 5);
         sim.poke(area, original);
         QCOMPARE(sim.dump(area, size), original);
@@ -113,8 +149,10 @@ private slots:
         auto items = std::make_unique<ItemListAttachment>(*window, state, settings);
         auto operate = std::make_unique<OperateAttachment>(*window, state, *items);
         auto backups = std::make_unique<BackupMenus>(*window, state, link->session().link(), settings);
+        // Bound and started as main() does it, splash window included, with no item list open.
+        items->bindLink(*link);
+        operate->bindLink(*link);
         frmMorvane::StartOptions options;
-        options.showSplash = false;
         window->Form_Load(options);
         window->show();
         link->start();
@@ -144,7 +182,14 @@ private slots:
         files.answer(path);
         backup->trigger();
         QVERIFY(!window->itemEnabled(QStringLiteral("mnuNCE")));
-        QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(path) && idle() && !frmWaitNCEData::find(*window); }, 120000));
+        auto readProgress = [&] {
+            const frmWaitNCEData *wait = frmWaitNCEData::find(*window);
+            return QStringLiteral("%1 %2 %3").arg(wait ? wait->prgWaitNCEData()->value() : -1)
+                .arg(QFileInfo::exists(path)).arg(idle());
+        };
+        QVERIFY2(waitWhileMoving([&] { return QFileInfo::exists(path) && idle() && !frmWaitNCEData::find(*window); },
+                                 readProgress, 60000),
+                 qPrintable(QStringLiteral("the backup stopped at ") + readProgress()));
         QCOMPARE(files.asked().size(), 1);
         QCOMPARE(files.asked().at(0).title, QStringLiteral("Save NCE Memory Backup"));
         QVERIFY(files.asked().at(0).fileName.startsWith(name));
@@ -192,9 +237,14 @@ private slots:
         files.answer(path);
         const qsizetype beforeRestore = messages.asked().size();
         restore->trigger();
-        QVERIFY(QTest::qWaitFor([&] {
+        auto progress = [&] {
+            const frmWaitNCEData *wait = frmWaitNCEData::find(*window);
+            return QStringLiteral("%1 %2 %3").arg(sim.writesReceived()).arg(wait ? wait->prgWaitNCEData()->value() : -1)
+                .arg(messages.asked().size());
+        };
+        QVERIFY2(waitWhileMoving([&] {
             return messages.asked().size() >= beforeRestore + 2 && !ctl.transferBusy() && !frmWaitNCEData::find(*window);
-        }, 120000));
+        }, progress, 60000), qPrintable(QStringLiteral("the restore stopped at ") + progress()));
         QCOMPARE(messages.asked().at(beforeRestore + 1).message, QStringLiteral("Consist Data Restored "));
         QCOMPARE(messages.asked().at(beforeRestore + 1).title, QStringLiteral("NCE Restore Complete"));
         QCOMPARE(files.asked().last().title, QStringLiteral("Restore NCE Consist Backup"));

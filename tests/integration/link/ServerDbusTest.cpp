@@ -7,6 +7,8 @@
 #include "platform/Settings.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QProcessEnvironment>
@@ -75,6 +77,27 @@ TEST(ServerDbusTest, TheClientStartsItsServerAndTalksToIt)
             scanned = scanned || args.first().toString().startsWith(QLatin1String("System Scan Completed @0"));
     }
     EXPECT_TRUE(scanned);
+}
+
+TEST(ServerDbusTest, ARuntimeFolderTooDeepForASocketStillReachesTheServer)
+{
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    QString deep = base.path();
+    while (deep.size() < 160)
+        deep += QStringLiteral("/a-rather-long-folder-name");
+    ASSERT_TRUE(QDir().mkpath(deep));
+    QFile::setPermissions(deep, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray before = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(deep));
+    ServerProcess proc(serverPath());
+    QSignalSpy ready(&proc, &ServerProcess::ready);
+    QSignalSpy failed(&proc, &ServerProcess::failed);
+    proc.start();
+    qputenv("XDG_RUNTIME_DIR", before);
+    ASSERT_TRUE(ready.wait(10000)) << (failed.isEmpty() ? std::string() : failed.first().first().toString().toStdString());
+    EXPECT_LE(QFile::encodeName(proc.socketPath()).size() + 9, ServerProcess::kMaxSocketPath);
+    EXPECT_NE(proc.server()->queueCommand(QByteArray::fromHex("0501A200030600")), 0u);
 }
 
 TEST(ServerDbusTest, AMissingServerIsReportedNotAwaitedForever)

@@ -26,6 +26,7 @@ public:
     void setNumberCabs(qint16 n) override { if (m_s.server()) m_s.server()->setNumberCabs(n); }
     void SetEmStop() override { if (m_s.server()) m_s.server()->setEmStop(); }
     void ClearEmStop() override { if (m_s.server()) m_s.server()->clearEmStop(); }
+    void setEmergencyStopActive(bool active) override { m_s.link().setEmergencyStopActive(active); }
     void TrackPower(bool on) override { if (m_s.server()) m_s.server()->trackPower(on); }
     void setOperateState(bool l) override { if (m_s.server()) m_s.server()->setOperateState(l); }
     void StopAllEvents() override { if (m_s.server()) m_s.server()->stopAllEvents(); }
