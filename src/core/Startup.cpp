@@ -9,7 +9,8 @@
 const QString Startup::kTitleStart = QStringLiteral(" Morvane -");
 const QStringList Startup::kDemoFiles = {QStringLiteral("MV-Tutorial-Demo-44.itl"),
                                          QStringLiteral("RouteList-000-063-Demo-44.rbk"),
-                                         QStringLiteral("VudoVizid-MimicList-Demo-44.lmd")};
+                                         QStringLiteral("VudoVizid-MimicList-Demo-44.lmd"),
+                                         QStringLiteral("AIU-Allocation-Demo-44.abk")};
 const std::array<int, 10> Startup::kDefaultColWidths = {3900, 900, 660, 840, 840, 960, 600, 840, 360, 1020};
 
 namespace {

@@ -2,6 +2,7 @@
 #include "core/MorvaneState.h"
 #include "core/Startup.h"
 #include "core/StatusLog.h"
+#include "aiu/AiuAttachment.h"
 #include "backup/BackupMenus.h"
 #include "core/frmMorvane.h"
 #include "items/ItemListAttachment.h"
@@ -74,6 +75,7 @@ int main(int argc, char *argv[])
     auto itemList = std::make_unique<ItemListAttachment>(*window, *state, settings);
     auto operate = std::make_unique<OperateAttachment>(*window, *state, *itemList);
     auto backups = std::make_unique<BackupMenus>(*window, *state, link->session().link(), settings);
+    auto aiuAllocation = std::make_unique<AiuAttachment>(*window, *state, settings);
 
     frmMorvane::StartOptions options;
     options.arguments = QApplication::arguments().mid(1);
@@ -83,6 +85,7 @@ int main(int argc, char *argv[])
     // calls into an attachment that is gone.
     itemList->bindLink(*link);
     operate->bindLink(*link);
+    aiuAllocation->bindLink(*link);
     window->Form_Load(options);
     window->show();
     link->start();
@@ -100,6 +103,7 @@ int main(int argc, char *argv[])
     }
     const int rc = app.exec();
     // The attachments fill the window's hooks and the operate panels hold the item list: last made, first gone.
+    aiuAllocation.reset();
     backups.reset();
     operate.reset();
     itemList.reset();

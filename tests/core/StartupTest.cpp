@@ -117,7 +117,7 @@ TEST(StartupFolders, FirstRunCreatesTheFolderAndCopiesOnlyMissingDemoFiles)
     }
     // A missing source is reported, not fatal.
     const Startup::Folders g = Startup::prepareItemListDir(tmp.filePath(QStringLiteral("Docs2")), {tmp.filePath(QStringLiteral("none"))});
-    EXPECT_EQ(g.problems.size(), 3);
+    EXPECT_EQ(g.problems.size(), Startup::kDemoFiles.size());
     EXPECT_TRUE(QDir(g.itemListDir).exists());
 }
 

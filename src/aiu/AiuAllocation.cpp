@@ -1,0 +1,150 @@
+#include "aiu/AiuAllocation.h"
+
+#include "core/MorvaneState.h"
+#include "platform/MessageService.h"
+#include "platform/Settings.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString kMain = QStringLiteral("Main");
+const QString CRLF = QStringLiteral("\r\n");
+
+QString refusalText()
+{
+    return QStringLiteral("Unable to Load AIU Allocation File     ") + CRLF + CRLF +
+           QStringLiteral("Selected File is Incorrect or Corrupt    ");
+}
+
+// The message of a file-layer failure code, as every file button of the allocation shows it.
+void showFailure(MessageService &messages, int code)
+{
+    switch (code) {
+    case 52: case 54: case 55: case 58: case 59: case 74: case 75: case 76:
+        messages.MsgBoxCentre(QStringLiteral("Error %1").arg(code) + CRLF +
+                                  QStringLiteral("Bad Filename or Cannot Access Selected File"),
+                              Msg::Exclamation, QStringLiteral("Load Error"));
+        return;
+    case 57: case 61: case 62: case 63: case 67: case 68: case 70: case 71:
+        messages.MsgBoxCentre(QStringLiteral("Device I/O Error"), Msg::Exclamation, QStringLiteral("Load Error"));
+        return;
+    default:
+        messages.MsgBoxCentre(QStringLiteral("Address / Data Error in Backup File - Error %1").arg(code),
+                              Msg::Exclamation, QStringLiteral("Incorrect File Format"));
+    }
+}
+
+} // namespace
+
+AiuAllocation::AiuAllocation(MorvaneState &state, Settings &settings) : m_ms(state), m_settings(settings) {}
+
+QString AiuAllocation::fileNamePart(const QString &path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return path.mid(cut + 1);
+}
+
+void AiuAllocation::switchAutoLoadOff(AutoLoadIndicator &indicator, bool resetTip)
+{
+    m_ms.bAutoLoadAIU = false;
+    m_settings.SaveSetting(kMain, QStringLiteral("AIULoadAuto"), QStringLiteral("0"));
+    indicator.showAutoLoad(false);
+    if (resetTip)
+        indicator.setAutoLoadToolTip(QStringLiteral("Auto Load AIU Allocation"));
+}
+
+bool AiuAllocation::LoadAIUAllocation(const QString &allocFile, MessageService &messages, AutoLoadIndicator &indicator)
+{
+    auto fail = [&](int code) {
+        if (m_ms.bStartAIUAuto)
+            switchAutoLoadOff(indicator);
+        if (code == 0)
+            messages.MsgBoxCentre(refusalText(), Msg::Exclamation, QStringLiteral("AIU Allocation Load Error"));
+        else
+            showFailure(messages, code);
+        m_ms.bStartAIUAuto = false;
+        return false;
+    };
+    QFile file(allocFile);
+    if (!QFileInfo(allocFile).isFile())
+        return fail(QFileInfo::exists(allocFile) ? 75 : 53);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(file.error() == QFileDevice::PermissionsError ? 70 : 75);
+    const QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return fail(57);
+    const aiu::ParseResult parsed = aiu::parseAllocation(text);
+    if (!parsed.ok())
+        return fail(parsed.error.code());
+
+    makeCurrent(*parsed.value, allocFile);
+    m_ms.bAIUAllocLoaded = true;
+    if (m_ms.bStartAIUAuto) {
+        m_ms.bAutoLoadAIU = true;
+        m_settings.SaveSetting(kMain, QStringLiteral("AIULoadAuto"), QStringLiteral("1"));
+        indicator.showAutoLoad(true);
+        indicator.setAutoLoadToolTip(
+            QStringLiteral("Loaded - ") +
+            fileNamePart(m_settings.GetSetting(kMain, QStringLiteral("LastAIUFile"), QStringLiteral("None"))));
+    }
+    m_ms.bStartAIUAuto = false;
+    return true;
+}
+
+void AiuAllocation::writeInput(int a, int i, qint16 word)
+{
+    m_ms.AIUInputs[size_t(a)][size_t(i)] = word;
+    const int ref = a * 16 + i;
+    const int n = aiu::wordNumber(word);
+    if (aiu::isBlockWord(word)) {
+        m_ms.AIUInputStates[size_t(a)][size_t(i)] = QStringLiteral("E");
+        if (n == 0)
+            return;
+        // The on-a-mimic flag belongs to the mimic panel and stays; the occupied flag waits for the next report.
+        int16_t &b = m_ms.BlockTable[size_t(n)];
+        b = int16_t((b & 0x1000) | ref);
+        return;
+    }
+    m_ms.AIUInputStates[size_t(a)][size_t(i)] = QStringLiteral("N");
+    if (n == 0)
+        return;
+    if (n >= 3000 && n - 3000 < MorvaneState::Turnouts) {
+        int16_t &w4 = m_ms.TurnoutTable[size_t(n - 3000)][4];
+        w4 = int16_t((w4 & ~0x3FF) | ref);
+    } else if (n < MorvaneState::Turnouts) {
+        m_ms.TurnoutTable[size_t(n)][3] = int16_t(ref);
+    }
+}
+
+void AiuAllocation::makeCurrent(const aiu::ParsedAllocation &records, const QString &file)
+{
+    m_ms.AIUAllocated.fill(0);
+    for (auto &a : m_ms.AIUInputs)
+        a.fill(0);
+    iAIUAllocCount = 0;
+    for (const aiu::AllocationRecord &r : records.records) {
+        for (int i = 0; i < aiu::kInputs; ++i) {
+            const qint16 w = r.words[size_t(i)];
+            if (aiu::wordNumber(w) != 0) // an unused input of a later record leaves an earlier one's value
+                writeInput(r.address, i, w);
+        }
+        m_ms.AIUAllocated[size_t(r.address)] = int16_t(r.address);
+        ++iAIUAllocCount;
+    }
+    m_ms.sAIUAllocFile = file;
+}
+
+void AiuAllocation::makeCurrent(const std::array<qint16, aiu::kAddresses> &allocated, const aiu::AllInputs &inputs,
+                                int count, const QString &file)
+{
+    for (int a = 0; a < aiu::kAddresses; ++a) {
+        m_ms.AIUAllocated[size_t(a)] = allocated[size_t(a)];
+        for (int i = 0; i < aiu::kInputs; ++i)
+            writeInput(a, i, inputs[size_t(a)][size_t(i)]);
+    }
+    iAIUAllocCount = count;
+    m_ms.sAIUAllocFile = file;
+    m_ms.bAIUAllocLoaded = true;
+}

@@ -1,0 +1,177 @@
+#include "aiu/AiuAttachment.h"
+
+#include "aiu/frmAIUAllocView.h"
+#include "backup/FileDialogs.h"
+#include "core/MorvaneState.h"
+#include "core/frmMorvane.h"
+#include "link/CommandServer.h"
+#include "link/LinkAttach.h"
+#include "link/LinkController.h"
+#include "link/LinkSession.h"
+#include "platform/BoundedWait.h"
+#include "platform/MessageService.h"
+#include "platform/Settings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+
+using namespace std::chrono_literals;
+
+namespace {
+const QString kMain = QStringLiteral("Main");
+const QString CRLF = QStringLiteral("\r\n");
+const QString kAutoTitle = QStringLiteral("AIU Allocation - Automatic Load");
+} // namespace
+
+AiuAttachment::AiuAttachment(frmMorvane &window, MorvaneState &state, Settings &settings, QObject *parent)
+    : QObject(parent), m_window(window), m_ms(state), m_settings(settings), m_allocation(state, settings)
+{
+    window.setHandler(QStringLiteral("mnuFileAIUAlloc"), [this] { mnuFileAIUAlloc_Click(); });
+    window.setHandler(QStringLiteral("mnuViewAIUAlloc"), [this] { mnuViewAIUAlloc_Click(); });
+    window.setHandler(QStringLiteral("mnuFileSaveAIU"), [this] {
+        if (m_view)
+            m_view->cmdViewAIUSave_Click();
+    });
+    // The exit path saves unsaved edits through the window, opening it first so that it holds them.
+    window.exitHooks().saveAIUAllocation = [this] {
+        frmAIUAllocView *v = m_view ? m_view.data() : openView();
+        return v && v->cmdViewAIUSave_Click();
+    };
+}
+
+AiuAttachment::~AiuAttachment()
+{
+    for (const char *name : {"mnuFileAIUAlloc", "mnuViewAIUAlloc", "mnuFileSaveAIU"})
+        m_window.setHandler(QLatin1String(name), nullptr);
+    m_window.exitHooks().saveAIUAllocation = nullptr;
+    if (m_link) {
+        LinkSession::Services services = m_link->session().services();
+        services.loadAIUAllocation = nullptr;
+        m_link->session().setServices(services);
+    }
+    delete m_view.data();
+}
+
+void AiuAttachment::bindLink(LinkAttach &link)
+{
+    m_link = &link;
+    LinkSession::Services services = link.session().services();
+    services.loadAIUAllocation = [this](const QString &path) { loadAutomatic(path); };
+    link.session().setServices(services);
+    // The link switches the automatic load off itself when the file has gone: the entry shows it.
+    connect(&link.session().link(), &LinkController::linkChanged, this, [this] { showAutoLoad(m_ms.bAutoLoadAIU); });
+}
+
+void AiuAttachment::loadAutomatic(const QString &path)
+{
+    m_ms.bStartAIUAuto = true;
+    m_window.setItemEnabled(QStringLiteral("mnuFileAIUAlloc"), true);
+    m_window.setButtonEnabled(QStringLiteral("AIUAlloc"), true);
+    m_allocation.LoadAIUAllocation(path, m_window.messages(), *this);
+}
+
+void AiuAttachment::showAutoLoad(bool on)
+{
+    m_window.setItemChecked(QStringLiteral("mnuFileAIUAlloc"), on);
+    m_window.setButtonImage(QStringLiteral("AIUAlloc"), on ? QStringLiteral("AIUAlloc") : QStringLiteral("NoAIUAlloc"));
+}
+
+void AiuAttachment::setAutoLoadToolTip(const QString &tip)
+{
+    if (QAction *b = m_window.button(QStringLiteral("AIUAlloc")))
+        b->setToolTip(tip);
+}
+
+bool AiuAttachment::takeLink()
+{
+    // Only a running link polls; without one there is nothing to pause.
+    if (!m_ms.bConnected)
+        return true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_ms.bWaitCabPoll = true;
+    const bool granted = BoundedWait::until([this] { return !m_ms.bWaitCabPoll; }, 6s) == BoundedWait::Outcome::Done;
+    m_ms.bWaitCabPoll = false;
+    QApplication::restoreOverrideCursor();
+    return granted;
+}
+
+frmAIUAllocView *AiuAttachment::openView()
+{
+    if (!m_view) {
+        m_view = new frmAIUAllocView(m_window, m_ms, m_allocation, m_settings, *this);
+        m_view->setForceReport([this](int count) {
+            if (m_link)
+                if (CommandServer *server = m_link->session().link().server())
+                    server->setForceAIUReport(qint16(count));
+        });
+        m_view->setPollPause([this] { takeLink(); });
+        connect(m_view, &QObject::destroyed, this, [this] {
+            m_window.setItemEnabled(QStringLiteral("mnuFileSaveAIU"), false);
+        });
+    }
+    m_window.setItemEnabled(QStringLiteral("mnuFileSaveAIU"), true);
+    m_view->show();
+    m_view->raise();
+    m_view->activateWindow();
+    return m_view;
+}
+
+void AiuAttachment::mnuViewAIUAlloc_Click()
+{
+    if (m_ms.iCfgVarsLoaded != 0) {
+        m_window.messages().MsgBoxCentre(QStringLiteral("AIU Allocation Cannot be Edited   ") + CRLF +
+                                             QStringLiteral("while any Accessory Items are   ") + CRLF +
+                                             QStringLiteral("also being Edited   "),
+                                         Msg::Exclamation, QStringLiteral("Editing Inhibited"));
+        m_ms.bCabAutoPoll = true;
+        return;
+    }
+    openView();
+}
+
+void AiuAttachment::mnuFileAIUAlloc_Click()
+{
+    takeLink();
+    MessageService &msg = m_window.messages();
+    if (m_ms.bAutoLoadAIU) {
+        if (msg.MsgBoxCentre(QStringLiteral(" Automatic loading of AIU Allocation is    ") + CRLF +
+                                 QStringLiteral(" currently performed when Morvane starts   ") + CRLF + CRLF +
+                                 QStringLiteral(" Do you wish to contine automatic loading ?   "),
+                             Msg::YesNo | Msg::Question, kAutoTitle) == Msg::No)
+            m_allocation.switchAutoLoadOff(*this, false);
+    } else if (msg.MsgBoxCentre(QStringLiteral(" Automatic loading of AIU Allocation when   ") + CRLF +
+                                    QStringLiteral(" Morvane starts is currently disabled   ") + CRLF + CRLF +
+                                    QStringLiteral(" Do you wish to commence automatic loading ?   "),
+                                Msg::YesNo | Msg::Question, kAutoTitle) == Msg::Yes) {
+        const QString last = m_settings.GetSetting(kMain, QStringLiteral("LastAIUFile"), QStringLiteral("None"));
+        if (QFileInfo(last).isFile()) {
+            m_ms.bStartAIUAuto = true;
+            m_allocation.LoadAIUAllocation(last, msg, *this);
+        } else if (msg.MsgBoxCentre(QStringList{QStringLiteral(" No AIU Allocation file has been defined    "),
+                                                QStringLiteral(" To commence automatic loading you need     "),
+                                                QStringLiteral(" to specify an AIU Allocation file          "),
+                                                QStringLiteral(" If no file is selected then an autoload    "),
+                                                QStringLiteral(" of AIU Allocation will be cancelled       "),
+                                                QString(), QStringLiteral(" Load an AIU Allocation file now ?     ")}
+                                        .join(CRLF),
+                                    Msg::YesNo | Msg::Question, QStringLiteral(" Load AIU Allocation")) == Msg::Yes) {
+            SaveRequest req;
+            req.title = QStringLiteral("Load AIU Allocation File");
+            req.initialDir = m_settings.GetSetting(kMain, QStringLiteral("LastAIUDir"), m_ms.sItemListDir);
+            req.filter = QStringLiteral("Allocation Files (Plain Text) (*.abk)|*.abk|Plain Text Files (*.txt)|*.txt|"
+                                        "All Files (*.*)|*.*");
+            const QString path = FileDialogs::openPath(m_window, req);
+            if (!path.isEmpty()) {
+                m_settings.SaveSetting(kMain, QStringLiteral("LastAIUFile"), path);
+                m_settings.SaveSetting(kMain, QStringLiteral("LastAIUDir"), QFileInfo(path).absolutePath());
+                m_ms.bStartAIUAuto = true;
+                m_allocation.LoadAIUAllocation(path, msg, *this);
+            }
+        }
+    }
+    m_ms.bStartAIUAuto = false;
+    m_ms.bCabAutoPoll = true;
+}
+
+frmAIUAllocView *AiuAttachment::view() const { return m_view.data(); }
