@@ -561,13 +561,13 @@ void frmConfigVars::DisplayItemCfig()
     m_chkShowAll->setChecked(m_host.allIndexCVs());
 
     // Whole-window locks of a blank item and of a consist.
-    m_tabs->setEnabled(!none);
+    // A blank item offers only its type: the other pages, the grid and the buttons wait for one.
     m_grid->setEnabled(!none);
     m_cmdCopyAllCV->setEnabled(!none && !cnst);
     m_cmdUpdate->setEnabled(m_s.bCVsChanged && !none);
     for (int t = 1; t <= 5; ++t) {
         // Pages whose controls belong to the decoder feature pages are not offered here.
-        const bool offered = cnst || (!acc && (t == 1 || t == 4 || t == 5));
+        const bool offered = !none && (cnst || (!acc && (t == 1 || t == 4 || t == 5)));
         m_tabs->setTabEnabled(t, offered);
     }
     if (cnst)
