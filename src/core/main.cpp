@@ -5,6 +5,7 @@
 #include "aiu/AiuAttachment.h"
 #include "backup/BackupMenus.h"
 #include "core/frmMorvane.h"
+#include "cveditor/CvEditorAttachment.h"
 #include "items/ItemListAttachment.h"
 #include "link/LinkAttach.h"
 #include "link/LinkSession.h"
@@ -74,6 +75,7 @@ int main(int argc, char *argv[])
     auto link = std::make_unique<LinkAttach>(*window, *state, settings);
     auto itemList = std::make_unique<ItemListAttachment>(*window, *state, settings);
     auto operate = std::make_unique<OperateAttachment>(*window, *state, *itemList);
+    auto editors = std::make_unique<CvEditorAttachment>(*window, *state, *itemList);
     auto backups = std::make_unique<BackupMenus>(*window, *state, link->session().link(), settings);
     auto aiuAllocation = std::make_unique<AiuAttachment>(*window, *state, settings);
 
@@ -105,6 +107,7 @@ int main(int argc, char *argv[])
     // The attachments fill the window's hooks and the operate panels hold the item list: last made, first gone.
     aiuAllocation.reset();
     backups.reset();
+    editors.reset();
     operate.reset();
     itemList.reset();
     link.reset();

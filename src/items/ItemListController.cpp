@@ -1304,10 +1304,9 @@ void ItemListController::editCVs()
     if (!item)
         return;
     const int row = m_state.iCurRow;
+    // The editor counts itself in iOpenEditors and sets the dialog lock once it has really opened.
     m_host.openItemWindow(item->OpenConfigVars(row, m_state.sCurItemKey, rowText(row, ItemFormat::PrAddr),
                                                rowText(row, ItemFormat::ExAddr)));
-    ++m_state.iOpenEditors;
-    m_host.setDialogLock();
 }
 
 void ItemListController::operate()

@@ -483,8 +483,7 @@ TEST_F(ItemListControllerTest, EditCVsAndOperateOpenTheItemsWindows)
     ASSERT_EQ(host.opened.size(), 1u);
     EXPECT_EQ(host.opened[0].caption, QStringLiteral("Item #3 - Addr 012 - Configuration Variables"));
     EXPECT_EQ(host.opened[0].tag, QStringLiteral("ConfigVarsL3"));
-    EXPECT_EQ(state.iOpenEditors, 1);
-    state.iOpenEditors = 0;
+    EXPECT_EQ(state.iOpenEditors, 0); // counted by the editor itself once it is open
     controller->operate();
     ASSERT_EQ(host.opened.size(), 2u);
     EXPECT_EQ(host.opened[1].caption, QStringLiteral("Item #3 - Cnst 012 - Coal drag"));

@@ -1,0 +1,100 @@
+#include "cveditor/ConsistStation.h"
+
+#include "core/MorvaneState.h"
+#include "platform/BoundedWait.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct WaitCursor
+{
+    WaitCursor()
+    {
+        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~WaitCursor()
+    {
+        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            QGuiApplication::restoreOverrideCursor();
+    }
+};
+
+} // namespace
+
+bool ConsistStation::connected() const
+{
+    return m_state.bConnected && !m_state.bShutDown;
+}
+
+ConsistCommands::Connection ConsistStation::connection() const
+{
+    if (!m_state.bNCEUSB)
+        return ConsistCommands::Connection::Serial;
+    return m_state.bUSBMemAccess ? ConsistCommands::Connection::UsbWithMemory : ConsistCommands::Connection::Usb;
+}
+
+QString ConsistStation::consistStatus() const
+{
+    return m_state.sCnstStatus.size() == 128 ? m_state.sCnstStatus : QString(128, u'N');
+}
+
+void ConsistStation::setConsistStatus(int consist, QChar letter)
+{
+    if (m_state.sCnstStatus.size() != 128)
+        m_state.sCnstStatus = QString(128, u'N');
+    if (consist >= 0 && consist < 128)
+        m_state.sCnstStatus[consist] = letter;
+}
+
+void ConsistStation::storeTables(int consist, const ConsistCommands::Transfer &t)
+{
+    if (consist < 0 || consist > 127)
+        return;
+    for (size_t i = 0; i < 2; ++i) {
+        m_state.CnstLead[i][size_t(consist)] = t.lead[i];
+        m_state.CnstRear[i][size_t(consist)] = t.rear[i];
+    }
+    for (size_t i = 0; i < 8; ++i)
+        m_state.CnstMids[i][size_t(consist)] = t.mids[i];
+}
+
+bool ConsistStation::takeLink()
+{
+    WaitCursor cursor;
+    m_state.bWaitCabPoll = true;
+    const auto outcome = BoundedWait::until([this] { return !m_state.bWaitCabPoll; }, 6s,
+                                            [this] { return !m_state.bConnected; });
+    m_state.bWaitCabPoll = false;
+    if (outcome != BoundedWait::Outcome::Done)
+        m_state.bCabAutoPoll = true;
+    return outcome == BoundedWait::Outcome::Done;
+}
+
+bool ConsistStation::queueCommands(const std::vector<QByteArray> &commands)
+{
+    if (m_state.queue.waiting() + int(commands.size()) > CommandQueue::Size)
+        return false;
+    for (const QByteArray &c : commands) {
+        if (!m_state.queue.QueueNCECommand(c).queued)
+            return false;
+    }
+    return true;
+}
+
+bool ConsistStation::waitQueueEmpty(std::chrono::milliseconds perCommand)
+{
+    WaitCursor cursor;
+    const auto limit = perCommand * std::max(1, m_state.queue.waiting());
+    return BoundedWait::until([this] { return m_state.queue.bQueueEmpty(); }, limit,
+                              [this] { return !m_state.bConnected; }) == BoundedWait::Outcome::Done;
+}
+
+void ConsistStation::giveBackLink()
+{
+    m_state.bCabAutoPoll = true;
+}

@@ -1,0 +1,376 @@
+#include "cveditor/CvEditSession.h"
+
+#include "cveditor/CvCatalogue.h"
+#include "items/ItemListState.h"
+
+namespace {
+
+QString outputRecord(int k)
+{
+    return QStringLiteral("Output %1").arg(k + 1).leftJustified(24, u' ') +
+           QStringLiteral("Not Linked").leftJustified(24, u' ');
+}
+
+} // namespace
+
+std::optional<CvEditSession> CvEditSession::load(const std::vector<clsItem> &list, const QString &key)
+{
+    const int index = ItemListState::indexOfKey(key);
+    if (index < 0 || index >= int(list.size()))
+        return std::nullopt;
+    CvEditSession s;
+    s.ItemIndex = index;
+    s.EditItem = clsItem::itemCopy(list[size_t(index)]);
+    clsItem &e = s.EditItem;
+    // A consist with no member is not active in the command station.
+    if (e.ItemType() == clsItem::TypeConsist) {
+        int sum = 0;
+        for (int cv = 50; cv <= 61; ++cv)
+            sum += e.MainCV(cv - 1);
+        if (sum == 0)
+            e.setMainCV(62, 0);
+    }
+    // Accessory output records are 48 characters: a short one is laid over the default record.
+    if (e.ItemType() == clsItem::TypeAccessory) {
+        for (int n = 0; n < 8; ++n) {
+            const QString old = e.FunctionName(n);
+            if (old.size() < 48) {
+                e.setFunctionName(n, old + outputRecord(n).mid(old.size()));
+                s.markEdited(false);
+            }
+        }
+    }
+    // Makers whose decoders need index pages get them.
+    const QChar p = e.flagAt(6);
+    const int pages = e.IndexPages();
+    int wanted = pages;
+    if (p == u'1' && pages != 3)
+        wanted = 3;
+    else if (p == u'3' && pages != 4 && pages != 0)
+        wanted = 4;
+    else if (p == u'6' && pages != 4)
+        wanted = 4;
+    if (wanted != pages) {
+        e.setIndexPages(qint16(wanted));
+        s.markEdited(false);
+    }
+    return s;
+}
+
+int CvEditSession::initialDescList() const
+{
+    static const struct
+    {
+        char16_t profile;
+        int list;
+    } table[] = {{u'1', 6}, {u'2', 5}, {u'3', 11}, {u'4', 8}, {u'5', 10}, {u'6', 18}, {u'7', 28},
+                 {u'8', 30}, {u'9', 32}, {u':', 34}, {u';', 46}, {u'L', 52}, {u'Q', 51}};
+    const QChar p = profile();
+    if (p == u'0')
+        return isAccessory() ? 1 : 0;
+    for (const auto &t : table) {
+        if (p == t.profile)
+            return t.list;
+    }
+    return 0;
+}
+
+int CvEditSession::descListFor(int grid, bool susiSound) const
+{
+    const int list = CvCatalogue::descListFor(profile(), grid, isAccessory(), susiSound);
+    if (list >= 0)
+        return list;
+    return grid % 2 == 0 && grid < 2 ? 0 : 4;
+}
+
+void CvEditSession::markEdited(bool cvChange)
+{
+    bCVsChanged = true;
+    EditItem.setFlagAt(2, u'E');
+    if (cvChange)
+        EditItem.setFlagAt(3, u'P');
+}
+
+void CvEditSession::setDescription(const QString &text)
+{
+    if (text.left(clsItem::DescriptionMax) == EditItem.Description())
+        return;
+    EditItem.setDescription(text);
+    markEdited(false);
+}
+
+bool CvEditSession::setCV(int grid, int k, quint8 value, bool showAcsyCVs)
+{
+    if (CvGrids::value(EditItem, grid, k, showAcsyCVs) == value)
+        return false;
+    CvGrids::setValue(EditItem, grid, k, value, showAcsyCVs);
+    grids.markChanged(grid, k);
+    markEdited(true);
+    return true;
+}
+
+bool CvEditSession::setMainCV(int cv, quint8 value)
+{
+    return setCV(cv <= 128 ? 0 : 1, cv <= 128 ? cv : cv - 128, value, false);
+}
+
+void CvEditSession::changeToLoco()
+{
+    if (EditItem.ItemType() == clsItem::TypeLoco)
+        return;
+    EditItem.setItemType(clsItem::TypeLoco);
+    EditItem.setDescription(QStringLiteral("Blank Locomotive #%1").arg(ItemIndex + 1));
+    setMainCV(1, 3);
+    setMainCV(18, 3);
+    setMainCV(17, 192);
+    EditItem.setSpeedSteps(28);
+    setMainCV(29, 2);
+    markEdited(true);
+}
+
+std::optional<QString> CvEditSession::changeToConsist(const QString &cnstStatus)
+{
+    if (isConsist())
+        return std::nullopt;
+    // Consist address 0 is no consist: the highest free address from 127 down to 1.
+    int address = 0;
+    for (int a = std::min<int>(127, int(cnstStatus.size()) - 1); a >= 1; --a) {
+        if (cnstStatus.at(a).toUpper() == u'N') {
+            address = a;
+            break;
+        }
+    }
+    if (address == 0)
+        return QStringLiteral("Every consist address from 1 to 127 is in use:\nfree one before making this item a consist.");
+    EditItem.setItemType(clsItem::TypeConsist);
+    EditItem.setDescription(QStringLiteral("Blank Consist #%1").arg(ItemIndex + 1));
+    setMainCV(19, quint8(address));
+    sCnAddrStatus = QStringLiteral("A");
+    bBlankConsist = true;
+    markEdited(true);
+    return std::nullopt;
+}
+
+void CvEditSession::changeToAccessory()
+{
+    if (isAccessory())
+        return;
+    EditItem.setItemType(clsItem::TypeAccessory);
+    EditItem.setDescription(QStringLiteral("Blank Accessory #%1").arg(ItemIndex + 1));
+    for (int k = 0; k < 8; ++k) {
+        EditItem.setFunctionName(k, outputRecord(k));
+        EditItem.setFunctionCode(k, 1);
+    }
+    EditItem.setFunctionsLow(0);
+    EditItem.setFunctionsHigh(0);
+    EditItem.setFlagAt(8, u'Y');
+    setMainCV(1, 1);
+    setMainCV(9, 0);
+    setMainCV(29, quint8(EditItem.MainCV(28) | 0x80));
+    EditItem.setHiddenCV(113, 0);
+    EditItem.setHiddenCV(56, 15);
+    EditItem.setHiddenCV(72, 125);
+    markEdited(true);
+}
+
+int CvEditSession::accessoryAddress() const
+{
+    const int a = EditItem.MainCV(0) & 0x3F;
+    const int b = EditItem.MainCV(8) & 7;
+    if (EditItem.MainCV(28) & 0x40)
+        return std::max(0, 4 * a + 256 * b - 3);
+    return 64 * b + a;
+}
+
+CvEditSession::Commit CvEditSession::commit(std::vector<clsItem> &list, bool activated)
+{
+    Commit c;
+    if (ItemIndex >= int(list.size()) || list[size_t(ItemIndex)].Deleted()) {
+        c.error = QStringLiteral("This item was changed in the item list after this editor opened it\n"
+                                 "(by another editor or a list command).\n\n"
+                                 "Close this editor and open the item again to edit its current data.");
+        return c;
+    }
+    clsItem added = clsItem::itemCopy(EditItem);
+    if (activated) {
+        added.setFlagAt(3, u'_');
+        added.setFlagAt(9, u'V');
+    } else {
+        added.setFlagAt(9, u'_');
+    }
+    added.setDeleted(false);
+    list[size_t(ItemIndex)].setDeleted(true);
+    list.push_back(std::move(added));
+    c.ok = true;
+    c.newIndex = int(list.size()) - 1;
+    bCVsChanged = false;
+    return c;
+}
+
+QString ConsistEdit::positionName(int slot)
+{
+    static const char *const names[] = {"Lead", "Mid 1", "Mid 2", "Mid 3", "Mid 4", "Rear"};
+    return QString::fromLatin1(names[slot]);
+}
+
+std::pair<quint8, quint8> ConsistEdit::bytesOf(int address, bool fourDigits)
+{
+    quint8 hi = quint8(address / 256);
+    const quint8 lo = quint8(address & 0xFF);
+    if (address > 127 || fourDigits)
+        hi |= 0xC0;
+    return {hi, lo};
+}
+
+int ConsistEdit::findItem(const std::vector<clsItem> &list, quint8 hi, quint8 lo)
+{
+    if (hi == 0 && lo == 0)
+        return -1;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const clsItem &it = list[i];
+        if (it.Deleted() || it.ItemType() == clsItem::TypeAccessory)
+            continue;
+        const bool longActive = it.MainCV(28) & 0x20;
+        if (hi != 0) {
+            if (longActive && it.ItemType() != clsItem::TypeConsist &&
+                (it.MainCV(16) & 0x3F) * 256 + it.MainCV(17) == addressOf(hi, lo))
+                return int(i);
+        } else if (it.ItemType() == clsItem::TypeConsist ? (it.MainCV(18) & 0x7F) == lo
+                                                         : !longActive && it.MainCV(0) == lo) {
+            return int(i);
+        }
+    }
+    return -1;
+}
+
+void ConsistEdit::start(const clsItem &consist, const std::vector<clsItem> &list)
+{
+    for (int k = 0; k < 6; ++k) {
+        const quint8 hi = consist.MainCV(49 + 2 * k), lo = consist.MainCV(50 + 2 * k);
+        m_shown[size_t(k)] = findItem(list, hi, lo);
+        m_dirn[size_t(k)] = hi || lo ? u'A' : u'N';
+        m_added[size_t(k)] = -1;
+        m_removed[size_t(k)] = -1;
+    }
+}
+
+std::optional<QString> ConsistEdit::add(CvEditSession &s, const std::vector<clsItem> &list, int slot, int address,
+                                        bool fourDigits, bool reversed, bool autoAssign, int *usedSlot)
+{
+    if (address <= 0 || address > 9999)
+        return QStringLiteral("A locomotive address runs from 1 to 9999");
+    const auto [hi, lo] = bytesOf(address, fourDigits);
+    for (int h = 0; h < 6; ++h) {
+        if (s.EditItem.MainCV(49 + 2 * h) == hi && s.EditItem.MainCV(50 + 2 * h) == lo)
+            return QStringLiteral("This Locomotive is already assigned to this Consist as the %1 Loco")
+                .arg(positionName(h));
+    }
+    const int found = findItem(list, hi, lo);
+    if (found >= 0 && list[size_t(found)].ItemType() != clsItem::TypeLoco)
+        return QStringLiteral("Address %1 belongs to an item of type \"%2\": only a locomotive can join a consist")
+            .arg(address).arg(list[size_t(found)].ItemType());
+    if (autoAssign && slot > 0) {
+        if (s.EditItem.MainCV(49) + s.EditItem.MainCV(50) == 0)
+            slot = 0;
+        else if (s.EditItem.MainCV(59) + s.EditItem.MainCV(60) == 0)
+            slot = 5;
+    }
+    if (s.EditItem.MainCV(49 + 2 * slot) || s.EditItem.MainCV(50 + 2 * slot))
+        return QStringLiteral("The %1 position already holds a locomotive").arg(positionName(slot));
+    s.setMainCV(50 + 2 * slot, hi);
+    s.setMainCV(51 + 2 * slot, lo);
+    if (reversed)
+        s.setMainCV(62, quint8(s.EditItem.MainCV(61) | (1 << slot)));
+    m_dirn[size_t(slot)] = reversed ? u'R' : u'F';
+    m_added[size_t(slot)] = found;
+    s.bBlankConsist = false;
+    s.markEdited(true);
+    if (usedSlot)
+        *usedSlot = slot;
+    return std::nullopt;
+}
+
+void ConsistEdit::remove(CvEditSession &s, int slot)
+{
+    if (!s.EditItem.MainCV(49 + 2 * slot) && !s.EditItem.MainCV(50 + 2 * slot))
+        return;
+    s.setMainCV(50 + 2 * slot, 0);
+    s.setMainCV(51 + 2 * slot, 0);
+    s.setMainCV(62, quint8(s.EditItem.MainCV(61) & ~(1 << slot)));
+    if (m_dirn[size_t(slot)] == u'A' && m_shown[size_t(slot)] >= 0)
+        m_removed[size_t(slot)] = m_shown[size_t(slot)];
+    m_dirn[size_t(slot)] = u'N';
+    m_added[size_t(slot)] = -1;
+    s.markEdited(true);
+}
+
+void ConsistEdit::clear(CvEditSession &s)
+{
+    for (int k = 0; k < 6; ++k)
+        remove(s, k);
+}
+
+std::vector<int> ConsistEdit::updateMembers(const CvEditSession &s, std::vector<clsItem> &list, bool activated) const
+{
+    std::vector<int> released;
+    const QChar v = activated ? u'V' : u'_';
+    auto reappend = [&list](int index) -> clsItem & {
+        clsItem copy = clsItem::itemCopy(list[size_t(index)]);
+        list[size_t(index)].setDeleted(true);
+        copy.setDeleted(false);
+        list.push_back(std::move(copy));
+        return list.back();
+    };
+    std::array<int, 6> renewed{{-1, -1, -1, -1, -1, -1}};
+    for (int k = 0; k < 6; ++k) {
+        const int old = m_removed[size_t(k)];
+        if (old < 0 || list[size_t(old)].Deleted())
+            continue;
+        clsItem &loco = reappend(old);
+        loco.setItemType(clsItem::TypeLoco);
+        loco.setFlagAt(8, u'_');
+        loco.setFlagAt(9, u'_');
+        loco.setFlagAt(2, u'E');
+        loco.setMainCV(18, 0);
+        renewed[size_t(k)] = int(list.size()) - 1;
+        released.push_back(int(list.size()) - 1);
+    }
+    for (int k = 0; k < 6; ++k) {
+        const QChar d = m_dirn[size_t(k)];
+        if (d != u'F' && d != u'R')
+            continue;
+        int n = m_added[size_t(k)];
+        for (int i = 0; i < 6 && n >= 0; ++i) {
+            if (m_removed[size_t(i)] == n && renewed[size_t(i)] >= 0)
+                n = renewed[size_t(i)];
+        }
+        clsItem *member = nullptr;
+        if (n >= 0 && !list[size_t(n)].Deleted()) {
+            member = &reappend(n);
+        } else {
+            clsItem blank = clsItem::blankTemplate();
+            blank.setDescription(QStringLiteral("New Locomotive #%1").arg(list.size() + 1));
+            const quint8 hi = s.EditItem.MainCV(49 + 2 * k), lo = s.EditItem.MainCV(50 + 2 * k);
+            if (hi & 0xC0) {
+                blank.setMainCV(0, 3);
+                blank.setMainCV(16, hi);
+                blank.setMainCV(17, lo);
+                blank.setMainCV(28, 0x22);
+            } else {
+                blank.setMainCV(0, lo);
+                blank.setMainCV(16, 0xC0);
+                blank.setMainCV(17, 3);
+                blank.setMainCV(28, 2);
+            }
+            list.push_back(std::move(blank));
+            member = &list.back();
+        }
+        member->setDeleted(false);
+        member->setItemType(clsItem::TypeMultiple);
+        member->setFlagAt(8, k == 0 ? u'L' : k == 5 ? u'R' : u'M');
+        member->setFlagAt(9, v);
+        member->setFlagAt(2, u'E');
+        member->setMainCV(18, quint8(s.EditItem.MainCV(18) | (d == u'R' ? 0x80 : 0)));
+    }
+    return released;
+}

@@ -1,0 +1,104 @@
+// The CV editor's working copy of one item (EditItem) and what every page does to it: the load from
+// the item list, the marks of an edit, the type changes, and the commit back to the list as a new
+// entry. No window: the editor window shows this state and forwards the user's edits.
+#pragma once
+
+#include "core/clsItem.h"
+#include "cveditor/CvGrids.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class CvCatalogue;
+
+class CvEditSession
+{
+public:
+    // Loads the entry with row key `key` ("L" + number) of `list`; nothing when the key names no entry.
+    static std::optional<CvEditSession> load(const std::vector<clsItem> &list, const QString &key);
+
+    clsItem EditItem;
+    int ItemIndex = 0;
+    bool bCVsChanged = false;
+    bool bBlankConsist = false;
+    QString sCnAddrStatus;
+    CvGrids grids;
+
+    QChar profile() const { return EditItem.flagAt(6); }
+    bool isAccessory() const { return EditItem.ItemType() == clsItem::TypeAccessory; }
+    bool isConsist() const { return EditItem.ItemType() == clsItem::TypeConsist; }
+    bool bNMRAIndex() const { return EditItem.IndexPages() != 0 && profile() != u'3'; }
+    // The block list that names each grid for this item (the load table, then the view rule).
+    int initialDescList() const;
+    int descListFor(int grid, bool susiSound) const;
+
+    // Marks the copy edited: "E" in flags character 2, and "P" in character 3 for a CV change.
+    void markEdited(bool cvChange);
+
+    void setDescription(const QString &text);
+    // Stores a CV shown at position k of a grid; marks the cell and the copy when the value differs.
+    bool setCV(int grid, int k, quint8 value, bool showAcsyCVs);
+    // Stores a main-page CV (1-256) edited by a page control, marking its grid cell.
+    bool setMainCV(int cv, quint8 value);
+
+    // Type changes from a blank item; each marks the copy edited. The consist change takes the highest
+    // free consist address from `cnstStatus` (1-127); with none free it changes nothing and says why.
+    void changeToLoco();
+    std::optional<QString> changeToConsist(const QString &cnstStatus);
+    void changeToAccessory();
+
+    // The addresses shown on the identity page.
+    int primaryAddress() const { return EditItem.MainCV(0); }
+    int extendedAddress() const { return (EditItem.MainCV(16) & 0x3F) * 256 + EditItem.MainCV(17); }
+    int consistAddress() const { return EditItem.MainCV(18) & 0x7F; }
+    bool extendedActive() const { return EditItem.MainCV(28) & 0x20; }
+    // An accessory's address: decoder address, or the first output address with output addressing; never negative.
+    int accessoryAddress() const;
+
+    // Commits the copy to `list`: a new entry at the end, the opened entry marked deleted. Refused, with the
+    // text to show, when the opened entry has been deleted since (another editor committed or re-appended
+    // it, or the list deleted it), so that a stale copy never replaces newer data.
+    struct Commit
+    {
+        bool ok = false;
+        int newIndex = -1;
+        QString error;
+    };
+    Commit commit(std::vector<clsItem> &list, bool activated = false);
+};
+
+// The consist page's edits of the member slots, with the record of which listed locomotives were added
+// and removed, which the consist commit brings up to date in the list.
+class ConsistEdit
+{
+public:
+    static QString positionName(int slot);
+    // The slot bytes of a typed address: above 127, or typed with four digits, is a long address.
+    static std::pair<quint8, quint8> bytesOf(int address, bool fourDigits);
+    static int addressOf(quint8 hi, quint8 lo) { return (hi & 0x3F) * 256 + lo; }
+    // The listed, not deleted item that answers to a member address, or -1.
+    static int findItem(const std::vector<clsItem> &list, quint8 hi, quint8 lo);
+
+    void start(const clsItem &consist, const std::vector<clsItem> &list);
+
+    // Add: refused with a text when the address is already in a slot or names no locomotive that may join.
+    std::optional<QString> add(CvEditSession &s, const std::vector<clsItem> &list, int slot, int address,
+                               bool fourDigits, bool reversed, bool autoAssign, int *usedSlot = nullptr);
+    void remove(CvEditSession &s, int slot);
+    // Removes every member, whatever Auto Assign says.
+    void clear(CvEditSession &s);
+
+    // The commit's member pass: removed members become plain locomotives (CV19 0), added ones members
+    // ("Multiple", CV19 the consist address, reversed bit 7). Returns the removed members' new entries.
+    std::vector<int> updateMembers(const CvEditSession &s, std::vector<clsItem> &list, bool activated) const;
+
+private:
+    std::array<int, 6> m_added{{-1, -1, -1, -1, -1, -1}};   // list index of a locomotive added to the slot
+    std::array<int, 6> m_removed{{-1, -1, -1, -1, -1, -1}}; // list index of a shown member removed from it
+    std::array<int, 6> m_shown{{-1, -1, -1, -1, -1, -1}};   // list index of the member when the page was shown
+    std::array<QChar, 6> m_dirn{{u'N', u'N', u'N', u'N', u'N', u'N'}};
+};

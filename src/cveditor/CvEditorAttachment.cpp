@@ -1,0 +1,128 @@
+#include "cveditor/CvEditorAttachment.h"
+
+#include "core/MenuLocks.h"
+#include "core/MorvaneState.h"
+#include "core/frmMorvane.h"
+#include "cveditor/CvCatalogue.h"
+#include "cveditor/frmConfigVars.h"
+#include "items/ItemListAttachment.h"
+#include "items/ItemListController.h"
+#include "items/QtItemListHost.h"
+#include "platform/MessageService.h"
+
+#include <QApplication>
+#include <QTreeView>
+
+CvEditorAttachment::CvEditorAttachment(frmMorvane &window, MorvaneState &state, ItemListAttachment &itemList)
+    : m_window(window),
+      m_state(state),
+      m_itemList(itemList),
+      m_station(state)
+{
+    QtItemListHost &items = itemList.host();
+    m_nextOpener = items.itemWindowOpener;
+    items.itemWindowOpener = [this](const clsItem::WindowRequest &r) {
+        if (r.window == clsItem::ItemWindow::ConfigVars)
+            open(r);
+        else if (m_nextOpener)
+            m_nextOpener(r);
+    };
+}
+
+CvEditorAttachment::~CvEditorAttachment()
+{
+    // Editors hold this host by reference: none may outlive it.
+    for (QObject *w : m_state.windows.withPrefix(QStringLiteral("ConfigVars")))
+        delete w;
+    m_itemList.host().itemWindowOpener = m_nextOpener;
+}
+
+frmConfigVars *CvEditorAttachment::open(const clsItem::WindowRequest &request)
+{
+    const QString key = request.tag.mid(10); // after "ConfigVars"
+    std::optional<CvEditSession> session = CvEditSession::load(itemList(), key);
+    if (!session)
+        return nullptr;
+    if (CvCatalogue::shared().isEmpty())
+        message(CvCatalogue::loadError() + QStringLiteral("\n\nThe editor shows no CV names."), Msg::Exclamation,
+                QStringLiteral("CV Catalogue"));
+    auto *w = new frmConfigVars(*this, CvCatalogue::shared(), std::move(*session));
+    w->setWindowTitle(request.caption);
+    w->setProperty("tag", request.tag);
+    m_state.windows.add(w, request.tag);
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return w;
+}
+
+std::vector<clsItem> &CvEditorAttachment::itemList()
+{
+    return m_itemList.listState().ItemList;
+}
+
+void CvEditorAttachment::listCommitted(int newIndex)
+{
+    ItemListState &ls = m_itemList.listState();
+    ls.sCurItemKey = ItemListState::rowKey(newIndex);
+    ItemListController &c = m_itemList.controller();
+    c.RefreshItemList();
+    c.markChanged();
+}
+
+void CvEditorAttachment::editorOpened()
+{
+    ++m_state.iOpenEditors;
+    m_window.locks().SetDialogLock();
+}
+
+void CvEditorAttachment::editorClosed(bool accessory)
+{
+    if (accessory && m_state.iCfgVarsLoaded > 0)
+        --m_state.iCfgVarsLoaded;
+    if (m_state.iOpenEditors > 0)
+        --m_state.iOpenEditors;
+    m_window.locks().SetDialogLock();
+}
+
+void CvEditorAttachment::accessoryEditorAdded()
+{
+    ++m_state.iCfgVarsLoaded;
+}
+
+void CvEditorAttachment::setListUpdating(bool updating)
+{
+    m_state.bItemUpdating = updating;
+    if (QTreeView *v = m_window.lvwItems())
+        v->setEnabled(!updating);
+}
+
+int CvEditorAttachment::message(const QString &text, int style, const QString &title)
+{
+    return m_window.messages().MsgBoxCentre(text, style, title);
+}
+
+bool CvEditorAttachment::allIndexCVs() const { return m_state.bAllIndexCVs; }
+void CvEditorAttachment::setAllIndexCVs(bool on) { m_state.bAllIndexCVs = on; }
+bool CvEditorAttachment::showAcsyCVs() const { return m_state.bShowAcsyCVs; }
+
+CvClipboard &CvEditorAttachment::clipboard()
+{
+    // The program-wide flags follow the clipboard they describe.
+    m_state.bCVsCopied = m_clipboard.bCVsCopied;
+    m_state.bIndxCVsCopied = m_clipboard.bIndxCVsCopied;
+    return m_clipboard;
+}
+
+QString CvEditorAttachment::consistStatus() const { return m_station.consistStatus(); }
+void CvEditorAttachment::setConsistStatus(int consist, QChar letter) { m_station.setConsistStatus(consist, letter); }
+void CvEditorAttachment::storeConsistTables(int consist, const ConsistCommands::Transfer &t)
+{
+    m_station.storeTables(consist, t);
+}
+bool CvEditorAttachment::connected() const { return m_station.connected(); }
+ConsistCommands::Connection CvEditorAttachment::connection() const { return m_station.connection(); }
+bool CvEditorAttachment::takeLinkForTransfer() { return m_station.takeLink(); }
+bool CvEditorAttachment::queueCommands(const std::vector<QByteArray> &c) { return m_station.queueCommands(c); }
+bool CvEditorAttachment::waitQueueEmpty() { return m_station.waitQueueEmpty(); }
+void CvEditorAttachment::giveBackLink() { m_station.giveBackLink(); }

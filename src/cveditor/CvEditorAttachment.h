@@ -1,0 +1,59 @@
+// Gives the program its CV editors: opens one for the item-list row asked for (Item > Edit CVs, the toolbar's
+// Edit CV button, a row double-click), brings an item's open editor to the front instead of opening a second
+// one, and is the host every editor commits through. Created by the program after the item list and the
+// operate panels; destroyed before them.
+#pragma once
+
+#include "cveditor/CvClipboard.h"
+#include "cveditor/ConsistStation.h"
+#include "cveditor/CvEditorHost.h"
+
+#include <QObject>
+
+#include <functional>
+
+class ItemListAttachment;
+class MorvaneState;
+class frmMorvane;
+class frmConfigVars;
+
+class CvEditorAttachment : public QObject, public CvEditorHost
+{
+    Q_OBJECT
+public:
+    CvEditorAttachment(frmMorvane &window, MorvaneState &state, ItemListAttachment &itemList);
+    ~CvEditorAttachment() override;
+
+    // Opens the editor of the row key's item; nothing (and no count) when the key names no item.
+    frmConfigVars *open(const clsItem::WindowRequest &request);
+
+    // CvEditorHost
+    std::vector<clsItem> &itemList() override;
+    void listCommitted(int newIndex) override;
+    void editorOpened() override;
+    void editorClosed(bool accessory) override;
+    void accessoryEditorAdded() override;
+    void setListUpdating(bool updating) override;
+    int message(const QString &text, int style, const QString &title) override;
+    bool allIndexCVs() const override;
+    void setAllIndexCVs(bool on) override;
+    bool showAcsyCVs() const override;
+    CvClipboard &clipboard() override;
+    QString consistStatus() const override;
+    void setConsistStatus(int consist, QChar letter) override;
+    void storeConsistTables(int consist, const ConsistCommands::Transfer &t) override;
+    bool connected() const override;
+    ConsistCommands::Connection connection() const override;
+    bool takeLinkForTransfer() override;
+    bool queueCommands(const std::vector<QByteArray> &commands) override;
+    bool waitQueueEmpty() override;
+    void giveBackLink() override;
+
+private:
+    frmMorvane &m_window;
+    MorvaneState &m_state;
+    ItemListAttachment &m_itemList;
+    ConsistStation m_station;
+    CvClipboard m_clipboard;
+    std::function<void(const clsItem::WindowRequest &)> m_nextOpener;
+};

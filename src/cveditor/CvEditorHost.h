@@ -1,0 +1,52 @@
+// What a CV editor window needs of the rest of the program: the item list it edits and commits to, the
+// shared editor switches and consist tables, the command queue for a consist transfer and the message
+// boxes. The program gives one host to every editor; tests give their own.
+#pragma once
+
+#include "core/clsItem.h"
+#include "cveditor/ConsistCommands.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+struct CvClipboard;
+
+class CvEditorHost
+{
+public:
+    virtual ~CvEditorHost() = default;
+
+    virtual std::vector<clsItem> &itemList() = 0;
+    // The list after a commit: the new entry current, the list refreshed, marked changed, an undo step.
+    virtual void listCommitted(int newIndex) = 0;
+    // The opener's count of open editors and the dialog lock; `accessory` for the accessory count.
+    virtual void editorOpened() = 0;
+    virtual void editorClosed(bool accessory) = 0;
+    virtual void accessoryEditorAdded() = 0;
+    // The list view is disabled while an editor commits or closes.
+    virtual void setListUpdating(bool updating) = 0;
+
+    virtual int message(const QString &text, int style, const QString &title) = 0;
+
+    // Shared switches.
+    virtual bool allIndexCVs() const = 0;
+    virtual void setAllIndexCVs(bool on) = 0;
+    virtual bool showAcsyCVs() const = 0;
+    virtual CvClipboard &clipboard() = 0;
+
+    // Consist tables and the command station.
+    virtual QString consistStatus() const = 0;
+    virtual void setConsistStatus(int consist, QChar letter) = 0;
+    virtual void storeConsistTables(int consist, const ConsistCommands::Transfer &t) = 0;
+    virtual bool connected() const = 0;
+    virtual ConsistCommands::Connection connection() const = 0;
+    // Takes the link for a transfer (polls off); false when it is not granted within its bound.
+    virtual bool takeLinkForTransfer() = 0;
+    // Queues every command or none; false when the queue cannot take them all.
+    virtual bool queueCommands(const std::vector<QByteArray> &commands) = 0;
+    // Waits, with a bound, until the queued commands have gone to the command station; false on time-out.
+    virtual bool waitQueueEmpty() = 0;
+    virtual void giveBackLink() = 0;
+};

@@ -1,0 +1,183 @@
+// The CV editor window of one item: the identity, configuration, consist and decoder pages, the CV grid
+// of the block shown with its value editor, the description lists, the CV clipboard and Update Item.
+// The state is the item's working copy (CvEditSession); this window shows it and forwards the edits.
+#pragma once
+
+#include "core/ConfigVarsControl.h"
+#include "cveditor/CvEditSession.h"
+
+#include <QWidget>
+
+#include <array>
+
+class CvCatalogue;
+class CvEditorHost;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QTabBar;
+class QTabWidget;
+class QTableWidget;
+
+class frmConfigVars : public QWidget, public ConfigVarsControl
+{
+    Q_OBJECT
+public:
+    frmConfigVars(CvEditorHost &host, const CvCatalogue &catalogue, CvEditSession session, QWidget *parent = nullptr);
+    ~frmConfigVars() override;
+
+    // ConfigVarsControl
+    bool bCVsChanged() const override { return m_s.bCVsChanged; }
+    QString caption() const override { return windowTitle(); }
+    void cmdUpdate_Click() override;
+    // Commit without prompts, consist or link steps.
+    void UpdateItem();
+    void cmdQuitCV_Click();
+    void SelectTabCfigVars(int tab);
+
+    // What the window shows, for the program's tests.
+    const CvEditSession &session() const { return m_s; }
+    int CurrGrid() const { return m_currGrid; }
+    int CurrDescList() const { return m_currDescList; }
+    int ViewBlock() const { return m_viewBlock; }
+    QTableWidget *grid() const { return m_grid; }
+    // The value editor, opened on position k of the grid shown (a right-click on the cell).
+    void openValueEditor(int k);
+    bool valueEditorOpen() const;
+    // A name chosen in the description list shown.
+    void chooseName(int list, int entry);
+    void selectView(int pageOption, int half);
+    void chooseMaker(int listIndex);
+
+signals:
+    void committed(int newIndex);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QWidget *buildIdentityPage();
+    QWidget *buildConfigPage();
+    QWidget *buildPagesPage();
+    QWidget *buildConsistPage();
+    QWidget *buildValueEditor();
+
+    // Repaints every page from the working copy (no control's handler runs meanwhile).
+    void DisplayItemCfig();
+    void showGrid();
+    void paintCell(int k);
+    void refreshMarks();
+    void SetDecoderView(int view);
+    void SetCVDescTabs();
+    void showNameList(int tab);
+    void pageRouter(int tab);
+    void setPasteButtons();
+    void programColour();
+
+    void gridPress(int k, Qt::MouseButton button, Qt::KeyboardModifiers mods);
+    void gridMove(int k);
+    void valueOk();
+    void valueCancel();
+    void closeValueEditor();
+    void decEdited(const QString &text);
+    void hexEdited(const QString &text);
+    void bitClicked();
+    void resetValueFields();
+
+    void identityField(QLineEdit *field, int limit, const std::function<void(int)> &store);
+    void typeChosen(int id);
+    void configBitClicked(int box);
+    void makerChosen(int listIndex);
+
+    void consistSlotChosen(int slot);
+    void consistAddRemove();
+    void consistClear();
+    void fillConsistList();
+    bool consistCommit(bool &activated);
+    bool transferConsist();
+
+    void copyAll();
+    void paste(int which);
+
+    void finishClose();
+    int entryError(const QString &text, const QString &title);
+
+    CvEditorHost &m_host;
+    const CvCatalogue &m_cat;
+    CvEditSession m_s;
+    ConsistEdit m_consist;
+    int m_currGrid = 0;
+    int m_currDescList = 0;
+    int m_viewBlock = 0;
+    int m_currK = 1;
+    int m_anchorK = 0;
+    bool m_rangeDone = false;
+    int m_tipK = -1;
+    quint8 m_currValue = 0;
+    bool m_released = false;
+    bool m_accessoryCounted = false;
+
+    QTabWidget *m_tabs = nullptr;
+    QStackedWidget *m_consistStack[5] = {};
+    QWidget *m_consistPage = nullptr;
+    QTableWidget *m_grid = nullptr;
+    QGroupBox *m_valueEditor = nullptr;
+    QLabel *m_lblCVVNum = nullptr;
+    QLabel *m_lblCVVDesc = nullptr;
+    QLineEdit *m_txtDec = nullptr;
+    QLineEdit *m_txtHex = nullptr;
+    std::array<QCheckBox *, 8> m_bits{};
+    QPushButton *m_cmdCVVQuit = nullptr;
+
+    QLineEdit *m_txtItemDesc = nullptr;
+    QLineEdit *m_txtPrimAddr = nullptr;
+    QLineEdit *m_txtExtdAddr = nullptr;
+    QLineEdit *m_txtCnstAddr = nullptr;
+    std::array<QLineEdit *, 2> m_txtUserID{};
+    QLineEdit *m_txtManufVer = nullptr;
+    QLineEdit *m_txtManufID = nullptr;
+    QLabel *m_lblPrimAddr = nullptr;
+    QLabel *m_lblActive = nullptr;
+    QLabel *m_lampEdited = nullptr;
+    QLabel *m_lampNotProg = nullptr;
+    QButtonGroup *m_types = nullptr;
+
+    std::array<QCheckBox *, 6> m_chkCfgBas{};
+    QLineEdit *m_txtEMF = nullptr;
+    QLineEdit *m_txtPktTO = nullptr;
+
+    QComboBox *m_cboDecManuf = nullptr;
+    QCheckBox *m_chkAddIndxPgs = nullptr;
+    QButtonGroup *m_optIndexPg = nullptr;
+    QButtonGroup *m_optSelViewCV = nullptr;
+    QCheckBox *m_chkShowAll = nullptr;
+    QTabBar *m_sstCVDescrs = nullptr;
+    QListWidget *m_nameList = nullptr;
+    int m_shownNameList = -1;
+
+    QListWidget *m_cboCnLocos = nullptr;
+    QLineEdit *m_txtAssgnAddr = nullptr;
+    QLabel *m_txtAssgnLoco = nullptr;
+    QRadioButton *m_optLocoRev = nullptr;
+    QPushButton *m_cmdCnAddRem = nullptr;
+    QCheckBox *m_chkAutoAssign = nullptr;
+    int m_cnSlot = 0;
+
+    QPushButton *m_cmdProgram = nullptr;
+    QPushButton *m_cmdVerify = nullptr;
+    QPushButton *m_cmdCopyAllCV = nullptr;
+    QPushButton *m_cmdPasteMnCV = nullptr;
+    QPushButton *m_cmdPasteExCV = nullptr;
+    QPushButton *m_cmdPasteIxCV = nullptr;
+    QPushButton *m_cmdUpdate = nullptr;
+    QPushButton *m_cmdQuitCV = nullptr;
+};

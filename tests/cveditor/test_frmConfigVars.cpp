@@ -1,0 +1,300 @@
+// The CV editor as a user meets it: opened from Edit CVs on the demonstration list, a description and CVs
+// changed on the base page and an index page with their catalogue names shown, Update Item putting the new
+// row in the list and Undo bringing the old one back; every item type displayed; the clipboard between two
+// editors; the same item never open twice.
+#include "core/MorvaneState.h"
+#include "core/frmMorvane.h"
+#include "cveditor/CvCatalogue.h"
+#include "cveditor/CvEditorAttachment.h"
+#include "cveditor/frmConfigVars.h"
+#include "items/ItemListAttachment.h"
+#include "items/ItemListController.h"
+#include "platform/ScriptedMessages.h"
+#include "platform/Settings.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+namespace {
+
+QList<frmConfigVars *> editors()
+{
+    QList<frmConfigVars *> out;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *e = qobject_cast<frmConfigVars *>(w); e && !e->isHidden())
+            out << e;
+    return out;
+}
+
+template <class T>
+T *child(QWidget *w, const char *name)
+{
+    return w->findChild<T *>(QString::fromLatin1(name));
+}
+
+QTableWidgetItem *cell(frmConfigVars *e, int k)
+{
+    return e->grid()->item(k % 10 + 1, k / 10 + 1);
+}
+
+void rightClick(frmConfigVars *e, int k)
+{
+    QTableWidget *g = e->grid();
+    const QRect r = g->visualItemRect(cell(e, k));
+    QTest::mouseClick(g->viewport(), Qt::RightButton, {}, r.center());
+}
+
+void typeValue(frmConfigVars *e, const QString &dec)
+{
+    auto *field = child<QLineEdit>(e, "txtCVVal0");
+    field->selectAll();
+    QTest::keyClicks(field, dec);
+    child<QPushButton>(e, "cmdCVValOK")->click();
+}
+
+} // namespace
+
+class ConfigVarsTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    std::unique_ptr<MorvaneState> state;
+    std::unique_ptr<Settings> settings;
+    std::unique_ptr<frmMorvane> window;
+    ScriptedMessages messages;
+    std::unique_ptr<ItemListAttachment> items;
+    std::unique_ptr<CvEditorAttachment> cved;
+
+    frmConfigVars *openRow(int row)
+    {
+        items->controller().selectOnlyRow(row);
+        items->controller().setCurrentRow(row);
+        window->runHandler(QStringLiteral("mnuItemEditCVs"));
+        for (frmConfigVars *e : editors())
+            if (e->property("tag").toString() == QStringLiteral("ConfigVars") + state->sCurItemKey)
+                return e;
+        return nullptr;
+    }
+    int rowOf(const QString &desc)
+    {
+        for (int r = 1; r <= items->controller().shownRows(); ++r)
+            if (items->controller().rowText(r, 0) == desc)
+                return r;
+        return 0;
+    }
+
+private slots:
+    void init()
+    {
+        state = std::make_unique<MorvaneState>();
+        settings = std::make_unique<Settings>(dir.filePath(QStringLiteral("Morvane.conf")));
+        settings->SaveSetting(QStringLiteral("Main"), QStringLiteral("AutoLoadItemList"), QStringLiteral("1"));
+        window = std::make_unique<frmMorvane>(*state, *settings);
+        messages = ScriptedMessages();
+        window->setMessageService(&messages);
+        items = std::make_unique<ItemListAttachment>(*window, *state, *settings);
+        cved = std::make_unique<CvEditorAttachment>(*window, *state, *items);
+        frmMorvane::StartOptions options;
+        options.exampleDirs = {QStringLiteral(MORVANE_DATA_DIR "/Example_Item_Lists")};
+        options.showSplash = false;
+        window->Form_Load(options);
+        QVERIFY(state->bItemListLoaded);
+        QVERIFY(!CvCatalogue::shared().isEmpty());
+    }
+    void cleanup()
+    {
+        cved.reset();
+        items.reset();
+        window.reset();
+        state.reset();
+    }
+
+    void editLocoUpdateItemAndUndo()
+    {
+        const int row = rowOf(QStringLiteral("GP9 #1752 - Road Switcher"));
+        QVERIFY(row > 0);
+        frmConfigVars *e = openRow(row);
+        QVERIFY(e);
+        QCOMPARE(state->iOpenEditors, 1);
+        QVERIFY(e->windowTitle().endsWith(QStringLiteral("Configuration Variables")));
+        QCOMPARE(e->property("tag").toString(), QStringLiteral("ConfigVars") + state->sCurItemKey);
+        // The same row again brings the open editor forward: still one.
+        window->runHandler(QStringLiteral("mnuItemEditCVs"));
+        QCOMPARE(editors().size(), 1);
+        QCOMPARE(state->iOpenEditors, 1);
+
+        auto *desc = child<QLineEdit>(e, "txtItemDesc");
+        desc->setText(QStringLiteral("GP9 #1752 - Yard Switcher"));
+        emit desc->editingFinished();
+        QVERIFY(e->bCVsChanged());
+        QVERIFY(child<QPushButton>(e, "cmdUpdate")->isEnabled());
+
+        // CV 3 on the base page: its name from the catalogue, the value written and the cell marked changed.
+        e->show();
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        rightClick(e, 3);
+        QVERIFY(e->valueEditorOpen());
+        QCOMPARE(child<QLabel>(e, "lblCVVDesc")->text(), QStringLiteral("Acceleration Rate"));
+        QCOMPARE(child<QLabel>(e, "lblCVVNum")->text(), QStringLiteral("003"));
+        typeValue(e, QStringLiteral("40"));
+        QVERIFY(!e->valueEditorOpen());
+        QCOMPARE(cell(e, 3)->text(), QStringLiteral("040"));
+        QCOMPARE(cell(e, 3)->background().color(), QColor(0xFF, 0xCC, 0xCC));
+        QCOMPARE(e->session().EditItem.flagAt(3), u'P');
+
+        // Cancel stores nothing.
+        rightClick(e, 4);
+        auto *field = child<QLineEdit>(e, "txtCVVal0");
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("99"));
+        child<QPushButton>(e, "cmdCVVQuit")->click();
+        QCOMPARE(e->session().EditItem.MainCV(3), 0);
+
+        // An index page: NMRA pages added on the Pages tab, a CV of page 1 named and stored.
+        e->SelectTabCfigVars(4);
+        child<QCheckBox>(e, "chkAddIndxPgs")->click();
+        QCOMPARE(e->session().EditItem.IndexPages(), 4);
+        child<QRadioButton>(e, "optIndexPg2")->click();
+        QCOMPARE(e->CurrGrid(), 4);
+        QCOMPARE(cell(e, 0)->text(), QStringLiteral("X1L"));
+        rightClick(e, 5);
+        QCOMPARE(child<QLabel>(e, "lblCVVNum")->text(), QStringLiteral("1.261"));
+        typeValue(e, QStringLiteral("7"));
+        QCOMPARE(e->session().EditItem.IndexCV(1, 4), 7);
+
+        const int before = state->ItemCount;
+        child<QPushButton>(e, "cmdUpdate")->click();
+        QTRY_VERIFY(editors().isEmpty());
+        QCOMPARE(state->iOpenEditors, 0);
+        QCOMPARE(int(items->listState().ItemList.size()), before + 1);
+        QVERIFY(items->listState().ItemList[size_t(row - 1)].Deleted() ||
+                rowOf(QStringLiteral("GP9 #1752 - Road Switcher")) == 0);
+        QVERIFY(rowOf(QStringLiteral("GP9 #1752 - Yard Switcher")) > 0);
+        QCOMPARE(rowOf(QStringLiteral("GP9 #1752 - Road Switcher")), 0);
+        const clsItem &added = items->listState().ItemList.back();
+        QCOMPARE(added.MainCV(2), 40);
+        QCOMPARE(added.IndexCV(1, 4), 7);
+        QVERIFY(window->panelText(1).endsWith(QStringLiteral(" @")));
+
+        window->runHandler(QStringLiteral("mnuEditUndo"));
+        QVERIFY(rowOf(QStringLiteral("GP9 #1752 - Road Switcher")) > 0);
+        QCOMPARE(rowOf(QStringLiteral("GP9 #1752 - Yard Switcher")), 0);
+        QVERIFY(messages.asked().isEmpty());
+    }
+
+    void everyItemTypeIsDisplayed()
+    {
+        struct Case
+        {
+            const char *desc;
+            const char *prim, *ext, *cnst;
+            bool configTab, typeFixed;
+        };
+        const Case cases[] = {
+            {"SD40-2 #7029 - Mainline", "003", "7029", "000", true, true},
+            {"Freight Consist 10", "===", "====", "010", true, true},
+            {"F7A #21 - Lead Unit", "021", "0000", "010     F", true, true},
+            {"Yard Throat Turnouts", "0001", "====", "===", false, true},
+            {"Blank Item #9", "000", "0000", "000", false, false},
+        };
+        for (const Case &c : cases) {
+            frmConfigVars *e = openRow(rowOf(QString::fromUtf8(c.desc)));
+            QVERIFY2(e, c.desc);
+            QCOMPARE(child<QLineEdit>(e, "txtPrimAddr")->text(), QString::fromLatin1(c.prim));
+            QCOMPARE(child<QLineEdit>(e, "txtExtdAddr")->text(), QString::fromLatin1(c.ext));
+            QCOMPARE(child<QLineEdit>(e, "txtCnstAddr")->text(), QString::fromLatin1(c.cnst));
+            auto *tabs = child<QTabWidget>(e, "sstCfigVars");
+            QCOMPARE(tabs->isTabEnabled(1), c.configTab);
+            QCOMPARE(!child<QRadioButton>(e, "optTypeLoco")->isEnabled() ||
+                         child<QRadioButton>(e, "optTypeLoco")->isChecked(),
+                     c.typeFixed);
+            QVERIFY(!e->bCVsChanged());
+            // The Pages tab of a loco paints its maker options without marking the item edited.
+            if (QString::fromLatin1(c.desc).startsWith(QLatin1String("SD40"))) {
+                e->SelectTabCfigVars(4);
+                QVERIFY(!e->bCVsChanged());
+                QCOMPARE(e->CurrDescList(), 0);
+            }
+            e->cmdQuitCV_Click();
+            QTRY_VERIFY(editors().isEmpty());
+        }
+        QVERIFY(messages.asked().isEmpty());
+        QCOMPARE(state->iOpenEditors, 0);
+        QCOMPARE(state->iCfgVarsLoaded, 0);
+    }
+
+    void makerGreysCvsTheDecoderLacks()
+    {
+        frmConfigVars *e = openRow(rowOf(QStringLiteral("SD40-2 #7029 - Mainline")));
+        e->SelectTabCfigVars(4);
+        e->chooseMaker(3); // ESU LokSound: four index pages
+        QVERIFY(e->bCVsChanged());
+        QCOMPARE(e->session().EditItem.IndexPages(), 4);
+        e->selectView(1, 0); // Extended Lo
+        QCOMPARE(e->CurrGrid(), 2);
+        QCOMPARE(e->CurrDescList(), 20);
+        QCOMPARE(cell(e, 1)->background().color(), QColor(0xDD, 0xDD, 0xDD));
+        QCOMPARE(cell(e, 3)->background().color(), QColor(Qt::white));
+        child<QCheckBox>(e, "chkShowAll")->click();
+        QVERIFY(state->bAllIndexCVs);
+        QCOMPARE(cell(e, 1)->background().color(), QColor(Qt::white));
+        // A name chosen in a description list opens the value editor on its CV.
+        e->chooseName(0, 0);
+        QVERIFY(e->valueEditorOpen());
+        messages.answer(Msg::No);
+        e->cmdQuitCV_Click();
+        QTRY_VERIFY(editors().isEmpty());
+        QCOMPARE(messages.titles().last().left(17), QStringLiteral("Confirm Action - "));
+    }
+
+    void closeWithChangesAsksAndCancelKeepsTheEdits()
+    {
+        frmConfigVars *e = openRow(rowOf(QStringLiteral("SD40-2 #7029 - Mainline")));
+        auto *desc = child<QLineEdit>(e, "txtItemDesc");
+        desc->setText(QStringLiteral("Changed"));
+        emit desc->editingFinished();
+        messages.answer(Msg::Cancel);
+        e->cmdQuitCV_Click();
+        QCOMPARE(editors().size(), 1);
+        QVERIFY(e->bCVsChanged());
+        messages.answer(Msg::Yes);
+        e->cmdQuitCV_Click();
+        QTRY_VERIFY(editors().isEmpty());
+        QVERIFY(rowOf(QStringLiteral("Changed")) > 0);
+    }
+
+    void clipboardCopiesBetweenTwoEditors()
+    {
+        frmConfigVars *from = openRow(rowOf(QStringLiteral("GP9 #1752 - Road Switcher")));
+        frmConfigVars *to = openRow(rowOf(QStringLiteral("SD40-2 #7029 - Mainline")));
+        QVERIFY(from && to && from != to);
+        QCOMPARE(state->iOpenEditors, 2);
+        QVERIFY(!child<QPushButton>(to, "cmdPasteMnCV")->isEnabled());
+        child<QPushButton>(from, "cmdCopyAllCV")->click();
+        QVERIFY(state->bCVsCopied);
+        QVERIFY(child<QPushButton>(from, "cmdPasteMnCV")->isEnabled());
+        // The other editor follows the clipboard when its paste rule runs again (here: a maker change).
+        QVERIFY(!child<QPushButton>(to, "cmdPasteMnCV")->isEnabled());
+        to->chooseMaker(3);
+        QVERIFY(child<QPushButton>(to, "cmdPasteMnCV")->isEnabled());
+        child<QPushButton>(to, "cmdPasteMnCV")->click();
+        QCOMPARE(to->session().EditItem.MainCV(0), 3);
+        QCOMPARE(to->session().EditItem.MainCV(28), 6);
+        QVERIFY(to->bCVsChanged());
+        QCOMPARE(to->session().EditItem.flagAt(3), u'P');
+    }
+};
+
+QTEST_MAIN(ConfigVarsTest)
+#include "test_frmConfigVars.moc"
