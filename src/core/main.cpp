@@ -3,6 +3,8 @@
 #include "core/Startup.h"
 #include "core/StatusLog.h"
 #include "backup/BackupMenus.h"
+#include "backup/DiagnosticsMenu.h"
+#include "backup/MemoryTools.h"
 #include "core/frmMorvane.h"
 #include "items/ItemListAttachment.h"
 #include "link/LinkAttach.h"
@@ -74,6 +76,10 @@ int main(int argc, char *argv[])
     auto itemList = std::make_unique<ItemListAttachment>(*window, *state, settings);
     auto operate = std::make_unique<OperateAttachment>(*window, *state, *itemList);
     auto backups = std::make_unique<BackupMenus>(*window, *state, link->session().link(), settings);
+    backups->bind(link->session(), link->transferState());
+    auto diagnostics = std::make_unique<DiagnosticsMenu>(*window, *state, link->session().link(), settings);
+    auto memoryTools = std::make_unique<MemoryTools>(*window, *state, link->session().link(), settings,
+                                                     link->transferDriver(), link->transferView());
 
     frmMorvane::StartOptions options;
     options.arguments = QApplication::arguments().mid(1);
@@ -100,6 +106,8 @@ int main(int argc, char *argv[])
     }
     const int rc = app.exec();
     // The attachments fill the window's hooks and the operate panels hold the item list: last made, first gone.
+    memoryTools.reset();
+    diagnostics.reset();
     backups.reset();
     operate.reset();
     itemList.reset();
