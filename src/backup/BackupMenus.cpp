@@ -2,36 +2,91 @@
 
 #include "backup/ConsistRestoreFile.h"
 #include "backup/FileDialogs.h"
+#include "backup/RestoreFile.h"
 #include "backup/TransferLockout.h"
+#include "backup/frmComboDataSetup.h"
+#include "backup/frmNCESelCab.h"
 #include "backup/frmWaitNCEData.h"
 #include "core/MorvaneState.h"
 #include "core/frmMorvane.h"
 #include "link/CommandServer.h"
 #include "link/LinkController.h"
+#include "link/LinkSession.h"
 #include "platform/MessageService.h"
 #include "platform/Settings.h"
 #include "server/NceProtocol.h"
+#include "transfer/TransferState.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPointer>
 
 namespace {
 
+const QString kSystemCaption = QStringLiteral("NCE Data Transfer - Command Station Status");
 const QString kConsistCaption = QStringLiteral("NCE Data Transfer - Consist Status");
+const QString kHandCaption = QStringLiteral("NCE Data Transfer - Handheld Status");
 const QString kNotConnected = QStringLiteral("NCE Command Station Not Connected  ");
+const QString kMbkFilter = QStringLiteral("Backup Files (Plain Text) (*.mbk)|*.mbk|Plain Text Files (*.txt)|*.txt|"
+                                          "All Files (*.*)|*.*");
+const QString kCbkFilter = QStringLiteral("Combo Data Files (Plain Text) (*.cbk)|*.cbk|Plain Text Files (*.txt)|"
+                                          "*.txt|All Files (*.*)|*.*");
 constexpr auto kEndWatch = std::chrono::milliseconds(100);
 
-QString confirmText()
+const char *const kEntries[] = {"mnuNCESystBack", "mnuNCECnstBack", "mnuNCEHandBack", "mnuNCEComboBack",
+                                "mnuNCESystRest", "mnuNCECnstRest", "mnuNCEHandRest", "mnuNCEComboRest"};
+
+QString confirmText(const QString &what)
 {
-    return QStringList{QStringLiteral("Please ensure that all locomotives under control   "),
-                       QStringLiteral("are stopped before proceeding with the restoration   "),
-                       QStringLiteral("of the selected Consist parameters  "),
-                       QString(),
-                       QStringLiteral("No NCE Cabs should be operated during this period   "),
-                       QString(),
-                       QStringLiteral("Do you wish to proceed ? ")}
-        .join(QStringLiteral("\r\n"));
+    QStringList lines{QStringLiteral("Please ensure that all locomotives under control   "),
+                      QStringLiteral("are stopped before proceeding with the restoration   ")};
+    if (!what.isEmpty())
+        lines << what;
+    lines << QString() << QStringLiteral("No NCE Cabs should be operated during this period   ") << QString()
+          << QStringLiteral("Do you wish to proceed ? ");
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+QString dateText()
+{
+    return QLocale::c().toString(QDate::currentDate(), QStringLiteral("dd-MMM-yy"));
+}
+
+// The path as the status banner shows it: whole up to 75 characters, else its beginning and its end.
+QString shortPath(const QString &path)
+{
+    return path.size() <= 75 ? path : path.left(27) + QStringLiteral(" ... ") + path.right(41);
+}
+
+QString comboWho(int systemType)
+{
+    return systemType == 3 ? QStringLiteral("DCC Twin") : systemType == 2 ? QStringLiteral("SmartBooster")
+                                                                           : QStringLiteral("PowerCab");
+}
+
+// Reads a backup file whole; the text, or empty with the message and title to show.
+struct ReadFile {
+    QString text, error, title;
+};
+
+ReadFile readWhole(const QString &path)
+{
+    ReadFile r;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        r.error = QStringLiteral("Error 75\r\nBad Filename or Cannot Access Selected File");
+        r.title = QStringLiteral("Load Error");
+        return r;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        r.error = QStringLiteral("Device I/O Error");
+        r.title = QStringLiteral("Load Error");
+        return r;
+    }
+    r.text = QString::fromLatin1(bytes);
+    return r;
 }
 
 } // namespace
@@ -44,8 +99,15 @@ BackupMenus::BackupMenus(frmMorvane &window, MorvaneState &state, LinkController
     , m_link(link)
     , m_settings(settings)
 {
+    window.setHandler(QStringLiteral("mnuFileComboData"), [this] { mnuFileComboData_Click(); });
+    window.setHandler(QStringLiteral("mnuNCESystBack"), [this] { mnuNCESystBack_Click(); });
     window.setHandler(QStringLiteral("mnuNCECnstBack"), [this] { mnuNCECnstBack_Click(); });
+    window.setHandler(QStringLiteral("mnuNCEHandBack"), [this] { mnuNCEHandBack_Click(); });
+    window.setHandler(QStringLiteral("mnuNCEComboBack"), [this] { mnuNCEComboBack_Click(); });
+    window.setHandler(QStringLiteral("mnuNCESystRest"), [this] { mnuNCESystRest_Click(); });
     window.setHandler(QStringLiteral("mnuNCECnstRest"), [this] { mnuNCECnstRest_Click(); });
+    window.setHandler(QStringLiteral("mnuNCEHandRest"), [this] { mnuNCEHandRest_Click(); });
+    window.setHandler(QStringLiteral("mnuNCEComboRest"), [this] { mnuNCEComboRest_Click(); });
     connect(&link, &LinkController::linkChanged, this, &BackupMenus::showEntries);
     connect(&link, &LinkController::transferFailed, this, [this] {
         if (m_running != Running::None)
@@ -56,22 +118,64 @@ BackupMenus::BackupMenus(frmMorvane &window, MorvaneState &state, LinkController
         if (m_running != Running::None)
             startFailed();
     });
+    m_askCabRange = [this]() -> std::pair<QString, QString> {
+        frmNCESelCab dlg(m_window.messages(), &m_window);
+        dlg.exec();
+        return {dlg.firstCab(), dlg.lastCab()};
+    };
     m_endWatch.setInterval(kEndWatch);
     connect(&m_endWatch, &QTimer::timeout, this, &BackupMenus::watchEnd);
 }
 
 BackupMenus::~BackupMenus()
 {
-    for (const char *name : {"mnuNCECnstBack", "mnuNCECnstRest"})
+    for (const char *name : kEntries)
         m_window.setHandler(QLatin1String(name), nullptr);
+    m_window.setHandler(QStringLiteral("mnuFileComboData"), nullptr);
+    delete m_setup.data();
+}
+
+void BackupMenus::mnuFileComboData_Click()
+{
+    if (!m_setup)
+        m_setup = new frmComboDataSetup(m_window, m_ms, m_settings, m_link, *this);
+    m_setup->show();
+    m_setup->raise();
+    m_setup->activateWindow();
+}
+
+void BackupMenus::bind(LinkSession &session, TransferState &transfer)
+{
+    m_transfer = &transfer;
+    LinkSession::Services services = session.services();
+    QPointer<BackupMenus> self(this);
+    // The link calls this inside its tick; the restore starts right after the tick's step, so that no box of
+    // ours holds the tick.
+    services.restoreComboData = [self](const QString &path) {
+        if (self)
+            QMetaObject::invokeMethod(self.data(), [self, path] {
+                if (self)
+                    self->RestoreComboData(path);
+            }, Qt::QueuedConnection);
+    };
+    session.setServices(services);
 }
 
 void BackupMenus::showEntries()
 {
-    // The entries follow the connection: a station whose memory the link can reach.
+    // The entries follow the connection: a station whose memory the link can reach; the combined data only
+    // behind the USB interface with memory access, captioned for the system found.
     const bool on = m_ms.bConnected && m_ms.bSystemFound && !(m_ms.bNCEUSB && !m_ms.bUSBMemAccess);
-    for (const char *name : {"mnuNCECnstBack", "mnuNCECnstRest"})
+    for (const char *name : {"mnuNCESystBack", "mnuNCECnstBack", "mnuNCEHandBack", "mnuNCESystRest",
+                             "mnuNCECnstRest", "mnuNCEHandRest"})
         m_window.setItemEnabled(QLatin1String(name), on);
+    const bool combo = on && m_ms.bUSBMemAccess && m_transfer;
+    m_window.setItemEnabled(QStringLiteral("mnuNCEComboBack"), combo);
+    m_window.setItemEnabled(QStringLiteral("mnuNCEComboRest"), combo);
+    const QString who = m_ms.iSystemType == 3 ? QStringLiteral("DCC Twin")
+                        : m_ms.iSystemType == 2 ? QStringLiteral("SmartBooster") : QStringLiteral("PowerCab");
+    m_window.setItemCaption(QStringLiteral("mnuNCEComboBack"), who + QStringLiteral(" Combo &Backup"));
+    m_window.setItemCaption(QStringLiteral("mnuNCEComboRest"), who + QStringLiteral(" Combo &Restore"));
 }
 
 bool BackupMenus::connectedOrSay(const QString &title)
@@ -88,7 +192,7 @@ bool BackupMenus::busy()
     if (m_running != Running::None)
         watchEnd();
     return m_ms.bNCECabRescan || m_ms.bNCECabs || !m_window.itemEnabled(QStringLiteral("mnuNCE"))
-           || m_running != Running::None || m_link.transferBusy();
+           || m_running != Running::None || m_link.transferBusy() || m_ms.bManComboRest || m_ms.bLoadComboSyst;
 }
 
 void BackupMenus::whenGranted(std::function<void()> next)
@@ -116,90 +220,334 @@ void BackupMenus::whenGranted(std::function<void()> next)
     });
 }
 
-void BackupMenus::mnuNCECnstBack_Click()
+int BackupMenus::checkedSystem() const
+{
+    return m_ms.bUSBMemAccess ? m_ms.iSystemType : 8;
+}
+
+QString BackupMenus::systemPrefix() const
+{
+    switch (m_ms.iSystemType) {
+    case 1: return QStringLiteral("NCE-PwrCab");
+    case 2: return QStringLiteral("NCE-SmBst5");
+    case 3: return QStringLiteral("NCE-DCCTwn");
+    default: return {};
+    }
+}
+
+// ---- Backups -----------------------------------------------------------------------------------------------
+
+void BackupMenus::mnuNCESystBack_Click() { backupEntry(Kind::System); }
+void BackupMenus::mnuNCECnstBack_Click() { backupEntry(Kind::Consist); }
+void BackupMenus::mnuNCEHandBack_Click() { backupEntry(Kind::Handheld); }
+void BackupMenus::mnuNCEComboBack_Click() { backupEntry(Kind::Combo); }
+
+void BackupMenus::backupEntry(Kind kind)
 {
     if (!connectedOrSay(QStringLiteral("Data Access Error")) || busy())
         return;
+    if (kind == Kind::Combo && (!m_ms.bUSBMemAccess || !m_transfer))
+        return; // the entry is off on such a connection
     transferLockout::lockOut(m_window, m_ms);
-    whenGranted([this] { startBackup(); });
+    whenGranted([this, kind] { startBackup(kind); });
 }
 
-void BackupMenus::startBackup()
+void BackupMenus::startBackup(Kind kind)
 {
     const bool small = m_ms.bUSBMemAccess;
-    const std::uint32_t start = small ? nce::kUsbConsistArea : nce::mem::kPowerProConsistLead;
-    const std::uint32_t end = small ? nce::mem::kUsbConsistsEnd : nce::mem::kPowerProConsistEnd;
-    m_ms.iNCEMemArea = 3;
+    std::uint32_t start = 0, end = 0;
+    QString caption;
+    int area = 0;
+    switch (kind) {
+    case Kind::System:
+        area = 1;
+        caption = kSystemCaption;
+        start = !small ? nce::mem::kPowerProSetup : m_ms.iSystemType == 1 ? nce::mem::kPowerCabSetup : nce::mem::kSmallSetup;
+        end = !small ? nce::mem::kPowerProSetupEnd
+                     : m_ms.iSystemType == 1 ? nce::mem::kPowerCabSetupEnd : nce::mem::kSmallSetupEnd;
+        break;
+    case Kind::Consist:
+        area = 3;
+        caption = kConsistCaption;
+        start = small ? nce::kUsbConsistArea : nce::mem::kPowerProConsistLead;
+        end = small ? nce::mem::kUsbConsistsEnd : nce::mem::kPowerProConsistEnd;
+        break;
+    case Kind::Handheld: {
+        area = 4;
+        caption = kHandCaption;
+        QString name;
+        if (!small) {
+            const auto [first, last] = m_askCabRange();
+            m_firstCab = first;
+            m_lastCab = last;
+            name = QStringLiteral("NCE-PwrPro-Hand-") + first + QLatin1Char('-') + last + QStringLiteral("-Backup-")
+                   + dateText() + QStringLiteral(".mbk");
+        } else if (m_ms.iSystemType >= 1 && m_ms.iSystemType <= 3) {
+            m_firstCab = m_ms.iSystemType == 3 ? QStringLiteral("0") : QStringLiteral("2");
+            m_lastCab = m_ms.iSystemType == 1 ? QStringLiteral("5") : QStringLiteral("7");
+            name = systemPrefix() + QStringLiteral("-Hand-0") + m_firstCab + QStringLiteral("-0") + m_lastCab
+                   + QStringLiteral("-Backup-") + dateText() + QStringLiteral(".mbk");
+        } else {
+            // The cab scan has not said which system this is, so its cab pages are not known.
+            release();
+            m_window.messages().MsgBoxCentre(QStringLiteral("NCE System not yet identified - Please try again  "),
+                                             Msg::Exclamation, QStringLiteral("Data Access Error"));
+            return;
+        }
+        if (m_transfer)
+            m_transfer->sCabBackupFile = name;
+        const int first = m_firstCab.toInt(), last = m_lastCab.toInt();
+        if (first == 0 && !small) {
+            release();
+            return;
+        }
+        const std::uint32_t base = small ? 0 : nce::kSerialCabPageBase;
+        start = base + 256u * static_cast<std::uint32_t>(first);
+        end = base + 256u * static_cast<std::uint32_t>(last) + 255;
+        break;
+    }
+    case Kind::Combo:
+        area = 5;
+        caption = m_ms.iSystemType == 3 ? QStringLiteral("NCE Data Transfer - DCC Twin Status")
+                  : m_ms.iSystemType == 2 ? QStringLiteral("NCE Data Transfer - Sm'Booster Status")
+                                          : QStringLiteral("NCE Data Transfer - PowerCab Status");
+        start = m_ms.iSystemType == 1 ? nce::mem::kPowerCabSetup : nce::mem::kSmallSetup;
+        end = nce::mem::kComboEnd;
+        if (m_transfer)
+            m_transfer->iMemGroup = m_transfer->iMemCount = 0;
+        break;
+    }
+    m_ms.iNCEMemArea = area;
     m_ms.bGoNBackup = true;
-    handOver(Running::Backup, [&] { return m_link.nceMemoryRead(start, end); });
+    handOver(Running::Backup, caption, [&] { return m_link.nceMemoryRead(start, end); });
 }
 
-void BackupMenus::mnuNCECnstRest_Click()
+// ---- Restores ----------------------------------------------------------------------------------------------
+
+void BackupMenus::mnuNCESystRest_Click() { restoreEntry(Kind::System); }
+void BackupMenus::mnuNCECnstRest_Click() { restoreEntry(Kind::Consist); }
+void BackupMenus::mnuNCEHandRest_Click() { restoreEntry(Kind::Handheld); }
+void BackupMenus::mnuNCEComboRest_Click() { restoreEntry(Kind::Combo); }
+
+void BackupMenus::restoreEntry(Kind kind)
 {
     if (!connectedOrSay(QStringLiteral("Connection Error")) || busy())
         return;
+    if (kind == Kind::Combo && (!m_ms.bUSBMemAccess || !m_transfer))
+        return;
     transferLockout::lockOut(m_window, m_ms);
-    whenGranted([this] { confirmRestore(); });
+    whenGranted([this, kind] {
+        if (kind == Kind::Combo)
+            chooseComboFile();
+        else
+            confirmRestore(kind);
+    });
 }
 
-void BackupMenus::confirmRestore()
+void BackupMenus::confirmRestore(Kind kind)
 {
     m_window.unsetCursor();
-    if (m_window.messages().MsgBoxCentre(confirmText(), Msg::YesNo | Msg::Question,
+    const QString what = kind == Kind::Consist ? QStringLiteral("of the selected Consist parameters  ")
+                         : kind == Kind::Handheld ? QStringLiteral("of all saved Handheld Cab parameters  ")
+                                                  : QString();
+    if (m_window.messages().MsgBoxCentre(confirmText(what), Msg::YesNo | Msg::Question,
                                          QStringLiteral("Confirm Action"))
         != Msg::Yes) {
         release();
         return;
     }
     // The PowerPro's polls stop while the user chooses the file, as they will for the restore.
-    if (!m_ms.bUSBMemAccess && !m_ms.bPollSuspended && m_link.server()) {
+    if (kind != Kind::System && !m_ms.bUSBMemAccess)
+        suspendPolls();
+    if (kind == Kind::Handheld && m_ms.bUSBMemAccess && m_ms.iSystemType == 3) {
+        m_ms.bHandRestore = true;
+        if (m_transfer)
+            m_transfer->sHandRestBuf = QString(200, QLatin1Char('0'));
+    }
+    chooseRestoreFile(kind);
+}
+
+void BackupMenus::suspendPolls()
+{
+    if (!m_ms.bPollSuspended && m_link.server()) {
         m_link.server()->setNumberAIUs(0);
         m_link.server()->setNumberCabs(0);
         m_ms.bPollSuspended = true;
     }
-    chooseRestoreFile();
 }
 
-void BackupMenus::chooseRestoreFile()
+void BackupMenus::chooseRestoreFile(Kind kind)
 {
     SaveRequest req;
-    req.title = QStringLiteral("Restore NCE Consist Backup");
+    req.title = kind == Kind::System ? QStringLiteral("Restore NCE System Backup")
+                : kind == Kind::Consist ? QStringLiteral("Restore NCE Consist Backup")
+                                        : QStringLiteral("Restore NCE Handheld Backup");
     req.initialDir = m_settings.GetSetting(QStringLiteral("Main"), QStringLiteral("LastBackDir"), m_ms.sItemListDir);
-    req.filter = QStringLiteral("Backup Files (Plain Text) (*.mbk)|*.mbk|Plain Text Files (*.txt)|*.txt|"
-                                "All Files (*.*)|*.*");
+    req.filter = kMbkFilter;
     req.defaultExt = QStringLiteral("mbk");
     const QString path = FileDialogs::openPath(m_window, req);
     if (path.isEmpty()) {
+        m_ms.bHandRestore = false;
         release();
         return;
     }
     m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastBackDir"), QFileInfo(path).absolutePath());
 
-    auto refuse = [this](const QString &text, const QString &title) {
+    auto refuse = [this, kind](const QString &text, const QString &title) {
         m_window.messages().MsgBoxCentre(text, Msg::Exclamation, title);
+        m_ms.bHandRestore = false;
         release();
-        if (m_link.server())
+        if (kind != Kind::System && m_link.server())
             m_link.server()->setNCEMemAccess(false);
     };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        refuse(QStringLiteral("Error 75\r\nBad Filename or Cannot Access Selected File"), QStringLiteral("Load Error"));
+    const ReadFile read = readWhole(path);
+    if (!read.error.isEmpty()) {
+        refuse(read.error, read.title);
         return;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        refuse(QStringLiteral("Device I/O Error"), QStringLiteral("Load Error"));
+    if (kind == Kind::Consist) {
+        const ConsistRestoreFile checked = backup::checkConsistFile(read.text, m_ms.bUSBMemAccess);
+        if (!checked.ok()) {
+            refuse(checked.error, QStringLiteral("Incorrect File Format"));
+            return;
+        }
+        startRestore(kind, checked.text, checked.start, checked.end);
         return;
     }
-    const ConsistRestoreFile checked = backup::checkConsistFile(QString::fromLatin1(bytes), m_ms.bUSBMemAccess);
+    const RestoreFile checked = backup::checkRestoreFile(
+        kind == Kind::System ? RestoreKind::System : RestoreKind::Handheld, read.text, checkedSystem());
     if (!checked.ok()) {
         refuse(checked.error, QStringLiteral("Incorrect File Format"));
         return;
     }
-    m_window.setCursor(Qt::WaitCursor);
-    m_ms.iNCEMemArea = 3;
-    handOver(Running::Restore, [&] { return m_link.nceMemoryWrite(checked.text, checked.start, checked.end); });
+    startRestore(kind, checked.text, checked.start, checked.end);
 }
+
+void BackupMenus::startRestore(Kind kind, const QString &text, std::uint32_t start, std::uint32_t end)
+{
+    m_window.setCursor(Qt::WaitCursor);
+    switch (kind) {
+    case Kind::System:
+        m_ms.iNCEMemArea = 1;
+        handOver(Running::Restore, kSystemCaption, [&] { return m_link.nceMemoryWrite(text, start, end); });
+        break;
+    case Kind::Consist:
+        m_ms.iNCEMemArea = 3;
+        handOver(Running::ConsistRestore, kConsistCaption, [&] { return m_link.nceMemoryWrite(text, start, end); });
+        break;
+    case Kind::Handheld:
+        m_ms.iNCEMemArea = 4;
+        handOver(Running::HandRestore, kHandCaption, [&] { return m_link.nceCabMemWrite(text, start, end); });
+        break;
+    case Kind::Combo:
+        break;
+    }
+}
+
+void BackupMenus::chooseComboFile()
+{
+    m_window.unsetCursor();
+    SaveRequest req;
+    req.title = QStringLiteral("Restore NCE System Backup");
+    req.initialDir = m_settings.GetSetting(QStringLiteral("Main"), QStringLiteral("LastComboDir"), m_ms.sItemListDir);
+    req.filter = kCbkFilter;
+    req.defaultExt = QStringLiteral("cbk");
+    const QString path = FileDialogs::openPath(m_window, req);
+    if (path.isEmpty()) {
+        release();
+        return;
+    }
+    m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastComboDir"), QFileInfo(path).absolutePath());
+    const ReadFile read = readWhole(path);
+    QString error = read.error, title = read.title;
+    if (error.isEmpty()) {
+        const RestoreFile checked = backup::checkRestoreFile(RestoreKind::Combo, read.text, m_ms.iSystemType);
+        error = checked.error;
+        title = QStringLiteral("Incorrect File Format");
+    }
+    if (!error.isEmpty()) {
+        m_window.messages().MsgBoxCentre(error, Msg::Exclamation, title);
+        release();
+        return;
+    }
+    // The link's next full cycle finds the file again and restores it; the menus stay locked meanwhile.
+    m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastComboFile"), path);
+    m_ms.bManComboRest = true;
+    m_ms.bComboRestored = false;
+}
+
+void BackupMenus::RestoreComboData(const QString &path)
+{
+    const bool manual = m_ms.bManComboRest;
+    const bool automatic = m_ms.bLoadComboSyst && !manual;
+    if (!m_transfer || (!manual && !automatic))
+        return;
+    const ReadFile read = readWhole(path);
+    if (!read.error.isEmpty()) {
+        const QString text = read.title == QLatin1String("Load Error") && read.error.startsWith(QLatin1String("Error"))
+                                 ? QStringLiteral("Error 75\r\nBad Filename or Cannot Access Selected Combo File   ")
+                                 : QStringLiteral("Device I/O Error 57    ");
+        m_window.messages().MsgBoxCentre(text + QStringLiteral("\r\n\r\nAuto System Restore will be disabled   "),
+                                         Msg::Exclamation, QStringLiteral("Load Error"));
+        comboRestoreOff(true);
+        return;
+    }
+    const RestoreFile checked = backup::checkRestoreFile(RestoreKind::Combo, read.text, m_ms.iSystemType);
+    if (!checked.ok()) {
+        // The automatic restore says nothing and tries again at the next connection.
+        if (manual)
+            m_window.messages().MsgBoxCentre(
+                QStringLiteral("   System Restore Error   \r\n\r\nSpecified File is not a Combo Backup   \r\n"
+                               "File for this type of NCE System  \r\n\r\nSystem Restore will not proceed   "),
+                Msg::Exclamation, QStringLiteral("Incorrect File Format"));
+        comboRestoreOff(false);
+        return;
+    }
+    if (auto *label = m_window.pbxCabScan()->findChild<QLabel *>(QStringLiteral("lblCabScan"))) {
+        m_scanText = label->text();
+        label->setText(QStringLiteral("Restoring : ") + shortPath(path));
+    }
+    m_window.pbxCabScan()->show();
+    startComboRestore(checked.text, checked.start, checked.end, automatic);
+}
+
+bool BackupMenus::restoreComboNow(const QString &text, std::uint32_t start, std::uint32_t end)
+{
+    if (!m_transfer || running() || m_link.transferBusy())
+        return false;
+    return startComboRestore(text, start, end, false);
+}
+
+bool BackupMenus::startComboRestore(const QString &text, std::uint32_t start, std::uint32_t end, bool automatic)
+{
+    m_window.setCursor(Qt::WaitCursor);
+    m_ms.iNCEMemArea = 5;
+    m_transfer->iMemGroup = m_transfer->iMemCount = 0;
+    // The engine ends quietly only for the restore after connecting; one the user chose is reported.
+    m_transfer->bComboLoadAuto = automatic;
+    const QString caption = QStringLiteral("NCE Data Transfer - ") + comboWho(m_ms.iSystemType) + QStringLiteral(" Status");
+    handOver(Running::ComboRestore, caption, [&] { return m_link.nceMemoryWrite(text, start, end); }, automatic);
+    return m_running == Running::ComboRestore;
+}
+
+void BackupMenus::comboRestoreOff(bool switchAutoOff)
+{
+    const bool manual = m_ms.bManComboRest;
+    m_ms.bLoadComboSyst = false;
+    m_ms.bManComboRest = false;
+    if (m_transfer)
+        m_transfer->bComboLoadAuto = false;
+    if (switchAutoOff) {
+        m_ms.bComboAutoLoad = false;
+        m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("ComboLoadAuto"), QStringLiteral("0"));
+        m_window.setItemChecked(QStringLiteral("mnuFileComboData"), false);
+    }
+    // A restore the user chose took the menus and the link: both come back.
+    if (manual)
+        release();
+}
+
+// ---- Shared ------------------------------------------------------------------------------------------------
 
 void BackupMenus::release()
 {
@@ -221,9 +569,9 @@ void BackupMenus::giveBackPolls()
     m_ms.bPollSuspended = false;
 }
 
-void BackupMenus::handOver(Running kind, const std::function<bool()> &start)
+void BackupMenus::handOver(Running kind, const QString &caption, const std::function<bool()> &start, bool banner)
 {
-    frmWaitNCEData::load(m_window, kConsistCaption);
+    frmWaitNCEData::load(m_window, caption, banner);
     m_running = kind;
     if (!start()) {
         startFailed();
@@ -238,11 +586,21 @@ void BackupMenus::startFailed()
 {
     // Nothing reached the station: everything this menu took goes back.
     m_endWatch.stop();
+    const Running was = m_running;
     m_running = Running::None;
     m_ms.bGoNBackup = false;
     m_ms.iNCEMemArea = 0;
+    m_ms.bHandRestore = false;
     frmWaitNCEData::unload(m_window);
-    release();
+    if (was == Running::ComboRestore) {
+        // A restore the user chose gives the menus back; the one after connecting lets the start-up go on.
+        comboRestoreOff(false);
+        ended(was);
+        m_ms.bCabAutoPoll = true;
+    } else {
+        release();
+    }
+    emit transferEnded();
 }
 
 void BackupMenus::watchEnd()
@@ -250,11 +608,40 @@ void BackupMenus::watchEnd()
     if (m_link.transferBusy())
         return;
     m_endWatch.stop();
-    const Running ended = m_running;
+    const Running was = m_running;
     m_running = Running::None;
-    if (ended == Running::Restore) {
+    ended(was);
+    emit transferEnded();
+}
+
+void BackupMenus::ended(Running kind)
+{
+    switch (kind) {
+    case Running::ConsistRestore:
         // The station's consists changed: they are read into the tables again.
         m_ms.bLoadedCnst = false;
         m_ms.bLoadNCECnst = true;
+        break;
+    case Running::HandRestore:
+        // Every cab is scanned again.
+        m_ms.bUserNCECabScan = true;
+        m_ms.bCabAutoPoll = true;
+        m_ms.bNCECabRescan = true;
+        break;
+    case Running::ComboRestore:
+        // Whatever the outcome, the start-up chain goes on and the banner goes.
+        m_ms.bLoadComboSyst = false;
+        m_ms.bManComboRest = false;
+        if (m_transfer)
+            m_transfer->bComboLoadAuto = false;
+        if (auto *label = m_window.pbxCabScan()->findChild<QLabel *>(QStringLiteral("lblCabScan"));
+            label && !m_scanText.isEmpty())
+            label->setText(m_scanText);
+        m_scanText.clear();
+        m_window.pbxCabScan()->hide();
+        m_window.unsetCursor();
+        break;
+    default:
+        break;
     }
 }

@@ -4,6 +4,8 @@
 #include "core/StatusLog.h"
 #include "aiu/AiuAttachment.h"
 #include "backup/BackupMenus.h"
+#include "backup/DiagnosticsMenu.h"
+#include "backup/MemoryTools.h"
 #include "core/frmMorvane.h"
 #include "cveditor/CvEditorAttachment.h"
 #include "items/ItemListAttachment.h"
@@ -78,6 +80,10 @@ int main(int argc, char *argv[])
     auto editors = std::make_unique<CvEditorAttachment>(*window, *state, *itemList);
     auto backups = std::make_unique<BackupMenus>(*window, *state, link->session().link(), settings);
     auto aiuAllocation = std::make_unique<AiuAttachment>(*window, *state, settings);
+    backups->bind(link->session(), link->transferState());
+    auto diagnostics = std::make_unique<DiagnosticsMenu>(*window, *state, link->session().link(), settings);
+    auto memoryTools = std::make_unique<MemoryTools>(*window, *state, link->session().link(), settings,
+                                                     link->transferDriver(), link->transferView());
 
     frmMorvane::StartOptions options;
     options.arguments = QApplication::arguments().mid(1);
@@ -105,6 +111,8 @@ int main(int argc, char *argv[])
     }
     const int rc = app.exec();
     // The attachments fill the window's hooks and the operate panels hold the item list: last made, first gone.
+    memoryTools.reset();
+    diagnostics.reset();
     aiuAllocation.reset();
     backups.reset();
     editors.reset();

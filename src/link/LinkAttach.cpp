@@ -135,6 +135,21 @@ QString lampPicture(Lamp l)
 
 } // namespace
 
+TransferState &LinkAttach::transferState()
+{
+    return m_transfers->transferState;
+}
+
+TransferDriver &LinkAttach::transferDriver()
+{
+    return m_transfers->driver;
+}
+
+MainTransferView &LinkAttach::transferView()
+{
+    return m_transfers->view;
+}
+
 LinkAttach::LinkAttach(frmMorvane &window, MorvaneState &state, Settings &settings, QObject *parent)
     : QObject(parent)
     , m_window(window)

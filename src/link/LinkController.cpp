@@ -779,6 +779,17 @@ bool LinkController::nceCabMemWrite()
     });
 }
 
+bool LinkController::nceCabMemWrite(const QString &text, std::uint32_t start, std::uint32_t end)
+{
+    return startTransfer([this, text, start, end] {
+        m_transfers->setRange(start, end);
+        m_transfers->setRestoreText(text);
+        const QString error = m_transfers->startCabMemWrite();
+        if (!error.isEmpty())
+            emit transferRefused(error);
+    });
+}
+
 bool LinkController::startTransfer(std::function<void()> start)
 {
     if (!m_server || !m_transfers || !m_ms.bConnected || transferBusy())

@@ -115,6 +115,8 @@ public:
     // link.
     bool nceMemoryWrite(const QString &text, std::uint32_t start, std::uint32_t end);
     bool nceCabMemWrite();
+    // The hand-held restore: cab pages start..end written from the backup text (the area set in the state).
+    bool nceCabMemWrite(const QString &text, std::uint32_t start, std::uint32_t end);
     bool transferBusy() const { return m_starting || (m_transfers && m_transfers->busy()); }
 
     const LinkState &state() const { return m_st; }

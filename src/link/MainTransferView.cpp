@@ -72,3 +72,57 @@ void MainTransferView::scanTip(const QString &tip)
 {
     m_scanTip = tip;
 }
+
+void MainTransferView::memAddress(const QString &text)
+{
+    if (m_diag)
+        m_diag->memAddress(text);
+}
+
+void MainTransferView::memProgress(double percent)
+{
+    if (m_diag)
+        m_diag->memProgress(percent);
+}
+
+void MainTransferView::memRetries(int count)
+{
+    if (m_diag)
+        m_diag->memRetries(count);
+}
+
+void MainTransferView::memFailed()
+{
+    if (m_diag)
+        m_diag->memFailed();
+}
+
+void MainTransferView::memClose()
+{
+    if (m_diag)
+        m_diag->memClose();
+}
+
+void MainTransferView::watchText(const QString &text)
+{
+    if (m_diag)
+        m_diag->watchText(text);
+}
+
+void MainTransferView::watchLamp(ScanLamp lamp)
+{
+    if (m_diag)
+        m_diag->watchLamp(lamp);
+}
+
+void MainTransferView::watchPaused()
+{
+    if (m_diag)
+        m_diag->watchPaused();
+}
+
+void MainTransferView::watchClose()
+{
+    if (m_diag)
+        m_diag->watchClose();
+}

@@ -24,8 +24,21 @@ public:
     void scanLamp(ScanLamp lamp) override;
     void scanTip(const QString &tip) override;
 
+    // The memory window and the memory watch of the Diagnostics menu, while one is open; null: none.
+    void setDiagnosticView(TransferView *view) { m_diag = view; }
+    void memAddress(const QString &text) override;
+    void memProgress(double percent) override;
+    void memRetries(int count) override;
+    void memFailed() override;
+    void memClose() override;
+    void watchText(const QString &text) override;
+    void watchLamp(ScanLamp lamp) override;
+    void watchPaused() override;
+    void watchClose() override;
+
 private:
     frmMorvane &m_window;
     LinkController &m_link;
     QString m_scanTip;
+    TransferView *m_diag = nullptr;
 };

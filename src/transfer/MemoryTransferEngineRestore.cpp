@@ -29,6 +29,8 @@ QString MemoryTransferEngine::startMemoryWrite()
             m_view.memFailed();
         else
             m_view.closeProgress();
+        // Nothing was sent: the area goes back too, so that whoever waits for the transfer's end stops waiting.
+        g.iNCEMemArea = 0;
         g.bCabAutoPoll = true;
         interfaceRelease();
         if (g.bMacroRest) {

@@ -1,0 +1,470 @@
+#include "backup/MemoryTools.h"
+
+#include "backup/FileDialogs.h"
+#include "backup/RestoreFile.h"
+#include "backup/TransferLockout.h"
+#include "backup/frmNCECommand.h"
+#include "backup/frmNCEMemory.h"
+#include "backup/frmPwrCabDump.h"
+#include "backup/frmNCEWatch.h"
+#include "core/MorvaneState.h"
+#include "core/ServerControl.h"
+#include "core/frmMorvane.h"
+#include "link/CommandServer.h"
+#include "link/LinkController.h"
+#include "link/ReplyRecord.h"
+#include "link/MainTransferView.h"
+#include "platform/MessageService.h"
+#include "platform/Settings.h"
+#include "transfer/TransferDriver.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+
+const QString kEntryError = QStringLiteral("Entry Value Error");
+
+QString hexText(std::uint32_t v)
+{
+    return QString::number(v, 16).toUpper();
+}
+
+} // namespace
+
+MemoryTools::MemoryTools(frmMorvane &window, MorvaneState &state, LinkController &link, Settings &settings,
+                         TransferDriver &driver, MainTransferView &view, QObject *parent)
+    : QObject(parent)
+    , m_window(window)
+    , m_ms(state)
+    , m_link(link)
+    , m_settings(settings)
+    , m_driver(driver)
+    , m_view(view)
+{
+    window.setHandler(QStringLiteral("mnuDiagNCEBackup"), [this] { mnuDiagNCEBackup_Click(); });
+    window.setHandler(QStringLiteral("mnuDiagNCERestore"), [this] { mnuDiagNCERestore_Click(); });
+    window.setHandler(QStringLiteral("mnuDiagNCEWatch"), [this] { mnuDiagNCEWatch_Click(); });
+    window.setHandler(QStringLiteral("mnuDiagNCECommand"), [this] { mnuDiagNCECommand_Click(); });
+    window.setHandler(QStringLiteral("mnuDiagPwrCabFull"), [this] { mnuDiagPwrCabFull_Click(); });
+    for (const char *name : {"mnuDiagNCEBackup", "mnuDiagNCERestore", "mnuDiagNCEWatch", "mnuDiagNCECommand",
+                             "mnuDiagPwrCabFull"})
+        window.setItemEnabled(QLatin1String(name), true);
+    m_view.setDiagnosticView(this);
+    // Every reply the server raises shows in the raw command window while it is open.
+    connect(&link, &LinkController::rawReply, this, [this](const ReplyRecord &r) {
+        if (m_command && m_command->isVisible())
+            m_command->showReply(r.text);
+    });
+}
+
+MemoryTools::~MemoryTools()
+{
+    m_view.setDiagnosticView(nullptr);
+    for (const char *name : {"mnuDiagNCEBackup", "mnuDiagNCERestore", "mnuDiagNCEWatch", "mnuDiagNCECommand",
+                             "mnuDiagPwrCabFull"})
+        m_window.setHandler(QLatin1String(name), nullptr);
+    delete m_memory.data();
+    delete m_watch.data();
+    delete m_command.data();
+    delete m_dump.data();
+}
+
+bool MemoryTools::connectedOrSay(const QString &text, const QString &title)
+{
+    if (m_ms.bSystemFound && m_ms.bConnected)
+        return true;
+    m_window.messages().MsgBoxCentre(text, Msg::Exclamation, title);
+    return false;
+}
+
+void MemoryTools::takeLink(std::function<void()> next)
+{
+    m_window.setCursor(Qt::WaitCursor);
+    QPointer<MemoryTools> self(this);
+    m_link.requestExclusiveAccess([self, next = std::move(next)](bool granted) {
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(self.data(), [self, next, granted] {
+            if (!self)
+                return;
+            if (!granted) {
+                self->m_window.unsetCursor();
+                self->m_ms.bCabAutoPoll = true;
+                self->m_window.messages().MsgBoxCentre(
+                    QStringLiteral("The Command Station did not become free - Please try again  "), Msg::Exclamation,
+                    QStringLiteral("Data Access Error"));
+                return;
+            }
+            transferLockout::lockOut(self->m_window, self->m_ms);
+            self->m_ms.iNCEMemArea = 0;
+            next();
+        }, Qt::QueuedConnection);
+    });
+}
+
+void MemoryTools::release()
+{
+    m_window.unsetCursor();
+    m_ms.bCabAutoPoll = true;
+    if (m_ms.bPollSuspended) {
+        m_window.server().setNumberAIUs(static_cast<qint16>(m_ms.iNumDetAIUs));
+        m_window.server().setNumberCabs(static_cast<qint16>(m_ms.iNumDetCabs));
+        m_ms.bPollSuspended = false;
+    }
+    transferLockout::releaseMenus(m_window, m_ms);
+    transferLockout::setOperateEntries(m_window, true);
+    m_window.raise();
+}
+
+// ---- Raw memory backup and restore ------------------------------------------------------------------------
+
+void MemoryTools::mnuDiagNCEBackup_Click()
+{
+    if (!connectedOrSay(QStringLiteral("NCE Command Station Not Connected"), QStringLiteral("Connection Error")) || m_memory
+        || m_watch || m_link.transferBusy())
+        return;
+    takeLink([this] {
+        m_restoreMode = false;
+        m_memory = new frmNCEMemory(&m_window);
+        m_memory->lblNCEMemAccess()->setText(QStringLiteral("Backing up . . ."));
+        // Behind the USB interface the station's memory ends at 0FFF.
+        m_memory->txtNCEMemStart()->setText(m_ms.bUSBMemAccess ? QStringLiteral("0000") : QStringLiteral("8000"));
+        m_memory->txtNCEMemEnd()->setText(m_ms.bUSBMemAccess ? QStringLiteral("0FFF") : QStringLiteral("FFFF"));
+        m_memory->lblNCEMemAddr()->setText(QStringLiteral("Address :"));
+        m_ms.bGoNBackup = true;
+        connect(m_memory, &frmNCEMemory::transferClicked, this, &MemoryTools::memoryTransfer);
+        connect(m_memory, &frmNCEMemory::cancelClicked, this, &MemoryTools::memoryCancel);
+        m_window.unsetCursor();
+        m_memory->show();
+    });
+}
+
+void MemoryTools::mnuDiagNCERestore_Click()
+{
+    if (!connectedOrSay(QStringLiteral("NCE Power Pro Not Connected"), QStringLiteral("Connection Error")) || m_memory
+        || m_watch || m_link.transferBusy())
+        return;
+    SaveRequest req;
+    req.title = QStringLiteral("Restore NCE Memory Backup");
+    req.initialDir = m_settings.GetSetting(QStringLiteral("Main"), QStringLiteral("LastBackDir"), m_ms.sItemListDir);
+    req.filter = QStringLiteral("Backup Files (Plain Text) (*.mbk)|*.mbk|Plain Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
+    req.defaultExt = QStringLiteral("mbk");
+    const QString path = FileDialogs::openPath(m_window, req);
+    if (path.isEmpty())
+        return;
+    m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastBackDir"), QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_window.messages().MsgBoxCentre(QStringLiteral("Error 75\r\nBad Filename or Cannot Access Selected File"),
+                                         Msg::Exclamation, QStringLiteral("Load Error"));
+        return;
+    }
+    const QString text = QString::fromLatin1(file.readAll());
+    const RestoreFile range = backup::rawRestoreRange(text);
+    if (!range.ok()) {
+        m_window.messages().MsgBoxCentre(range.error, Msg::Exclamation, QStringLiteral("Incorrect File Format"));
+        return;
+    }
+    const QString name = QFileInfo(path).fileName();
+    takeLink([this, text, range, name] {
+        m_restoreMode = true;
+        m_restoreText = text;
+        m_memory = new frmNCEMemory(&m_window);
+        m_memory->lblNCEMemAccess()->setText(QStringLiteral("Restoring from . . ."));
+        m_memory->lblNCERestoreFile()->setText(name);
+        m_memory->lblNCERestoreFile()->show();
+        m_memory->txtNCEMemStart()->setText(QStringLiteral("%1").arg(range.start, 4, 16, QLatin1Char('0')).toUpper());
+        m_memory->txtNCEMemEnd()->setText(QStringLiteral("%1").arg(range.end, 4, 16, QLatin1Char('0')).toUpper());
+        m_memory->lblNCEMemAddr()->setText(QStringLiteral("Address :"));
+        m_ms.bGoNBackup = false;
+        connect(m_memory, &frmNCEMemory::transferClicked, this, &MemoryTools::memoryTransfer);
+        connect(m_memory, &frmNCEMemory::cancelClicked, this, &MemoryTools::memoryCancel);
+        m_window.unsetCursor();
+        m_memory->show();
+    });
+}
+
+void MemoryTools::memoryTransfer()
+{
+    if (!m_memory)
+        return;
+    auto say = [this](const QString &text, const QString &title) {
+        m_window.messages().MsgBoxCentre(text, Msg::Exclamation, title);
+    };
+    if (!m_ms.bSystemFound || !m_ms.bConnected) {
+        say(QStringLiteral("NCE Power Pro Not Connected  "), QStringLiteral("Data Access Error"));
+        return;
+    }
+    const QString mode = m_memory->lblNCEMemAccess()->text();
+    QLineEdit *startBox = m_memory->txtNCEMemStart();
+    QLineEdit *endBox = m_memory->txtNCEMemEnd();
+    bool okStart = false, okEnd = false;
+    const std::uint32_t typedStart = startBox->text().toUInt(&okStart, 16);
+    const std::uint32_t typedEnd = endBox->text().toUInt(&okEnd, 16);
+    if (mode == QLatin1String("Backing up . . .")) {
+        if (!okStart) {
+            startBox->setText(QStringLiteral("8000"));
+            return;
+        }
+        const std::uint32_t start = typedStart / 16 * 16;
+        startBox->setText(hexText(start));
+        if (!okEnd || typedEnd < start) {
+            say(QStringLiteral("End Memory Address cannot be less than Start Address  "), kEntryError);
+            endBox->setText(QStringLiteral("FFFF"));
+            return;
+        }
+        m_memory->cmdNCEMemTransfer()->setEnabled(false);
+        m_memory->lblNCEMemRetry()->setText(QStringLiteral("0"));
+        m_ms.iNCEMemArea = 0;
+        m_ms.bGoNBackup = true;
+        if (!m_link.nceMemoryRead(start, typedEnd / 16 * 16)) {
+            m_ms.bGoNBackup = false;
+            m_memory->cmdNCEMemTransfer()->setEnabled(true);
+        }
+        return;
+    }
+    if (mode != QLatin1String("Restoring from . . ."))
+        return;
+    const RestoreFile range = backup::rawRestoreRange(m_restoreText);
+    const QString fileStart = QStringLiteral("%1").arg(range.start, 4, 16, QLatin1Char('0')).toUpper();
+    const QString fileEnd = QStringLiteral("%1").arg(range.end, 4, 16, QLatin1Char('0')).toUpper();
+    if (!okStart || typedStart > range.end || typedStart < range.start) {
+        say(QStringLiteral("Start Memory Address cannot be less than \r\n") + fileStart + QStringLiteral(" Hex")
+                + QStringLiteral(" or greater than ") + fileEnd + QStringLiteral(" Hex"),
+            kEntryError);
+        startBox->setText(fileStart);
+        return;
+    }
+    const std::uint32_t start = typedStart / 16 * 16;
+    startBox->setText(hexText(start));
+    if (!okEnd || typedEnd > range.end || typedEnd < start) {
+        say(QStringLiteral("End Memory Address cannot be less than  \r\nStart Address or greater than ") + fileEnd
+                + QStringLiteral(" Hex"),
+            kEntryError);
+        endBox->setText(fileEnd);
+        return;
+    }
+    const std::uint32_t end = typedEnd / 16 * 16 + 15;
+    m_memory->cmdNCEMemTransfer()->setEnabled(false);
+    m_memory->lblNCEMemRetry()->setText(QStringLiteral("0"));
+    m_ms.iNCEMemArea = 0;
+    // The restore starts at the line the user chose, wherever it lies in the file.
+    if (!m_link.nceMemoryWrite(backup::rawRestoreFrom(m_restoreText, start), start, end))
+        m_memory->cmdNCEMemTransfer()->setEnabled(true);
+}
+
+void MemoryTools::memoryCancel()
+{
+    if (!m_memory)
+        return;
+    m_driver.run([](MemoryTransferEngine &e) { e.cancelMemoryWindow(); });
+    m_ms.bGoNBackup = false;
+    m_ms.bNCEBackup = false;
+    m_memory->hide();
+    m_memory->deleteLater();
+    m_memory = nullptr;
+    m_restoreText.clear();
+    release();
+}
+
+void MemoryTools::memAddress(const QString &text)
+{
+    if (m_memory)
+        m_memory->lblNCEMemAddr()->setText(text);
+}
+
+void MemoryTools::memProgress(double percent)
+{
+    if (m_memory)
+        m_memory->prgNCEMemory()->setValue(qRound(percent));
+}
+
+void MemoryTools::memRetries(int count)
+{
+    if (m_memory)
+        m_memory->lblNCEMemRetry()->setText(QString::number(count));
+}
+
+void MemoryTools::memFailed()
+{
+    if (m_memory) {
+        m_memory->failed();
+        m_memory->cmdNCEMemTransfer()->setEnabled(true);
+    }
+}
+
+void MemoryTools::memClose()
+{
+    // The transfer is complete; the engines gave the link and the menus back.
+    if (!m_memory)
+        return;
+    m_memory->hide();
+    m_memory->deleteLater();
+    m_memory = nullptr;
+    m_restoreText.clear();
+    m_ms.bCabAutoPoll = true;
+}
+
+// ---- Memory watch -----------------------------------------------------------------------------------------
+
+void MemoryTools::mnuDiagNCEWatch_Click()
+{
+    if (!connectedOrSay(QStringLiteral("NCE Command Station Not Connected"), QStringLiteral("Connection Error")) || m_memory
+        || m_watch || m_link.transferBusy())
+        return;
+    takeLink([this] {
+        m_watch = new frmNCEWatch(&m_window);
+        m_watch->setStartText(m_ms.bUSBMemAccess ? QStringLiteral("0000") : QStringLiteral("8000"));
+        m_watch->showLamp(frmNCEWatch::Lamp::Red);
+        m_ms.bGoNView = true;
+        connect(m_watch, &frmNCEWatch::displayClicked, this, &MemoryTools::watchDisplay);
+        connect(m_watch, &frmNCEWatch::pauseClicked, this, &MemoryTools::watchPause);
+        connect(m_watch, &frmNCEWatch::exitClicked, this, &MemoryTools::watchExit);
+        m_window.unsetCursor();
+        m_watch->setWindowModality(Qt::ApplicationModal);
+        m_watch->show();
+    });
+}
+
+void MemoryTools::watchDisplay()
+{
+    if (!m_watch)
+        return;
+    if (!m_ms.bSystemFound || !m_ms.bConnected) {
+        m_window.messages().MsgBoxCentre(QStringLiteral("NCE Command Station Not Connected  "), Msg::Exclamation,
+                                         QStringLiteral("Data Access Error"));
+        watchExit();
+        return;
+    }
+    bool ok = false;
+    const std::uint32_t start = m_watch->startText().toUInt(&ok, 16);
+    if (m_ms.bUSBMemAccess && (!ok || start > 0x0FFF)) {
+        m_window.messages().MsgBoxCentre(QStringLiteral("Start Memory Address cannot be greater than 0FFF Hex"),
+                                         Msg::Exclamation, kEntryError);
+        m_watch->setStartText(QStringLiteral("0000"));
+        return;
+    }
+    if (!m_ms.bUSBMemAccess && (!ok || start < 0x4000)) {
+        m_window.messages().MsgBoxCentre(QStringLiteral("Start Memory Address cannot be less than 4000 Hex"),
+                                         Msg::Exclamation, kEntryError);
+        m_watch->setStartText(QStringLiteral("4000"));
+        return;
+    }
+    m_watch->setStartText(hexText(start));
+    const std::uint32_t end = start + static_cast<std::uint32_t>(m_watch->byteCount()) - 1;
+    m_ms.iNCEMemArea = 0;
+    m_ms.bGoNView = true;
+    m_watch->setRunning(true);
+    if (!m_link.nceMemoryRead(start, end))
+        m_watch->setRunning(false);
+}
+
+void MemoryTools::watchPause()
+{
+    if (!m_watch)
+        return;
+    m_driver.run([](MemoryTransferEngine &e) { e.requestWatchPause(); });
+    m_watch->setPauseWait(true);
+}
+
+void MemoryTools::watchExit()
+{
+    if (!m_watch)
+        return;
+    m_watch->hide();
+    m_ms.bGoNView = false;
+    m_driver.run([](MemoryTransferEngine &e) { e.cancelWatch(); });
+    m_watch->deleteLater();
+    m_watch = nullptr;
+    release();
+}
+
+void MemoryTools::watchText(const QString &text)
+{
+    if (m_watch)
+        m_watch->setMemoryText(text);
+}
+
+void MemoryTools::watchLamp(ScanLamp lamp)
+{
+    if (m_watch)
+        m_watch->showLamp(lamp == ScanLamp::Green   ? frmNCEWatch::Lamp::Green
+                          : lamp == ScanLamp::Yellow ? frmNCEWatch::Lamp::Yellow
+                                                     : frmNCEWatch::Lamp::Red);
+}
+
+void MemoryTools::watchPaused()
+{
+    if (m_watch)
+        m_watch->paused();
+}
+
+void MemoryTools::watchClose()
+{
+    // A failed reply: the engines report it and give the link and the menus back.
+    if (!m_watch)
+        return;
+    m_watch->hide();
+    m_watch->deleteLater();
+    m_watch = nullptr;
+    m_ms.bGoNView = false;
+}
+
+// ---- Raw command and memory dump --------------------------------------------------------------------------
+
+void MemoryTools::mnuDiagNCECommand_Click()
+{
+    if (!connectedOrSay(QStringLiteral("NCE Power Pro Not Connected"), QStringLiteral("Connection Error")))
+        return;
+    if (m_command) {
+        m_command->show();
+        m_command->raise();
+        return;
+    }
+    m_window.setCursor(Qt::WaitCursor);
+    QPointer<MemoryTools> self(this);
+    m_link.requestExclusiveAccess([self](bool granted) {
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(self.data(), [self, granted] {
+            if (!self)
+                return;
+            if (!granted) {
+                self->m_window.unsetCursor();
+                self->m_ms.bCabAutoPoll = true;
+                return;
+            }
+            self->m_command = new frmNCECommand(self->m_window.messages(), &self->m_window);
+            connect(self->m_command, &frmNCECommand::sendCommand, self, [self](const QByteArray &bytes) {
+                if (self && self->m_link.server() && self->m_command && self->m_link.server()->queueCommand(bytes))
+                    self->m_command->showSent(bytes);
+            });
+            connect(self->m_command, &frmNCECommand::closed, self, [self] {
+                if (!self)
+                    return;
+                self->m_ms.bCabAutoPoll = true;
+                self->m_window.unsetCursor();
+                self->m_command->deleteLater();
+                self->m_command = nullptr;
+                self->m_window.raise();
+            });
+            self->m_command->show();
+        }, Qt::QueuedConnection);
+    });
+}
+
+void MemoryTools::mnuDiagPwrCabFull_Click()
+{
+    if (m_dump) {
+        m_dump->show();
+        m_dump->raise();
+        return;
+    }
+    m_dump = new frmPwrCabDump(m_window, m_ms, m_settings, m_link);
+    m_dump->show();
+}

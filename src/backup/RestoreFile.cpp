@@ -1,0 +1,175 @@
+#include "backup/RestoreFile.h"
+
+#include "server/NceProtocol.h"
+
+#include <QStringList>
+#include <optional>
+
+namespace {
+
+std::optional<std::uint32_t> hexAddress(const QString &digits)
+{
+    if (digits.isEmpty() || digits.size() > 4)
+        return std::nullopt;
+    for (QChar c : digits) {
+        const char l = c.toUpper().toLatin1();
+        if (!((l >= '0' && l <= '9') || (l >= 'A' && l <= 'F')))
+            return std::nullopt;
+    }
+    return digits.toUInt(nullptr, 16);
+}
+
+// The address a line starts with: four digits after the colon, or the digits before the first blank.
+std::optional<std::uint32_t> lineAddress(const QString &line, bool colon)
+{
+    if (colon)
+        return line.startsWith(QLatin1Char(':')) ? hexAddress(line.mid(1, 4)) : std::nullopt;
+    return hexAddress(line.section(QLatin1Char(' '), 0, 0));
+}
+
+QString dataError(int number)
+{
+    return QStringLiteral("Address / Data Error in Backup File - Error %1").arg(number);
+}
+
+struct Area {
+    std::uint32_t first = 0, last = 0; // last byte
+    int lines = 0;                     // of a colon file
+};
+
+QString refusal(RestoreKind kind)
+{
+    switch (kind) {
+    case RestoreKind::System: return QStringLiteral("Not a System Backup File   \r\nfor this NCE System ");
+    case RestoreKind::Handheld: return QStringLiteral("Not a Handheld Backup File   \r\nfor this NCE System ");
+    case RestoreKind::Combo: break;
+    }
+    return QStringLiteral("Not a Combo Backup File   \r\nfor this NCE System ");
+}
+
+} // namespace
+
+namespace backup {
+
+RestoreFile checkRestoreFile(RestoreKind kind, const QString &fileText, int systemType)
+{
+    RestoreFile r;
+    r.text = fileText;
+    const bool small = systemType >= 1 && systemType <= 3;
+    if (kind == RestoreKind::Combo && !small) {
+        // Nothing says what a combined backup of an unknown system holds: nothing is sent.
+        r.error = refusal(kind);
+        return r;
+    }
+    QStringList lines = fileText.split(QStringLiteral("\r\n"));
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    if (lines.isEmpty()) {
+        r.error = dataError(5);
+        return r;
+    }
+    const bool colon = fileText.startsWith(QLatin1Char(':'));
+    const auto first = lineAddress(lines.first(), colon);
+    if (!first) {
+        r.error = dataError(13);
+        return r;
+    }
+
+    Area area;
+    int perLine = 16;
+    switch (kind) {
+    case RestoreKind::System:
+        area = !small ? Area{nce::mem::kPowerProSetup, nce::mem::kPowerProSetup + 0x4F, 5}
+               : systemType == 1 ? Area{nce::mem::kPowerCabSetup, nce::mem::kPowerCabSetupEnd, 2}
+                                 : Area{nce::mem::kSmallSetup, nce::mem::kSmallSetupEnd, 2};
+        break;
+    case RestoreKind::Handheld:
+        area = !small ? Area{0x8A00, 0x91FF, 128}
+               : systemType == 1 ? Area{0x0200, 0x05FF, 64}
+               : systemType == 2 ? Area{0x0200, 0x07FF, 96}
+                                 : Area{0x0000, 0x07FF, 128};
+        break;
+    case RestoreKind::Combo:
+        area = Area{systemType == 1 ? nce::mem::kPowerCabSetup : nce::mem::kSmallSetup, nce::mem::kComboEnd,
+                    systemType == 3 ? 75 : 68};
+        break;
+    }
+    if (colon && kind != RestoreKind::Combo && lines.size() > area.lines) {
+        lines = lines.mid(0, area.lines);
+        r.text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n");
+    }
+    const auto lastLine = lineAddress(lines.last(), colon);
+    if (!lastLine) {
+        r.error = dataError(13);
+        return r;
+    }
+    r.start = *first;
+    r.end = *lastLine + static_cast<std::uint32_t>(perLine) - 1;
+
+    bool fits = false;
+    if (kind == RestoreKind::Handheld && !small) {
+        // Up to eight whole cab pages from cab 02 on, below the macros.
+        const std::uint32_t span = r.end >= r.start ? r.end - r.start + 1 : 0;
+        fits = span > 0 && span <= 2048 && r.start >= 0x8A00 && span % 256 == 0 && r.start % 256 == 0
+               && r.end < nce::mem::kPowerProMacros;
+    } else if (kind == RestoreKind::Combo) {
+        fits = r.start == area.first && r.end == area.last && lines.size() == area.lines;
+    } else {
+        fits = r.start == area.first && r.end == area.last;
+    }
+    if (!fits) {
+        r.error = refusal(kind);
+        r.start = r.end = 0;
+    }
+    return r;
+}
+
+RestoreFile rawRestoreRange(const QString &fileText)
+{
+    RestoreFile r;
+    r.text = fileText;
+    QStringList lines = fileText.split(QStringLiteral("\r\n"));
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    const bool colon = fileText.startsWith(QLatin1Char(':'));
+    const auto first = lines.isEmpty() ? std::nullopt : lineAddress(lines.first(), colon);
+    const auto last = lines.isEmpty() ? std::nullopt : lineAddress(lines.last(), colon);
+    if (!first || !last || *last < *first) {
+        r.error = dataError(lines.isEmpty() ? 5 : 13);
+        return r;
+    }
+    r.start = *first;
+    r.end = *last + 15;
+    return r;
+}
+
+QString rawRestoreFrom(const QString &fileText, std::uint32_t start)
+{
+    const bool colon = fileText.startsWith(QLatin1Char(':'));
+    const QStringList lines = fileText.split(QStringLiteral("\r\n"));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const auto a = lineAddress(lines.at(i), colon);
+        if (a && *a == start)
+            return lines.mid(i).join(QStringLiteral("\r\n"));
+    }
+    return fileText;
+}
+
+QString cabRangeError(const QString &first, const QString &last)
+{
+    bool okFirst = false, okLast = false;
+    const int f = first.trimmed().toInt(&okFirst);
+    const int l = last.trimmed().toInt(&okLast);
+    const QString gap = QStringLiteral("\r\n\r\n");
+    if (!okFirst || f < 1 || f > 63)
+        return QStringLiteral("First NCE Cab Number must  ") + gap + QStringLiteral("  be between 01 and 63");
+    if (!okLast || l < 1 || l > 63)
+        return QStringLiteral("Last NCE Cab Number must  ") + gap + QStringLiteral("  be between 01 and 63");
+    if (l < f)
+        return QStringLiteral("Last NCE Cab Number must be  ") + gap + QStringLiteral("  >= First NCE Cab Number ");
+    if (l - f + 1 > 8)
+        return QStringLiteral("Cannot select more than Eight  ") + gap + QStringLiteral(" (8) NCE Cabs in backup set   ");
+    return {};
+}
+
+} // namespace backup

@@ -1,0 +1,34 @@
+// What a restore of the NCE menu reads of its backup file before anything is sent: the first and last line
+// addresses, read from the lines themselves, which must cover exactly the area of the connected system; a colon
+// file longer than the area is cut to it. The engines check every line of the text again before the first write.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+enum class RestoreKind { System, Handheld, Combo };
+
+struct RestoreFile {
+    QString text;            // the text to restore
+    std::uint32_t start = 0; // first and last address the text covers
+    std::uint32_t end = 0;
+    QString error;           // empty when the file is a backup of this kind for this system
+    bool ok() const { return error.isEmpty(); }
+};
+
+namespace backup {
+
+// systemType: 1 PowerCab, 2 SB5, 3 DCC Twin behind the USB interface with memory access; anything else the
+// serial PowerPro for the system and hand-held kinds. A combined backup is only known for types 1 to 3.
+RestoreFile checkRestoreFile(RestoreKind kind, const QString &fileText, int systemType);
+
+// A raw memory restore file (colon or plain 16-byte lines, as the raw backup writes them): the first line's
+// address and the last byte of its last line; error set when no address can be read.
+RestoreFile rawRestoreRange(const QString &fileText);
+// The lines of a raw restore text from the line of `start` on, so that a restore may begin inside the file.
+QString rawRestoreFrom(const QString &fileText, std::uint32_t start);
+
+// The hand-held cab range of a PowerPro backup as the range window takes it; empty when it is acceptable.
+QString cabRangeError(const QString &first, const QString &last);
+
+} // namespace backup

@@ -1,0 +1,307 @@
+#include "backup/frmComboDataSetup.h"
+
+#include "backup/BackupMenus.h"
+#include "backup/FileDialogs.h"
+#include "backup/RestoreFile.h"
+#include "backup/TransferLockout.h"
+#include "core/MorvaneState.h"
+#include "core/frmMorvane.h"
+#include "link/CommandServer.h"
+#include "link/LinkController.h"
+#include "platform/MessageService.h"
+#include "platform/Settings.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+const QString kMain = QStringLiteral("Main");
+
+QString captionFor(int systemType)
+{
+    switch (systemType) {
+    case 1: return QStringLiteral("Combo Data Restore Setup - Power Cab");
+    case 2: return QStringLiteral("Combo Data Restore Setup - Smart Booster");
+    case 3: return QStringLiteral("Combo Data Restore Setup - DCC Twin");
+    default: return QStringLiteral("Combo Data Restore Setup - Unsupported System");
+    }
+}
+
+const QString kRefusal = QStringLiteral("Not a Combo Backup File    \r\nfor Connected NCE System   ");
+
+} // namespace
+
+frmComboDataSetup::frmComboDataSetup(frmMorvane &window, MorvaneState &state, Settings &settings,
+                                     LinkController &link, BackupMenus &backups)
+    : QDialog(&window)
+    , m_window(window)
+    , m_ms(state)
+    , m_settings(settings)
+    , m_link(link)
+    , m_backups(backups)
+{
+    setObjectName(QStringLiteral("frmComboDataSetup"));
+    setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint & ~Qt::WindowContextHelpButtonHint);
+    auto *column = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    m_txtFolder = new QLineEdit(QStringLiteral("Selected Combo Restore Folder"), this);
+    m_txtFolder->setObjectName(QStringLiteral("txtRestoreFolder"));
+    m_txtFolder->setReadOnly(true);
+    m_txtFile = new QLineEdit(QStringLiteral("Selected Combo Restore File"), this);
+    m_txtFile->setObjectName(QStringLiteral("txtRestoreFile"));
+    m_txtFile->setReadOnly(true);
+    for (QLineEdit *box : {m_txtFolder, m_txtFile}) {
+        QPalette pal = box->palette();
+        pal.setColor(QPalette::Base, pal.color(QPalette::ToolTipBase));
+        box->setPalette(pal);
+        box->setMinimumWidth(360);
+    }
+    form->addRow(QStringLiteral("Restore Folder"), m_txtFolder);
+    form->addRow(QStringLiteral("Restore File"), m_txtFile);
+    column->addLayout(form);
+    m_chkAuto = new QCheckBox(QStringLiteral("Auto Restore at Startup"), this);
+    m_chkAuto->setObjectName(QStringLiteral("chkAutoLoadCombo"));
+    QFont bold = m_chkAuto->font();
+    bold.setBold(true);
+    m_chkAuto->setFont(bold);
+    column->addWidget(m_chkAuto);
+    auto *row = new QHBoxLayout;
+    auto add = [&](const char *name, const QString &caption, void (frmComboDataSetup::*handler)()) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, handler);
+        row->addWidget(b);
+        m_buttons << b;
+        return b;
+    };
+    add("cmdComboCreate", QStringLiteral("Create Restore File"), &frmComboDataSetup::cmdComboCreate_Click)->setDefault(true);
+    add("cmdComboSelect", QStringLiteral("Select Restore File"), &frmComboDataSetup::cmdComboSelect_Click);
+    add("cmdRestoreNow", QStringLiteral("Restore Now"), &frmComboDataSetup::cmdRestoreNow_Click);
+    add("cmdComboSave", QStringLiteral("OK"), &frmComboDataSetup::cmdComboSave_Click);
+    column->addLayout(row);
+    connect(m_chkAuto, &QCheckBox::clicked, this, &frmComboDataSetup::chkAutoLoadCombo_Click);
+
+    // Form_Load
+    m_loading = true;
+    setWindowTitle(captionFor(m_ms.iSystemType));
+    m_chkAuto->setChecked(m_settings.GetInt(kMain, QStringLiteral("ComboLoadAuto"), 0) == 1);
+    readSelection();
+    m_loading = false;
+}
+
+QString frmComboDataSetup::shortText(const QString &text)
+{
+    return text.size() <= 44 ? text : text.left(6) + QStringLiteral(" .. ") + text.right(41);
+}
+
+void frmComboDataSetup::readSelection()
+{
+    m_folder = m_settings.GetSetting(kMain, QStringLiteral("LastComboDir"), m_ms.sItemListDir);
+    m_file = m_settings.GetSetting(kMain, QStringLiteral("LastComboFile"), m_ms.sItemListDir);
+    showSelection();
+}
+
+void frmComboDataSetup::showSelection()
+{
+    m_txtFolder->setText(shortText(m_folder));
+    m_txtFolder->setToolTip(m_folder);
+    m_txtFile->setText(shortText(m_file));
+    m_txtFile->setToolTip(m_file);
+}
+
+void frmComboDataSetup::setButtons(bool on)
+{
+    for (QPushButton *b : m_buttons)
+        b->setEnabled(on);
+}
+
+int frmComboDataSetup::ask(const QString &text, const QString &title)
+{
+    return m_window.messages().MsgBoxCentre(text, Msg::Exclamation, title);
+}
+
+void frmComboDataSetup::whenGranted(std::function<void()> next)
+{
+    setCursor(Qt::WaitCursor);
+    setButtons(false);
+    QPointer<frmComboDataSetup> self(this);
+    m_link.requestExclusiveAccess([self, next = std::move(next)](bool granted) {
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(self.data(), [self, next, granted] {
+            if (!self)
+                return;
+            self->unsetCursor();
+            self->setButtons(true);
+            if (granted) {
+                next();
+                return;
+            }
+            self->m_ms.bCabAutoPoll = true;
+            self->ask(QStringLiteral("The Command Station did not become free - Please try again  "),
+                      QStringLiteral("Data Access Error"));
+        }, Qt::QueuedConnection);
+    });
+}
+
+void frmComboDataSetup::cmdComboCreate_Click()
+{
+    m_backups.mnuNCEComboBack_Click();
+    if (!m_backups.running() && !m_ms.bWaitCabPoll) {
+        readSelection();
+        return;
+    }
+    // The backup runs (or waits for the station): the selection is read again when it has ended.
+    setButtons(false);
+    QPointer<frmComboDataSetup> self(this);
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(&m_backups, &BackupMenus::transferEnded, this, [self, once] {
+        QObject::disconnect(*once);
+        if (!self)
+            return;
+        self->setButtons(true);
+        self->readSelection();
+    });
+    // A backup that was refused before it started ends nothing: the menus coming back say so.
+    QTimer::singleShot(0, this, [self] {
+        if (self && !self->m_backups.running() && !self->m_ms.bWaitCabPoll
+            && self->m_window.itemEnabled(QStringLiteral("mnuNCE"))) {
+            self->setButtons(true);
+            self->readSelection();
+        }
+    });
+}
+
+void frmComboDataSetup::cmdComboSelect_Click()
+{
+    whenGranted([this] {
+        SaveRequest req;
+        req.title = QStringLiteral("Restore NCE System Combo Backup");
+        req.initialDir = m_settings.GetSetting(kMain, QStringLiteral("LastComboDir"), m_ms.sItemListDir);
+        req.filter = QStringLiteral("Combo Data Files (Plain Text) (*.cbk)|*.cbk|Plain Text Files (*.txt)|*.txt|"
+                                    "All Files (*.*)|*.*");
+        req.defaultExt = QStringLiteral("cbk");
+        const QString path = FileDialogs::openPath(*this, req);
+        if (path.isEmpty()) {
+            m_ms.bCabAutoPoll = true;
+            return;
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            loadError(QStringLiteral("Error 75\r\nBad Filename or Cannot Access Selected File"));
+            m_ms.bCabAutoPoll = true;
+            return;
+        }
+        const RestoreFile checked =
+            backup::checkRestoreFile(RestoreKind::Combo, QString::fromLatin1(file.readAll()), m_ms.iSystemType);
+        m_ms.bCabAutoPoll = true;
+        if (!checked.ok()) {
+            ask(kRefusal, QStringLiteral("Incorrect File Format"));
+            return;
+        }
+        m_folder = QFileInfo(path).absolutePath();
+        m_file = path;
+        m_settings.SaveSetting(kMain, QStringLiteral("LastComboDir"), m_folder);
+        m_settings.SaveSetting(kMain, QStringLiteral("LastComboFile"), m_file);
+        m_settings.SaveSetting(kMain, QStringLiteral("ComboSystemID"), QString::number(m_ms.iSystemType));
+        showSelection();
+    });
+}
+
+void frmComboDataSetup::loadError(const QString &text)
+{
+    ask(text, QStringLiteral("Load Error"));
+}
+
+void frmComboDataSetup::cmdRestoreNow_Click()
+{
+    if (!m_ms.bConnected || !m_ms.bSystemFound || !m_ms.bUSBMemAccess || m_backups.running() || m_link.transferBusy()
+        || !m_window.itemEnabled(QStringLiteral("mnuNCE"))) {
+        ask(QStringLiteral("NCE Command Station Not Connected  "), QStringLiteral("Connection Error"));
+        return;
+    }
+    transferLockout::lockOut(m_window, m_ms);
+    // The file restored is the one selected here, whatever the link's start-up chose.
+    const QString path = m_file;
+    whenGranted([this, path] {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            loadError(QStringLiteral("Error 53\r\nBad Filename or Cannot Access Selected File"));
+            m_backups.release();
+            return;
+        }
+        const RestoreFile checked =
+            backup::checkRestoreFile(RestoreKind::Combo, QString::fromLatin1(file.readAll()), m_ms.iSystemType);
+        if (!checked.ok()) {
+            ask(kRefusal, QStringLiteral("Incorrect File Format"));
+            m_backups.release();
+            return;
+        }
+        setButtons(false);
+        QPointer<frmComboDataSetup> self(this);
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = connect(&m_backups, &BackupMenus::transferEnded, this, [self, once] {
+            QObject::disconnect(*once);
+            if (!self)
+                return;
+            // The station's consists and cabs are read again; the menus come back whatever the outcome.
+            self->m_ms.bLoadedCnst = false;
+            self->m_ms.bLoadNCECnst = true;
+            self->m_ms.bUserNCECabScan = true;
+            self->m_ms.bNCECabRescan = true;
+            self->m_backups.release();
+            self->finish();
+        });
+        if (!m_backups.restoreComboNow(checked.text, checked.start, checked.end) && *once) {
+            QObject::disconnect(*once);
+            setButtons(true);
+            m_backups.release();
+        }
+    });
+}
+
+void frmComboDataSetup::cmdComboSave_Click()
+{
+    const bool on = m_chkAuto->isChecked();
+    m_settings.SaveSetting(kMain, QStringLiteral("ComboLoadAuto"), on ? QStringLiteral("1") : QStringLiteral("0"));
+    m_window.setItemChecked(QStringLiteral("mnuFileComboData"), on);
+    // Takes effect at the next connection; this connection's restore was decided when it was made.
+    m_ms.bComboAutoLoad = on;
+    finish();
+    m_window.activateWindow();
+}
+
+void frmComboDataSetup::finish()
+{
+    QDialog::done(QDialog::Accepted);
+    deleteLater();
+}
+
+void frmComboDataSetup::reject()
+{
+    cmdComboSave_Click();
+}
+
+void frmComboDataSetup::chkAutoLoadCombo_Click()
+{
+    if (m_loading || !m_chkAuto->isChecked())
+        return;
+    if (m_settings.GetInt(kMain, QStringLiteral("ComboSystemID"), 0) != m_ms.iSystemType) {
+        ask(kRefusal, QStringLiteral("Incorrect File Format"));
+        m_loading = true;
+        m_chkAuto->setChecked(false);
+        m_loading = false;
+    }
+}

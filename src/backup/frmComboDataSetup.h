@@ -1,0 +1,62 @@
+// "Combo Data Restore Setup": creates a combined backup of the connected PowerCab, SB5 or DCC Twin, selects the
+// backup to restore, restores it at once, and switches the automatic restore after connecting on or off. The
+// settings of section Main carry the choice from one run of the program to the next.
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class BackupMenus;
+class LinkController;
+class MorvaneState;
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class Settings;
+class frmMorvane;
+
+class frmComboDataSetup : public QDialog
+{
+    Q_OBJECT
+public:
+    frmComboDataSetup(frmMorvane &window, MorvaneState &state, Settings &settings, LinkController &link,
+                      BackupMenus &backups);
+
+    void cmdComboCreate_Click();
+    void cmdComboSelect_Click();
+    void cmdRestoreNow_Click();
+    void cmdComboSave_Click();
+    void chkAutoLoadCombo_Click();
+
+    QString selectedFile() const { return m_file; }
+    QCheckBox *chkAutoLoadCombo() const { return m_chkAuto; }
+
+    // Up to 44 characters whole, else the beginning and the end.
+    static QString shortText(const QString &text);
+
+protected:
+    void reject() override; // Esc acts as OK
+
+private:
+    void showSelection();
+    void readSelection();
+    void setButtons(bool on);
+    int ask(const QString &text, const QString &title);
+    void whenGranted(std::function<void()> next);
+    void refuse();
+    void loadError(const QString &text);
+    void finish();
+
+    frmMorvane &m_window;
+    MorvaneState &m_ms;
+    Settings &m_settings;
+    LinkController &m_link;
+    BackupMenus &m_backups;
+    QLineEdit *m_txtFolder;
+    QLineEdit *m_txtFile;
+    QCheckBox *m_chkAuto;
+    QList<QPushButton *> m_buttons;
+    QString m_folder, m_file;
+    bool m_loading = false;
+};

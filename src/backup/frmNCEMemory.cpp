@@ -1,0 +1,92 @@
+#include "backup/frmNCEMemory.h"
+
+#include "core/frmMorvane.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+frmNCEMemory::frmNCEMemory(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmNCEMemory"));
+    setWindowTitle(QStringLiteral("NCE Power Pro - Memory Access"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    auto *grid = new QGridLayout(this);
+    m_mode = new QLabel(QStringLiteral("Reading  . . ."), this);
+    m_mode->setObjectName(QStringLiteral("lblNCEMemAccess"));
+    m_file = new QLabel(QStringLiteral("NCE Restore File"), this);
+    m_file->setObjectName(QStringLiteral("lblNCERestoreFile"));
+    m_file->hide();
+    grid->addWidget(m_mode, 0, 0, 1, 2);
+    grid->addWidget(m_file, 1, 0, 1, 2);
+    auto hexBox = [this](const char *name, const QString &text) {
+        auto *box = new QLineEdit(text, this);
+        box->setObjectName(QLatin1String(name));
+        box->setMaxLength(4);
+        box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,4}")), box));
+        connect(box, &QLineEdit::textEdited, box, [box](const QString &t) {
+            const int pos = box->cursorPosition();
+            box->setText(t.toUpper());
+            box->setCursorPosition(pos);
+        });
+        return box;
+    };
+    m_start = hexBox("txtNCEMemStart", QStringLiteral("8000"));
+    m_end = hexBox("txtNCEMemEnd", QStringLiteral("FFFF"));
+    grid->addWidget(new QLabel(QStringLiteral("Start Address"), this), 0, 2);
+    grid->addWidget(m_start, 0, 3);
+    grid->addWidget(new QLabel(QStringLiteral("End Address"), this), 1, 2);
+    grid->addWidget(m_end, 1, 3);
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("prgNCEMemory"));
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    grid->addWidget(m_progress, 2, 0, 1, 4);
+    m_address = new QLabel(QStringLiteral("Address : "), this);
+    m_address->setObjectName(QStringLiteral("lblNCEMemAddr"));
+    m_retries = new QLabel(QStringLiteral("0"), this);
+    m_retries->setObjectName(QStringLiteral("lblNCEMemRetry"));
+    grid->addWidget(m_address, 3, 0);
+    grid->addWidget(m_retries, 4, 0);
+    m_transfer = new QPushButton(QStringLiteral("Transfer"), this);
+    m_transfer->setObjectName(QStringLiteral("cmdNCEMemTransfer"));
+    m_quit = new QPushButton(QStringLiteral("Cancel"), this);
+    m_quit->setObjectName(QStringLiteral("cmdNCEMemQuit"));
+    grid->addWidget(m_transfer, 3, 2);
+    grid->addWidget(m_quit, 3, 3);
+    connect(m_transfer, &QPushButton::clicked, this, &frmNCEMemory::transferClicked);
+    connect(m_quit, &QPushButton::clicked, this, &frmNCEMemory::cancelClicked);
+}
+
+void frmNCEMemory::failed()
+{
+    m_mode->setText(QStringLiteral("Error ! - Transfer Cancelled - Please Try Again"));
+    m_address->setText(QStringLiteral("Address :"));
+    m_progress->setValue(0);
+    m_quit->setText(QStringLiteral("Finish"));
+}
+
+void frmNCEMemory::reject()
+{
+    emit cancelClicked();
+}
+
+void frmNCEMemory::keyPressEvent(QKeyEvent *event)
+{
+    if (auto *main = qobject_cast<frmMorvane *>(parentWidget())) {
+        if (event->key() == Qt::Key_Pause) {
+            main->InitiateEmStop();
+            return;
+        }
+        if (event->key() == Qt::Key_F1) {
+            main->ShowHelpTopic(0);
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
+}

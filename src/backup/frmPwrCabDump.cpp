@@ -1,0 +1,202 @@
+#include "backup/frmPwrCabDump.h"
+
+#include "backup/FileDialogs.h"
+#include "backup/LogFile.h"
+#include "backup/frmWaitNCEData.h"
+#include "core/MorvaneState.h"
+#include "core/frmMorvane.h"
+#include "link/CommandServer.h"
+#include "link/LinkController.h"
+#include "link/ReplyRecord.h"
+#include "platform/MessageService.h"
+#include "platform/Settings.h"
+#include "transfer/BackupText.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QPointer>
+#include <QPushButton>
+
+frmPwrCabDump::frmPwrCabDump(frmMorvane &window, MorvaneState &state, Settings &settings, LinkController &link)
+    : QDialog(&window)
+    , m_window(window)
+    , m_ms(state)
+    , m_settings(settings)
+    , m_link(link)
+{
+    setObjectName(QStringLiteral("frmPwrCabDump"));
+    setWindowTitle(QStringLiteral("Power Cab / SB5 Full Memory Dump"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    auto *grid = new QGridLayout(this);
+    QString sel = m_settings.GetSetting(QStringLiteral("Main"), QStringLiteral("PageSel"), QString(15, QLatin1Char('1')));
+    if (sel.size() != 15)
+        sel = QString(15, QLatin1Char('1'));
+    for (int p = 0; p < 15; ++p) {
+        auto *box = new QCheckBox(QStringLiteral("Page %1").arg(p, 2, 10, QLatin1Char('0')), this);
+        box->setObjectName(QStringLiteral("chkPageSel%1").arg(p));
+        box->setChecked(sel.at(p) != QLatin1Char('0'));
+        m_pages[static_cast<size_t>(p)] = box;
+        grid->addWidget(box, p % 5, p / 5);
+    }
+    auto *ok = new QPushButton(QStringLiteral("Proceed"), this);
+    ok->setObjectName(QStringLiteral("cmdPageReadOK"));
+    auto *quit = new QPushButton(QStringLiteral("Quit"), this);
+    quit->setObjectName(QStringLiteral("cmdPageReadQuit"));
+    grid->addWidget(ok, 5, 1);
+    grid->addWidget(quit, 5, 2);
+    connect(ok, &QPushButton::clicked, this, &frmPwrCabDump::cmdPageReadOK_Click);
+    connect(quit, &QPushButton::clicked, this, &frmPwrCabDump::cmdPageReadQuit_Click);
+    m_replyTimer.setSingleShot(true);
+    connect(&m_replyTimer, &QTimer::timeout, this, [this] {
+        fail(QStringLiteral("No Reply from the Command Station - Dump Cancelled  "));
+    });
+    connect(&link, &LinkController::rawReply, this, &frmPwrCabDump::onReply);
+}
+
+void frmPwrCabDump::cmdPageReadQuit_Click()
+{
+    if (m_reading)
+        return;
+    close();
+    deleteLater();
+}
+
+void frmPwrCabDump::cmdPageReadOK_Click()
+{
+    if (m_reading)
+        return;
+    // Only a PowerCab or SB5 behind the USB interface answers these memory commands.
+    if (!m_ms.bConnected || !m_ms.bSystemFound || !m_ms.bUSBMemAccess || !m_link.server()) {
+        m_window.messages().MsgBoxCentre(QStringLiteral("NCE Command Station Not Connected  "), Msg::Exclamation,
+                                         QStringLiteral("Connection Error"));
+        return;
+    }
+    QString sel;
+    m_total = 0;
+    for (QCheckBox *box : m_pages) {
+        sel += box->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
+        m_total += box->isChecked() ? 256 : 0;
+    }
+    m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("PageSel"), sel);
+    m_reading = true;
+    QPointer<frmPwrCabDump> self(this);
+    m_link.requestExclusiveAccess([self](bool granted) {
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(self.data(), [self, granted] {
+            if (!self)
+                return;
+            if (!granted || !self->m_link.server() || self->m_link.server()->nceMemAccess()) {
+                self->m_reading = false;
+                self->m_ms.bCabAutoPoll = true;
+                self->m_window.messages().MsgBoxCentre(
+                    QStringLiteral("The Command Station did not become free - Please try again  "), Msg::Exclamation,
+                    QStringLiteral("Data Access Error"));
+                return;
+            }
+            self->m_link.server()->setNCEMemAccess(true);
+            self->hide();
+            frmWaitNCEData::load(self->m_window, QStringLiteral("NCE Data Transfer - PowerCab/SB5 Status"));
+            self->m_text.clear();
+            self->m_line.clear();
+            self->m_bytesRead = 0;
+            self->m_pageIndex = -1;
+            self->m_read = 64;
+            self->sendNext();
+        }, Qt::QueuedConnection);
+    });
+}
+
+void frmPwrCabDump::sendNext()
+{
+    QByteArray cmd;
+    if (m_read >= 64) {
+        // The next checked page, from its first byte.
+        do {
+            ++m_pageIndex;
+        } while (m_pageIndex < 15 && !m_pages[static_cast<size_t>(m_pageIndex)]->isChecked());
+        if (m_pageIndex >= 15) {
+            save();
+            return;
+        }
+        m_read = -1;
+        cmd = QByteArray::fromHex("0301B3") + char(m_pageIndex) + char(0);
+    } else {
+        cmd = QByteArray::fromHex("0204B504");
+    }
+    m_pendingId = m_link.server() ? m_link.server()->queueCommand(cmd) : 0;
+    if (m_pendingId == 0) {
+        fail(QStringLiteral("The Command Server did not take the Command - Dump Cancelled  "));
+        return;
+    }
+    m_replyTimer.start(replyWait);
+}
+
+void frmPwrCabDump::onReply(const ReplyRecord &reply)
+{
+    if (!m_reading || reply.id != m_pendingId || m_pendingId == 0)
+        return;
+    m_replyTimer.stop();
+    m_pendingId = 0;
+    if (m_read >= 0) {
+        if (reply.received < 4) {
+            fail(QStringLiteral("Short Reply from the Command Station - Dump Cancelled  "));
+            return;
+        }
+        const QString d = QString::fromLatin1(reply.data.left(4).toHex().toUpper());
+        m_line += d;
+        m_bytesRead += 4;
+        if (m_read % 4 == 3) {
+            const std::uint32_t address = static_cast<std::uint32_t>(m_pageIndex * 256 + (m_read / 4) * 16);
+            m_text += backup::line(BackupLineForm::Line16, address, m_line);
+            m_line.clear();
+            if (frmWaitNCEData *w = frmWaitNCEData::find(m_window))
+                w->setProgress(m_total ? 100.0 * m_bytesRead / m_total : 100.0);
+        }
+    }
+    ++m_read;
+    sendNext();
+}
+
+void frmPwrCabDump::fail(const QString &text)
+{
+    m_replyTimer.stop();
+    m_pendingId = 0;
+    frmWaitNCEData::unload(m_window);
+    m_window.messages().MsgBoxCentre(text, Msg::Exclamation, QStringLiteral("Data Transfer Error"));
+    cleanUp();
+}
+
+void frmPwrCabDump::save()
+{
+    frmWaitNCEData::unload(m_window);
+    SaveRequest req;
+    req.title = QStringLiteral("Save NCE Memory Backup");
+    req.initialDir = m_settings.GetSetting(QStringLiteral("Main"), QStringLiteral("LastBackDir"), m_ms.sItemListDir);
+    req.filter = QStringLiteral("Backup Files (Plain Text) (*.mbk)|*.mbk|Plain Text Files (*.txt)|*.txt");
+    req.defaultExt = QStringLiteral("mbk");
+    req.fileName = backup::logFileName(QStringLiteral("NCE-PwrCabSB5SelPage-Backup-")) + QStringLiteral(".mbk");
+    const QString path = FileDialogs::savePath(m_window, req);
+    if (!path.isEmpty()) {
+        m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastBackDir"), QFileInfo(path).absolutePath());
+        const QString error = backup::saveLogText(path, m_text);
+        if (!error.isEmpty())
+            m_window.messages().MsgBoxCentre(error, Msg::Exclamation, QStringLiteral("Save Error"));
+        else
+            m_window.messages().MsgBoxCentre(QStringLiteral("PowerCab/SB5 Data Saved to File "), Msg::Information,
+                                             QStringLiteral("NCE Backup Complete"));
+    }
+    cleanUp();
+}
+
+void frmPwrCabDump::cleanUp()
+{
+    m_reading = false;
+    if (m_link.server())
+        m_link.server()->setNCEMemAccess(false);
+    m_ms.bCabAutoPoll = true;
+    m_window.unsetCursor();
+    close();
+    deleteLater();
+}

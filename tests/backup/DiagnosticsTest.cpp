@@ -1,0 +1,239 @@
+// The Diagnostics menu and the combined-data setup over a link whose server and clock are fakes: the gesture
+// that shows and hides the menu, the status log's save (a failed save keeps the log), the table views, the
+// setup window's auto-restore switch, and a combined restore refused on a system not known before anything is
+// sent.
+#include "../link/LinkFakes.h"
+
+#include "backup/BackupMenus.h"
+#include "backup/DiagnosticViews.h"
+#include "backup/DiagnosticsMenu.h"
+#include "backup/FileDialogs.h"
+#include "backup/ScriptedFileChooser.h"
+#include "backup/frmComboDataSetup.h"
+#include "core/MorvaneState.h"
+#include "core/frmMorvane.h"
+#include "link/LinkController.h"
+#include "link/LinkState.h"
+#include "link/MemoryTransfers.h"
+#include "platform/ScriptedMessages.h"
+#include "platform/Settings.h"
+#include "transfer/BackupText.h"
+#include "transfer/TransferState.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct RecordingTransfers : MemoryTransfers {
+    QStringList calls;
+    void setRange(std::uint32_t, std::uint32_t) override { calls << QStringLiteral("Range"); }
+    void startMemoryRead() override { calls << QStringLiteral("MemoryRead"); }
+    void setRestoreText(const QString &) override { calls << QStringLiteral("Text"); }
+    QString startMemoryWrite() override { calls << QStringLiteral("MemoryWrite"); return {}; }
+    QString startCabMemWrite() override { calls << QStringLiteral("CabMemWrite"); return {}; }
+    void startScanStep() override {}
+    void onReply(const QString &, quint32) override {}
+    bool busy() const override { return false; }
+};
+
+struct Bench {
+    QTemporaryDir dir;
+    MorvaneState ms;
+    Settings settings{dir.filePath(QStringLiteral("Morvane.conf"))};
+    frmMorvane window{ms, settings};
+    ScriptedMessages messages;
+    ScriptedFileChooser files;
+    LinkState st;
+    FakeHost host;
+    FakeScheduler sched;
+    FakeServer server;
+    RecordingTransfers transfers;
+    TransferState transfer;
+    LinkController link{ms, st, host, sched};
+    BackupMenus menus{window, ms, link, settings};
+    DiagnosticsMenu diag{window, ms, link, settings};
+
+    Bench()
+    {
+        window.setMessageService(&messages);
+        FileDialogs::install(window, &files);
+        link.setServer(&server);
+        link.setTransfers(&transfers);
+        link.start();
+        ms.bConnected = ms.bSystemFound = ms.bNCEStarted = ms.bPortConnected = ms.bConnectTried = true;
+        ms.bNCECabRescan = ms.bUserNCECabScan = false;
+        ms.bStartupDone = true;
+        window.setItemEnabled(QStringLiteral("mnuNCE"), true);
+    }
+    // A full link cycle grants the station; what follows a grant runs queued.
+    void grant()
+    {
+        sched.advance(2000);
+        QCoreApplication::processEvents();
+    }
+    QString write(const QString &name, const QString &text)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(text.toLatin1());
+        return path;
+    }
+};
+
+void pressOnStatusBar(frmMorvane &w, Qt::KeyboardModifiers mods)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::RightButton, mods);
+    QCoreApplication::sendEvent(w.statusBar(), &press);
+}
+
+} // namespace
+
+class DiagnosticsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void shiftAltRightButtonOnTheStatusBarShowsAndHidesTheMenu()
+    {
+        Bench b;
+        b.window.setItemVisible(QStringLiteral("mnuDiag"), false); // as the start-up leaves it
+        b.window.show();
+        for (auto mods : {Qt::KeyboardModifiers(Qt::ShiftModifier), Qt::KeyboardModifiers(Qt::AltModifier),
+                          Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier}) {
+            pressOnStatusBar(b.window, mods);
+            QVERIFY(!b.window.itemVisible(QStringLiteral("mnuDiag")));
+        }
+        pressOnStatusBar(b.window, Qt::ShiftModifier | Qt::AltModifier);
+        QVERIFY(b.window.itemVisible(QStringLiteral("mnuDiag")));
+        QVERIFY(b.ms.bDiagnostics);
+        QVERIFY(b.window.lstServerLog()->isVisible());
+        b.window.runHandler(QStringLiteral("mnuDiagShowAcsyCV"));
+        b.window.runHandler(QStringLiteral("mnuDiagShowAllIndex"));
+        QVERIFY(b.ms.bShowAcsyCVs && b.ms.bAllIndexCVs);
+        pressOnStatusBar(b.window, Qt::ShiftModifier | Qt::AltModifier);
+        QVERIFY(!b.window.itemVisible(QStringLiteral("mnuDiag")));
+        QVERIFY(!b.ms.bShowAcsyCVs);
+        QVERIFY(!b.window.itemChecked(QStringLiteral("mnuDiagShowAcsyCV")));
+        QVERIFY(b.ms.bAllIndexCVs);
+    }
+
+    void aFailedSaveKeepsTheStatusLogAndASavedOneEmptiesIt()
+    {
+        Bench b;
+        b.window.runHandler(QStringLiteral("mnuDiagStopLog"));
+        QVERIFY(!b.ms.log.bStatusLog());
+        b.ms.log.write(QStringLiteral("first line"));
+        const QString text = b.ms.log.sLogText();
+        QVERIFY(!text.isEmpty());
+
+        b.files.answer(b.dir.filePath(QStringLiteral("no/folder/here.log")));
+        b.window.runHandler(QStringLiteral("mnuDiagSaveLog"));
+        b.grant();
+        QCOMPARE(b.messages.titles(), QStringList{"Save Error"});
+        QVERIFY(b.ms.log.sLogText().startsWith(text)); // nothing of the log was lost
+        QVERIFY(b.ms.bCabAutoPoll);
+        QVERIFY(b.files.asked().last().fileName.startsWith(QStringLiteral("Command-Status-Cumul")));
+
+        const QString path = b.dir.filePath(QStringLiteral("status.log"));
+        b.files.answer(path);
+        b.window.runHandler(QStringLiteral("mnuDiagSaveLog"));
+        b.grant();
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString saved = QString::fromLatin1(f.readAll());
+        QVERIFY(saved.startsWith(text));
+        QVERIFY(saved.endsWith(QStringLiteral("\r\n\r\n")));
+        QVERIFY(!b.ms.log.sLogText().contains(QStringLiteral("first line")));
+        // Start with text in the log asks whether to save it; Cancel keeps the log stopped and its text.
+        b.ms.log.write(QStringLiteral("second line"));
+        b.messages.answer(Msg::Cancel);
+        b.window.runHandler(QStringLiteral("mnuDiagStartLog"));
+        b.grant();
+        QCOMPARE(b.messages.asked().last().message, QStringLiteral("Status Log Not Empty  -  Save Log ?   "));
+        QVERIFY(!b.ms.log.bStatusLog());
+        QVERIFY(b.ms.log.sLogText().contains(QStringLiteral("second line")));
+    }
+
+    void tableViewsAsFixedWidthText()
+    {
+        MorvaneState ms;
+        for (auto &row : ms.TurnoutTable)
+            row.fill(0);
+        ms.TurnoutTable[5][1] = 1;
+        ms.TurnoutTable[5][3] = 5 * 16 + 0; // AIU 5 input 0
+        ms.OutputNames[5] = QStringLiteral("A name longer than twenty-four characters");
+        ms.TurnoutTable[12][1] = 2;
+        ms.TurnoutTable[12][0] = 0x1000 | 0x2000 | 0x80;
+        ms.TurnoutTable[12][4] = 3 * 16 + 2;
+        ms.LinkNames[12] = QStringLiteral("Far");
+        const QStringList lines = backup::turnoutView(ms).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.at(0), QStringLiteral("Turnout AIU-I Turnout Name             Linked Dir AIU-I Linked Name"));
+        QCOMPARE(lines.at(1), QString(80, QLatin1Char('-')));
+        QCOMPARE(lines.at(2), QStringLiteral("  0005  05-01 A name longer than twent"));
+        QCOMPARE(lines.at(3), QStringLiteral("  0012  00-00 ") + QString(24, QLatin1Char(' ')) + QStringLiteral("  3012   T  03-03 Far")
+                                  + QString(21, QLatin1Char(' ')));
+        ms.BlockNames[7] = QStringLiteral("Station");
+        QCOMPARE(backup::blockView(ms).split(QStringLiteral("\r\n")).at(2), QStringLiteral(" 0007   00-00   Station"));
+        QVERIFY(backup::adjacencyView(ms).isEmpty());
+    }
+
+    void theSetupWindowSwitchesTheAutomaticRestore()
+    {
+        Bench b;
+        b.ms.iSystemType = 1;
+        b.settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("ComboSystemID"), QStringLiteral("2"));
+        frmComboDataSetup w(b.window, b.ms, b.settings, b.link, b.menus);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Combo Data Restore Setup - Power Cab"));
+        QVERIFY(!w.chkAutoLoadCombo()->isChecked());
+        // A file of another system kind was selected last: the tick is refused and taken back.
+        w.chkAutoLoadCombo()->click();
+        QVERIFY(!w.chkAutoLoadCombo()->isChecked());
+        QCOMPARE(b.messages.asked().last().message, QStringLiteral("Not a Combo Backup File    \r\nfor Connected NCE System   "));
+        b.settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("ComboSystemID"), QStringLiteral("1"));
+        w.chkAutoLoadCombo()->click();
+        QVERIFY(w.chkAutoLoadCombo()->isChecked());
+        w.cmdComboSave_Click();
+        QCOMPARE(b.settings.GetSetting(QStringLiteral("Main"), QStringLiteral("ComboLoadAuto")), QStringLiteral("1"));
+        QVERIFY(b.window.itemChecked(QStringLiteral("mnuFileComboData")));
+        QVERIFY(b.ms.bComboAutoLoad);
+        QCOMPARE(frmComboDataSetup::shortText(QString(44, QLatin1Char('a'))), QString(44, QLatin1Char('a')));
+        QCOMPARE(frmComboDataSetup::shortText(QString(45, QLatin1Char('a'))).size(), 6 + 4 + 41);
+    }
+
+    void aCombinedRestoreOnASystemNotKnownSendsNothing()
+    {
+        Bench b;
+        b.menus.setTransferState(b.transfer);
+        b.ms.bUSBMemAccess = true;
+        b.ms.iSystemType = 0; // the cab scan has not said which system this is
+        QString text;
+        for (std::uint32_t a : backup::comboAddresses(1))
+            text += backup::line(BackupLineForm::Line16, a, QString(32, QLatin1Char('0')));
+        b.files.answer(b.write(QStringLiteral("pc.cbk"), text + QStringLiteral("\r\n")));
+        b.window.runHandler(QStringLiteral("mnuNCEComboRest"));
+        QVERIFY(!b.window.itemEnabled(QStringLiteral("mnuNCE")));
+        b.grant();
+        QCOMPARE(b.messages.asked().last().message, QStringLiteral("Not a Combo Backup File   \r\nfor this NCE System "));
+        QVERIFY(b.transfers.calls.isEmpty());
+        QVERIFY(!b.ms.bManComboRest);
+        QVERIFY(b.window.itemEnabled(QStringLiteral("mnuNCE")));
+        QVERIFY(b.ms.bCabAutoPoll);
+        // Nor does the link's restore run for it.
+        b.ms.bManComboRest = true;
+        b.menus.RestoreComboData(b.dir.filePath(QStringLiteral("pc.cbk")));
+        QCOMPARE(b.ms.iNCEMemArea, 0);
+        QVERIFY(b.transfers.calls.isEmpty());
+        QVERIFY(!b.ms.bManComboRest);
+    }
+};
+
+QTEST_MAIN(DiagnosticsTest)
+#include "DiagnosticsTest.moc"

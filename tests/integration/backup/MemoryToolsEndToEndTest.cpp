@@ -1,0 +1,122 @@
+// As a new user would, against a simulated PowerPro: the Diagnostics menu's raw memory backup writes a range to
+// a .mbk (with its .bin beside it), the raw restore reads that very file back into a changed station, and the
+// memory watch shows a change the station's memory undergoes while it watches.
+#include "BackupProgram.h"
+#include "backup/frmNCECommand.h"
+#include "backup/frmNCEMemory.h"
+#include "backup/frmNCEWatch.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+class MemoryToolsEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void rawBackupRestoreAndWatch()
+    {
+        QTemporaryDir dir;
+        BackupSim sim;
+        const QString pty = dir.filePath(QStringLiteral("pty"));
+        QVERIFY(sim.start(QStringLiteral("powerpro"), pty));
+        const QByteArray original = backupPattern(256, 3);
+        sim.poke(0x8000, original);
+
+        BackupProgram p(pty);
+        p.start();
+        QVERIFY2(QTest::qWaitFor([&] { return p.idle(); }, 180000), qPrintable(p.messages.titles().join(QLatin1Char(','))));
+
+        // Raw backup of 8000-80FF: the window, the range, Transfer, the save dialog.
+        p.window->runHandler(QStringLiteral("mnuDiagNCEBackup"));
+        QVERIFY(QTest::qWaitFor([&] { return p.tools->memoryWindow() && p.tools->memoryWindow()->isVisible(); }, 30000));
+        frmNCEMemory *mem = p.tools->memoryWindow();
+        QCOMPARE(mem->lblNCEMemAccess()->text(), QStringLiteral("Backing up . . ."));
+        QVERIFY(!p.window->itemEnabled(QStringLiteral("mnuNCE")));
+        mem->txtNCEMemStart()->setText(QStringLiteral("8007"));
+        mem->txtNCEMemEnd()->setText(QStringLiteral("80FF"));
+        const QString path = dir.filePath(QStringLiteral("raw.mbk"));
+        p.files.answer(path);
+        mem->cmdNCEMemTransfer()->click();
+        QCOMPARE(mem->txtNCEMemStart()->text(), QStringLiteral("8000"));
+        QVERIFY2(QTest::qWaitFor([&] { return QFileInfo::exists(path) && !p.tools->memoryWindow() && p.idle(); }, 120000),
+                 qPrintable(p.messages.titles().join(QLatin1Char(','))));
+        QCOMPARE(p.files.asked().last().fileName.left(18), QStringLiteral("NCE-Memory-Backup-"));
+        QCOMPARE(p.messages.asked().last().message, QStringLiteral("Selected Data Saved to File "));
+        QFile bin(dir.filePath(QStringLiteral("raw.bin")));
+        QVERIFY(bin.open(QIODevice::ReadOnly));
+        QCOMPARE(bin.readAll(), original);
+        QFile text(path);
+        QVERIFY(text.open(QIODevice::ReadOnly));
+        QCOMPARE(text.readAll().size(), 16 * 47 + 2);
+
+        // The station changes; the raw restore reads the backup's own lines back.
+        sim.poke(0x8000, backupPattern(256, 90));
+        p.files.answer(path);
+        p.window->runHandler(QStringLiteral("mnuDiagNCERestore"));
+        QVERIFY(QTest::qWaitFor([&] { return p.tools->memoryWindow() && p.tools->memoryWindow()->isVisible(); }, 30000));
+        mem = p.tools->memoryWindow();
+        QCOMPARE(mem->lblNCEMemAccess()->text(), QStringLiteral("Restoring from . . ."));
+        QCOMPARE(mem->txtNCEMemStart()->text(), QStringLiteral("8000"));
+        QCOMPARE(mem->txtNCEMemEnd()->text(), QStringLiteral("80FF"));
+        const qsizetype before = p.messages.asked().size();
+        mem->cmdNCEMemTransfer()->click();
+        QVERIFY2(QTest::qWaitFor([&] { return p.messages.asked().size() > before && !p.tools->memoryWindow() && p.idle(); }, 120000),
+                 qPrintable(p.messages.titles().join(QLatin1Char(','))));
+        QCOMPARE(p.messages.asked().at(before).message, QStringLiteral("Selected Data Restored "));
+        QCOMPARE(sim.dump(0x8000, 256), original);
+
+        // The watch shows 8000-801F, then the change the station's memory undergoes.
+        p.window->runHandler(QStringLiteral("mnuDiagNCEWatch"));
+        QVERIFY(QTest::qWaitFor([&] { return p.tools->watchWindow() && p.tools->watchWindow()->isVisible(); }, 30000));
+        frmNCEWatch *watch = p.tools->watchWindow();
+        watch->cmdNCEViewShow()->click();
+        QCOMPARE(watch->cmdNCEViewShow()->text(), QStringLiteral("Pause"));
+        QVERIFY(!watch->cmdNCEViewQuit()->isEnabled());
+        const QString first = QStringLiteral("8000  ") + QString::fromLatin1(original.left(4).toHex().toUpper());
+        QVERIFY2(QTest::qWaitFor([&] { return watch->txtNCEMemView()->toPlainText().startsWith(first); }, 30000),
+                 qPrintable(watch->txtNCEMemView()->toPlainText()));
+        sim.poke(0x8010, QByteArray::fromHex("DEADBEEF"));
+        QVERIFY(QTest::qWaitFor([&] { return watch->txtNCEMemView()->toPlainText().contains(QStringLiteral("8010  DEADBEEF")); }, 30000));
+        watch->cmdNCEViewShow()->click(); // Pause
+        QVERIFY(QTest::qWaitFor([&] { return watch->cmdNCEViewShow()->text() == QLatin1String("Display") && watch->cmdNCEViewQuit()->isEnabled(); }, 30000));
+        QCOMPARE(watch->lamp(), frmNCEWatch::Lamp::Red);
+        watch->cmdNCEViewQuit()->click();
+        QVERIFY(QTest::qWaitFor([&] { return !p.tools->watchWindow() && p.idle(); }, 60000));
+        QVERIFY(p.window->itemEnabled(QStringLiteral("mnuNCE")));
+
+        // The raw command window: a count byte that does not fit its command is refused and nothing is sent; a
+        // good command goes to the station byte for byte and its reply shows.
+        QVERIFY(sim.control().request(QStringLiteral("clearlog")).ok);
+        p.window->runHandler(QStringLiteral("mnuDiagNCECommand"));
+        QVERIFY(QTest::qWaitFor([&] { return p.tools->commandWindow() && p.tools->commandWindow()->isVisible(); }, 30000));
+        frmNCECommand *raw = p.tools->commandWindow();
+        const qsizetype beforeRaw = p.messages.asked().size();
+        raw->txtBinCmnd()->setPlainText(QStringLiteral("05108f8000"));
+        raw->cmdSend_Click();
+        QCOMPARE(p.messages.asked().size(), beforeRaw + 1);
+        QCOMPARE(p.messages.asked().last().title, QStringLiteral("Entry Value Error"));
+        raw->txtBinCmnd()->setPlainText(QStringLiteral("03108F8000"));
+        QCOMPARE(raw->txtBinCmnd()->toPlainText(), QStringLiteral("03108F8000"));
+        raw->cmdSend_Click();
+        QVERIFY(raw->txtResponse()->text().endsWith(QStringLiteral("(03108F8000)")));
+        QVERIFY(QTest::qWaitFor([&] { return raw->lstResponse()->count() >= 1; }, 30000));
+        QCOMPARE(raw->txtResponse()->text().size(), 64);
+        QVERIFY2(raw->lstResponse()->item(raw->lstResponse()->count() - 1)->text().startsWith(
+                     QString::fromLatin1(original.left(4).toHex().toUpper())),
+                 qPrintable(raw->lstResponse()->item(0)->text()));
+        const QStringList sent = sim.control().request(QStringLiteral("log")).lines.filter(QStringLiteral("8F 80 00"));
+        QCOMPARE(sent, QStringList{QStringLiteral("> 8F 80 00")});
+        raw->cmdExit_Click();
+        QVERIFY(QTest::qWaitFor([&] { return !p.tools->commandWindow(); }, 10000));
+        QVERIFY(p.state.bCabAutoPoll);
+    }
+};
+
+QTEST_MAIN(MemoryToolsEndToEnd)
+#include "MemoryToolsEndToEndTest.moc"

@@ -1,0 +1,168 @@
+// As a new user would: the program, connected through its own command server to a simulated PowerPro and to a
+// PowerCab behind the USB interface, backs up the station's system area and its hand-held cab pages from the
+// NCE menu; the file written is read back by the restore; the station's memory is changed; a backup of the other
+// kind of system is refused with nothing sent; the backup is restored and the memory matches again.
+#include "BackupProgram.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+struct Region {
+    std::uint32_t at;
+    int length;
+};
+
+} // namespace
+
+class StationBackupEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void backupChangeAndRestore_data()
+    {
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<QString>("entry");      // backup entry; the restore entry is its twin
+        QTest::addColumn<QString>("restoreEntry");
+        QTest::addColumn<QList<uint>>("regions"); // start, length pairs the change and the restore touch
+        QTest::addColumn<int>("fileLength");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QString>("restored");
+        QTest::addColumn<QString>("openTitle");
+        QTest::addColumn<QString>("foreign");    // a backup of the same kind from the other system
+        QTest::addColumn<QString>("refusal");
+
+        auto lines = [](const char *form, std::uint32_t from, int count) {
+            QString t;
+            for (int i = 0; i < count; ++i) {
+                const QString a = QStringLiteral("%1").arg(from + 16u * std::uint32_t(i), 4, 16, QLatin1Char('0')).toUpper();
+                t += QString::fromLatin1(form).arg(a);
+            }
+            return t + QStringLiteral("\r\n");
+        };
+        const char *sys = ":%1 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\r\n";
+        const char *l16 = ":%1 0000 0000 0000 0000 0000 0000 0000 0000\r\n";
+        const QString notSystem = QStringLiteral("Not a System Backup File   \r\nfor this NCE System ");
+        const QString notHand = QStringLiteral("Not a Handheld Backup File   \r\nfor this NCE System ");
+
+        QTest::newRow("PowerPro system") << "powerpro" << "mnuNCESystBack" << "mnuNCESystRest"
+                                         << QList<uint>{0xDC00, 80} << 277 << "NCE-PwrPro-Syst-Backup-"
+                                         << "System Data Saved to File " << "System Data Restored "
+                                         << "Restore NCE System Backup" << lines(sys, 0x40, 2) << notSystem;
+        QTest::newRow("PowerCab system") << "powercab" << "mnuNCESystBack" << "mnuNCESystRest"
+                                         << QList<uint>{0x40, 32} << 112 << "NCE-PwrCab-Syst-Backup-"
+                                         << "System Data Saved to File " << "System Data Restored "
+                                         << "Restore NCE System Backup" << lines(sys, 0xDC00, 5) << notSystem;
+        QTest::newRow("PowerPro hand-held") << "powerpro" << "mnuNCEHandBack" << "mnuNCEHandRest"
+                                            << QList<uint>{0x8A20, 32, 0x8B20, 32} << 32 * 47 + 2
+                                            << "NCE-PwrPro-Hand-02-03-Backup-" << "Handheld Data Saved to File "
+                                            << "Handheld Cab Data Restored " << "Restore NCE Handheld Backup"
+                                            << lines(l16, 0x0200, 64) << notHand;
+        QTest::newRow("PowerCab hand-held") << "powercab" << "mnuNCEHandBack" << "mnuNCEHandRest"
+                                            << QList<uint>{0x220, 32, 0x320, 32, 0x420, 32, 0x520, 32} << 3010
+                                            << "NCE-PwrCab-Hand-02-05-Backup-" << "Handheld Data Saved to File "
+                                            << "Handheld Cab Data Restored " << "Restore NCE Handheld Backup"
+                                            << lines(l16, 0x8A00, 32) << notHand;
+    }
+
+    void backupChangeAndRestore()
+    {
+        QFETCH(QString, system);
+        QFETCH(QString, entry);
+        QFETCH(QString, restoreEntry);
+        QFETCH(QList<uint>, regions);
+        QFETCH(int, fileLength);
+        QFETCH(QString, name);
+        QFETCH(QString, saved);
+        QFETCH(QString, restored);
+        QFETCH(QString, openTitle);
+        QFETCH(QString, foreign);
+        QFETCH(QString, refusal);
+
+        QTemporaryDir dir;
+        BackupSim sim;
+        const QString pty = dir.filePath(QStringLiteral("pty"));
+        QVERIFY(sim.start(system, pty));
+        auto dumpAll = [&] {
+            QByteArray all;
+            for (qsizetype i = 0; i + 1 < regions.size(); i += 2)
+                all += sim.dump(regions[i], int(regions[i + 1]));
+            return all;
+        };
+        auto pokeAll = [&](int seed) {
+            for (qsizetype i = 0; i + 1 < regions.size(); i += 2)
+                sim.poke(regions[i], backupPattern(int(regions[i + 1]), seed + int(i)));
+        };
+        pokeAll(5);
+        const QByteArray original = dumpAll();
+
+        BackupProgram p(pty);
+        p.backups->setCabRangeAsk([] { return std::pair<QString, QString>{QStringLiteral("02"), QStringLiteral("03")}; });
+        p.start();
+        QAction *backup = p.window->action(entry);
+        QAction *restore = p.window->action(restoreEntry);
+        QVERIFY2(QTest::qWaitFor([&] { return p.idle() && backup->isEnabled() && restore->isEnabled(); }, 180000),
+                 qPrintable(p.messages.titles().join(QLatin1Char(','))));
+
+        // Backup: the entry, the save dialog answered, the file written.
+        const QString path = dir.filePath(QStringLiteral("station.mbk"));
+        p.files.answer(path);
+        const qsizetype shownBefore = p.messages.asked().size();
+        backup->trigger();
+        QVERIFY(!p.window->itemEnabled(QStringLiteral("mnuNCE")));
+        QVERIFY2(QTest::qWaitFor([&] { return QFileInfo::exists(path) && p.idle(); }, 120000),
+                 qPrintable(p.messages.titles().join(QLatin1Char(','))));
+        QCOMPARE(p.files.asked().last().title, QStringLiteral("Save NCE Memory Backup"));
+        QVERIFY2(p.files.asked().last().fileName.startsWith(name), qPrintable(p.files.asked().last().fileName));
+        QCOMPARE(p.messages.asked().at(shownBefore).message, saved);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().size(), fileLength);
+        QCOMPARE(p.window->cursor().shape(), Qt::ArrowCursor);
+
+        // The station's memory changes.
+        pokeAll(99);
+        const QByteArray changed = dumpAll();
+        QVERIFY(changed != original);
+
+        // A backup of the same kind from the other system is refused before anything is sent.
+        const QString other = dir.filePath(QStringLiteral("other.mbk"));
+        {
+            QFile f(other);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(foreign.toLatin1());
+        }
+        p.messages.answer(6);
+        p.files.answer(other);
+        const qsizetype beforeRefusal = p.messages.asked().size();
+        restore->trigger();
+        QVERIFY2(QTest::qWaitFor([&] { return p.messages.asked().size() >= beforeRefusal + 2; }, 30000),
+                 qPrintable(p.messages.titles().join(QLatin1Char(','))));
+        QCOMPARE(p.messages.asked().at(beforeRefusal).title, QStringLiteral("Confirm Action"));
+        QCOMPARE(p.messages.asked().at(beforeRefusal + 1).message, refusal);
+        QCOMPARE(p.messages.asked().at(beforeRefusal + 1).title, QStringLiteral("Incorrect File Format"));
+        QCOMPARE(p.files.asked().last().title, openTitle);
+        QVERIFY(p.window->itemEnabled(QStringLiteral("mnuNCE")));
+        QVERIFY(!p.state.bPollSuspended);
+        QCOMPARE(dumpAll(), changed);
+
+        // The backup restored from the menu: the file the backup wrote is what the restore reads.
+        QVERIFY(QTest::qWaitFor([&] { return p.idle(); }, 60000));
+        p.messages.answer(6);
+        p.files.answer(path);
+        const qsizetype beforeRestore = p.messages.asked().size();
+        restore->trigger();
+        QVERIFY2(QTest::qWaitFor([&] { return p.messages.asked().size() >= beforeRestore + 2 && p.idle(); }, 180000),
+                 qPrintable(p.messages.titles().join(QLatin1Char(','))));
+        QCOMPARE(p.messages.asked().at(beforeRestore + 1).message, restored);
+        QCOMPARE(p.messages.asked().at(beforeRestore + 1).title, QStringLiteral("NCE Restore Complete"));
+        QCOMPARE(dumpAll(), original);
+        QVERIFY(p.window->itemEnabled(QStringLiteral("mnuNCE")));
+    }
+};
+
+QTEST_MAIN(StationBackupEndToEnd)
+#include "StationBackupEndToEndTest.moc"
