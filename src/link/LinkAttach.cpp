@@ -213,7 +213,7 @@ LinkAttach::LinkAttach(frmMorvane &window, MorvaneState &state, Settings &settin
         m_window.setItemCaption(QStringLiteral("mnuDiagTrackPower"), QStringLiteral("Enable Track Power"));
         UserAlertModel &alert = m_window.alertModel();
         if (alert.loaded() && alert.caption() == UserAlertModel::kStopCaption)
-            alert.showPowerOff(LinkController::powerOffNote());
+            alert.showPowerOff(QStringLiteral("Click Resume to restart operations\r\n- AFTER cause of problem is resolved"));
     });
     connect(&link, &LinkController::scanMonitorText, this, [this](const QString &text) { m_window.setPanelText(2, text); });
     connect(&link, &LinkController::monitorScanOff, this, [this] {

@@ -286,6 +286,57 @@ TEST_F(LinkTest, NoSystemFoundLeavesTheProgramUsableAndUnconnected)
     EXPECT_TRUE(ms.bStartReadsDone);
 }
 
+TEST_F(LinkTest, AnAutomaticCombinedRestoreThatNothingCanRunDoesNotHoldStartUp)
+{
+    // A PowerCab on the USB interface with the combined restore switched on, in a program without one.
+    connect(true);
+    ms.bLoadComboSyst = true;
+    ms.bStartReadsDone = true;
+    for (int i = 0; i < 10; ++i)
+        tick();
+    EXPECT_FALSE(ms.bLoadComboSyst);
+    EXPECT_TRUE(ms.bStartupDone);
+    EXPECT_TRUE(ms.log.sLogText().contains(QStringLiteral("LinkOutput LoadCombo Skipped - No Combined Restore")));
+    EXPECT_FALSE(ms.log.sLogText().contains(QStringLiteral("LinkOutput EndLoadCombo")));
+}
+
+TEST_F(LinkTest, RefreshWaitsForTheLinkThenAsksWhetherTheAutomaticRescanGoesOn)
+{
+    struct Case {
+        bool autoBefore;
+        int answer;
+        bool autoAfter;
+        const char *written;
+    };
+    const Case cases[] = {{true, 7, false, "0"}, {true, 6, true, nullptr}, {false, 6, true, "1"}, {false, 7, false, nullptr}};
+    for (const Case &c : cases) {
+        MorvaneState state{[] { return 1.0; }};
+        LinkState ls;
+        FakeHost h;
+        FakeScheduler sc;
+        FakeServer sv;
+        LinkController lc{state, ls, h, sc};
+        lc.setServer(&sv);
+        lc.start();
+        state.bConnected = state.bSystemFound = state.bConnectTried = state.bStartupDone = true;
+        state.bNCECabRescan = state.bUserNCECabScan = false;
+        state.bCabStatusAuto = c.autoBefore;
+        h.answer = c.answer;
+        lc.refreshItemAllocation();
+        EXPECT_TRUE(h.asked.isEmpty()) << "no question before the link is granted";
+        for (int i = 0; i < 11; ++i)
+            sc.advance(200);
+        EXPECT_EQ(h.asked, QStringList{"Cab Status - Automatic Update"});
+        EXPECT_EQ(state.bCabStatusAuto, c.autoAfter);
+        EXPECT_EQ(h.settings.value(QStringLiteral("List/CabStatusAuto")).toString(), QString::fromLatin1(c.written ? c.written : ""));
+        EXPECT_TRUE(state.bNCECabRescan && state.bUserNCECabScan && state.bCabAutoPoll);
+        // A second request while that rescan is pending asks nothing.
+        lc.refreshItemAllocation();
+        sc.advance(2000);
+        EXPECT_EQ(h.asked.size(), 1);
+    }
+}
+
 TEST_F(LinkTest, ASearchReportWhileEditorsAreOpenWaitsForThemToClose)
 {
     ms.bConnectTried = true;

@@ -219,9 +219,14 @@ private slots:
         QCOMPARE(alert.note(), QStringLiteral("Click Resume to restart operations\r\n - AFTER cause of problem is resolved"
                                               "\r\n\r\n Click Cut Power to remove Track Power"));
 
-        // The station reports its track power off: the alert shows it and the Diagnostics entry offers it back.
-        emit p.server.emergencyStop(2);
+        // The server reports the track power off: the alert shows it and the Diagnostics entry offers it back.
+        emit p.server.error(QStringLiteral("NCE Track Power Disabled"));
         QTRY_VERIFY(alert.powerOffShown());
+        QCOMPARE(alert.note(), QStringLiteral("Click Resume to restart operations\r\n- AFTER cause of problem is resolved"));
+        QVERIFY(!p.state.bTrackPowerOn);
+        emit p.server.emergencyStop(2);
+        QTRY_COMPARE(alert.note(), QStringLiteral("Click Resume to restart operations\r\n - AFTER cause of problem is resolved"));
+        QVERIFY(alert.powerOffShown());
         QVERIFY(!alert.cutPowerVisible());
         QCOMPARE(p.window.action(QStringLiteral("mnuDiagTrackPower"))->text(), QStringLiteral("Enable Track Power"));
 
