@@ -215,6 +215,7 @@ void BackupMenus::whenGranted(std::function<void()> next)
                 self->m_window.messages().MsgBoxCentre(
                     QStringLiteral("The Command Station did not become free - Please try again  "),
                     Msg::Exclamation, QStringLiteral("Data Access Error"));
+                emit self->transferEnded();
             },
             Qt::QueuedConnection);
     });

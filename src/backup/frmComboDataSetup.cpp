@@ -150,6 +150,10 @@ void frmComboDataSetup::whenGranted(std::function<void()> next)
                 return;
             }
             self->m_ms.bCabAutoPoll = true;
+            if (self->m_lockedOut) {
+                self->m_lockedOut = false;
+                self->m_backups.release();
+            }
             self->ask(QStringLiteral("The Command Station did not become free - Please try again  "),
                       QStringLiteral("Data Access Error"));
         }, Qt::QueuedConnection);
@@ -233,9 +237,11 @@ void frmComboDataSetup::cmdRestoreNow_Click()
         return;
     }
     transferLockout::lockOut(m_window, m_ms);
+    m_lockedOut = true;
     // The file restored is the one selected here, whatever the link's start-up chose.
     const QString path = m_file;
     whenGranted([this, path] {
+        m_lockedOut = false;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
             loadError(QStringLiteral("Error 53\r\nBad Filename or Cannot Access Selected File"));

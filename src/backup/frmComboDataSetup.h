@@ -59,4 +59,5 @@ private:
     QList<QPushButton *> m_buttons;
     QString m_folder, m_file;
     bool m_loading = false;
+    bool m_lockedOut = false; // Restore Now took the menus and waits for the station
 };

@@ -10,6 +10,7 @@
 #include "backup/FileDialogs.h"
 #include "backup/ScriptedFileChooser.h"
 #include "backup/frmComboDataSetup.h"
+#include "backup/frmPwrCabDump.h"
 #include "core/MorvaneState.h"
 #include "core/frmMorvane.h"
 #include "link/LinkController.h"
@@ -206,6 +207,20 @@ private slots:
         QVERIFY(b.ms.bComboAutoLoad);
         QCOMPARE(frmComboDataSetup::shortText(QString(44, QLatin1Char('a'))), QString(44, QLatin1Char('a')));
         QCOMPARE(frmComboDataSetup::shortText(QString(45, QLatin1Char('a'))).size(), 6 + 4 + 41);
+    }
+
+    void theMemoryDumpChecksTheConnectionFirst()
+    {
+        Bench b;
+        b.ms.bConnected = false;
+        auto *dump = new frmPwrCabDump(b.window, b.ms, b.settings, b.link);
+        dump->cmdPageReadOK_Click();
+        QCOMPARE(b.messages.asked().last().message, QStringLiteral("NCE Command Station Not Connected  "));
+        QVERIFY(!dump->reading());
+        b.grant();
+        QVERIFY(b.server.sent.isEmpty());
+        QVERIFY(b.files.asked().isEmpty());
+        delete dump;
     }
 
     void aCombinedRestoreOnASystemNotKnownSendsNothing()

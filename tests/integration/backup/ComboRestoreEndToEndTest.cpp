@@ -4,6 +4,7 @@
 // restore runs when its setting is on and not when it is off, and the start-up completes either way.
 #include "BackupProgram.h"
 #include "backup/RestoreFile.h"
+#include "backup/frmComboDataSetup.h"
 #include "transfer/BackupText.h"
 
 #include <QFile>
@@ -107,6 +108,21 @@ private slots:
         QCOMPARE(dumpRegions(sim), original);
         QVERIFY(!p.window->pbxCabScan()->isVisible());
         QVERIFY(p.window->itemEnabled(QStringLiteral("mnuNCE")));
+
+        // File > Combo Data Restore Setup, Restore Now: the file selected there is restored and reported.
+        pokeRegions(sim, 33);
+        p.window->runHandler(QStringLiteral("mnuFileComboData"));
+        auto *setup = p.window->findChild<frmComboDataSetup *>();
+        QVERIFY(setup && setup->isVisible());
+        QCOMPARE(setup->windowTitle(), QStringLiteral("Combo Data Restore Setup - Power Cab"));
+        QCOMPARE(setup->selectedFile(), path);
+        const qsizetype beforeNow = p.messages.asked().size();
+        setup->cmdRestoreNow_Click();
+        QVERIFY2(QTest::qWaitFor([&] { return p.messages.asked().size() > beforeNow && p.idle()
+                                              && !p.window->findChild<frmComboDataSetup *>(); }, 240000),
+                 qPrintable(p.messages.titles().join(QLatin1Char(','))));
+        QCOMPARE(p.messages.asked().at(beforeNow).message, QStringLiteral("PowerCab Data Restored "));
+        QCOMPARE(dumpRegions(sim), original);
     }
 
     void restoreAfterConnecting_data()

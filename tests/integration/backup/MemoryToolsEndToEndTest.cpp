@@ -5,6 +5,9 @@
 #include "backup/frmNCECommand.h"
 #include "backup/frmNCEMemory.h"
 #include "backup/frmNCEWatch.h"
+#include "backup/frmPwrCabDump.h"
+
+#include <QCheckBox>
 
 #include <QFile>
 #include <QLabel>
@@ -114,6 +117,43 @@ private slots:
         QCOMPARE(sent, QStringList{QStringLiteral("> 8F 80 00")});
         raw->cmdExit_Click();
         QVERIFY(QTest::qWaitFor([&] { return !p.tools->commandWindow(); }, 10000));
+        QVERIFY(p.state.bCabAutoPoll);
+    }
+
+    void powerCabMemoryDumpOfTwoPages()
+    {
+        QTemporaryDir dir;
+        BackupSim sim;
+        const QString pty = dir.filePath(QStringLiteral("pty"));
+        QVERIFY(sim.start(QStringLiteral("powercab"), pty));
+        const QByteArray macros = backupPattern(256, 21);
+        sim.poke(0x0E00, macros);
+
+        BackupProgram p(pty);
+        p.start();
+        QVERIFY2(QTest::qWaitFor([&] { return p.idle(); }, 180000), qPrintable(p.messages.titles().join(QLatin1Char(','))));
+        p.window->runHandler(QStringLiteral("mnuDiagPwrCabFull"));
+        frmPwrCabDump *dump = p.tools->dumpWindow();
+        QVERIFY(dump && dump->isVisible());
+        for (int page = 0; page < 15; ++page)
+            dump->chkPageSel(page)->setChecked(page == 0 || page == 14);
+        const QString path = dir.filePath(QStringLiteral("dump.mbk"));
+        p.files.answer(path);
+        dump->cmdPageReadOK_Click();
+        QVERIFY2(QTest::qWaitFor([&] { return QFileInfo::exists(path) && !p.tools->dumpWindow(); }, 180000),
+                 qPrintable(p.messages.titles().join(QLatin1Char(','))));
+        QCOMPARE(p.messages.asked().last().message, QStringLiteral("PowerCab/SB5 Data Saved to File "));
+        QCOMPARE(p.settings.GetSetting(QStringLiteral("Main"), QStringLiteral("PageSel")), QStringLiteral("100000000000001"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 32 + 2); // 32 lines, the final CR LF, and what follows it
+        QVERIFY(lines.at(0).startsWith(QStringLiteral(":0000 ")));
+        QVERIFY(lines.at(16).startsWith(QStringLiteral(":0E00 ")));
+        QCOMPARE(lines.at(31).left(5), QStringLiteral(":0EF0"));
+        const QByteArray e0 = macros.left(16).toHex().toUpper();
+        QCOMPARE(lines.at(16).mid(6).remove(QLatin1Char(' ')), QString::fromLatin1(e0));
+        QVERIFY(QTest::qWaitFor([&] { return p.idle(); }, 60000));
         QVERIFY(p.state.bCabAutoPoll);
     }
 };
