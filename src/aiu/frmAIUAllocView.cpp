@@ -39,7 +39,7 @@ const QString kFilter = QStringLiteral("Allocation Files (Plain Text) (*.abk)|*.
                                        "All Files (*.*)|*.*");
 const QString kAutoTitle = QStringLiteral("AIU Allocation - Automatic Load");
 constexpr int kColumnWidth = 42; // 630 twips
-constexpr int kRowHeight = 16;   // 240 twips
+constexpr int kRowHeight = 20;   // 240 twips, and room for the font
 
 void paint(QWidget *w, const QColor &back)
 {
@@ -92,16 +92,17 @@ void frmAIUAllocView::build()
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::NoSelection);
     m_grid->setFocusPolicy(Qt::StrongFocus);
-    for (int c = 0; c < 8; ++c)
-        m_grid->setColumnWidth(c, kColumnWidth);
-    for (int r = 0; r < 8; ++r)
-        m_grid->setRowHeight(r, kRowHeight);
+    m_grid->horizontalHeader()->setMinimumSectionSize(kColumnWidth);
+    m_grid->horizontalHeader()->setDefaultSectionSize(kColumnWidth);
+    m_grid->verticalHeader()->setMinimumSectionSize(kRowHeight);
+    m_grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
     for (int a = 0; a < 64; ++a) {
         auto *item = new QTableWidgetItem(QStringLiteral("%1").arg(a, 2, 10, QLatin1Char('0')));
         item->setTextAlignment(Qt::AlignCenter);
         m_grid->setItem(a / 8, a % 8, item);
     }
-    m_grid->setFixedSize(kColumnWidth * 8 + 4, kRowHeight * 8 + 4);
+    const int frame = 2 * m_grid->frameWidth();
+    m_grid->setFixedSize(kColumnWidth * 8 + frame, kRowHeight * 8 + frame);
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grid->viewport()->installEventFilter(this);

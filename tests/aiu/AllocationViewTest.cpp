@@ -234,6 +234,12 @@ private slots:
         QCOMPARE(read(copy), good);
         QCOMPARE(settings->GetSetting(QStringLiteral("Main"), QStringLiteral("LastAIUFile")), copy);
 
+        // A save that cannot be written says so, and the automatic load keeps pointing at the last good file.
+        files.answer(dir.filePath(QStringLiteral("no-such-folder/x.abk")));
+        QVERIFY(!v->cmdViewAIUSave_Click());
+        QCOMPARE(lastTitle(), QStringLiteral("Save Error"));
+        QCOMPARE(settings->GetSetting(QStringLiteral("Main"), QStringLiteral("LastAIUFile")), copy);
+
         // A turnout on two inputs: nothing written, the marks stay.
         v->clickAddress(12, false);
         v->typeEntry(3, QStringLiteral("20"));
