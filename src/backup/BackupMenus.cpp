@@ -10,7 +10,7 @@
 #include "link/LinkController.h"
 #include "platform/MessageService.h"
 #include "platform/Settings.h"
-#include "server/NceProtocol.h"
+#include "nce/MemoryMap.h"
 
 #include <QFile>
 #include <QFileInfo>

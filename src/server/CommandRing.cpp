@@ -2,16 +2,7 @@
 
 QString CommandRing::checkCommand(const QByteArray &command)
 {
-    if (command.size() < 2)
-        return QStringLiteral("shorter than its two head bytes");
-    const int count = static_cast<std::uint8_t>(command[0]);
-    if (count > nce::kMaxCommandBytes)
-        return QStringLiteral("count %1 above %2").arg(count).arg(nce::kMaxCommandBytes);
-    if (count != command.size() - 2)
-        return QStringLiteral("count %1 but %2 command bytes").arg(count).arg(command.size() - 2);
-    if (nce::descriptorReplyLength(static_cast<std::uint8_t>(command[1])) > nce::kReplyDataMax)
-        return QStringLiteral("reply length above %1").arg(nce::kReplyDataMax);
-    return {};
+    return nce::checkCommandString(command);
 }
 
 CommandRing::Accept CommandRing::accept(const QByteArray &command, quint32 id)

@@ -1,6 +1,8 @@
 #include "clsUSBComm.h"
 
-#include "NceProtocol.h"
+#include "nce/CommandString.h"
+#include "nce/MemoryMap.h"
+#include "nce/Protocol.h"
 #include "PortDiscovery.h"
 
 #include <QEventLoop>
@@ -877,7 +879,7 @@ void clsUSBComm::serviceLink()
 void clsUSBComm::reportRingReply()
 {
     const quint8 s = m_lastReply.status();
-    const quint8 tag = s & 0xE0;
+    const quint8 tag = m_lastReply.tag();
     if ((s & 0x0F) == nce::kStatusTaggedComplete && s != nce::kStatusComplete) {
         m_responding = true;
         if (m_progVrfyMode) {
@@ -1121,17 +1123,17 @@ void clsUSBComm::pollCab()
                                         static_cast<quint8>(addr & 0xFF)}),
                           16, true))
             return;
-        text = m_nceResponse.mid(8, 12);
+        text = m_lastReply.dataHex(0, 6);
     } else if (c >= 2 && c <= 7 && m_systemTypeValid) {
         const quint8 setPointer = nce::byte(nce::Op::SetMemPointer);
         if (!pollExchange(commandBytes({setPointer, static_cast<quint8>(c), nce::kCabParamOffset}), 1, true))
             return;
         if (!pollExchange(commandBytes({b5, 4}), 4, true))
             return;
-        text = m_nceResponse.mid(8, 8);
+        text = m_lastReply.dataHex(0, 4);
         if (!pollExchange(commandBytes({b5, 2}), 2, true))
             return;
-        text += m_nceResponse.mid(8, 4);
+        text += m_lastReply.dataHex(0, 2);
     } else if (c == 1 && m_systemTypeID == 3 && !m_operateState) {
         const quint8 setPointer = nce::byte(nce::Op::SetMemPointer);
         if (!pollExchange(commandBytes({setPointer, 0x00, static_cast<quint8>(nce::kTwinCabBlock)}), 1, true))
@@ -1143,7 +1145,7 @@ void clsUSBComm::pollCab()
         for (int k = 0; k < 8; ++k) {
             if (!pollExchange(commandBytes({b5, 4}), 4, true))
                 return;
-            text += m_nceResponse.mid(8, 8);
+            text += m_lastReply.dataHex(0, 4);
         }
     } else {
         return;

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "CommandRing.h"
-#include "ReplyRecord.h"
+#include "nce/ReplyRecord.h"
 #include "SerialLink.h"
 #include "ServerTiming.h"
 
@@ -220,8 +220,8 @@ private:
     quint32 m_cmdId = 0;
     quint32 m_nextId = 1;
     QByteArray m_txBuffer;
-    ReplyRecord m_rxRecord;
-    ReplyRecord m_lastReply;
+    nce::ReplyRecord m_rxRecord;
+    nce::ReplyRecord m_lastReply;
     QString m_nceResponse;
     CommandRing m_ring;
 };
