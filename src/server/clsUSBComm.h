@@ -114,6 +114,12 @@ signals:
     void CabChanged(const QString &status);
 
 private:
+    static constexpr int kIdleStart = 160;
+    static constexpr qint16 kAiuUnread = 32767;
+    // A silent station is probed on every twentieth service tick (about once a second) while the link waits
+    // for it to answer again.
+    static constexpr int kSilentProbeTicks = 20;
+
     struct FoundSystem {
         QString handle, path, rate, usb, type, sysId, cfg, soft;
         bool filled() const { return !path.isEmpty(); }
