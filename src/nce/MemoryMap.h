@@ -9,10 +9,6 @@ namespace nce {
 // System kinds as the program numbers them (iSystemType).
 enum class SystemKind : int { None = 0, PowerCab = 1, SB5 = 2, DccTwin = 3, PowerPro = 8 };
 
-constexpr int number(SystemKind kind) { return static_cast<int>(kind); }
-// Every kind but the serial PowerPro is reached through the NCE USB interface.
-constexpr bool isUsb(SystemKind kind) { return kind != SystemKind::PowerPro; }
-
 // The memory areas a backup or restore covers (iNCEMemArea).
 enum class MemArea : int {
     Memory = 0,    // the range chosen in the memory window
@@ -22,8 +18,6 @@ enum class MemArea : int {
     Cabs = 4,      // the handhelds' pages
     Combined = 5,  // the combined backup of a system behind the USB interface
 };
-
-constexpr int number(MemArea area) { return static_cast<int>(area); }
 
 // Serial PowerPro: one 256-byte page per cab at 0x8800 + 256 x cab.
 constexpr std::uint16_t kSerialCabPageBase = 0x8800;
