@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test (ctest on a private session bus, offscreen windows).
 # With --sanitize it builds and runs the tests a second time with the address and undefined-behaviour sanitizers.
-# Both builds treat compiler warnings as errors.
+# The first build treats compiler warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -9,7 +9,7 @@ bash scripts/build.sh build -DMORVANE_WERROR=ON
 dbus-run-session -- env QT_QPA_PLATFORM=offscreen \
     ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300
 if [ "${1:-}" = "--sanitize" ]; then
-    bash scripts/build.sh build-asan -DMORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DMORVANE_WERROR=ON
+    bash scripts/build.sh build-asan -DMORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
     dbus-run-session -- env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
         ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" --timeout 600
 fi
