@@ -5,6 +5,7 @@
 #pragma once
 
 #include "CommandRing.h"
+#include "nce/MemoryMap.h"
 #include "nce/ReplyRecord.h"
 #include "SerialLink.h"
 #include "ServerTiming.h"
@@ -114,6 +115,9 @@ signals:
     void CabChanged(const QString &status);
 
 private:
+    // The system kind as SystemTypeID carries it.
+    static constexpr qint16 kindId(nce::SystemKind kind) { return static_cast<qint16>(kind); }
+
     static constexpr int kIdleStart = 160;
     static constexpr qint16 kAiuUnread = 32767;
     // A silent station is probed on every twentieth service tick (about once a second) while the link waits

@@ -90,7 +90,7 @@ void clsUSBComm::pollCab()
 
     QString text;
     const quint8 b5 = nce::byte(nce::Op::ReadMemAtPointer);
-    if (m_systemTypeID > 3) {
+    if (m_systemTypeID > kindId(nce::SystemKind::DccTwin)) {
         const quint16 addr = static_cast<quint16>(nce::serialCabPage(c % kTableSize) + nce::kCabParamOffset);
         if (!pollExchange(commandBytes({nce::byte(nce::Op::ReadMem16), static_cast<quint8>(addr >> 8),
                                         static_cast<quint8>(addr & 0xFF)}),
@@ -107,7 +107,7 @@ void clsUSBComm::pollCab()
         if (!pollExchange(commandBytes({b5, 2}), 2, true))
             return;
         text += m_lastReply.dataHex(0, 2);
-    } else if (c == 1 && m_systemTypeID == 3 && !m_operateState) {
+    } else if (c == 1 && m_systemTypeID == kindId(nce::SystemKind::DccTwin) && !m_operateState) {
         const quint8 setPointer = nce::byte(nce::Op::SetMemPointer);
         if (!pollExchange(commandBytes({setPointer, 0x00, static_cast<quint8>(nce::kTwinCabBlock)}), 1, true))
             return;

@@ -183,7 +183,7 @@ int clsUSBComm::identifySystem(SerialLink &link, bool readName)
     if (!usb) {
         m_nceType = QStringLiteral("PowerPro");
         m_nceCfig = 8;
-        m_systemTypeID = 8;
+        m_systemTypeID = kindId(nce::SystemKind::PowerPro);
         return 1;
     }
 
@@ -239,16 +239,16 @@ int clsUSBComm::identifySystem(SerialLink &link, bool readName)
     }
     if (name.contains("POWERCAB")) {
         m_nceType = QStringLiteral("PowerCab");
-        m_systemTypeID = 1;
+        m_systemTypeID = kindId(nce::SystemKind::PowerCab);
     } else if (name.contains("SB5")) {
         m_nceType = QStringLiteral("SmBoost5");
-        m_systemTypeID = 2;
+        m_systemTypeID = kindId(nce::SystemKind::SB5);
     } else if (name.contains("DCC TWIN")) {
         m_nceType = QStringLiteral("DCC-Twin");
-        m_systemTypeID = 3;
+        m_systemTypeID = kindId(nce::SystemKind::DccTwin);
     } else {
         m_nceType = typeByCode(code);
-        m_systemTypeID = 0;
+        m_systemTypeID = kindId(nce::SystemKind::None);
     }
     return result;
 }

@@ -138,7 +138,7 @@ void clsUSBComm::checkConnect()
     const int c = m_idleCount;
     if (c % 4 == 0 && m_responding && !m_nceMemAccess) {
         m_cabAIUPollActive = true;
-        if (m_systemTypeID == 8) {
+        if (m_systemTypeID == kindId(nce::SystemKind::PowerPro)) {
             if (c % 8 == 0)
                 pollAIUSerial();
             else
