@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test (ctest on a private session bus, offscreen windows).
 # With --sanitize it builds and runs the tests a second time with the address and undefined-behaviour sanitizers.
+# The first build treats compiler warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 # The benchmarks are built too (not run), so that they never rot.
-bash scripts/build.sh build -DMORVANE_BENCHMARKS=ON
+bash scripts/build.sh build -DMORVANE_BENCHMARKS=ON -DMORVANE_WERROR=ON
 dbus-run-session -- env QT_QPA_PLATFORM=offscreen \
     ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300
 if [ "${1:-}" = "--sanitize" ]; then

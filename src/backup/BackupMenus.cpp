@@ -14,7 +14,8 @@
 #include "link/LinkSession.h"
 #include "platform/MessageService.h"
 #include "platform/Settings.h"
-#include "server/NceProtocol.h"
+#include "nce/MemoryMap.h"
+#include "nce/Protocol.h"
 #include "transfer/TransferState.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "backup/ConsistRestoreFile.h"
 
-#include "server/NceProtocol.h"
+#include "nce/MemoryMap.h"
 
 #include <optional>
 

@@ -12,7 +12,7 @@
 #include "core/frmMorvane.h"
 #include "link/CommandServer.h"
 #include "link/LinkController.h"
-#include "link/ReplyRecord.h"
+#include "nce/ReplyRecord.h"
 #include "link/MainTransferView.h"
 #include "platform/MessageService.h"
 #include "platform/Settings.h"
@@ -56,9 +56,9 @@ MemoryTools::MemoryTools(frmMorvane &window, MorvaneState &state, LinkController
         window.setItemEnabled(QLatin1String(name), true);
     m_view.setDiagnosticView(this);
     // Every reply the server raises shows in the raw command window while it is open.
-    connect(&link, &LinkController::rawReply, this, [this](const ReplyRecord &r) {
+    connect(&link, &LinkController::rawReply, this, [this](const nce::ReplyRecord &r, quint32) {
         if (m_command && m_command->isVisible())
-            m_command->showReply(r.text);
+            m_command->showReply(r.hex());
     });
 }
 

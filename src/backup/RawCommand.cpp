@@ -1,6 +1,7 @@
 #include "backup/RawCommand.h"
 
-#include "server/NceProtocol.h"
+#include "nce/MemoryMap.h"
+#include "nce/Protocol.h"
 
 #include <QStringList>
 

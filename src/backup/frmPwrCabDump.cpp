@@ -7,7 +7,7 @@
 #include "core/frmMorvane.h"
 #include "link/CommandServer.h"
 #include "link/LinkController.h"
-#include "link/ReplyRecord.h"
+#include "nce/ReplyRecord.h"
 #include "platform/MessageService.h"
 #include "platform/Settings.h"
 #include "transfer/BackupText.h"
@@ -133,18 +133,18 @@ void frmPwrCabDump::sendNext()
     m_replyTimer.start(replyWait);
 }
 
-void frmPwrCabDump::onReply(const ReplyRecord &reply)
+void frmPwrCabDump::onReply(const nce::ReplyRecord &reply, quint32 id)
 {
-    if (!m_reading || reply.id != m_pendingId || m_pendingId == 0)
+    if (!m_reading || id != m_pendingId || m_pendingId == 0)
         return;
     m_replyTimer.stop();
     m_pendingId = 0;
     if (m_read >= 0) {
-        if (reply.received < 4) {
+        if (reply.received() < 4) {
             fail(QStringLiteral("Short Reply from the Command Station - Dump Cancelled  "));
             return;
         }
-        const QString d = QString::fromLatin1(reply.data.left(4).toHex().toUpper());
+        const QString d = reply.dataHex(0, 4);
         m_line += d;
         m_bytesRead += 4;
         if (m_read % 4 == 3) {

@@ -14,7 +14,9 @@ class MorvaneState;
 class QCheckBox;
 class Settings;
 class frmMorvane;
-struct ReplyRecord;
+namespace nce {
+class ReplyRecord;
+}
 
 class frmPwrCabDump : public QDialog
 {
@@ -32,7 +34,7 @@ public:
 
 private:
     void sendNext();
-    void onReply(const ReplyRecord &reply);
+    void onReply(const nce::ReplyRecord &reply, quint32 id);
     void fail(const QString &text);
     void save();
     void cleanUp();

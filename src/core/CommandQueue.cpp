@@ -2,8 +2,8 @@
 
 #include "core/CommandLog.h"
 #include "core/TextFormat.h"
+#include "nce/CommandString.h"
 
-using TextFormat::BytesToHex;
 using TextFormat::Zeros;
 
 CommandQueue::CommandQueue(CommandLog &log, DayClock clock, QObject *parent)
@@ -29,7 +29,7 @@ QueueResult CommandQueue::GenCmdPkt(const QByteArray &command, int turnout, int 
 QueueResult CommandQueue::write(const QByteArray &command, Kind kind, int turnout, int row, int column)
 {
     const QString time = TextFormat::LogTime(m_clock());
-    const QString hex = BytesToHex(command);
+    const QString hex = nce::commandHex(command);
     const QString tag = kind == Kind::Plain ? QStringLiteral(" AC-") : kind == Kind::EmStop ? QStringLiteral(" E-")
                                                                                            : QStringLiteral(" G-");
     QueueResult result;

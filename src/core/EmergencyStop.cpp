@@ -7,7 +7,8 @@
 #include "core/WindowRegistry.h"
 #include "platform/BoundedWait.h"
 #include "platform/MessageService.h"
-#include "server/NceProtocol.h"
+#include "nce/CommandString.h"
+#include "nce/Protocol.h"
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
@@ -22,15 +23,8 @@ EmergencyStop::EmergencyStop(MorvaneState &state, WindowRegistry &windows, Messa
 
 QByteArray EmergencyStop::stopCommand(quint8 addrHi, quint8 addrLo)
 {
-    QByteArray cmd;
-    cmd.append(char(0x05)); // five NCE bytes follow
-    cmd.append(char(0x01)); // tag 0, one reply byte
-    cmd.append(char(nce::loco::Control));
-    cmd.append(char(addrHi));
-    cmd.append(char(addrLo));
-    cmd.append(char(nce::loco::EmergencyStopForward));
-    cmd.append(char(0x00));
-    return cmd;
+    return nce::commandString(nce::kOneByteReplyTag0, {std::uint8_t(nce::Op::LocoControl), addrHi, addrLo,
+                                                       std::uint8_t(nce::LocoOp::EmStopForward), 0x00});
 }
 
 bool EmergencyStop::locoAddress(const QString &loco0, quint8 &hi, quint8 &lo)

@@ -2,11 +2,6 @@
 
 namespace TextFormat {
 
-QString BytesToHex(const QByteArray &bytes)
-{
-    return QString::fromLatin1(bytes.toHex()).toUpper();
-}
-
 QString LogTime(double seconds)
 {
     if (seconds < 0)

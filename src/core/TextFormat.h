@@ -1,5 +1,5 @@
-// Small text renderings shared by the logs and displays: command bytes as hexadecimal, log time stamps and
-// zero-padded numbers.
+// Small text renderings shared by the logs and displays: log time stamps and zero-padded numbers. (Command
+// strings render through nce::commandHex.)
 #pragma once
 
 #include <QByteArray>
@@ -7,8 +7,6 @@
 
 namespace TextFormat {
 
-// Two upper-case hexadecimal digits per byte, no separators ("000AFF").
-QString BytesToHex(const QByteArray &bytes);
 // Seconds since midnight as "00000.000".
 QString LogTime(double secondsSinceMidnight);
 // A whole number with leading zeros to `digits` places ("007"); a negative number keeps its sign.

@@ -1,5 +1,7 @@
 #include "link/DBusCommandServer.h"
 
+#include "CommandServerProxy.h"
+
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVariant>
@@ -7,39 +9,25 @@
 namespace {
 
 QVariant n16(int v) { return QVariant::fromValue<qint16>(static_cast<qint16>(v)); }
-QVariant y8(int v) { return QVariant::fromValue<quint8>(static_cast<quint8>(v)); }
 
 } // namespace
 
 DBusCommandServer::DBusCommandServer(const QDBusConnection &connection, QObject *parent)
-    : CommandServer(parent), m_conn(connection)
+    : CommandServer(parent), m_conn(connection),
+      m_proxy(std::make_unique<CommandServerProxy>(QString(), QLatin1String(kPath), connection))
 {
-    const QString path = QLatin1String(kPath);
-    const QString iface = QLatin1String(kInterface);
-    struct Sig {
-        const char *name;
-        const char *slot;
-    } sigs[] = {
-        {"Finished", SLOT(onFinished(QString))},
-        {"Received", SLOT(onReceived(QString))},
-        {"EmergencyStop", SLOT(onEmergencyStop(short))},
-        {"Error", SLOT(onError(QString))},
-        {"NCEResponse", SLOT(onNceResponse(QString, uint))},
-        {"ProgramVerify", SLOT(onProgramVerify(uchar, uchar, bool, uint))},
-        {"AIUChanged", SLOT(onAiuChanged(QString))},
-        {"CabChanged", SLOT(onCabChanged(QString))},
-    };
-    for (const Sig &s : sigs)
-        m_conn.connect(QString(), path, iface, QLatin1String(s.name), this, s.slot);
+    m_proxy->setTimeout(int(kCallTimeout.count()));
+    connect(m_proxy.get(), &CommandServerProxy::Finished, this, &DBusCommandServer::onFinished);
+    connect(m_proxy.get(), &CommandServerProxy::Received, this, &DBusCommandServer::onReceived);
+    connect(m_proxy.get(), &CommandServerProxy::EmergencyStop, this, &DBusCommandServer::onEmergencyStop);
+    connect(m_proxy.get(), &CommandServerProxy::Error, this, &DBusCommandServer::onError);
+    connect(m_proxy.get(), &CommandServerProxy::NCEResponse, this, &DBusCommandServer::onNceResponse);
+    connect(m_proxy.get(), &CommandServerProxy::ProgramVerify, this, &DBusCommandServer::onProgramVerify);
+    connect(m_proxy.get(), &CommandServerProxy::AIUChanged, this, &DBusCommandServer::onAiuChanged);
+    connect(m_proxy.get(), &CommandServerProxy::CabChanged, this, &DBusCommandServer::onCabChanged);
 }
 
-void DBusCommandServer::post(const QString &method, const QVariantList &args)
-{
-    QDBusMessage msg = QDBusMessage::createMethodCall(QString(), QLatin1String(kPath), QLatin1String(kInterface), method);
-    msg.setArguments(args);
-    msg.setAutoStartService(false);
-    m_conn.send(msg);
-}
+DBusCommandServer::~DBusCommandServer() = default;
 
 void DBusCommandServer::setProperty(const QString &name, const QVariant &value)
 {
@@ -60,22 +48,19 @@ QVariant DBusCommandServer::getProperty(const QString &name)
     return reply.arguments().first().value<QDBusVariant>().variant();
 }
 
-void DBusCommandServer::connectPort(int port) { post(QStringLiteral("Connect"), {n16(port)}); }
-void DBusCommandServer::disconnectPort() { post(QStringLiteral("Disconnect")); }
-void DBusCommandServer::stopAllEvents() { post(QStringLiteral("StopAllEvents")); }
-void DBusCommandServer::setEmStop() { post(QStringLiteral("SetEmStop")); }
-void DBusCommandServer::clearEmStop() { post(QStringLiteral("ClearEmStop")); }
-void DBusCommandServer::trackPower(bool enable) { post(QStringLiteral("TrackPower"), {enable}); }
+// Requests go out without waiting for their answer.
+void DBusCommandServer::connectPort(int port) { m_proxy->Connect(static_cast<qint16>(port)); }
+void DBusCommandServer::disconnectPort() { m_proxy->Disconnect(); }
+void DBusCommandServer::stopAllEvents() { m_proxy->StopAllEvents(); }
+void DBusCommandServer::setEmStop() { m_proxy->SetEmStop(); }
+void DBusCommandServer::clearEmStop() { m_proxy->ClearEmStop(); }
+void DBusCommandServer::trackPower(bool enable) { m_proxy->TrackPower(enable); }
 
 quint32 DBusCommandServer::queueCommand(const QByteArray &command)
 {
-    QDBusMessage msg = QDBusMessage::createMethodCall(QString(), QLatin1String(kPath), QLatin1String(kInterface),
-                                                      QStringLiteral("QueueCommand"));
-    msg.setArguments({command});
-    const QDBusMessage reply = m_conn.call(msg, QDBus::Block, int(kCallTimeout.count()));
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return 0;
-    return reply.arguments().first().toUInt();
+    QDBusPendingReply<uint> reply = m_proxy->QueueCommand(command);
+    reply.waitForFinished();
+    return reply.isValid() ? reply.value() : 0;
 }
 
 void DBusCommandServer::setNumberAIUs(int n) { setProperty(QStringLiteral("NumberAIUs"), n16(n)); }
@@ -83,9 +68,9 @@ void DBusCommandServer::setNumberCabs(int n) { setProperty(QStringLiteral("Numbe
 void DBusCommandServer::setNCEMemAccess(bool on) { setProperty(QStringLiteral("NCEMemAccess"), on); }
 bool DBusCommandServer::nceMemAccess() { return getProperty(QStringLiteral("NCEMemAccess")).toBool(); }
 bool DBusCommandServer::cabAIUPollActive() { return getProperty(QStringLiteral("CabAIUPollActive")).toBool(); }
-void DBusCommandServer::setDetectedCab(int index, quint8 address) { post(QStringLiteral("SetDetectedCabs"), {n16(index), y8(address)}); }
-void DBusCommandServer::setStatusCab(int index, const QString &status) { post(QStringLiteral("SetStatusCab"), {n16(index), status}); }
-void DBusCommandServer::setDetectedAIU(int index, quint8 address) { post(QStringLiteral("SetDetectedAIUs"), {n16(index), y8(address)}); }
+void DBusCommandServer::setDetectedCab(int index, quint8 address) { m_proxy->SetDetectedCabs(static_cast<qint16>(index), address); }
+void DBusCommandServer::setStatusCab(int index, const QString &status) { m_proxy->SetStatusCab(static_cast<qint16>(index), status); }
+void DBusCommandServer::setDetectedAIU(int index, quint8 address) { m_proxy->SetDetectedAIUs(static_cast<qint16>(index), address); }
 void DBusCommandServer::setForceAIUReport(int n) { setProperty(QStringLiteral("ForceAIUReport"), n16(n)); }
 void DBusCommandServer::setSystemTypeID(int id) { setProperty(QStringLiteral("SystemTypeID"), n16(id)); }
 void DBusCommandServer::setOperateState(bool active) { setProperty(QStringLiteral("OperateState"), active); }

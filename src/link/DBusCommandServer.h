@@ -1,18 +1,23 @@
 // The command server reached over a peer-to-peer D-Bus connection (object /clsUSBComm, interface
 // org.morvane.clsUSBComm). Requests are sent without waiting; reads and QueueCommand wait for the answer
-// for a bounded time.
+// for a bounded time. Methods and signals go through the proxy generated from the server's interface
+// description; properties are written without waiting, which the generated proxy would not do.
 #pragma once
 
 #include "link/CommandServer.h"
 
 #include <QDBusConnection>
 #include <chrono>
+#include <memory>
+
+class CommandServerProxy;
 
 class DBusCommandServer : public CommandServer
 {
     Q_OBJECT
 public:
     DBusCommandServer(const QDBusConnection &connection, QObject *parent = nullptr);
+    ~DBusCommandServer() override;
 
     static constexpr const char *kPath = "/clsUSBComm";
     static constexpr const char *kInterface = "org.morvane.clsUSBComm";
@@ -56,9 +61,10 @@ private slots:
     void onCabChanged(const QString &s) { emit cabChanged(s); }
 
 private:
-    void post(const QString &method, const QVariantList &args = {});
     void setProperty(const QString &name, const QVariant &value);
     QVariant getProperty(const QString &name);
 
     QDBusConnection m_conn;
+    // Generated from the server's interface description.
+    std::unique_ptr<CommandServerProxy> m_proxy;
 };

@@ -10,7 +10,8 @@
 #include "link/LinkHost.h"
 #include "link/LinkScheduler.h"
 #include "link/MemoryCommands.h"
-#include "server/NceProtocol.h"
+#include "nce/CommandString.h"
+#include "nce/MemoryMap.h"
 
 #include <QFileInfo>
 #include <QTime>
@@ -173,7 +174,7 @@ void LinkController::queueStep()
         emit macroCellMarked(m_sending.row.toInt(), m_sending.column.toInt(), true);
     }
     const quint32 id = m_server->queueCommand(m_sending.command);
-    const QString hex = MemoryCommands::toHex(m_sending.command);
+    const QString hex = nce::commandHex(m_sending.command);
     log(QStringLiteral("CommandQueueOut  Q%1 - %2").arg(pad(m_sendingIndex, 3), hex));
     m_ms.cmdLog.addActivity(QStringLiteral("%1 L-RQ-%2-P%3-T%4").arg(stamp(), pad(m_sendingIndex, 3), hex, pad(m_sending.turnout.toInt(), 4)));
     if (id == 0) {
@@ -257,7 +258,7 @@ void LinkController::operateStep()
     }
     const QByteArray cmd = ob.OpCmndBuff[static_cast<size_t>(*slot)].command;
     const quint32 id = m_server->queueCommand(cmd);
-    log(QStringLiteral("OpCmndBuffOut  #%1 - %2").arg(pad(*slot, 2), MemoryCommands::toHex(cmd)));
+    log(QStringLiteral("OpCmndBuffOut  #%1 - %2").arg(pad(*slot, 2), nce::commandHex(cmd)));
     if (id == 0 || m_ms.bEmStopActive) {
         if (id == 0)
             emit commandTimedOut(kOperateTimedOut, kNoResponse);
@@ -871,10 +872,10 @@ void LinkController::onError(const QString &m)
 void LinkController::onNceResponse(const QString &m, quint32 id)
 {
     trace(QStringLiteral("COMLink_NCEResp  "), m);
-    auto r = ReplyRecord::parse(m, id);
+    auto r = nce::ReplyRecord::parse(m);
     if (!r)
         return;
-    m_replies.push_back(*r);
+    m_replies.push_back({*r, id, m});
     armFollowUp(m_respToken, m_iv.replyDelay, &LinkController::respTimer);
 }
 
@@ -972,18 +973,18 @@ void LinkController::onProgramVerify(quint8 seq, quint8 value, bool ack, quint32
 void LinkController::respTimer()
 {
     while (!m_replies.empty() && !m_ms.bShutDown) {
-        const ReplyRecord r = m_replies.front();
+        const Reply r = m_replies.front();
         m_replies.pop_front();
         if (m_wait != Wait::None && r.id == m_waitId) {
             // The reply of the command the tick waits for; a short one is the server's time-out.
-            endWait(!r.complete());
+            endWait(!r.record.complete());
             continue;
         }
         // Everything else goes to the engines, which take the replies of their own commands by id and show the
         // rest in the raw command window; a reply that belongs to nobody is dropped there.
         if (m_transfers)
             m_transfers->onReply(r.text, r.id);
-        emit rawReply(r);
+        emit rawReply(r.record, r.id);
     }
 }
 

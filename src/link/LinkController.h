@@ -6,8 +6,8 @@
 #include "link/AiuReport.h"
 #include "core/CommandQueue.h"
 #include "link/LinkState.h"
-#include "link/ReplyRecord.h"
 #include "link/MemoryTransfers.h"
+#include "nce/ReplyRecord.h"
 
 #include <QObject>
 #include <QPointer>
@@ -141,7 +141,7 @@ signals:
     // A restore text was refused by its check before anything was sent (the engines showed why).
     void transferRefused(const QString &error);
     // A reply for the raw command window, or one that belonged to nobody.
-    void rawReply(const ReplyRecord &reply);
+    void rawReply(const nce::ReplyRecord &reply, quint32 id);
     // Start-up has completed: the splash goes, the menus open.
     void startupCompleted();
     // A cab and AIU scan started (menus locked, banner shown) or ended.
@@ -249,7 +249,13 @@ private:
 
     // Event stores: every event is kept until its follow-up has run.
     std::deque<QString> m_finishMsgs, m_errorMsgs, m_aiuMsgs, m_cabMsgs;
-    std::deque<ReplyRecord> m_replies;
+    // A reply as the server raised it: the record, the id of the command it answers and the text as received.
+    struct Reply {
+        nce::ReplyRecord record;
+        quint32 id = 0;
+        QString text;
+    };
+    std::deque<Reply> m_replies;
     int m_finishToken = 0, m_errorToken = 0, m_respToken = 0, m_aiuToken = 0, m_cabToken = 0, m_emToken = 0;
     QString m_lastFinish;
 

@@ -1,20 +1,13 @@
 #include "link/MemoryCommands.h"
 
-#include "server/NceProtocol.h"
+#include "nce/CommandString.h"
+#include "nce/Protocol.h"
 
 #include <QString>
 
 namespace MemoryCommands {
 
-QByteArray commandString(std::uint8_t descriptor, const QByteArray &nceBytes)
-{
-    QByteArray out;
-    out.reserve(nceBytes.size() + 2);
-    out.append(static_cast<char>(nceBytes.size()));
-    out.append(static_cast<char>(descriptor));
-    out.append(nceBytes);
-    return out;
-}
+using nce::commandString;
 
 static QByteArray bytes(std::initializer_list<std::uint8_t> list)
 {
@@ -50,11 +43,6 @@ QByteArray serialWrite8(std::uint16_t address, const QByteArray &eightBytes, std
                                  static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address & 0xFF)});
     nceBytes.append(eightBytes.left(8));
     return commandString(nce::replyDescriptor(seqBase, 1), nceBytes);
-}
-
-QString toHex(const QByteArray &command)
-{
-    return QString::fromLatin1(command.toHex().toUpper());
 }
 
 } // namespace MemoryCommands

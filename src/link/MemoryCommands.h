@@ -7,9 +7,6 @@
 
 namespace MemoryCommands {
 
-// The generic form: count byte, descriptor, NCE bytes.
-QByteArray commandString(std::uint8_t descriptor, const QByteArray &nceBytes);
-
 // Serial: 16-byte read at an address (0x8F hi lo).
 QByteArray serialRead16(std::uint16_t address, std::uint8_t seqBase);
 // Serial: one-byte read at an address (0x9D hi lo).
@@ -18,8 +15,5 @@ QByteArray serialRead1(std::uint16_t address, std::uint8_t seqBase);
 QByteArray usbCabAddress(std::uint8_t cab, std::uint8_t offset, std::uint8_t seqBase);
 // Serial: 8-byte write at an address (0x9A hi lo + 8 bytes), one byte answered.
 QByteArray serialWrite8(std::uint16_t address, const QByteArray &eightBytes, std::uint8_t seqBase);
-
-// Hex text of a command string as the logs show it: two upper-case digits per byte, no separators.
-QString toHex(const QByteArray &command);
 
 } // namespace MemoryCommands

@@ -1,20 +1,14 @@
 #include "operate/AccessoryCommands.h"
 
-#include "server/NceProtocol.h"
+#include "nce/CommandString.h"
+#include "nce/Protocol.h"
 
 namespace {
 
 QByteArray accessoryString(int address, std::uint8_t op, std::uint8_t data)
 {
-    QByteArray s;
-    s.append(char(5));
-    s.append(char(nce::kOneByteReplyTag0));
-    s.append(char(std::uint8_t(nce::Op::AccessoryControl)));
-    s.append(char(std::uint8_t(address >> 8)));
-    s.append(char(std::uint8_t(address & 0xFF)));
-    s.append(char(op));
-    s.append(char(data));
-    return s;
+    return nce::commandString(nce::kOneByteReplyTag0, {std::uint8_t(nce::Op::AccessoryControl), std::uint8_t(address >> 8),
+                                                       std::uint8_t(address & 0xFF), op, data});
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 
 #include "operate/AccessoryCommands.h"
 #include "operate/ThrottleCommands.h"
-#include "server/NceProtocol.h"
+#include "nce/CommandString.h"
+#include "nce/Protocol.h"
 
 #include <array>
 
@@ -40,15 +41,7 @@ constexpr std::array<AspectPicture, 18> kAspects{{
 
 QByteArray fiveByteCommand(nce::Op op, std::uint8_t hi, std::uint8_t lo, std::uint8_t sub, std::uint8_t data)
 {
-    QByteArray s;
-    s.append(char(5));
-    s.append(char(nce::kOneByteReplyTag0));
-    s.append(char(std::uint8_t(op)));
-    s.append(char(hi));
-    s.append(char(lo));
-    s.append(char(sub));
-    s.append(char(data));
-    return s;
+    return nce::commandString(nce::kOneByteReplyTag0, {std::uint8_t(op), hi, lo, sub, data});
 }
 
 } // namespace
@@ -112,11 +105,8 @@ std::optional<QByteArray> LightItCommands::brightness(Mode mode, std::uint8_t cv
     if (led < 0 || led > 2)
         return std::nullopt;
     if (nceUsb) {
-        QByteArray s;
-        for (int b : {6, int(nce::kOneByteReplyTag0), int(nce::Op::OpsLocoCv), 0x00, 0x03, 0x00,
-                      kBrightnessCV + led, int(value)})
-            s.append(char(std::uint8_t(b)));
-        return s;
+        return nce::commandString(nce::kOneByteReplyTag0, {std::uint8_t(nce::Op::OpsLocoCv), 0x00, 0x03, 0x00,
+                                                           std::uint8_t(kBrightnessCV + led), value});
     }
     const std::uint8_t cvField = std::uint8_t(kBrightnessCV - 1 + led);
     QByteArray packet;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/NceProtocol.h"
+#include "nce/Protocol.h"
 
 #include <cstdint>
 

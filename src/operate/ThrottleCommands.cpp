@@ -1,17 +1,14 @@
 #include "operate/ThrottleCommands.h"
 
+#include "nce/CommandString.h"
+
 #include <cstdlib>
 
 namespace {
 
 QByteArray commandString(std::initializer_list<std::uint8_t> nceBytes)
 {
-    QByteArray s;
-    s.append(char(nceBytes.size()));
-    s.append(char(nce::kOneByteReplyTag0));
-    for (auto b : nceBytes)
-        s.append(char(b));
-    return s;
+    return nce::commandString(nce::kOneByteReplyTag0, nceBytes);
 }
 
 } // namespace
@@ -58,13 +55,11 @@ QByteArray ThrottleCommands::functionGroup(const LocoAddress &addr, int group, s
 QByteArray ThrottleCommands::packetCommand(const QByteArray &packet, std::uint8_t repeat)
 {
     const int k = int(packet.size());
-    QByteArray s;
-    s.append(char(k + 2));
-    s.append(char(nce::kOneByteReplyTag0));
-    s.append(char(std::uint8_t(nce::Op::QueuePacket3) + (k - 3)));
-    s.append(char(repeat));
-    s.append(packet);
-    return s;
+    QByteArray nceBytes;
+    nceBytes.append(char(std::uint8_t(nce::Op::QueuePacket3) + (k - 3)));
+    nceBytes.append(char(repeat));
+    nceBytes.append(packet);
+    return nce::commandString(nce::kOneByteReplyTag0, nceBytes);
 }
 
 std::uint8_t ThrottleCommands::checkByte(const QByteArray &bytes)

@@ -2,27 +2,7 @@
 
 QString CommandRing::checkCommand(const QByteArray &command)
 {
-    if (command.size() < 2)
-        return QStringLiteral("shorter than its two head bytes");
-    const int count = static_cast<std::uint8_t>(command[0]);
-    if (count > nce::kMaxCommandBytes)
-        return QStringLiteral("count %1 above %2").arg(count).arg(nce::kMaxCommandBytes);
-    if (count != command.size() - 2)
-        return QStringLiteral("count %1 but %2 command bytes").arg(count).arg(command.size() - 2);
-    const int reply = nce::descriptorReplyLength(static_cast<std::uint8_t>(command[1]));
-    if (reply > nce::kReplyDataMax)
-        return QStringLiteral("reply length above %1").arg(nce::kReplyDataMax);
-    // A reply that nothing sent can bring, or more than the station answers, would be waited for in vain and
-    // taken for a silent station.
-    if (count == 0 && reply > 0)
-        return QStringLiteral("a reply of %1 bytes to no command bytes").arg(reply);
-    if (count > 0) {
-        const auto op = static_cast<std::uint8_t>(command[2]);
-        const int answered = nce::replyLength(op, count > 1 ? static_cast<std::uint8_t>(command[3]) : 0);
-        if (reply > answered)
-            return QStringLiteral("a reply of %1 bytes where 0x%2 answers %3").arg(reply).arg(op, 2, 16, QLatin1Char('0')).arg(answered);
-    }
-    return {};
+    return nce::checkCommandString(command);
 }
 
 CommandRing::Accept CommandRing::accept(const QByteArray &command, quint32 id)

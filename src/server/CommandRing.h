@@ -1,7 +1,7 @@
 // The server's 64-slot ring of command strings (count, reply descriptor, NCE bytes) waiting to be sent.
 #pragma once
 
-#include "NceProtocol.h"
+#include "nce/CommandString.h"
 
 #include <QByteArray>
 #include <QString>

@@ -5,7 +5,8 @@
 #pragma once
 
 #include "CommandRing.h"
-#include "ReplyRecord.h"
+#include "nce/MemoryMap.h"
+#include "nce/ReplyRecord.h"
 #include "SerialLink.h"
 #include "ServerTiming.h"
 
@@ -114,6 +115,15 @@ signals:
     void CabChanged(const QString &status);
 
 private:
+    // The system kind as SystemTypeID carries it.
+    static constexpr qint16 kindId(nce::SystemKind kind) { return static_cast<qint16>(kind); }
+
+    static constexpr int kIdleStart = 160;
+    static constexpr qint16 kAiuUnread = 32767;
+    // A silent station is probed on every twentieth service tick (about once a second) while the link waits
+    // for it to answer again.
+    static constexpr int kSilentProbeTicks = 20;
+
     struct FoundSystem {
         QString handle, path, rate, usb, type, sysId, cfg, soft;
         bool filled() const { return !path.isEmpty(); }
@@ -220,8 +230,8 @@ private:
     quint32 m_cmdId = 0;
     quint32 m_nextId = 1;
     QByteArray m_txBuffer;
-    ReplyRecord m_rxRecord;
-    ReplyRecord m_lastReply;
+    nce::ReplyRecord m_rxRecord;
+    nce::ReplyRecord m_lastReply;
     QString m_nceResponse;
     CommandRing m_ring;
 };

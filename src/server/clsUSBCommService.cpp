@@ -1,6 +1,7 @@
 #include "clsUSBCommService.h"
 
 #include "clsUSBComm.h"
+#include "clsUSBCommAdaptor.h"
 
 #include <QDBusError>
 
@@ -8,6 +9,8 @@ clsUSBCommService::clsUSBCommService(clsUSBComm &comm, QObject *parent)
     : QObject(parent)
     , m_comm(comm)
 {
+    // The adaptor, a child of this object, serves the interface and relays its signals.
+    new ClsUSBCommAdaptor(this);
     connect(&comm, &clsUSBComm::Finished, this, &clsUSBCommService::Finished);
     connect(&comm, &clsUSBComm::Received, this, &clsUSBCommService::Received);
     connect(&comm, &clsUSBComm::EmergencyStop, this, &clsUSBCommService::EmergencyStop);

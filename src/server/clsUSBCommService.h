@@ -1,6 +1,12 @@
-// The D-Bus face of the command server's object: object path /clsUSBComm, interface org.morvane.clsUSBComm
-// (described in org.morvane.clsUSBComm.xml). Properties and methods forward to clsUSBComm; its signals are
-// passed on unchanged.
+// The D-Bus face of the command server's object: object path /clsUSBComm, interface org.morvane.clsUSBComm.
+// org.morvane.clsUSBComm.xml is the one description of the interface: the adaptor that serves it here and the
+// client's proxy are both generated from it (no comments in that file: Qt 6.4's generator skips a file with
+// any). Properties and methods forward to clsUSBComm; its signals are passed on unchanged.
+//   Morvane44CmndSvr --listen ADDRESS   serves the object peer to peer (the operator's program).
+//   Morvane44CmndSvr --session          registers it on the session bus as org.morvane.Morvane44CmndSvr.
+// Every call returns at once; the work happens on the server's poll timer and comes back as signals. The uint
+// of QueueCommand, NCEResponse and ProgramVerify is the id the server gave the command (0 = refused), so that
+// a client matches each reply to its command.
 #pragma once
 
 #include <QDBusContext>
@@ -11,7 +17,6 @@ class clsUSBComm;
 class clsUSBCommService : public QObject, protected QDBusContext
 {
     Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.morvane.clsUSBComm")
     Q_PROPERTY(qint16 NextCab READ nextCab)
     Q_PROPERTY(qint16 NextAIU READ nextAIU)
     Q_PROPERTY(bool OperateState READ operateState WRITE setOperateState)

@@ -20,8 +20,7 @@
 
 namespace {
 
-constexpr auto kExportAll = QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals
-                            | QDBusConnection::ExportAllProperties;
+constexpr auto kExportAll = QDBusConnection::ExportAdaptors;
 
 void fail(const QString &text)
 {

@@ -1,6 +1,6 @@
 #include "transfer/BackupText.h"
 
-#include "server/NceProtocol.h"
+#include "nce/MemoryMap.h"
 
 namespace backup {
 

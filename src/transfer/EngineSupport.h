@@ -2,7 +2,7 @@
 // of captions, log lines and backup names.
 #pragma once
 
-#include "server/NceProtocol.h"
+#include "nce/Protocol.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,7 +1,9 @@
 #include "transfer/MemoryTransferEngine.h"
 
 #include "core/MorvaneState.h"
-#include "server/NceProtocol.h"
+#include "nce/CommandString.h"
+#include "nce/MemoryMap.h"
+#include "nce/Protocol.h"
 #include "transfer/BackupText.h"
 #include "transfer/EngineSupport.h"
 #include "transfer/MemoryDecoders.h"
@@ -90,21 +92,17 @@ std::uint32_t MemoryTransferEngine::addr() const
 
 QByteArray MemoryTransferEngine::command(std::initializer_list<int> nce) const
 {
-    QByteArray c;
-    c.append(static_cast<char>(nce.size()));
-    c.append(static_cast<char>(s.byNCEMemResp));
-    for (int b : nce)
-        c.append(static_cast<char>(b & 0xFF));
-    return c;
+    return writeCommand(nce, QByteArray());
 }
 
 QByteArray MemoryTransferEngine::writeCommand(std::initializer_list<int> nce, const QByteArray& data) const
 {
     // The count byte covers the data too.
-    QByteArray c = command(nce);
-    c.append(data);
-    c[0] = static_cast<char>(c.size() - 2);
-    return c;
+    QByteArray bytes;
+    for (int b : nce)
+        bytes.append(static_cast<char>(b & 0xFF));
+    bytes.append(data);
+    return nce::commandString(s.byNCEMemResp, bytes);
 }
 
 // USB: points the interface at the current address; the one-byte replies that follow are counted from 0.
@@ -138,9 +136,7 @@ void MemoryTransferEngine::sendLater(const QByteArray& cmd, std::chrono::millise
 
 void MemoryTransferEngine::sendNop()
 {
-    QByteArray c;
-    c.append(char(1)).append(char(1)).append(static_cast<char>(op(Op::Nop)));
-    send(c, false);
+    send(nce::commandString(1, {nce::byte(Op::Nop)}), false);
 }
 
 void MemoryTransferEngine::takeLink()
@@ -196,13 +192,13 @@ void MemoryTransferEngine::onReply(const QString& hex, quint32 id)
     m_view.rawCommandReply(hex);
     const bool ours = m_pending != 0 && id == m_pending;
     if (!ours) {
+        const auto r = nce::ReplyRecord::parseOrIncomplete(hex);
         if (s.bWaitRawReply) {
-            s.sRawReply = hex.mid(8, 8);
+            s.sRawReply = r.dataHex(0, 4);
             s.bWaitRawReply = false;
             return;
         }
-        const TransferReply r(hex);
-        if (g.bWaitCmdReply && r.status() == 0xCC && r.received() == 1) {
+        if (g.bWaitCmdReply && r.status() == nce::kStatusComplete && r.received() == 1) {
             g.bWaitCmdReply = false;
             return;
         }
@@ -211,7 +207,7 @@ void MemoryTransferEngine::onReply(const QString& hex, quint32 id)
     }
     m_pending = 0;
     m_watchdogAt.reset();
-    m_reply = TransferReply(hex);
+    m_reply = nce::ReplyRecord::parseOrIncomplete(hex);
     serve();
 }
 
@@ -219,13 +215,13 @@ void MemoryTransferEngine::serveReply(const QString& hex)
 {
     m_pending = 0;
     m_watchdogAt.reset();
-    m_reply = TransferReply(hex);
+    m_reply = nce::ReplyRecord::parseOrIncomplete(hex);
     serve();
 }
 
 void MemoryTransferEngine::serveTimeout()
 {
-    serveReply(TransferReply::incomplete());
+    serveReply(nce::ReplyRecord::incompleteText());
 }
 
 void MemoryTransferEngine::forget()
@@ -255,7 +251,7 @@ void MemoryTransferEngine::onWake()
         m_watchdogAt.reset();
         m_link.trace(QStringLiteral("Transfer watchdog: no reply to the command in flight"));
         m_pending = 0;
-        m_reply = TransferReply(TransferReply::incomplete());
+        m_reply = nce::ReplyRecord::incomplete();
         serve();
         return;
     }
@@ -371,7 +367,7 @@ void MemoryTransferEngine::serialBlockStep()
         return;
     }
     const std::uint32_t a = addr();
-    s.sNCERawResp += m_reply.dataHex(1, 16);
+    s.sNCERawResp += m_reply.dataHex(0, 16);
     if (!nextSerialBlock(a)) {
         areaComplete();
         return;
@@ -388,7 +384,7 @@ void MemoryTransferEngine::usbBlockStep()
     }
     std::uint32_t a = addr();
     if (s.iRespCount != 0) {
-        s.sNCERawResp += m_reply.dataHex(1, s.iRespBytes);
+        s.sNCERawResp += m_reply.dataHex(0, s.iRespBytes);
         a += static_cast<std::uint32_t>(s.iRespBytes);
         s.iMemCount += s.iRespBytes;
     }
@@ -803,7 +799,7 @@ void MemoryTransferEngine::turnoutStep()
         flagReset();
         return;
     }
-    s.sNCERawResp += m_reply.dataHex(1, 16);
+    s.sNCERawResp += m_reply.dataHex(0, 16);
     const std::uint32_t next = addr() + 16;
     if (next <= s.lngEndAddr && next < nce::mem::kPowerProTop) {
         nextTag(16);
@@ -855,7 +851,7 @@ void MemoryTransferEngine::versionStep()
     }
     if (!usb()) {
         if (!s.bNCESWDate1) {
-            s.sNCEBackup = m_reply.dataHex(1, 3);
+            s.sNCEBackup = m_reply.dataHex(0, 3);
             nextTag(16);
             setAddr(nce::mem::kPowerProSoftwareDate);
             s.bNCESWDate1 = true;
@@ -863,16 +859,16 @@ void MemoryTransferEngine::versionStep()
             return;
         }
         if (!s.bNCESWDate2) {
-            s.sNCERestore = m_reply.dataHex(1, 16);
+            s.sNCERestore = m_reply.dataHex(0, 16);
             nextTag(16);
             setAddr(nce::mem::kPowerProSoftwareDate + 0x10);
             s.bNCESWDate2 = true;
             send(command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
             return;
         }
-        s.sNCERestore += m_reply.dataHex(1, 8);
+        s.sNCERestore += m_reply.dataHex(0, 8);
     } else {
-        s.sNCEBackup = m_reply.dataHex(1, 3);
+        s.sNCEBackup = m_reply.dataHex(0, 3);
     }
     s.bNCECmdSetup = s.bNCECmdVersn = s.bNCESWDate1 = s.bNCESWDate2 = false;
 
@@ -926,7 +922,7 @@ void MemoryTransferEngine::watchSerialStep()
     const std::uint32_t a = addr();
     QString line = hex4(a);
     for (int g = 0; g < 4; ++g)
-        line += QStringLiteral("  ") + m_reply.dataHex(1 + 4 * g, 4);
+        line += QStringLiteral("  ") + m_reply.dataHex(4 * g, 4);
     s.sNCEBackup += line + QLatin1String(backup::kCrLf);
     if (!nextSerialBlock(a)) {
         watchPassEnd();
@@ -953,7 +949,7 @@ void MemoryTransferEngine::watchUsbStep()
     const std::uint32_t a = addr();
     if (s.iRespCount == 1)
         s.sNCEBackup += hex4(a);
-    s.sNCEBackup += QStringLiteral("  ") + m_reply.dataHex(1, 4);
+    s.sNCEBackup += QStringLiteral("  ") + m_reply.dataHex(0, 4);
     if (s.iRespCount == 4)
         s.sNCEBackup += QLatin1String(backup::kCrLf);
     const std::uint32_t next = a + 4;

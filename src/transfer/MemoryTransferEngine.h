@@ -6,7 +6,7 @@
 #pragma once
 
 #include "transfer/NceCabData.h"
-#include "transfer/TransferReply.h"
+#include "nce/ReplyRecord.h"
 
 #include <QByteArray>
 #include <QString>
@@ -188,7 +188,7 @@ private:
     Clock m_clock;
     Timing m_timing;
 
-    TransferReply m_reply{QString()};
+    nce::ReplyRecord m_reply = nce::ReplyRecord::incomplete();
     quint32 m_pending = 0;
     std::optional<std::chrono::milliseconds> m_watchdogAt;
     std::optional<std::chrono::milliseconds> m_deferredAt;

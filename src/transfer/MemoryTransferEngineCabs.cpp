@@ -3,7 +3,9 @@
 #include "transfer/MemoryTransferEngine.h"
 
 #include "core/MorvaneState.h"
-#include "server/NceProtocol.h"
+#include "nce/CommandString.h"
+#include "nce/MemoryMap.h"
+#include "nce/Protocol.h"
 #include "transfer/BackupText.h"
 #include "transfer/EngineSupport.h"
 #include "transfer/MemoryDecoders.h"
@@ -257,7 +259,7 @@ void MemoryTransferEngine::twinBlockStep()
     m_view.setProgress(100.0 * n / (kWriteStart + nce::mem::kDccTwinWritable));
     if (n == 0 || (reading && n < kReads)) {
         if (reading)
-            s.sHandRestBuf.replace((n - 1) * 8, 8, m_reply.dataHex(1, 4));
+            s.sHandRestBuf.replace((n - 1) * 8, 8, m_reply.dataHex(0, 4));
         ++s.iRespCount;
         nextTag(4);
         s.iRespBytes = 4;
@@ -265,7 +267,7 @@ void MemoryTransferEngine::twinBlockStep()
         return;
     }
     if (n == kReads) {
-        s.sHandRestBuf.replace((n - 1) * 8, 8, m_reply.dataHex(1, 4));
+        s.sHandRestBuf.replace((n - 1) * 8, 8, m_reply.dataHex(0, 4));
         auto image = [&](int firstChar) {
             QString h;
             for (int k = firstChar; k < firstChar + 8; ++k)
@@ -322,9 +324,7 @@ void MemoryTransferEngine::cabWriteFinish()
     m_view.setBusy(false);
     g.iNCEMemArea = 0;
     if (!usb()) {
-        QByteArray reset;
-        reset.append(char(1)).append(char(0)).append(static_cast<char>(op(Op::SoftReset)));
-        send(reset, false);
+        send(nce::commandString(0, {nce::byte(Op::SoftReset)}), false);
     }
     CabWriteEnd end = CabWriteEnd::HandRestore;
     QString text = QStringLiteral("Cab Allocation Updated ");
@@ -448,7 +448,7 @@ void MemoryTransferEngine::cabRefreshStep()
                 return;
             }
             g.bNCEAIURead = false;
-            page.replace(124, 4, m_reply.dataHex(1, 2));
+            page.replace(124, 4, m_reply.dataHex(0, 2));
         } else {
             const QString tip = QStringLiteral("Reading Data from Cab ") + two(cab);
             if (!s.bPCabAIURdA && !s.bPCabAIURdB) {
@@ -474,7 +474,7 @@ void MemoryTransferEngine::cabRefreshStep()
             s.bPCabAIURdB = false;
             m_view.scanLamp(ScanLamp::Green);
             m_view.scanTip(tip);
-            rec.Loco[1].replace(20, 4, m_reply.dataHex(2, 1) + m_reply.dataHex(1, 1));
+            rec.Loco[1].replace(20, 4, m_reply.dataHex(1, 1) + m_reply.dataHex(0, 1));
             rec.DataLoaded = rec.Scanned = true;
             m_cabs.setCab(cab, rec);
             cabRefreshFinish(false);
@@ -592,7 +592,7 @@ void MemoryTransferEngine::twinRawStep()
         send(command({op(Op::ReadMemAtPointer), 4}));
         return;
     }
-    s.sCabScanData += m_reply.dataHex(1, 4);
+    s.sCabScanData += m_reply.dataHex(0, 4);
     if (n >= 27) {
         twinDecode();
         return;
@@ -742,7 +742,7 @@ void MemoryTransferEngine::serialScanStep()
         return;
     }
     if (!g.bCabScanDone) {
-        const int st = m_reply.data(1);
+        const int st = m_reply.data(0);
         s.sCabScanData = hex2(st);
         const int address = s.byMemAddrHi - 0x88;
         NceCabData rec = m_cabs.cab(address);
@@ -776,7 +776,7 @@ void MemoryTransferEngine::serialScanStep()
     const int address = page - 0x88;
     NceCabData rec = m_cabs.cab(address);
     if (g.iCabReadStep == 1) {
-        s.sCabScanData = m_reply.dataHex(1, 16);
+        s.sCabScanData = m_reply.dataHex(0, 16);
         if (!releaseRecallStack(address, rec)) {
             scanConflict();
             return;
@@ -790,7 +790,7 @@ void MemoryTransferEngine::serialScanStep()
         return;
     }
     if (!g.bNCEAIURead) {
-        s.sCabScanData += m_reply.dataHex(1, 16);
+        s.sCabScanData += m_reply.dataHex(0, 16);
         --g.iPollCount;
     }
     const QString tip = QStringLiteral("Reading Data from Cab ") + two(address);
@@ -819,7 +819,7 @@ void MemoryTransferEngine::serialScanStep()
             return;
         }
         g.bNCEAIURead = false;
-        s.sCabScanData.replace(60, 4, m_reply.dataHex(1, 2));
+        s.sCabScanData.replace(60, 4, m_reply.dataHex(0, 2));
         m_lamp = int(ScanLamp::Green);
         m_view.scanLamp(ScanLamp::Green);
         m_view.scanTip(tip);
@@ -898,14 +898,14 @@ void MemoryTransferEngine::usbScanStatus()
         return;
     }
     if (s.iRespCount >= 2 && s.iRespCount <= 14) {
-        s.sCabScanData += m_reply.dataHex(1, 4);
+        s.sCabScanData += m_reply.dataHex(0, 4);
         s.iRespCount += 2;
         nextTag(4);
         send(command({op(Op::ReadMemAtPointer), 4}));
         return;
     }
     if (s.iRespCount == 16) {
-        s.sCabScanData += m_reply.dataHex(1, 4);
+        s.sCabScanData += m_reply.dataHex(0, 4);
         s.iRespCount = 1;
     }
     if (page == 146) {
@@ -932,7 +932,7 @@ void MemoryTransferEngine::usbScanStatus()
                              + version);
     } else {
         const int c = page - 136;
-        const int st = m_reply.data(1);
+        const int st = m_reply.data(0);
         s.sCabScanData = hex2(st);
         NceCabData rec = m_cabs.cab(c);
         if (c == 1 || (st & 0x10))
@@ -1029,11 +1029,11 @@ void MemoryTransferEngine::usbScanData()
             s.iRespCount = 3;
             read4();
         } else if (s.iRespCount >= 3 && s.iRespCount <= 5) {
-            s.sCabScanData += m_reply.dataHex(1, 4);
+            s.sCabScanData += m_reply.dataHex(0, 4);
             ++s.iRespCount;
             read4();
         } else {
-            s.sCabScanData += m_reply.dataHex(1, 4);
+            s.sCabScanData += m_reply.dataHex(0, 4);
             if (s.sCabScanData == rec.Loco[0].left(32)) {
                 if (usbNextDataPage()) {
                     usbDataEnd(false);
@@ -1080,7 +1080,7 @@ void MemoryTransferEngine::usbScanData()
             m_view.scanLamp(ScanLamp::Green);
             m_view.scanTip(tip);
             m_view.scanCaption(caption);
-            rec.Loco[1].replace(20, 4, m_reply.dataHex(2, 1) + m_reply.dataHex(1, 1));
+            rec.Loco[1].replace(20, 4, m_reply.dataHex(1, 1) + m_reply.dataHex(0, 1));
             m_cabs.setCab(c, rec);
             usbDataEnd(true);
         }
@@ -1088,7 +1088,7 @@ void MemoryTransferEngine::usbScanData()
     }
     const int n = s.iRespCount;
     if (n >= 7 && n <= 9) {
-        s.sCabScanData += m_reply.dataHex(1, 4);
+        s.sCabScanData += m_reply.dataHex(0, 4);
         m_lamp = int(ScanLamp::Green);
         m_view.scanLamp(ScanLamp::Green);
         m_view.scanTip(tip);
@@ -1096,7 +1096,7 @@ void MemoryTransferEngine::usbScanData()
         ++s.iRespCount;
         read4();
     } else if (n == 10) {
-        s.sCabScanData += m_reply.dataHex(1, 4);
+        s.sCabScanData += m_reply.dataHex(0, 4);
         nextTag(1);
         s.byMemAddrLo = 0x7C;
         s.iRespCount = 11;
@@ -1106,13 +1106,13 @@ void MemoryTransferEngine::usbScanData()
         s.iRespCount = 12;
         read4();
     } else if (n >= 12 && n <= 29) {
-        s.sCabScanData += m_reply.dataHex(1, 4);
+        s.sCabScanData += m_reply.dataHex(0, 4);
         if (n % 4 == 0)
             blinkData();
         ++s.iRespCount;
         read4();
     } else {
-        s.sCabScanData += m_reply.dataHex(1, 4);
+        s.sCabScanData += m_reply.dataHex(0, 4);
         decode::applyUsbScan(rec, s.sCabScanData);
         if (storeScannedCab(c, rec))
             usbDataEnd(true);

@@ -3,7 +3,8 @@
 #include "transfer/MemoryTransferEngine.h"
 
 #include "core/MorvaneState.h"
-#include "server/NceProtocol.h"
+#include "nce/MemoryMap.h"
+#include "nce/Protocol.h"
 #include "transfer/BackupText.h"
 #include "transfer/EngineSupport.h"
 #include "transfer/MemoryDecoders.h"
@@ -74,7 +75,7 @@ QString MemoryTransferEngine::startMemoryWrite()
 bool MemoryTransferEngine::restoreReplyGood() const
 {
     return m_reply.complete() && m_reply.tag() == s.byExpectTag && m_reply.received() == 1
-           && m_reply.data(1) == nce::kAck;
+           && m_reply.data(0) == nce::kAck;
 }
 
 void MemoryTransferEngine::restoreProgress(std::uint32_t a)

@@ -8,6 +8,7 @@
 #include "link/MemoryCommands.h"
 #include "link/StateAiuLayout.h"
 #include "core/MorvaneState.h"
+#include "nce/CommandString.h"
 
 #include <QMap>
 #include <gtest/gtest.h>
@@ -322,7 +323,7 @@ TEST(MemoryCommandsTest, FirstReadsOfATransferByteForByte)
     EXPECT_EQ(MemoryCommands::usbCabAddress(0x00, 0x40, 0x20), hex("0321B30040"));
     EXPECT_EQ(MemoryCommands::serialRead1(0x8965, 0x20), hex("03219D8965"));
     EXPECT_EQ(MemoryCommands::serialWrite8(0x8D20, hex("0102030405060708"), 0x20), hex("0B219A8D200102030405060708"));
-    EXPECT_EQ(MemoryCommands::toHex(hex("0321B30040")), QStringLiteral("0321B30040"));
+    EXPECT_EQ(nce::commandHex(hex("0321B30040")), QStringLiteral("0321B30040"));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "CommandRing.h"
-#include "ReplyRecord.h"
+#include "nce/ReplyRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +106,7 @@ TEST(CommandRing, EmptyingDropsEverythingWaiting)
 
 TEST(ReplyRecord, TextsKeepBytesOfAnEarlierLongerReply)
 {
-    ReplyRecord r;
+    nce::ReplyRecord r;
     r.setStatus(0xCC);
     r.setSent(3);
     r.setExpected(4);

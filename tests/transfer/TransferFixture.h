@@ -8,6 +8,7 @@
 #include "transfer/TransferLink.h"
 #include "transfer/TransferState.h"
 #include "core/MorvaneState.h"
+#include "nce/ReplyRecord.h"
 #include "transfer/TransferView.h"
 
 #include <QByteArray>
@@ -316,7 +317,7 @@ struct Harness {
                     if (k == dropAt)
                         continue;
                     if (k == garbleAt)
-                        reply = TransferReply::incomplete();
+                        reply = nce::ReplyRecord::incompleteText();
                     if (foreignEvery > 0 && k % foreignEvery == 0)
                         engine.onReply(FakeStation::record(0x21, 1, QByteArray("!")), 900000 + k);
                 }

@@ -1,6 +1,7 @@
 #include "SimStation.h"
 
-#include "NceProtocol.h"
+#include "nce/MemoryMap.h"
+#include "nce/Protocol.h"
 
 namespace {
 
