@@ -274,6 +274,69 @@ private slots:
         QVERIFY(rowOf(QStringLiteral("Changed")) > 0);
     }
 
+    void lightItAndSusiEditTheGridThatIsShown()
+    {
+        // A Light-It accessory shows and edits CV 129-256.
+        const int row = rowOf(QStringLiteral("Yard Throat Turnouts"));
+        items->listState().ItemList[size_t(items->controller().indexAtRow(row))].setFlagAt(6, u'L');
+        frmConfigVars *acc = openRow(row);
+        acc->show();
+        QVERIFY(QTest::qWaitForWindowExposed(acc));
+        QCOMPARE(acc->CurrGrid(), 1);
+        QCOMPARE(cell(acc, 0)->text(), QStringLiteral("128"));
+        rightClick(acc, 15);
+        QCOMPARE(child<QLabel>(acc, "lblCVVDesc")->text(), QStringLiteral("Light-It Address Low Byte"));
+        typeValue(acc, QStringLiteral("9"));
+        QCOMPARE(acc->session().EditItem.MainCV(142), 9);
+        QCOMPARE(acc->session().EditItem.MainCV(14), 0);
+        QCOMPARE(state->iCfgVarsLoaded, 1);
+        messages.answer(Msg::No);
+        acc->cmdQuitCV_Click();
+        QTRY_VERIFY(editors().isEmpty());
+        QCOMPARE(state->iCfgVarsLoaded, 0);
+
+        // The SUSI page shows grid 12; its value editor writes SUSI CVs, and leaving the page leaves the grid.
+        frmConfigVars *e = openRow(rowOf(QStringLiteral("GP9 #1752 - Road Switcher")));
+        e->show();
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        e->SelectTabCfigVars(5);
+        QCOMPARE(e->CurrGrid(), 12);
+        QCOMPARE(cell(e, 0)->text(), QStringLiteral("896"));
+        rightClick(e, 4);
+        QCOMPARE(child<QLabel>(e, "lblCVVNum")->text(), QStringLiteral("900"));
+        QCOMPARE(child<QLabel>(e, "lblCVVDesc")->text(), QStringLiteral("Manufacturer ID Number"));
+        typeValue(e, QStringLiteral("12"));
+        QCOMPARE(e->session().EditItem.SusiCV(3), 12);
+        QCOMPARE(e->session().EditItem.MainCV(3), 0);
+        e->SelectTabCfigVars(0);
+        QCOMPARE(e->CurrGrid(), 0);
+        rightClick(e, 4);
+        typeValue(e, QStringLiteral("13"));
+        QCOMPARE(e->session().EditItem.SusiCV(3), 12);
+        QCOMPARE(e->session().EditItem.MainCV(3), 13);
+    }
+
+    void valueEditorRefusesAValueAbove255()
+    {
+        frmConfigVars *e = openRow(rowOf(QStringLiteral("GP9 #1752 - Road Switcher")));
+        e->show();
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        rightClick(e, 2);
+        auto *dec = child<QLineEdit>(e, "txtCVVal0");
+        dec->selectAll();
+        QTest::keyClicks(dec, QStringLiteral("1234"));
+        QCOMPARE(dec->text(), QStringLiteral("234"));
+        QCOMPARE(child<QLineEdit>(e, "txtCVVal1")->text(), QStringLiteral("EA"));
+        QTest::keyClicks(dec, QStringLiteral("6"));
+        QCOMPARE(messages.titles().last(), QStringLiteral("CV Value Error"));
+        QCOMPARE(dec->text(), QStringLiteral("000"));
+        QCOMPARE(child<QLineEdit>(e, "txtCVVal1")->text(), QStringLiteral("00"));
+        child<QCheckBox>(e, "chkCVVBit7")->click();
+        child<QCheckBox>(e, "chkCVVBit0")->click();
+        QCOMPARE(dec->text(), QStringLiteral("129"));
+        QCOMPARE(child<QLineEdit>(e, "txtCVVal1")->text(), QStringLiteral("81"));
+    }
+
     void clipboardCopiesBetweenTwoEditors()
     {
         frmConfigVars *from = openRow(rowOf(QStringLiteral("GP9 #1752 - Road Switcher")));
