@@ -7,6 +7,7 @@
 #include "items/ItemListAttachment.h"
 #include "link/LinkAttach.h"
 #include "link/LinkSession.h"
+#include "ncedata/MacroMenus.h"
 #include "operate/OperateAttachment.h"
 #include "platform/InstanceSlots.h"
 #include "platform/Intervals.h"
@@ -74,6 +75,7 @@ int main(int argc, char *argv[])
     auto itemList = std::make_unique<ItemListAttachment>(*window, *state, settings);
     auto operate = std::make_unique<OperateAttachment>(*window, *state, *itemList);
     auto backups = std::make_unique<BackupMenus>(*window, *state, link->session().link(), settings);
+    auto macros = std::make_unique<MacroMenus>(*window, *state, *link, settings);
 
     frmMorvane::StartOptions options;
     options.arguments = QApplication::arguments().mid(1);
@@ -100,6 +102,7 @@ int main(int argc, char *argv[])
     }
     const int rc = app.exec();
     // The attachments fill the window's hooks and the operate panels hold the item list: last made, first gone.
+    macros.reset();
     backups.reset();
     operate.reset();
     itemList.reset();

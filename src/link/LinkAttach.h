@@ -24,6 +24,8 @@ public:
     LinkSession &session() { return *m_session; }
     // The item list the memory transfers mark cab-run items in; null while none is attached.
     void setTransferItems(TransferItems *items);
+    // The window that takes macro reads and the end of macro writes; null while none.
+    void setMacroView(class TransferView *view);
 
 private:
     void showLink();

@@ -23,9 +23,16 @@ public:
     void closeProgress() override;
     void scanLamp(ScanLamp lamp) override;
     void scanTip(const QString &tip) override;
+    void macroRestoreComplete(bool ok) override;
+    void macrosRetrieved(int first, int count, int bytesPerMacro, const QString &rawHex) override;
+    void macroRetrieveFailed() override;
+
+    // The route macro window, which takes the macro reads and writes it started; null while none.
+    void setMacroView(TransferView *view) { m_macroView = view; }
 
 private:
     frmMorvane &m_window;
     LinkController &m_link;
     QString m_scanTip;
+    TransferView *m_macroView = nullptr;
 };
