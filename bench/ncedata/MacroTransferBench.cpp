@@ -6,8 +6,17 @@
 #include "ncedata/MacroFiles.h"
 #include "ncedata/MacroRun.h"
 
+#include "core/MorvaneState.h"
+#include "link/LinkController.h"
+#include "link/LinkSession.h"
+#include "platform/Settings.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -23,11 +32,8 @@ void report(const char *name, double commands, double ms)
                 ms / cadence);
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int transfers()
 {
-    QCoreApplication app(argc, argv);
     Station st;
     QString why;
     if (!st.start(QStringLiteral("powerpro"), &why)) {
@@ -75,15 +81,72 @@ int main(int argc, char **argv)
     std::printf("  (the engine pauses %lld ms between the PowerPro's block writes)\n",
                 static_cast<long long>(st.driver->engine().timing().restorePause.count()));
 
-    // A run of ten entries: the plan is queued whole; the link tick sends one entry per 200 ms tick after the
-    // previous reply, so the ten commands are on the line after ten ticks.
+    return 0;
+}
+
+// A run of a ten-entry macro through the program's own link: from the moment the run is queued until the tenth
+// accessory command has reached the station, counted in 200 ms link ticks.
+int runTicks()
+{
+    QTemporaryDir dir;
+    const QString bin = qEnvironmentVariable("MORVANE_BIN_DIR");
+    const QString pty = dir.filePath(QStringLiteral("pty"));
+    const QString log = dir.filePath(QStringLiteral("received.log"));
+    QProcess sim;
+    sim.start(bin + QStringLiteral("/ncesim"), {QStringLiteral("--system"), QStringLiteral("powerpro"),
+                                               QStringLiteral("--link"), pty, QStringLiteral("--log"), log});
+    if (!sim.waitForStarted(5000) || !QTest::qWaitFor([&] { return QFileInfo::exists(pty); }, 10000))
+        return 1;
+    Settings settings;
+    settings.SaveSetting(QStringLiteral("Start"), QStringLiteral("ExtraPorts"), pty);
+    settings.Sync();
+    MorvaneState ms;
+    ms.bStartupDone = true;
+    LinkSession session(ms, settings, nullptr, bin + QStringLiteral("/Morvane44CmndSvr"));
+    session.start();
+    LinkController &link = session.link();
+    auto idle = [&] {
+        return ms.bConnected && ms.bSystemFound && !ms.bNCECabRescan && !ms.bNCECabs && !link.transferBusy()
+               && ms.queue.bQueueEmpty();
+    };
+    if (!QTest::qWaitFor(idle, 180000)) {
+        std::fprintf(stderr, "run: the link did not connect\n");
+        return 1;
+    }
     MacroState run;
     for (int k = 1; k <= 10; ++k)
-        run.setEntry(7, k, *macro::EncodeAccessory(k, true));
-    QElapsedTimer p;
-    p.start();
+        run.setEntry(7, k, *macro::EncodeAccessory(100 + k, true));
     const MacroRunPlan plan = macrorun::plan(run, {7}, MacroRunContext{});
-    std::printf("%-34s %5zu commands  planned in %lld us; on the line within %zu link ticks\n", "run of a 10-entry macro",
-                plan.commands.size(), static_cast<long long>(p.nsecsElapsed() / 1000), plan.commands.size());
-    return 0;
+    auto received = [&] {
+        QFile f(log);
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        return int(QString::fromLatin1(f.readAll()).count(QStringLiteral("AD 00 ")));
+    };
+    const int already = received();
+    QElapsedTimer t;
+    t.start();
+    for (const MacroRunCommand &c : plan.commands)
+        ms.queue.GenCmdPkt(c.command, c.turnout, c.row, c.column);
+    if (!QTest::qWaitFor([&] { return received() >= already + 10; }, 60000)) {
+        std::fprintf(stderr, "run: the commands did not all arrive\n");
+        return 1;
+    }
+    const double ms10 = double(t.elapsed());
+    std::printf("%-34s %5zu commands  %8.0f ms  = %.1f link ticks of 200 ms\n", "run of a 10-entry macro",
+                plan.commands.size(), ms10, ms10 / 200.0);
+    session.shutDown();
+    sim.write("quit\n");
+    sim.waitForFinished(3000);
+    return ms10 <= 10 * 200.0 ? 0 : 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    int rc = transfers();
+    rc |= runTicks();
+    return rc;
 }

@@ -125,6 +125,13 @@ frmNCEMacroSetup::frmNCEMacroSetup(MacroState &macros, MorvaneState &state, Link
             transferStartFailed();
     });
     connect(&m_link, &LinkController::macroCellMarked, this, &frmNCEMacroSetup::markRunCell);
+    // The transfer and run buttons follow the connection once the first display has run.
+    connect(&m_link, &LinkController::linkChanged, this, [this] {
+        if (!m_firstDisplayDone || m_transfer != Transfer::None || m_editor->isVisible())
+            return;
+        applyTransferRule();
+        button(QStringLiteral("cmdRunSelMac"))->setEnabled(ms.bConnected || ms.bNCEUSB);
+    });
 }
 
 frmNCEMacroSetup::~frmNCEMacroSetup()

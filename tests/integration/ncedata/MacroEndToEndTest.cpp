@@ -23,7 +23,11 @@
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -150,11 +154,29 @@ private slots:
         QVERIFY(form->transferRunning());
         QVERIFY(QTest::qWaitFor([&] { return ctl.transferBusy(); }, 60000));
         QVERIFY(sim.control(QStringLiteral("drop 1")));
-        QVERIFY(QTest::qWaitFor([&] { return !form->transferRunning() && idle(); }, 120000));
+        auto why = [&] {
+            return QStringLiteral("running %1 busy %2 connected %3 rescan %4 scans %5 read %6 queue %7 messages %8")
+                .arg(form->transferRunning())
+                .arg(ctl.transferBusy())
+                .arg(state.bConnected)
+                .arg(state.bNCECabRescan)
+                .arg(state.bNCECabs)
+                .arg(state.bCabDataRead)
+                .arg(state.queue.bQueueEmpty())
+                .arg(messages.titles().join(QLatin1Char(',')));
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return !form->transferRunning() && !ctl.transferBusy(); }, 120000), qPrintable(why()));
         QVERIFY(messages.asked().size() > shown);
         QCOMPARE(messages.asked().at(shown).title, QStringLiteral("Data Transfer Error"));
         QCOMPARE(table.MacroTable[1], before);
         QCOMPARE(table.MacroSetRead, 0);
+        QVERIFY(form->button(QStringLiteral("cmdLoadFile"))->isEnabled());
+        // A station that stopped answering is connected anew once the window is closed (no new connection starts
+        // while it is open); the table is still there when it is opened again.
+        form->cmdMacroQuit_Click();
+        QVERIFY2(QTest::qWaitFor(idle, 180000), qPrintable(why()));
+        window->action(QStringLiteral("mnuRouteDisplay"))->trigger();
+        QCOMPARE(table.MacroTable[1], before);
         QVERIFY(form->button(QStringLiteral("cmdRetrieveSet"))->isEnabled());
 
         form->cmdRetrieveSet_Click();
