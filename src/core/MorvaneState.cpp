@@ -97,18 +97,7 @@ void MorvaneState::resetTables()
     sCabStatusHex = QString(126, QLatin1Char('0'));
     byNextCabPage = 0x89;
 
-    for (auto &m : MacroTable)
-        m.fill(0);
-    MacroDescription.fill(QString());
-    MacroColour.fill(QString());
-    iSelMacroSet = -1;
-    SelectedMacro = 0;
-    SelectedEntry = 1;
-    bNewRouteList = bFromBackupFile = bMacroFormLoaded = bMacroFormOpen = false;
-    iStartMacro = 0;
-    iEndMacro = 255;
-    iRouteSaveType = 0;
-    MacroSetEdited = 0;
+    bMacroFormOpen = false;
 
     queue.ClearCommandQueue();
     opBuff = OperateBuffer{};

@@ -119,13 +119,8 @@ public:
     QString sCabStatusHex;
     uint8_t byNextCabPage = 0x89;
 
-    // ---- Route macros ---------------------------------------------------------------------------------------
-    std::array<std::array<uint8_t, 22>, 256> MacroTable{};
-    std::array<QString, 256> MacroDescription, MacroColour;
-    int iSelMacroSet = -1, SelectedMacro = 0, SelectedEntry = 1;
-    bool bNewRouteList = false, bFromBackupFile = false, bMacroFormLoaded = false, bMacroFormOpen = false;
-    int iStartMacro = 0, iEndMacro = 255, iRouteSaveType = 0;
-    uint64_t MacroSetEdited = 0; // one bit per macro set with unsaved edits
+    // ---- Route macros (the table itself is the macro window's own state) ------------------------------------
+    bool bMacroFormOpen = false; // no new connection starts while the route macro window is open
 
     // ---- Operate panels, editors and locks ------------------------------------------------------------------
     int iOperateCount = 0, iOpenEditors = 0, iCfgVarsLoaded = 0;

@@ -100,7 +100,7 @@ bool Shutdown::mnuFileExit_Click()
         m_hooks.unloadWindows(QStringLiteral("AIUAllocView"));
 
     // 17: macros.
-    if (m_state.MacroSetEdited != 0)
+    if (m_hooks.macrosEdited && m_hooks.macrosEdited())
         offerSave(QStringLiteral("Macro Contents have been changed  -  ") + CRLF + CRLF +
                       QStringLiteral("Do you wish to save these changes     ") + CRLF +
                       QStringLiteral("before exiting from Morvane  ?    "),

@@ -30,6 +30,7 @@ public:
         std::function<void()> releaseServer;
         std::function<void()> stopOtherTimers;
         std::function<bool()> saveAIUAllocation;   // answers true when saved
+        std::function<bool()> macrosEdited;        // a macro set holds unsaved edits
         std::function<bool()> saveMacros;          // shows the macro window and saves; true when saved
         std::function<void()> quitMacros;
         std::function<bool()> saveMimicSet;        // true when saved

@@ -11,6 +11,7 @@
 #include "items/ItemListAttachment.h"
 #include "link/LinkAttach.h"
 #include "link/LinkSession.h"
+#include "ncedata/MacroMenus.h"
 #include "operate/OperateAttachment.h"
 #include "platform/InstanceSlots.h"
 #include "platform/Intervals.h"
@@ -84,6 +85,7 @@ int main(int argc, char *argv[])
     auto diagnostics = std::make_unique<DiagnosticsMenu>(*window, *state, link->session().link(), settings);
     auto memoryTools = std::make_unique<MemoryTools>(*window, *state, link->session().link(), settings,
                                                      link->transferDriver(), link->transferView());
+    auto macros = std::make_unique<MacroMenus>(*window, *state, *link, settings);
 
     frmMorvane::StartOptions options;
     options.arguments = QApplication::arguments().mid(1);
@@ -111,6 +113,7 @@ int main(int argc, char *argv[])
     }
     const int rc = app.exec();
     // The attachments fill the window's hooks and the operate panels hold the item list: last made, first gone.
+    macros.reset();
     memoryTools.reset();
     diagnostics.reset();
     aiuAllocation.reset();

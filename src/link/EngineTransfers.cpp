@@ -14,6 +14,13 @@ void EngineTransfers::startMemoryRead()
     m_driver.run([](MemoryTransferEngine &e) { e.startMemoryRead(); });
 }
 
+void EngineTransfers::setMacroRead(bool retrieve, int firstMacro, const QString &backupName)
+{
+    m_state.bLoadNCEMacr = retrieve;
+    m_state.sFirstMacro = QString::number(firstMacro);
+    m_state.sMacroBackupFile = backupName;
+}
+
 void EngineTransfers::setRestoreText(const QString &text)
 {
     m_state.sNCERestore = text;

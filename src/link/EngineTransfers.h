@@ -13,6 +13,7 @@ public:
 
     void setRange(std::uint32_t start, std::uint32_t end) override;
     void startMemoryRead() override;
+    void setMacroRead(bool retrieve, int firstMacro, const QString &backupName) override;
     void setRestoreText(const QString &text) override;
     QString startMemoryWrite() override;
     QString startCabMemWrite() override;

@@ -326,6 +326,11 @@ void LinkAttach::setTransferItems(TransferItems *items)
     m_transfers->items.list = items;
 }
 
+void LinkAttach::setMacroView(TransferView *view)
+{
+    m_transfers->view.setMacroView(view);
+}
+
 LinkAttach::~LinkAttach()
 {
     m_window.setServerControl(nullptr);

@@ -33,6 +33,8 @@ public:
     // the view through which they reach the Diagnostics menu's windows.
     TransferDriver &transferDriver();
     MainTransferView &transferView();
+    // The window that takes macro reads and the end of macro writes; null while none.
+    void setMacroView(class TransferView *view);
 
 private:
     void showLink();

@@ -245,6 +245,12 @@ void LinkController::operateStep()
 {
     m_phase = Phase::Running;
     OperateBuffer &ob = m_ms.opBuff;
+    if (m_ms.bConnected && m_server && ob.bOpCmndPending && m_ms.bNCERestore && m_ms.bUSBMemAccess) {
+        // A write behind the USB interface points at its memory once, then writes byte after byte: nothing
+        // may come between. The panels' commands wait in their slots until it ends.
+        afterOperate();
+        return;
+    }
     if (!m_ms.bConnected || !m_server || !ob.bOpCmndPending) {
         // Commands written while unconnected (or with nothing pending) are dropped unsent.
         ob.dropAll();
@@ -756,6 +762,16 @@ bool LinkController::nceMemoryRead(std::uint32_t start, std::uint32_t end)
 {
     return startTransfer([this, start, end] {
         m_transfers->setRange(start, end);
+        m_transfers->startMemoryRead();
+    });
+}
+
+bool LinkController::nceMacroRead(std::uint32_t start, std::uint32_t end, bool retrieve, int firstMacro,
+                                  const QString &backupName)
+{
+    return startTransfer([this, start, end, retrieve, firstMacro, backupName] {
+        m_transfers->setRange(start, end);
+        m_transfers->setMacroRead(retrieve, firstMacro, backupName);
         m_transfers->startMemoryRead();
     });
 }

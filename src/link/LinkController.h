@@ -110,6 +110,9 @@ public:
     // text and page) in the state. The start waits, bounded, for the server's memory access and polls to be
     // free; `transferFailed` reports a start that could not be made. False: no usable link or no engines.
     bool nceMemoryRead(std::uint32_t start, std::uint32_t end);
+    // A read of the macro area (area 2 and the block read set in the state): a retrieve into the macro window
+    // from table macro `firstMacro` on, or a backup saved under `backupName`.
+    bool nceMacroRead(std::uint32_t start, std::uint32_t end, bool retrieve, int firstMacro, const QString &backupName);
     // A restore of the backup text into start..end of the area set in the state. The engines check the text
     // whole before the first write; a refused text shows its message, reports `transferRefused` and takes no
     // link.

@@ -126,3 +126,21 @@ void MainTransferView::watchClose()
     if (m_diag)
         m_diag->watchClose();
 }
+
+void MainTransferView::macroRestoreComplete(bool ok)
+{
+    if (m_macroView)
+        m_macroView->macroRestoreComplete(ok);
+}
+
+void MainTransferView::macrosRetrieved(int first, int count, int bytesPerMacro, const QString &rawHex)
+{
+    if (m_macroView)
+        m_macroView->macrosRetrieved(first, count, bytesPerMacro, rawHex);
+}
+
+void MainTransferView::macroRetrieveFailed()
+{
+    if (m_macroView)
+        m_macroView->macroRetrieveFailed();
+}

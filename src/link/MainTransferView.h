@@ -23,6 +23,12 @@ public:
     void closeProgress() override;
     void scanLamp(ScanLamp lamp) override;
     void scanTip(const QString &tip) override;
+    void macroRestoreComplete(bool ok) override;
+    void macrosRetrieved(int first, int count, int bytesPerMacro, const QString &rawHex) override;
+    void macroRetrieveFailed() override;
+
+    // The route macro window, which takes the macro reads and writes it started; null while none.
+    void setMacroView(TransferView *view) { m_macroView = view; }
 
     // The memory window and the memory watch of the Diagnostics menu, while one is open; null: none.
     void setDiagnosticView(TransferView *view) { m_diag = view; }
@@ -41,4 +47,5 @@ private:
     LinkController &m_link;
     QString m_scanTip;
     TransferView *m_diag = nullptr;
+    TransferView *m_macroView = nullptr;
 };

@@ -14,6 +14,12 @@ public:
     // The address range of the next transfer (the caller sets the area and the kind of read in the state).
     virtual void setRange(std::uint32_t start, std::uint32_t end) = 0;
     virtual void startMemoryRead() = 0;
+    // What the next block read of the macro area is for: a retrieve into the window that asked (the first
+    // station macro goes to table macro `firstMacro`), or a backup saved under `backupName`.
+    virtual void setMacroRead(bool retrieve, int firstMacro, const QString &backupName)
+    {
+        (void)retrieve; (void)firstMacro; (void)backupName;
+    }
     // The backup text of the next restore; the area and range are set as for a read.
     virtual void setRestoreText(const QString &text) = 0;
     // Checks the restore text whole, then takes the link and sends the first write. Returns the error shown

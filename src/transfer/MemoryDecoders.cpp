@@ -219,11 +219,11 @@ void consistsAfterComboRestore(MorvaneState& t, const QByteArray& bytes)
     }
 }
 
-void fillMacros(MorvaneState& t, int first, int count, int size, const QString& raw)
+void fillMacros(MacroRecords& table, int first, int count, int size, const QString& raw)
 {
     for (int i = 0; i < count && first + i < 256; ++i)
         for (int j = 0; j < size; ++j)
-            t.MacroTable[first + i][j] = static_cast<std::uint8_t>(hexByte(raw, size * i + j));
+            table[size_t(first + i)][size_t(j)] = static_cast<std::uint8_t>(hexByte(raw, size * i + j));
 }
 
 void fillTurnouts(MorvaneState& t, const QString& raw)

@@ -47,7 +47,9 @@ void consistsUsb(MorvaneState& t, const QString& rawHex);
 // After a combined restore: the table values and only the empty consists' status.
 void consistsAfterComboRestore(MorvaneState& t, const QByteArray& bytes);
 
-void fillMacros(MorvaneState& t, int first, int count, int size, const QString& rawHex);
+// Macros first..first+count-1 of a macro table, `size` bytes each, from consecutive groups of the data.
+using MacroRecords = std::array<std::array<std::uint8_t, 22>, 256>;
+void fillMacros(MacroRecords& table, int first, int count, int size, const QString& rawHex);
 void fillTurnouts(MorvaneState& t, const QString& rawHex);
 
 struct SystemIdentity {

@@ -481,6 +481,7 @@ void MemoryTransferEngine::blockGiveUp()
     g.iPollCount = 0;
     g.bCabAutoPoll = usb() || !s.bCabRefresh;
     s.bCabRefresh = false;
+    const bool macroRead = s.bLoadNCEMacr;
     s.bLoadNCEMacr = false;
     s.bNCECmdSetup = false;
     if (s.bCabAllocate)
@@ -488,6 +489,8 @@ void MemoryTransferEngine::blockGiveUp()
     s.bCabAllocate = false;
     linkRelease();
     interfaceRelease();
+    if (macroRead)
+        m_view.macroRetrieveFailed();
 }
 
 void MemoryTransferEngine::areaComplete()
@@ -532,16 +535,17 @@ void MemoryTransferEngine::consistLoad()
 
 void MemoryTransferEngine::macroFill()
 {
+    // The window that asked stores the macros; a read that failed never reaches it.
     const int first = s.sFirstMacro.toInt();
-    if (usb())
-        decode::fillMacros(g, first, 16, nce::mem::kUsbMacroSize, s.sNCERawResp);
-    else
-        decode::fillMacros(g, first, 64, nce::mem::kPowerProMacroSize, s.sNCERawResp);
     m_view.setBusy(false);
     g.bNCEBackup = false;
     linkRelease();
     g.iNCEMemArea = 0;
     s.bLoadNCEMacr = false;
+    if (usb())
+        m_view.macrosRetrieved(first, 16, nce::mem::kUsbMacroSize, s.sNCERawResp);
+    else
+        m_view.macrosRetrieved(first, 64, nce::mem::kPowerProMacroSize, s.sNCERawResp);
 }
 
 // ---- Backup files ----------------------------------------------------------------------------------------

@@ -74,4 +74,11 @@ public:
     virtual void cabWriteFinished(CabWriteEnd end) { (void)end; }
     virtual void cabWriteFailed(bool allocationWindow) { (void)allocationWindow; }
     virtual void macroRestoreComplete(bool ok) { (void)ok; }
+    // A macro retrieve read `count` macros of `bytesPerMacro` bytes (two hex digits each), the first one for
+    // table macro `first`; or it failed and nothing was read.
+    virtual void macrosRetrieved(int first, int count, int bytesPerMacro, const QString& rawHex)
+    {
+        (void)first; (void)count; (void)bytesPerMacro; (void)rawHex;
+    }
+    virtual void macroRetrieveFailed() {}
 };

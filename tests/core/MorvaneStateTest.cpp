@@ -21,8 +21,7 @@ TEST(MorvaneState, StartValuesOfTheSharedTables)
     EXPECT_EQ(s->sSystemName, QStringLiteral("No System Found"));
     EXPECT_EQ(s->sNCEVersion, QStringLiteral("====="));
     EXPECT_EQ(s->sCurItemKey, QStringLiteral("L1"));
-    EXPECT_EQ(s->iSelMacroSet, -1);
-    EXPECT_EQ(s->iEndMacro, 255);
+    EXPECT_FALSE(s->bMacroFormOpen);
     EXPECT_EQ(s->iMRUTop, -1);
     EXPECT_TRUE(s->bCabAutoPoll);
     EXPECT_TRUE(s->bTrackPowerOn);

@@ -36,6 +36,7 @@ struct ShutdownFixture : ::testing::Test
     Recorder messages;
     QList<bool> saveAsResults; // what each Save As answers, in turn (saved when the list runs out)
     bool minimised = false;
+    bool macrosEdited = false;
 
     Shutdown::Hooks hooks()
     {
@@ -48,6 +49,7 @@ struct ShutdownFixture : ::testing::Test
         h.stopAllEvents = step("stop events");
         h.releaseServer = step("release server");
         h.saveAIUAllocation = [] { steps << QStringLiteral("save AIU"); return true; };
+        h.macrosEdited = [this] { return macrosEdited; };
         h.saveMacros = [] { steps << QStringLiteral("save macros"); return true; };
         h.quitMacros = step("quit macros");
         h.saveMimicSet = [] { steps << QStringLiteral("save mimics"); return true; };
@@ -102,7 +104,7 @@ TEST_F(ShutdownFixture, EverySaveOfferInItsOrder)
     state->windows.add(&b, QStringLiteral("ConfigVarsL4"));
     state->windows.add(&c, QStringLiteral("ConfigVarsL5"));
     state->bAIUAllocChanged = true;
-    state->MacroSetEdited = 1;
+    macrosEdited = true;
     state->bMimicSetChanged = true;
     state->bAcsyStatusChanged = true;
     state->bListChanged = true;

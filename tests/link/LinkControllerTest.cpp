@@ -145,6 +145,23 @@ TEST_F(LinkTest, OperateSlotsAreServedCyclicallyOnePerTick)
     EXPECT_EQ(timeouts.size(), 1);
 }
 
+// A write behind the USB interface points at the memory once and then writes byte after byte: a panel's command
+// waits in its slot until the write has ended, and is sent then.
+TEST_F(LinkTest, PanelCommandsWaitWhileAUsbWriteRuns)
+{
+    connect(true);
+    ms.bNCERestore = true;
+    ms.opBuff.send(2, hex("0501A2000302 00"));
+    tick();
+    tick();
+    EXPECT_TRUE(server.sent.isEmpty());
+    EXPECT_TRUE(ms.opBuff.bOpCmndPending);
+    ms.bNCERestore = false;
+    tick();
+    ASSERT_EQ(server.sent.size(), 1);
+    EXPECT_EQ(server.sent.last(), hex("0501A200030200"));
+}
+
 TEST_F(LinkTest, CommandsWrittenWhileUnconnectedAreDropped)
 {
     ms.bConnectTried = true;

@@ -56,16 +56,17 @@ TEST(ConsistDecoder, UsbConsistsRunDownFrom127LowByteFirst)
 TEST(MacroAndTurnoutDecoders, FillOnlyTheirRecords)
 {
     MorvaneState t;
-    t.MacroTable[127][0] = 0xAA;
-    t.MacroTable[128][20] = 0xBB;
+    decode::MacroRecords macros{};
+    macros[127][0] = 0xAA;
+    macros[128][20] = 0xBB;
     QByteArray mem(64 * 20, '\0');
     for (int k = 0; k < mem.size(); ++k)
         mem[k] = static_cast<char>(k & 0xFF);
-    decode::fillMacros(t, 128, 64, 20, hexOf(mem));
-    EXPECT_EQ(t.MacroTable[127][0], 0xAA);
-    EXPECT_EQ(t.MacroTable[128][19], 19);
-    EXPECT_EQ(t.MacroTable[129][0], 20);
-    EXPECT_EQ(t.MacroTable[128][20], 0xBB);
+    decode::fillMacros(macros, 128, 64, 20, hexOf(mem));
+    EXPECT_EQ(macros[127][0], 0xAA);
+    EXPECT_EQ(macros[128][19], 19);
+    EXPECT_EQ(macros[129][0], 20);
+    EXPECT_EQ(macros[128][20], 0xBB);
 
     QByteArray states(256, '\0');
     states[0] = 0x01;

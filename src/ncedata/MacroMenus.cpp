@@ -1,0 +1,353 @@
+#include "ncedata/MacroMenus.h"
+
+#include "backup/FileDialogs.h"
+#include "backup/TransferLockout.h"
+#include "backup/frmWaitNCEData.h"
+#include "core/MorvaneState.h"
+#include "core/frmMorvane.h"
+#include "link/CommandServer.h"
+#include "link/LinkAttach.h"
+#include "link/LinkController.h"
+#include "link/LinkSession.h"
+#include "ncedata/MacroFiles.h"
+#include "ncedata/frmNCEMacroRange.h"
+#include "ncedata/frmNCEMacroSetup.h"
+#include "platform/MessageService.h"
+#include "platform/Settings.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString kNotConnected = QStringLiteral("NCE Command Station Not Connected  ");
+const QString kMacroCaption = QStringLiteral("NCE Data Transfer - Macro Status");
+const char *const kRouteEntries[] = {"mnuRouteDisplay", "mnuRouteLoadNew", "mnuRouteLoadFile", "mnuRouteLoadCmnd",
+                                     "mnuEditMacros"};
+
+} // namespace
+
+MacroMenus::MacroMenus(frmMorvane &window, MorvaneState &state, LinkAttach &link, Settings &settings, QObject *parent)
+    : QObject(parent)
+    , m_window(window)
+    , m_ms(state)
+    , m_linkAttach(link)
+    , m_link(link.session().link())
+    , m_settings(settings)
+{
+    window.setHandler(QStringLiteral("mnuRouteDisplay"), [this] { mnuRouteDisplay_Click(); });
+    window.setHandler(QStringLiteral("mnuEditMacros"), [this] { mnuRouteDisplay_Click(); });
+    window.setHandler(QStringLiteral("mnuRouteLoadNew"), [this] { mnuRouteLoadNew_Click(); });
+    window.setHandler(QStringLiteral("mnuRouteLoadFile"), [this] { mnuRouteLoadFile_Click(); });
+    window.setHandler(QStringLiteral("mnuRouteLoadCmnd"), [this] { mnuRouteLoadCmnd_Click(); });
+    window.setHandler(QStringLiteral("mnuNCEMacrBack"), [this] { mnuNCEMacrBack_Click(); });
+    window.setHandler(QStringLiteral("mnuNCEMacrRest"), [this] { mnuNCEMacrRest_Click(); });
+    for (const char *name : kRouteEntries)
+        window.setItemEnabled(QLatin1String(name), true);
+    connect(&m_link, &LinkController::linkChanged, this, &MacroMenus::showEntries);
+    connect(&m_link, &LinkController::transferFailed, this, [this] {
+        if (m_nceRunning) {
+            m_nceRunning = false;
+            m_endWatch.stop();
+            release();
+        }
+    });
+    connect(&m_link, &LinkController::transferRefused, this, [this] {
+        if (m_nceRunning) {
+            m_nceRunning = false;
+            m_endWatch.stop();
+            release();
+        }
+    });
+    m_endWatch.setInterval(100);
+    connect(&m_endWatch, &QTimer::timeout, this, &MacroMenus::watchEnd);
+
+    Shutdown::Hooks &h = window.exitHooks();
+    h.macrosEdited = [this] { return m_macros.MacroSetEdited != 0; };
+    h.saveMacros = [this] {
+        frmNCEMacroSetup &form = showWindow();
+        form.bSystemClose = true;
+        form.cmdSaveFile_Click();
+        return m_macros.MacroSetEdited == 0;
+    };
+    h.quitMacros = [this] {
+        if (m_form)
+            m_form->cmdMacroQuit_Click();
+    };
+    showEntries();
+}
+
+MacroMenus::~MacroMenus()
+{
+    for (const char *name : kRouteEntries)
+        m_window.setHandler(QLatin1String(name), nullptr);
+    for (const char *name : {"mnuNCEMacrBack", "mnuNCEMacrRest"})
+        m_window.setHandler(QLatin1String(name), nullptr);
+    m_linkAttach.setMacroView(nullptr);
+    delete m_form.data();
+}
+
+frmNCEMacroSetup *MacroMenus::window() const
+{
+    return m_form.data();
+}
+
+void MacroMenus::showEntries()
+{
+    const bool on = m_ms.bConnected && m_ms.bSystemFound && !(m_ms.bNCEUSB && !m_ms.bUSBMemAccess);
+    for (const char *name : {"mnuNCEMacrBack", "mnuNCEMacrRest"})
+        m_window.setItemEnabled(QLatin1String(name), on);
+    m_window.setItemEnabled(QStringLiteral("mnuRouteLoadCmnd"), on);
+}
+
+frmNCEMacroSetup &MacroMenus::ensureWindow()
+{
+    if (!m_form) {
+        frmNCEMacroSetup::Services services;
+        services.emergencyStop = [this] { m_window.InitiateEmStop(); };
+        services.showMainWindow = [this] { m_window.activateWindow(); };
+        services.showTransferWait = [this](const QString &caption) {
+            if (caption.isEmpty())
+                frmWaitNCEData::unload(m_window);
+            else
+                frmWaitNCEData::load(m_window, caption);
+        };
+        m_form = new frmNCEMacroSetup(m_macros, m_ms, m_link, m_settings, m_window.messages(), std::move(services));
+        m_form->setAttribute(Qt::WA_QuitOnClose, false);
+        m_linkAttach.setMacroView(m_form);
+    }
+    return *m_form;
+}
+
+frmNCEMacroSetup &MacroMenus::showWindow()
+{
+    frmNCEMacroSetup &form = ensureWindow();
+    m_ms.bMacroFormOpen = true;
+    form.show();
+    form.raise();
+    form.activateWindow();
+    return form;
+}
+
+void MacroMenus::mnuRouteDisplay_Click()
+{
+    showWindow();
+}
+
+void MacroMenus::mnuRouteLoadNew_Click()
+{
+    if (m_macros.MacroSetEdited != 0) {
+        const int answer = m_window.messages().MsgBoxCentre(
+            QStringLiteral("Macro Contents have been changed  -  \r\n\r\nDo you wish to save these changes     \r\n"
+                           "before clearing current Macros  ?    "),
+            Msg::YesNo | Msg::Exclamation, QStringLiteral("Save Macro Changes ?"));
+        if (answer == Msg::Yes) {
+            frmNCEMacroSetup &form = showWindow();
+            for (int k = 0; k < 4; ++k)
+                if (m_macros.MacroSetEdited & macro::setBit(k))
+                    form.optMacSet_Click(k);
+            return;
+        }
+    }
+    if (m_form && m_form->transferRunning())
+        return;
+    m_macros.clearTable();
+    m_linkAttach.setMacroView(nullptr);
+    delete m_form.data();
+    showWindow();
+}
+
+void MacroMenus::mnuRouteLoadFile_Click()
+{
+    frmNCEMacroSetup &form = showWindow();
+    form.LoadTimer_Timer();
+    form.cmdLoadFile_Click();
+}
+
+void MacroMenus::mnuRouteLoadCmnd_Click()
+{
+    frmNCEMacroSetup &form = showWindow();
+    form.LoadTimer_Timer();
+    form.cmdRetrieveSet_Click();
+}
+
+// ---- NCE menu: macro backup and restore -----------------------------------------------------------------------
+
+bool MacroMenus::nceBusy()
+{
+    if (m_nceRunning)
+        watchEnd();
+    return m_ms.bNCECabRescan || m_ms.bNCECabs || !m_window.itemEnabled(QStringLiteral("mnuNCE")) || m_nceRunning
+           || m_link.transferBusy() || (m_form && m_form->transferRunning());
+}
+
+void MacroMenus::whenGranted(std::function<void()> next)
+{
+    m_window.setCursor(Qt::WaitCursor);
+    QPointer<MacroMenus> self(this);
+    m_link.requestExclusiveAccess([self, next = std::move(next)](bool granted) {
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, next, granted] {
+                if (granted) {
+                    next();
+                    return;
+                }
+                self->release();
+                self->m_window.messages().MsgBoxCentre(
+                    QStringLiteral("The Command Station did not become free - Please try again  "), Msg::Exclamation,
+                    QStringLiteral("Data Access Error"));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void MacroMenus::release()
+{
+    m_window.unsetCursor();
+    m_ms.bCabAutoPoll = true;
+    m_ms.bGoNBackup = false;
+    m_ms.iNCEMemArea = 0;
+    frmWaitNCEData::unload(m_window);
+    transferLockout::releaseMenus(m_window, m_ms);
+    transferLockout::setOperateEntries(m_window, true);
+    if (m_ms.bPollSuspended) {
+        if (CommandServer *s = m_link.server()) {
+            s->setNumberAIUs(m_ms.iNumDetAIUs);
+            s->setNumberCabs(m_ms.iNumDetCabs);
+        }
+        m_ms.bPollSuspended = false;
+    }
+}
+
+void MacroMenus::watchEnd()
+{
+    if (m_link.transferBusy())
+        return;
+    m_endWatch.stop();
+    m_nceRunning = false;
+}
+
+void MacroMenus::mnuNCEMacrBack_Click()
+{
+    if (!m_ms.bSystemFound || !m_ms.bConnected) {
+        m_window.messages().MsgBoxCentre(kNotConnected, Msg::Exclamation, QStringLiteral("Data Access Error"));
+        return;
+    }
+    if (nceBusy())
+        return;
+    transferLockout::lockOut(m_window, m_ms);
+    whenGranted([this] { startBackup(); });
+}
+
+void MacroMenus::startBackup()
+{
+    m_window.unsetCursor();
+    int first = 0;
+    if (!m_ms.bUSBMemAccess) {
+        const auto choice = frmNCEMacroRange::ask(frmNCEMacroRange::Mode::Backup, 0, m_window.messages(), &m_window);
+        if (!choice) {
+            release();
+            return;
+        }
+        first = choice->first;
+    }
+    const bool small = m_ms.bUSBMemAccess;
+    const MacroFileKind kind = small ? MacroFileKind::SmallBackup : MacroFileKind::PowerProBackup;
+    const std::uint32_t start = macrofile::startAddress(kind, first);
+    const std::uint32_t end = macrofile::endAddress(kind, first);
+    m_ms.iNCEMemArea = 2;
+    m_ms.bGoNBackup = true;
+    frmWaitNCEData::load(m_window, kMacroCaption);
+    m_nceRunning = true;
+    if (!m_link.nceMacroRead(start, end, false, first,
+                             macrofile::defaultName(kind, first, m_ms.iSystemType, QDate::currentDate()))) {
+        m_nceRunning = false;
+        release();
+        return;
+    }
+    if (m_nceRunning)
+        m_endWatch.start();
+}
+
+void MacroMenus::mnuNCEMacrRest_Click()
+{
+    if (!m_ms.bSystemFound || !m_ms.bConnected) {
+        m_window.messages().MsgBoxCentre(kNotConnected, Msg::Exclamation, QStringLiteral("Connection Error"));
+        return;
+    }
+    if (nceBusy())
+        return;
+    transferLockout::lockOut(m_window, m_ms);
+    whenGranted([this] { chooseRestore(); });
+}
+
+void MacroMenus::chooseRestore()
+{
+    m_window.unsetCursor();
+    if (m_window.messages().MsgBoxCentre(
+            QStringLiteral("Please ensure that all locomotives under control   \r\nare stopped before proceeding with the "
+                           "restoration   \r\nof the selected Macro parameters  \r\n\r\nNo NCE Cabs should be operated "
+                           "during this period   \r\n\r\nDo you wish to proceed ? "),
+            Msg::YesNo | Msg::Question, QStringLiteral("Confirm Action"))
+        != Msg::Yes) {
+        release();
+        return;
+    }
+    SaveRequest req;
+    req.title = QStringLiteral("Restore NCE Macro Backup");
+    req.initialDir = m_settings.GetSetting(QStringLiteral("Main"), QStringLiteral("LastBackDir"), m_ms.sItemListDir);
+    req.filter = QStringLiteral("Backup Files (Plain Text) (*.mbk)|*.mbk|Plain Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
+    req.defaultExt = QStringLiteral("mbk");
+    const QString path = FileDialogs::openPath(m_window, req);
+    if (path.isEmpty()) {
+        release();
+        return;
+    }
+    m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastBackDir"), QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_window.messages().MsgBoxCentre(QStringLiteral("Error 53\r\nBad Filename or Cannot Access Selected File"),
+                                         Msg::Exclamation, QStringLiteral("Load Error"));
+        release();
+        return;
+    }
+    const QString text = QString::fromLatin1(file.readAll());
+    // The station's range of the file: its first address and one line of bytes per line.
+    const int lineBytes = m_ms.bUSBMemAccess ? macrofile::kSmallMacroBytes : macrofile::kPowerProMacroBytes;
+    bool ok = false;
+    const std::uint32_t start = text.mid(1, 4).toUInt(&ok, 16);
+    const int lines = int(text.count(QStringLiteral("\r\n"))) - 1;
+    if (!text.startsWith(u':') || !ok || lines <= 0) {
+        m_window.messages().MsgBoxCentre(QStringLiteral("Not a Macro Backup File"), Msg::Exclamation,
+                                         QStringLiteral("Incorrect File Format"));
+        release();
+        return;
+    }
+    const std::uint32_t end = start + std::uint32_t(lines * lineBytes) - 1;
+    // The station's macros change: what the window holds no longer counts as retrieved or written.
+    const int first = m_ms.bUSBMemAccess ? 0 : int((start - macrofile::kPowerProArea) / 20);
+    const int last = m_ms.bUSBMemAccess ? 15 : int((end - macrofile::kPowerProArea) / 20);
+    const std::uint8_t touched = std::uint8_t(macro::setsTouched(first, last));
+    m_macros.MacroSetRead &= std::uint8_t(~touched);
+    m_macros.MacroSetUpdated &= std::uint8_t(~touched);
+    m_macros.setStationFirst(-1);
+    if (!m_ms.bUSBMemAccess && !m_ms.bPollSuspended && m_link.server()) {
+        m_link.server()->setNumberAIUs(0);
+        m_link.server()->setNumberCabs(0);
+        m_ms.bPollSuspended = true;
+    }
+    m_window.setCursor(Qt::WaitCursor);
+    m_ms.iNCEMemArea = 2;
+    frmWaitNCEData::load(m_window, kMacroCaption);
+    m_nceRunning = true;
+    if (!m_link.nceMemoryWrite(text, start, end)) {
+        m_nceRunning = false;
+        release();
+        return;
+    }
+    if (m_nceRunning)
+        m_endWatch.start();
+}

@@ -1,0 +1,59 @@
+// Attaches the route macros to the program: the macro table's state, the route macro window (made on first
+// use, then hidden and shown), the Route menu, Edit > Edit / Run Macros, the toolbar button, the NCE menu's
+// Macro Backup and Macro Restore, the link tick's marks of a running macro, and the exit path's question.
+#pragma once
+
+#include "ncedata/MacroState.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+
+class LinkAttach;
+class LinkController;
+class MorvaneState;
+class Settings;
+class frmMorvane;
+class frmNCEMacroSetup;
+
+class MacroMenus : public QObject
+{
+    Q_OBJECT
+public:
+    MacroMenus(frmMorvane &window, MorvaneState &state, LinkAttach &link, Settings &settings, QObject *parent = nullptr);
+    ~MacroMenus() override;
+
+    MacroState &macros() { return m_macros; }
+    // The window, made and shown as the Route menu shows it.
+    frmNCEMacroSetup &showWindow();
+    frmNCEMacroSetup *window() const;
+
+    void mnuRouteDisplay_Click();
+    void mnuRouteLoadNew_Click();
+    void mnuRouteLoadFile_Click();
+    void mnuRouteLoadCmnd_Click();
+    void mnuNCEMacrBack_Click();
+    void mnuNCEMacrRest_Click();
+
+private:
+    void showEntries();
+    frmNCEMacroSetup &ensureWindow();
+    bool nceBusy();
+    void whenGranted(std::function<void()> next);
+    void startBackup();
+    void chooseRestore();
+    void release();
+    void watchEnd();
+
+    frmMorvane &m_window;
+    MorvaneState &m_ms;
+    LinkAttach &m_linkAttach;
+    LinkController &m_link;
+    Settings &m_settings;
+    MacroState m_macros;
+    QPointer<frmNCEMacroSetup> m_form;
+    bool m_nceRunning = false;
+    QTimer m_endWatch;
+};

@@ -1,0 +1,50 @@
+// Running selected macros: either as execute-macro commands (the command station holds the same macros) or
+// entry by entry as accessory commands, following links, stopped by a link that would run a macro twice.
+// The plan is built whole before anything is queued, so that a run the command queue cannot take is refused
+// instead of overwriting commands not yet sent.
+#pragma once
+
+#include "ncedata/MacroState.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+struct MacroRunCommand {
+    QByteArray command; // count, reply descriptor, NCE bytes; 0xFF.. for a pause
+    int turnout = 0;
+    QChar direction = u'-';
+    int row = 0;    // macro + 1
+    int column = 0; // entry + 1
+};
+
+struct MacroRunPlan {
+    std::vector<MacroRunCommand> commands;
+    // Accessories that the station's own macros set (shown without sending anything): address, normal.
+    std::vector<std::pair<int, bool>> shownTurnouts;
+    QString linkError;  // the Linked Macro Error, shown once the commands before it are queued
+    bool cancelled = false; // "Macros Edited but Not Updated" answered No
+};
+
+struct MacroRunContext {
+    bool usb = false;          // the link runs through the NCE USB interface
+    bool usbMemAccess = false; // a PowerCab, SB5 or DCC Twin whose memory the interface reaches
+    // Asked once when the station's macros may differ from the table; true: go on, entry by entry.
+    std::function<bool(const QString &text)> askEditedNotUpdated;
+};
+
+namespace macrorun {
+
+QByteArray executeMacro(int macro);
+QByteArray accessory(int address, bool normal);
+QByteArray pause();
+
+// selected: macros in ascending order. A macro the station holds unchanged is run by the station itself;
+// any other is sent entry by entry.
+MacroRunPlan plan(const MacroState &macros, const std::vector<int> &selected, const MacroRunContext &context);
+
+QString editedNotUpdatedText(bool usb);
+
+} // namespace macrorun

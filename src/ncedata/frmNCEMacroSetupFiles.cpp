@@ -1,0 +1,227 @@
+// The route macro window's files: route lists and macro backups saved, loaded and checked whole first, and the
+// tutorial's demonstration route list.
+#include "ncedata/frmNCEMacroSetup.h"
+
+#include "backup/FileDialogs.h"
+#include "core/MorvaneState.h"
+#include "items/Windows1252.h"
+#include "link/CommandServer.h"
+#include "link/LinkController.h"
+#include "ncedata/MacroFiles.h"
+#include "ncedata/MacroRun.h"
+#include "ncedata/frmNCEMacroRange.h"
+#include "platform/MessageService.h"
+#include "platform/Settings.h"
+#include "transfer/MemoryDecoders.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kNotConnected = QStringLiteral("NCE Command Station Not Connected  ");
+const QString kMacroCaption = QStringLiteral("NCE Data Transfer - Macro Status");
+const QString kDemoName = QStringLiteral("RouteList-000-063-Demo-44.rbk");
+
+} // namespace
+
+// ---- files ----------------------------------------------------------------------------------------------------
+
+void frmNCEMacroSetup::cmdSaveFile_Click()
+{
+    const int proposed = (m.SelectedMacro / 64) * 64;
+    const auto choice = frmNCEMacroRange::ask(frmNCEMacroRange::Mode::Save, proposed, m_messages, this);
+    if (!choice)
+        return;
+    m.iRouteSaveType = int(choice->kind);
+    const int first = choice->first;
+    const int last = first + (choice->kind == MacroFileKind::SmallBackup ? 15 : 63);
+    // The colour codes a route list fills in are only kept once the file is written.
+    MacroState copy;
+    copy.MacroTable = m.MacroTable;
+    copy.MacroDescription = m.MacroDescription;
+    copy.MacroColour = m.MacroColour;
+    const QString text = macrofile::fileText(copy, choice->kind, first);
+
+    SaveRequest req;
+    const bool route = choice->kind == MacroFileKind::RouteList;
+    req.title = route ? QStringLiteral("Save Route List Data") : QStringLiteral("Save Macro Backup Data");
+    req.initialDir = m_settings.GetSetting(QStringLiteral("Main"), QStringLiteral("LastRouteDir"), ms.sItemListDir);
+    req.filter = route ? QStringLiteral("Route List Files (Plain Text) (*.rbk)|*.rbk|Plain Text Files (*.txt)|*.txt|All Files (*.*)|*.*")
+                       : QStringLiteral("Macro Backup Files (Plain Text) (*.mbk)|*.mbk|Plain Text Files (*.txt)|*.txt");
+    req.defaultExt = route ? QStringLiteral("rbk") : QStringLiteral("mbk");
+    req.fileName = macrofile::defaultName(choice->kind, first, ms.iSystemType, QDate::currentDate());
+    const QString path = FileDialogs::savePath(*this, req);
+    if (path.isEmpty()) {
+        if (bSystemClose)
+            cmdMacroQuit_Click();
+        return;
+    }
+    sCurrRouteList = path;
+    m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastRouteDir"), QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    QString error;
+    if (!file.open(QIODevice::WriteOnly))
+        error = QStringLiteral("Bad Filename or Cannot Access Selected File");
+    else {
+        const QByteArray bytes = Windows1252::encode(text);
+        if (file.write(bytes) != bytes.size() || !file.commit())
+            error = QStringLiteral("Device I/O Error or Disk Full");
+    }
+    if (!error.isEmpty()) {
+        msg(error, Msg::Exclamation, QStringLiteral("Save Error"));
+        if (bSystemClose)
+            cmdMacroQuit_Click();
+        return;
+    }
+    if (route)
+        m.MacroColour = copy.MacroColour;
+    const int touched = macro::setsTouched(first, last);
+    m.clearEdited(first, last);
+    for (int k = 0; k < 4; ++k)
+        if (touched & macro::setBit(k))
+            setStatus(k, (m.MacroSetEdited & macro::setBit(k)) ? QStringLiteral("Edited") : QStringLiteral("Saved"));
+    m_logo->setToolTip(QStringLiteral("Last Saved : ") + QFileInfo(path).fileName());
+    msg(QStringLiteral("Macro Data Saved to File "), Msg::Information, QStringLiteral("Save Complete"));
+    if (bSystemClose)
+        cmdMacroQuit_Click();
+}
+
+void frmNCEMacroSetup::cmdLoadFile_Click()
+{
+    m_setFrame->setEnabled(false);
+    button(QStringLiteral("cmdLoadFile"))->setEnabled(false);
+    SaveRequest req;
+    req.title = QStringLiteral("Load Route List / Macro Backup Data");
+    req.initialDir = m_settings.GetSetting(QStringLiteral("Main"), QStringLiteral("LastRouteDir"), ms.sItemListDir);
+    req.filter = QStringLiteral("Route List Files (Plain Text) (*.rbk)|*.rbk|Macro Backup Files (Plain Text) (*.mbk)|*.mbk|"
+                                "Plain Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
+    const QString path = FileDialogs::openPath(*this, req);
+    if (path.isEmpty()) {
+        m_setFrame->setEnabled(true);
+        button(QStringLiteral("cmdLoadFile"))->setEnabled(true);
+        if (memoryGate())
+            button(QStringLiteral("cmdUpdateSet"))->setEnabled(true);
+        m_grid->setFocus();
+        return;
+    }
+    sCurrRouteList = path;
+    loadPath(path);
+}
+
+void frmNCEMacroSetup::TutorialLoadFile(const QString &path)
+{
+    m_setFrame->setEnabled(false);
+    button(QStringLiteral("cmdLoadFile"))->setEnabled(false);
+    m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastRouteDir"), QFileInfo(path).absolutePath());
+    if (QFileInfo(path).fileName().compare(kDemoName, Qt::CaseInsensitive) != 0) {
+        msg(QStringList{QStringLiteral("This file is not the correct Route List  "),
+                        QStringLiteral("( RouteList-000-063-Demo-44.rbk ) required    "),
+                        QStringLiteral("to proceed with the Tutorial    "), QString(),
+                        QStringLiteral("Please click Back, then Next, to restart the     "),
+                        QStringLiteral("Tutorial, and then Open the correct Item List    ")}
+                .join(kCrLf),
+            Msg::Exclamation, QStringLiteral("Incorrect Tutorial File"));
+        m_setFrame->setEnabled(true);
+        button(QStringLiteral("cmdLoadFile"))->setEnabled(true);
+        return;
+    }
+    if (loadPath(path, true)) {
+        m.demoSets |= std::uint8_t(macro::setsTouched(m.iStartMacro, m.iEndMacro));
+        raise();
+    }
+}
+
+bool frmNCEMacroSetup::loadPath(const QString &path, bool tutorial)
+{
+    auto giveBack = [this] {
+        m_setFrame->setEnabled(true);
+        button(QStringLiteral("cmdLoadFile"))->setEnabled(true);
+        if (memoryGate())
+            button(QStringLiteral("cmdUpdateSet"))->setEnabled(true);
+        m_grid->setFocus();
+    };
+    m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastRouteDir"), QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        msg(QStringLiteral("Error 53\r\nBad Filename or Cannot Access Selected File"), Msg::Exclamation,
+            QStringLiteral("Load Error"));
+        giveBack();
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        msg(QStringLiteral("Device I/O Error"), Msg::Exclamation, QStringLiteral("Load Error"));
+        giveBack();
+        return false;
+    }
+    // The whole file is read and checked before the table is touched.
+    const macrofile::ReadResult r = macrofile::read(Windows1252::decode(bytes));
+    if (!r.content) {
+        msg(r.error, Msg::Exclamation, r.title);
+        giveBack();
+        return false;
+    }
+    const macrofile::Content &c = *r.content;
+    const int touched = macro::setsTouched(c.first, c.last);
+    if (!tutorial && (m.MacroSetEdited & touched)
+        && msg(QStringList{QStringLiteral("Range of Macros in selected Macro Backup File   "),
+                           QStringLiteral("overlaps Macro Sets which have been edited   "), QString(),
+                           QStringLiteral("Do you wish to continue, and possibly overwrite    "),
+                           QStringLiteral("any edits that have been made to these Sets ?    ")}
+                   .join(kCrLf),
+               Msg::YesNo | Msg::Exclamation, QStringLiteral("Overwrite Macro Changes ?"))
+               != Msg::Yes) {
+        giveBack();
+        return false;
+    }
+    macrofile::apply(m, c);
+    iLoadBegin = std::min(iLoadBegin, c.first);
+    iLoadEnd = std::max(iLoadEnd, c.last);
+    m_logo->setToolTip(QStringLiteral("Last Loaded : ") + QFileInfo(path).fileName());
+    m.SelectedMacroSet = c.first / 64;
+    for (int k = 0; k < 4; ++k)
+        if (touched & macro::setBit(k))
+            setStatus(k, (m.MacroSetEdited & macro::setBit(k)) ? QStringLiteral("Edited") : QStringLiteral("Loaded"));
+    m_init = true;
+    m_sets[m.SelectedMacroSet]->setChecked(true);
+    m_init = false;
+    optMacSet_Click(m.SelectedMacroSet);
+    m_setFrame->setEnabled(true);
+    button(QStringLiteral("cmdLoadFile"))->setEnabled(true);
+    if (!tutorial) {
+        button(QStringLiteral("cmdSaveFile"))->setEnabled(true);
+        button(QStringLiteral("cmdCopySelMac"))->setEnabled(true);
+        button(QStringLiteral("cmdClearMacro"))->setEnabled(true);
+        button(QStringLiteral("cmdPasteSelMac"))->setEnabled(m_copyReady);
+        applyTransferRule();
+        if (ms.bConnected || ms.bNCEUSB)
+            button(QStringLiteral("cmdRunSelMac"))->setEnabled(true);
+    } else if (memoryGate()) {
+        button(QStringLiteral("cmdUpdateSet"))->setEnabled(true);
+    }
+    m_grid->setFocus();
+    return true;
+}
+

@@ -1,0 +1,319 @@
+// The route macro window's transfers with the command station: a set retrieved, a set written back, and the
+// end of both as the engines report it.
+#include "ncedata/frmNCEMacroSetup.h"
+
+#include "backup/FileDialogs.h"
+#include "core/MorvaneState.h"
+#include "items/Windows1252.h"
+#include "link/CommandServer.h"
+#include "link/LinkController.h"
+#include "ncedata/MacroFiles.h"
+#include "ncedata/MacroRun.h"
+#include "ncedata/frmNCEMacroRange.h"
+#include "platform/MessageService.h"
+#include "platform/Settings.h"
+#include "transfer/MemoryDecoders.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kNotConnected = QStringLiteral("NCE Command Station Not Connected  ");
+const QString kMacroCaption = QStringLiteral("NCE Data Transfer - Macro Status");
+
+const char *const kButtons[] = {"cmdLoadFile",   "cmdSaveFile",   "cmdRetrieveSet", "cmdUpdateSet", "cmdCopySelMac",
+                                "cmdClearMacro", "cmdPasteSelMac", "cmdRunSelMac",  "cmdGotoLink",  "cmdMacroQuit"};
+
+QString setRangeText(int set)
+{
+    return QStringLiteral("Macro Set %1 - %2").arg(macro::threeDigits(64 * set), macro::threeDigits(64 * set + 63));
+}
+
+} // namespace
+
+// ---- transfers with the command station ---------------------------------------------------------------------
+
+void frmNCEMacroSetup::setCommandsEnabled(bool on)
+{
+    m_setFrame->setEnabled(on);
+    for (const char *name : kButtons)
+        if (QLatin1String(name) != QLatin1String("cmdMacroQuit") && QLatin1String(name) != QLatin1String("cmdGotoLink"))
+            button(QLatin1String(name))->setEnabled(on);
+}
+
+void frmNCEMacroSetup::enableAfterTransfer()
+{
+    m_setFrame->setEnabled(true);
+    button(QStringLiteral("cmdLoadFile"))->setEnabled(true);
+    button(QStringLiteral("cmdSaveFile"))->setEnabled(true);
+    applyTransferRule();
+    button(QStringLiteral("cmdRunSelMac"))->setEnabled(ms.bConnected || ms.bNCEUSB);
+    button(QStringLiteral("cmdCopySelMac"))->setEnabled(true);
+    button(QStringLiteral("cmdClearMacro"))->setEnabled(true);
+    button(QStringLiteral("cmdPasteSelMac"))->setEnabled(m_copyReady);
+    unsetCursor();
+}
+
+void frmNCEMacroSetup::giveBackPolls()
+{
+    if (!ms.bPollSuspended)
+        return;
+    if (CommandServer *s = m_link.server()) {
+        s->setNumberAIUs(ms.iNumDetAIUs);
+        s->setNumberCabs(ms.iNumDetCabs);
+    }
+    ms.bPollSuspended = false;
+}
+
+void frmNCEMacroSetup::cmdRetrieveSet_Click()
+{
+    if (!ms.bSystemFound || !ms.bConnected) {
+        msg(kNotConnected, Msg::Exclamation, QStringLiteral("Connection Error"));
+        return;
+    }
+    if (m_transfer != Transfer::None || m_link.transferBusy())
+        return;
+    m_editor->hide();
+    m_setFrame->setEnabled(false);
+    const int k = ms.bUSBMemAccess ? 0 : std::max(0, m.SelectedMacroSet);
+    if ((m.MacroSetEdited & macro::setBit(k))
+        && msg(QStringLiteral("Selected Macro Set has been edited  -  \r\n\r\nDo you wish to continue, and discard all   \r\n"
+                              "edits that have been made to this Set ?    "),
+               Msg::YesNo | Msg::Exclamation, QStringLiteral("Abandon Macro Changes ?"))
+               != Msg::Yes) {
+        m_setFrame->setEnabled(true);
+        return;
+    }
+    setCommandsEnabled(false);
+    m_loaded[k]->setVisible(false);
+    setCursor(Qt::WaitCursor);
+    m_transfer = Transfer::Retrieve;
+    m_transferSet = k;
+    if (!ms.bCabAutoPoll) {
+        retrieveGranted();
+        return;
+    }
+    QPointer<frmNCEMacroSetup> self(this);
+    m_link.requestExclusiveAccess([self](bool granted) {
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, granted] {
+                if (granted)
+                    self->retrieveGranted();
+                else
+                    self->transferStartFailed();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void frmNCEMacroSetup::retrieveGranted()
+{
+    if (!ms.bPollSuspended && m_link.server()) {
+        m_link.server()->setNumberAIUs(0);
+        m_link.server()->setNumberCabs(0);
+        ms.bPollSuspended = true;
+    }
+    std::uint32_t start = 0, end = 0;
+    if (ms.bUSBMemAccess) {
+        start = macrofile::kSmallArea;
+        end = macrofile::kSmallAreaEnd;
+        m.SelectedMacroSet = 0;
+        m_init = true;
+        m_sets[0]->setChecked(true);
+        m_init = false;
+        m.SelectedMacro = 0;
+    } else {
+        start = macrofile::kPowerProArea + 0x500u * std::uint32_t(m_transferSet);
+        end = start + 0x4FF;
+    }
+    ms.iNCEMemArea = 2;
+    ms.bGoNBackup = true;
+    if (m_services.showTransferWait)
+        m_services.showTransferWait(kMacroCaption);
+    if (!m_link.nceMacroRead(start, end, true, 64 * m_transferSet, QString()))
+        transferStartFailed();
+}
+
+void frmNCEMacroSetup::transferStartFailed()
+{
+    // Nothing reached the station: the window, the polls and the pointer come back as they were.
+    const Transfer was = m_transfer;
+    m_transfer = Transfer::None;
+    ms.bGoNBackup = false;
+    ms.iNCEMemArea = 0;
+    ms.bMacroRest = false;
+    ms.bCabAutoPoll = true;
+    if (m_services.showTransferWait)
+        m_services.showTransferWait(QString());
+    giveBackPolls();
+    enableAfterTransfer();
+    if (was == Transfer::Retrieve && (m.MacroSetRead & macro::setBit(m_transferSet)))
+        setStatus(m_transferSet, QStringLiteral("Retrieved"));
+}
+
+void frmNCEMacroSetup::macrosRetrieved(int first, int count, int bytesPerMacro, const QString &rawHex)
+{
+    if (m_transfer != Transfer::Retrieve)
+        return;
+    m_transfer = Transfer::None;
+    const int k = m_transferSet;
+    decode::fillMacros(m.MacroTable, first, count, bytesPerMacro, rawHex);
+    if (bytesPerMacro == macrofile::kSmallMacroBytes) {
+        for (int r = 0; r < 16; ++r)
+            for (size_t j = 16; j < 20; ++j)
+                m.MacroTable[size_t(r)][j] = 0;
+        m.setStationFirst(0);
+    }
+    DisplayBlankTable();
+    m.MacroSetRead |= std::uint8_t(macro::setBit(k));
+    m.SelectedMacro = 64 * k;
+    m.SelectedEntry = 1;
+    m_logo->setToolTip(QStringLiteral("Last Loaded : ") + setRangeText(k));
+    m.clearSetEdited(k);
+    m.MacroSetUpdated &= std::uint8_t(~macro::setBit(k));
+    m.demoSets &= std::uint8_t(~macro::setBit(k));
+    setStatus(k, QStringLiteral("Retrieved"));
+    DisplayMacroData();
+    HighlightSelectedMacro();
+    enableAfterTransfer();
+    ms.bCabAutoPoll = true;
+    m_grid->setFocus();
+}
+
+void frmNCEMacroSetup::macroRetrieveFailed()
+{
+    // The engine showed its message; the table stays as it was and the window comes back.
+    if (m_transfer != Transfer::Retrieve)
+        return;
+    transferStartFailed();
+}
+
+void frmNCEMacroSetup::cmdUpdateSet_Click()
+{
+    if (!ms.bSystemFound || !ms.bConnected) {
+        msg(kNotConnected, Msg::Exclamation, QStringLiteral("Connection Error"));
+        return;
+    }
+    if (m_transfer != Transfer::None || m_link.transferBusy())
+        return;
+    const int k = std::max(0, m.SelectedMacroSet);
+    if (msg(QStringLiteral("Please ensure that all locomotives under control   \r\nare stopped before proceeding with the "
+                           "restoration   \r\nof the selected Macro parameters  \r\n\r\nNo NCE Cabs should be operated "
+                           "during this period   \r\n\r\nDo you wish to proceed ? "),
+            Msg::YesNo | Msg::Question, QStringLiteral("Confirm Action"))
+        != Msg::Yes)
+        return;
+    m_transferSet = k;
+    if (ms.bUSBMemAccess) {
+        const auto choice = frmNCEMacroRange::ask(frmNCEMacroRange::Mode::Upload, std::min(m.SelectedMacro, 240),
+                                                  m_messages, this);
+        if (!choice) {
+            ms.bCabAutoPoll = true;
+            return;
+        }
+        m_uploadFirst = choice->first;
+        if (demoRefused(macro::setsTouched(m_uploadFirst, m_uploadFirst + 15), QStringLiteral("Connection Error")))
+            return;
+    } else if (demoRefused(macro::setBit(k), QStringLiteral("Connection Error"))) {
+        return;
+    }
+    m_editor->hide();
+    setCommandsEnabled(false);
+    setCursor(Qt::WaitCursor);
+    m_transfer = Transfer::Update;
+    if (!ms.bCabAutoPoll) {
+        updateGranted();
+        return;
+    }
+    QPointer<frmNCEMacroSetup> self(this);
+    m_link.requestExclusiveAccess([self](bool granted) {
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, granted] {
+                if (granted)
+                    self->updateGranted();
+                else
+                    self->transferStartFailed();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void frmNCEMacroSetup::updateGranted()
+{
+    if (!ms.bPollSuspended && m_link.server()) {
+        m_link.server()->setNumberAIUs(0);
+        m_link.server()->setNumberCabs(0);
+        ms.bPollSuspended = true;
+    }
+    QString text;
+    std::uint32_t start = 0, end = 0;
+    if (ms.bUSBMemAccess) {
+        text = macrofile::smallLines(m, m_uploadFirst) + kCrLf;
+        start = macrofile::kSmallArea;
+        end = macrofile::kSmallAreaEnd;
+    } else {
+        text = macrofile::powerProLines(m, 64 * m_transferSet) + kCrLf;
+        start = macrofile::startAddress(MacroFileKind::PowerProBackup, 64 * m_transferSet);
+        end = start + 1279;
+    }
+    m_restoreOk = false;
+    ms.iNCEMemArea = 2;
+    ms.bMacroRest = true;
+    if (m_services.showTransferWait)
+        m_services.showTransferWait(kMacroCaption);
+    if (!m_link.nceMemoryWrite(text, start, end))
+        transferStartFailed();
+}
+
+void frmNCEMacroSetup::macroRestoreComplete(bool ok)
+{
+    if (m_transfer != Transfer::Update)
+        return;
+    m_restoreOk = ok;
+    CompleteRestore();
+}
+
+void frmNCEMacroSetup::CompleteRestore()
+{
+    m_transfer = Transfer::None;
+    ms.bMacroRest = false;
+    const int k = m_transferSet;
+    if (m_restoreOk) {
+        m_restoreOk = false;
+        if (!ms.bUSBMemAccess)
+            m.MacroSetRead |= std::uint8_t(macro::setBit(k));
+        else
+            m.setStationFirst(m_uploadFirst);
+        m.MacroSetUpdated |= std::uint8_t(macro::setBit(k));
+        setStatus(k, QStringLiteral("Updated"));
+    }
+    enableAfterTransfer();
+}

@@ -1,0 +1,239 @@
+// The route macro window driven as a user drives it, without a station: the first display, the entry editor
+// typed with N and R, the run refused when the command queue cannot take it, a failed start of a retrieve,
+// route lists saved and loaded back through the file dialogs, and damaged files refused whole.
+#include "backup/FileDialogs.h"
+#include "backup/ScriptedFileChooser.h"
+#include "core/MorvaneState.h"
+#include "link/LinkSession.h"
+#include "ncedata/MacroFiles.h"
+#include "ncedata/frmNCEMacroRange.h"
+#include "ncedata/frmNCEMacroSetup.h"
+#include "platform/ScriptedMessages.h"
+#include "platform/Settings.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Rig {
+    QTemporaryDir dir;
+    MorvaneState state;
+    Settings settings{dir.filePath(QStringLiteral("Morvane.conf"))};
+    ScriptedMessages messages;
+    LinkSession session{state, settings, &messages};
+    MacroState macros;
+    ScriptedFileChooser files;
+    std::unique_ptr<frmNCEMacroSetup> form;
+
+    Rig()
+    {
+        state.sItemListDir = dir.path();
+        form = std::make_unique<frmNCEMacroSetup>(macros, state, session.link(), settings, messages,
+                                                  frmNCEMacroSetup::Services{});
+        FileDialogs::install(*form, &files);
+        form->show();
+        form->LoadTimer_Timer();
+    }
+    ~Rig() { frmNCEMacroRange::script = nullptr; }
+
+    QString cell(int macroNo, int entry) const { return form->fxgMacros()->item(macroNo, entry + 1)->text(); }
+};
+
+} // namespace
+
+class MacroWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstOpeningShowsSetZero()
+    {
+        Rig r;
+        QVERIFY(r.form->optMacSet(0)->isChecked());
+        QCOMPARE(r.macros.SelectedMacroSet, 0);
+        QCOMPARE(r.form->lblMacrAddr()->text(), QStringLiteral("000"));
+        QCOMPARE(r.form->lblMacrAcsy()->text(), QStringLiteral("1"));
+        for (int k = 0; k < 4; ++k)
+            QVERIFY(!r.form->lblLoaded(k)->isVisible());
+        QVERIFY(!r.form->button(QStringLiteral("cmdRetrieveSet"))->isEnabled());
+        QVERIFY(r.state.bMacroFormOpen);
+
+        // Choosing set 2 selects macro 128 and shows its block at the top.
+        r.form->optMacSet_Click(2);
+        QCOMPARE(r.macros.SelectedMacro, 128);
+        QCOMPARE(r.form->lblMacrAddr()->text(), QStringLiteral("128"));
+        QCOMPARE(r.form->fxgMacros()->rowAt(0), 128);
+    }
+
+    void typingARouteWithNAndR()
+    {
+        Rig r;
+        r.form->pressCell(20, 2, Qt::RightButton, Qt::NoModifier);
+        QVERIFY(r.form->editorOpen());
+        QLineEdit *addr = r.form->txtSetAddr();
+        addr->selectAll();
+        QTest::keyClicks(addr, QStringLiteral("12"));
+        QTest::keyClick(addr, Qt::Key_N);
+        QCOMPARE(r.cell(20, 1), QStringLiteral("0012 N"));
+        QVERIFY(r.form->editorOpen());
+        QCOMPARE(r.macros.SelectedEntry, 2);
+        addr->selectAll();
+        QTest::keyClicks(addr, QStringLiteral("2044"));
+        QTest::keyClick(addr, Qt::Key_R);
+        QCOMPARE(r.cell(20, 2), QStringLiteral("2044 R"));
+        QCOMPARE(r.macros.entry(20, 2), (MacroEntryBytes{0xBF, 0x8E}));
+        addr->selectAll();
+        QTest::keyClick(addr, Qt::Key_0);
+        QTest::keyClick(addr, Qt::Key_Return);
+        QVERIFY(!r.form->editorOpen());
+        QCOMPARE(r.macros.SelectedEntry, 2);
+        QCOMPARE(r.macros.MacroSetEdited, 1);
+        QCOMPARE(r.form->lblLoaded(0)->text(), QStringLiteral("Edited"));
+        QVERIFY(r.macros.edited(20));
+
+        // 2045 is refused and changes nothing.
+        r.form->pressCell(21, 2, Qt::RightButton, Qt::NoModifier);
+        addr->setText(QStringLiteral("2045"));
+        r.form->cmdAcceptEdit_Click();
+        QCOMPARE(r.messages.titles().last(), QStringLiteral("Entry Value Error"));
+        QCOMPARE(r.messages.asked().last().message, QStringLiteral("Accessory Address must be less than 2044"));
+        QCOMPARE(r.cell(21, 1), QString());
+        QVERIFY(!r.form->editorOpen());
+
+        // A link and a pasted value that is not a number.
+        r.form->pressCell(21, 2, Qt::RightButton, Qt::NoModifier);
+        r.form->optEntry(1)->click();
+        addr->setText(QStringLiteral("040"));
+        r.form->cmdAcceptEdit_Click();
+        QCOMPARE(r.cell(21, 1), QStringLiteral("> 040"));
+        r.form->pressCell(22, 2, Qt::RightButton, Qt::NoModifier);
+        addr->setText(QStringLiteral("1x"));
+        QTest::keyRelease(addr, Qt::Key_X);
+        QCOMPARE(r.messages.asked().last().message, QStringLiteral("Accessory Address must be less than 2044"));
+        QCOMPARE(addr->text(), QStringLiteral("0000"));
+    }
+
+    // A run the command queue cannot take whole is refused: no command waiting to be sent is overwritten.
+    void runNeverOverwritesUnsentCommands()
+    {
+        Rig r;
+        r.state.bSystemFound = r.state.bConnected = true;
+        for (int k = 1; k <= 3; ++k)
+            r.macros.setEntry(5, k, *macro::EncodeAccessory(k, true));
+        r.form->DisplayMacroData();
+        r.form->pressCell(5, 2, Qt::LeftButton, Qt::NoModifier);
+        for (int i = 0; i < CommandQueue::Size - 2; ++i)
+            r.state.queue.GenCmdPkt(QByteArray::fromHex("0501AD00630300"), 99, 0, 0);
+        r.form->cmdRunSelMac_Click();
+        QCOMPARE(r.messages.titles().last(), QStringLiteral("Run Macro - Error"));
+        QCOMPARE(r.state.queue.waiting(), CommandQueue::Size - 2);
+        while (!r.state.queue.bQueueEmpty())
+            r.state.queue.consumeNext();
+        r.form->cmdRunSelMac_Click();
+        QCOMPARE(r.state.queue.waiting(), 3);
+        const CommandQueueEntry &first = r.state.queue.next();
+        QCOMPARE(first.command, QByteArray::fromHex("0501AD00010300"));
+        QCOMPARE(first.row, QStringLiteral("6"));
+        QCOMPARE(first.column, QStringLiteral("2"));
+    }
+
+    void retrieveThatCannotStartLeavesEverything()
+    {
+        Rig r;
+        r.state.bSystemFound = r.state.bConnected = true;
+        r.state.bCabAutoPoll = false;
+        r.macros.setEntry(3, 1, *macro::EncodeAccessory(7, false));
+        const MacroState::Record before = r.macros.MacroTable[3];
+        r.form->cmdRetrieveSet_Click();
+        QVERIFY(!r.form->transferRunning());
+        QCOMPARE(r.macros.MacroTable[3], before);
+        QCOMPARE(r.macros.MacroSetRead, 0);
+        QVERIFY(r.form->button(QStringLiteral("cmdLoadFile"))->isEnabled());
+        QCOMPARE(r.state.iNCEMemArea, 0);
+    }
+
+    void routeListSavedAndLoadedBack()
+    {
+        Rig r;
+        r.macros.setEntry(70, 1, *macro::EncodeAccessory(5, true));
+        r.macros.setEntry(70, 2, *macro::EncodeLink(71));
+        r.macros.MacroDescription[70] = QStringLiteral("Yard throat");
+        r.macros.MacroColour[70] = QStringLiteral("C5");
+        r.macros.markEdited(70);
+        r.macros.markEdited(10);
+        r.form->optMacSet_Click(1);
+        const QString path = r.dir.filePath(QStringLiteral("routes.rbk"));
+        frmNCEMacroRange::script = [](frmNCEMacroRange::Mode, int start) {
+            return std::optional<frmNCEMacroRange::Choice>({start, MacroFileKind::RouteList});
+        };
+        r.files.answer(path);
+        r.form->cmdSaveFile_Click();
+        QCOMPARE(r.messages.titles().last(), QStringLiteral("Save Complete"));
+        QCOMPARE(r.files.asked().last().fileName.left(25), QStringLiteral("RouteList-064-127-Backup-"));
+        QCOMPARE(r.form->lblLoaded(1)->text(), QStringLiteral("Saved"));
+        QCOMPARE(r.macros.MacroSetEdited, 1); // macro 10 of set 0 was not saved
+
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray written = f.readAll();
+        f.close();
+        MacroState expect;
+        expect.MacroTable = r.macros.MacroTable;
+        expect.MacroDescription = r.macros.MacroDescription;
+        expect.MacroColour = r.macros.MacroColour;
+        QCOMPARE(QString::fromLatin1(written), macrofile::fileText(expect, MacroFileKind::RouteList, 64));
+
+        r.macros.MacroTable[70].fill(0);
+        r.macros.MacroDescription[70].clear();
+        r.files.answer(path);
+        r.form->cmdLoadFile_Click();
+        QCOMPARE(r.cell(70, 1), QStringLiteral("0005 N"));
+        QCOMPARE(r.cell(70, 2), QStringLiteral("> 071"));
+        QCOMPARE(r.macros.MacroDescription[70], QStringLiteral("Yard throat"));
+        QCOMPARE(r.form->lblLoaded(1)->text(), QStringLiteral("Loaded"));
+        QCOMPARE(r.macros.SelectedMacroSet, 1);
+    }
+
+    void damagedFileChangesNothing()
+    {
+        Rig r;
+        r.macros.setEntry(0, 1, *macro::EncodeAccessory(1, true));
+        const QString good = macrofile::fileText(r.macros, MacroFileKind::RouteList, 0);
+        r.macros.setEntry(0, 1, *macro::EncodeAccessory(9, false));
+        r.form->DisplayMacroData();
+        QString bad = good;
+        bad.replace(57 * 40 + 2, 3, QStringLiteral("041"));
+        const QString path = r.dir.filePath(QStringLiteral("bad.rbk"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bad.toLatin1());
+        f.close();
+        r.files.answer(path);
+        r.form->cmdLoadFile_Click();
+        QCOMPARE(r.messages.asked().last().message, QStringLiteral("Sequence Error in Route List File"));
+        QCOMPARE(r.cell(0, 1), QStringLiteral("0009 R"));
+        QVERIFY(r.form->button(QStringLiteral("cmdLoadFile"))->isEnabled());
+
+        // The tutorial's entry takes only the demonstration list, and marks it as never to be sent.
+        r.form->TutorialLoadFile(path);
+        QCOMPARE(r.messages.titles().last(), QStringLiteral("Incorrect Tutorial File"));
+        const QString demo = QStringLiteral(MORVANE_SOURCE_DIR "/data/Example_Item_Lists/RouteList-000-063-Demo-44.rbk");
+        r.form->TutorialLoadFile(demo);
+        QCOMPARE(r.cell(0, 1), QStringLiteral("0001 N"));
+        r.state.bSystemFound = r.state.bConnected = true;
+        r.form->pressCell(0, 2, Qt::LeftButton, Qt::NoModifier);
+        r.form->cmdRunSelMac_Click();
+        QVERIFY(r.state.queue.bQueueEmpty());
+        QCOMPARE(r.messages.titles().last(), QStringLiteral("Run Macro - Error"));
+    }
+};
+
+QTEST_MAIN(MacroWindowTest)
+#include "MacroWindowTest.moc"
