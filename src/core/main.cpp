@@ -7,6 +7,7 @@
 #include "items/ItemListAttachment.h"
 #include "link/LinkAttach.h"
 #include "link/LinkSession.h"
+#include "mimic/MimicAttachment.h"
 #include "operate/OperateAttachment.h"
 #include "platform/InstanceSlots.h"
 #include "platform/Intervals.h"
@@ -74,6 +75,7 @@ int main(int argc, char *argv[])
     auto itemList = std::make_unique<ItemListAttachment>(*window, *state, settings);
     auto operate = std::make_unique<OperateAttachment>(*window, *state, *itemList);
     auto backups = std::make_unique<BackupMenus>(*window, *state, link->session().link(), settings);
+    auto mimic = std::make_unique<MimicAttachment>(*window, *state, settings);
 
     frmMorvane::StartOptions options;
     options.arguments = QApplication::arguments().mid(1);
@@ -83,6 +85,8 @@ int main(int argc, char *argv[])
     // calls into an attachment that is gone.
     itemList->bindLink(*link);
     operate->bindLink(*link);
+    mimic->bindLink(*link);
+    mimic->bindOperate(*operate);
     window->Form_Load(options);
     window->show();
     link->start();
@@ -101,6 +105,7 @@ int main(int argc, char *argv[])
     const int rc = app.exec();
     // The attachments fill the window's hooks and the operate panels hold the item list: last made, first gone.
     backups.reset();
+    mimic.reset();
     operate.reset();
     itemList.reset();
     link.reset();
