@@ -8,6 +8,8 @@
 #include "mimic/frmMimic.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -53,6 +55,15 @@ struct Bench
             state.TurnoutTable[size_t(a)][1] = 1;
         state.bConnected = true;
     }
+    // What the window paints, drawn into an image (an offscreen window is never exposed).
+    QImage image{frmMimic::CellWidth * 16, frmMimic::CellHeight * 16, QImage::Format_RGB32};
+    void paint(frmMimic &w, const QRect &area = {})
+    {
+        QPainter p(&image);
+        if (!area.isNull())
+            p.setClipRect(area);
+        w.render(&p, area.isNull() ? QPoint() : area.topLeft(), area.isNull() ? QRegion() : QRegion(area));
+    }
     void loadAndShow()
     {
         windows.clear();
@@ -60,7 +71,7 @@ struct Bench
         for (int n = 1; n <= mimic.lngMimicCount(); ++n) {
             windows.push_back(std::make_unique<frmMimic>(panel, n));
             windows.back()->show();
-            windows.back()->repaint();
+            paint(*windows.back());
         }
     }
 };
@@ -80,7 +91,7 @@ void FullRedrawOfOneDiagram(benchmark::State &st)
     frmMimic &w = *b.windows.front();
     for (auto _ : st) {
         b.panel.DisplayMimicData(1);
-        w.repaint();
+        b.paint(w);
     }
 }
 BENCHMARK(FullRedrawOfOneDiagram)->Unit(benchmark::kMillisecond)->Iterations(50);
@@ -98,7 +109,7 @@ void AiuReportToRepaintedCell(benchmark::State &st)
         occupied = !occupied;
         b.state.BlockTable[size_t(block)] = std::int16_t(occupied ? 0x1800 : 0x1000);
         b.panel.aiuReportApplied(fx);
-        w.repaint(w.cellRect(0, 1));
+        b.paint(w, w.cellRect(0, 1));
     }
 }
 BENCHMARK(AiuReportToRepaintedCell)->Unit(benchmark::kMicrosecond)->Iterations(200);

@@ -1,5 +1,5 @@
 // The window of one mimic diagram: its 16 x 16 cells painted from the diagram in the set (the set is the
-// authority; the window holds no copy), the mouse and keys of Part of the diagram window, the tooltips while a
+// authority; the window holds no copy), its mouse and keys, the tooltips while a
 // command station is connected, and the print and image-save panel. Found by its tag "Mimic-nn".
 #pragma once
 
