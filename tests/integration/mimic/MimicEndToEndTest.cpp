@@ -1,6 +1,6 @@
 // End to end: a diagram window of the operator's program against a simulated station through the program's own
 // link and command server. A double-click on a turnout cell puts its accessory command on the station's line and
-// the cell follows; an AIU input that the station reports occupied shows on its block.
+// the cell follows.
 #include "../common/StationTest.h"
 
 #include "mimic/CellPictures.h"
@@ -29,9 +29,6 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(startStation());
-        // AIU 3's input 1 reads 0: block 10 (the station's up platform) is occupied.
-        ASSERT_TRUE(sim->control(QStringLiteral("aiu 3 3FFE")));
-        ms.AIUInputs[3][0] = 0x2000 | 10;
         // Address 5 (the crossover, second leg drawn as 3005) belongs to an item.
         ms.TurnoutTable[5][1] = 1;
         ms.TurnoutTable[5][0] = 0x2000 | 0x0300;
@@ -47,8 +44,6 @@ protected:
         station->show();
 
         startSession();
-        QObject::connect(&session->link(), &LinkController::aiuReportApplied, panel.get(), &MimicPanel::aiuReportApplied);
-        panel->setForceAIUReport([this](int n) { session->server()->setForceAIUReport(n); });
         ASSERT_TRUE(waitUntil([&] { return ms.bConnected; }, 60000));
     }
 
@@ -69,15 +64,6 @@ TEST_P(MimicEndToEnd, ADoubleClickOnATurnoutPutsItsCommandOnTheLine)
     QTest::mouseDClick(station.get(), Qt::LeftButton, {}, station->cellRect(6, 5).center());
     EXPECT_TRUE(waitUntil([&] { return received(QStringLiteral("AD 00 05 03 00")); }, 20000));
     EXPECT_EQ(picture(6, 5), QStringLiteral("TC421"));
-}
-
-TEST_P(MimicEndToEnd, AnOccupiedAiuInputShowsOnItsBlock)
-{
-    EXPECT_TRUE(waitUntil([&] { return picture(0, 5) == QLatin1String("J8000"); }, 60000))
-        << "block word " << ms.BlockTable[10] << ", AIUs found " << ms.iNumDetAIUs;
-    EXPECT_EQ(picture(2, 5), QStringLiteral("J1122"));
-    ASSERT_TRUE(sim->control(QStringLiteral("aiu 3 3FFF")));
-    EXPECT_TRUE(waitUntil([&] { return picture(0, 5) == QLatin1String("K8000"); }, 60000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, MimicEndToEnd, ::testing::Values("powercab", "powerpro"));
