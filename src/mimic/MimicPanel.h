@@ -44,6 +44,9 @@ public:
     void DisplayMimicData(int n);
     // Every turnout's diagram location rebuilt from the diagrams: words 2 and 5 never point at a stale cell.
     void rebuildTurnoutLocations();
+    // The neighbours of every block East and West, and the cells drawn in each block, from the whole set.
+    void BuildBlockAdjacency();
+    void BuildBlockElements();
     // Occupancy of one block shown on every diagram from the block table.
     void UpdateBlockDetect(int block);
     // Full refresh: every diagram redrawn, every path traced again, the AIUs asked to report again.

@@ -340,3 +340,46 @@ TEST_F(Panel, ReorderingRenumbersDiagramsLinksAndTurnoutLocations)
     EXPECT_FALSE(panel.reorder({1, 1}));
     EXPECT_FALSE(panel.reorder({4}));
 }
+
+TEST_F(Panel, BlockNeighboursAndElementsAreBuiltOnLoad)
+{
+    clsMimic a = clsMimic::blank();
+    a.place(3, 0, 0x10);
+    a.setCellBlock(3, 0, 5);
+    a.place(4, 0, 0x10);
+    a.setCellBlock(4, 0, 7);
+    a.place(3, 2, 0xA0, 12);
+    a.setCellBlock(3, 2, 17);
+    a.place(4, 2, 0x10);
+    a.setCellBlock(4, 2, 19);
+    a.place(5, 5, 0xA0, 22);
+    a.setCellBlock(5, 5, 27);
+    a.place(6, 4, 0x50);
+    a.setCellBlock(6, 4, 28);
+    a.place(0, 9, 0xE0);
+    a.setCellText(0, 9, QStringLiteral("A"));
+    a.setCellLinkMimic(0, 9, 2);
+    a.place(1, 9, 0x10);
+    a.setCellBlock(1, 9, 3);
+    clsMimic b = clsMimic::blank();
+    b.place(0, 0, 0xE0);
+    b.setCellText(0, 0, QStringLiteral("A"));
+    b.setCellLinkMimic(0, 0, 1);
+    b.place(1, 0, 0x10);
+    b.setCellBlock(1, 0, 4);
+    b.place(0, 3, 0x10);
+    b.setCellBlock(0, 3, 45);
+    b.place(1, 3, 0xC0, 46);
+    b.setCellBlock(1, 3, 45);
+    useSet({a, b});
+    EXPECT_EQ(state.BlockEastAdj[5], QStringLiteral("x0000b0007"));
+    EXPECT_EQ(state.BlockWestAdj[7], QStringLiteral("x0000b0005"));
+    EXPECT_EQ(state.BlockWestAdj[19], QStringLiteral("n0012b0017"));
+    EXPECT_EQ(state.BlockEastAdj[17], QStringLiteral("n0012b0019"));
+    EXPECT_EQ(state.BlockEastAdj[27], QStringLiteral("r0022b0028"));
+    EXPECT_EQ(state.BlockWestAdj[28], QStringLiteral("r0022b0027"));
+    EXPECT_EQ(state.BlockWestAdj[3], QStringLiteral("X0000B0004X0000B0004"));
+    EXPECT_EQ(state.BlockWestAdj[4], QStringLiteral("X0000B0003X0000B0003"));
+    EXPECT_EQ(mimic.BlockElements[45], QStringLiteral("e02t0000e11t0046"));
+    EXPECT_TRUE(mimic.BlockElements[0].startsWith(QStringLiteral("e01t0000")));
+}
