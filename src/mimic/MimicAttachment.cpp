@@ -127,6 +127,7 @@ void MimicAttachment::bindLink(LinkAttach &link)
     });
     LinkController &controller = session.link();
     connect(&controller, &LinkController::linkChanged, this, &MimicAttachment::applyMenuState);
+    connect(&controller, &LinkController::startupCompleted, this, &MimicAttachment::applyMenuState);
     connect(&controller, &LinkController::aiuReportApplied, &m_panel, &MimicPanel::aiuReportApplied);
 }
 
