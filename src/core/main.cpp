@@ -12,6 +12,7 @@
 #include "link/LinkAttach.h"
 #include "link/LinkSession.h"
 #include "ncedata/MacroMenus.h"
+#include "mimic/MimicAttachment.h"
 #include "operate/OperateAttachment.h"
 #include "platform/InstanceSlots.h"
 #include "platform/Intervals.h"
@@ -86,6 +87,7 @@ int main(int argc, char *argv[])
     auto memoryTools = std::make_unique<MemoryTools>(*window, *state, link->session().link(), settings,
                                                      link->transferDriver(), link->transferView());
     auto macros = std::make_unique<MacroMenus>(*window, *state, *link, settings);
+    auto mimic = std::make_unique<MimicAttachment>(*window, *state, settings);
 
     frmMorvane::StartOptions options;
     options.arguments = QApplication::arguments().mid(1);
@@ -96,6 +98,8 @@ int main(int argc, char *argv[])
     itemList->bindLink(*link);
     operate->bindLink(*link);
     aiuAllocation->bindLink(*link);
+    mimic->bindLink(*link);
+    mimic->bindOperate(*operate);
     window->Form_Load(options);
     window->show();
     link->start();
@@ -118,6 +122,7 @@ int main(int argc, char *argv[])
     diagnostics.reset();
     aiuAllocation.reset();
     backups.reset();
+    mimic.reset();
     editors.reset();
     operate.reset();
     itemList.reset();

@@ -73,8 +73,16 @@ std::vector<clsItem> DemoItemList::items()
                              {QStringLiteral("Yard Entry"), QStringLiteral("Yard Ladder 1"),
                               QStringLiteral("Yard Ladder 2"), QStringLiteral("Engine Spur")},
                              "__P_N00Y__"));
-    list.push_back(accessory(QStringLiteral("Station Crossovers"), 2,
-                             {QStringLiteral("Down Crossover"), QStringLiteral("Up Crossover")}, "__P_N00Y__"));
+    // Output 1 drives both halves of the station crossover (its second leg is drawn as 3005); output 2, the
+    // branch junction, also throws the siding points on output 3.
+    clsItem station = accessory(QStringLiteral("Station Crossovers"), 2,
+                                {QStringLiteral("Station Crossover"), QStringLiteral("Branch Junction"),
+                                 QStringLiteral("Branch Siding")},
+                                "__P_N00Y__");
+    station.setHiddenCV(24, 0x02);
+    station.setHiddenCV(25, 0x01);
+    station.setHiddenCV(49, 7);
+    list.push_back(station);
 
     clsItem blank = clsItem::blankTemplate();
     blank.setDescription(QStringLiteral("Blank Item #9"));

@@ -20,9 +20,10 @@ OperateAttachment::OperateAttachment(frmMorvane &window, MorvaneState &state, It
       m_state(state),
       m_itemList(itemList),
       m_host(state, itemList.listState().ItemList),
-      m_turnouts(state, m_host, [this](int owner, int button) { m_panels.updateLinkedTurnout(owner, button); }),
+      m_basic(state, m_host, [this](int owner, int button) { m_panels.updateLinkedTurnout(owner, button); }),
       m_panels(state, m_host, m_turnouts, window.messages(), &window)
 {
+    m_turnouts.target = &m_basic;
     ItemListController &list = itemList.controller();
     m_host.refresh = [&list] { list.RefreshItemList(); };
     m_host.cellWriter = [this](const QString &key, const QString &column, const QString &text) {

@@ -25,6 +25,9 @@ public:
     OperateAttachment &operator=(const OperateAttachment &) = delete;
 
     OperatePanels &panels() { return m_panels; }
+    OperateHost &host() { return m_host; }
+    // The program's turnout service for the panels (the mimic panel's); nullptr: the plain one again.
+    void setTurnoutControl(TurnoutControl *turnouts) { m_turnouts.target = turnouts ? turnouts : &m_basic; }
     // AIU reports of the link reach the open accessory panels; the connection goes with the panels.
     void bindLink(LinkAttach &link);
 
@@ -36,7 +39,17 @@ private:
     MorvaneState &m_state;
     ItemListAttachment &m_itemList;
     ProgramOperateHost m_host;
-    BasicTurnoutControl m_turnouts;
+    // The panels throw turnouts through whichever service the program gives; until then the plain one.
+    struct TurnoutService : TurnoutControl
+    {
+        TurnoutControl *target = nullptr;
+        QChar updateTurnoutState(int turnout, QChar direction) override
+        {
+            return target->updateTurnoutState(turnout, direction);
+        }
+    };
+    BasicTurnoutControl m_basic;
+    TurnoutService m_turnouts;
     OperatePanels m_panels;
     std::function<void(const QString &)> m_coreUnload;
 };

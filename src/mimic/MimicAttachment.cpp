@@ -1,0 +1,652 @@
+#include "mimic/MimicAttachment.h"
+
+#include "backup/FileDialogs.h"
+#include "core/MorvaneState.h"
+#include "core/frmMorvane.h"
+#include "link/CommandServer.h"
+#include "link/LinkAttach.h"
+#include "link/LinkSession.h"
+#include "mimic/frmMimic.h"
+#include "mimic/frmMimicReorder.h"
+#include "operate/OperateAttachment.h"
+#include "platform/MessageService.h"
+#include "platform/Settings.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QScreen>
+
+namespace {
+
+const QString kFilter = QStringLiteral("Mimic Lists (*.lmd)|*.lmd|All Files (*.*)|*.*");
+// The room one window takes when tiled (11145 x 7650 twips) and the cascade's step (360 twips).
+constexpr int kCellWidth = 743, kCellHeight = 510, kStep = 24;
+
+QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+
+QString errorText(int number, bool saving)
+{
+    switch (number) {
+    case 52: case 54: case 55: case 58: case 59: case 74: case 75: case 76:
+        return saving ? QStringLiteral("Bad Filename or Cannot Access Selected File")
+                      : QStringLiteral("Error %1\r\nBad Filename or Cannot Access Selected File").arg(number);
+    case 57: case 61: case 62: case 63: case 67: case 68: case 70: case 71:
+        return saving ? QStringLiteral("Device I/O Error or Disk Full") : QStringLiteral("Device I/O Error");
+    default:
+        return saving ? QStringLiteral("Unanticipated Save As Error Code %1").arg(number)
+                      : QStringLiteral("Unanticipated Open Error Code %1").arg(number);
+    }
+}
+
+} // namespace
+
+MimicAttachment::MimicAttachment(frmMorvane &window, MorvaneState &state, Settings &settings)
+    : m_window(window), m_state(state), m_settings(settings), m_panel(m_mimic, state)
+{
+    connect(&m_panel, &MimicPanel::setReplaced, this, &MimicAttachment::remakeWindows);
+    window.setHandler(QStringLiteral("mnuMimicLoad"), [this] { mnuMimicLoad_Click(); });
+    window.setHandler(QStringLiteral("mnuMimicSave"), [this] { cmdSaveMimics_Click(); });
+    window.setHandler(QStringLiteral("mnuMimicNew"), [this] { mnuMimicNew_Click(); });
+    window.setHandler(QStringLiteral("mnuMimicPrepClick"), [this] { mnuMimicPrepClick_Click(); });
+    window.setHandler(QStringLiteral("mnuMimicRefresh"), [this] { mnuMimicRefresh_Click(); });
+    window.setHandler(QStringLiteral("mnuMimicTile"), [this] { TileMimics(); });
+    window.setHandler(QStringLiteral("mnuMimicCascade"), [this] { CascadeMimics(); });
+    window.setHandler(QStringLiteral("mnuFileMimicLoad"), [this] { mnuFileMimicLoad_Click(); });
+    window.setHandler(QStringLiteral("mnuMimicReorder"), [this] { mnuMimicReorder_Click(); });
+    for (int i = 0; i <= MimicState::MaxMimic; ++i)
+        window.setHandler(QStringLiteral("mnuMimicDiag%1").arg(i), [this, i] { mnuMimicSelDiag_Click(i); });
+
+    Shutdown::Hooks &hooks = window.exitHooks();
+    hooks.saveMimicSet = [this] { return cmdSaveMimics_Click(); };
+    hooks.releaseMimicSet = [this] {
+        closeWindows();
+        m_mimic.MimicSet.clear();
+    };
+    m_coreUnload = hooks.unloadWindows;
+    hooks.unloadWindows = [this](const QString &prefix) {
+        if (prefix == QLatin1String("Mimic"))
+            closeWindows();
+        if (m_coreUnload)
+            m_coreUnload(prefix);
+    };
+}
+
+MimicAttachment::~MimicAttachment()
+{
+    if (m_operate)
+        m_operate->setTurnoutControl(nullptr);
+    if (m_link) {
+        LinkSession &session = m_link->session();
+        LinkSession::Services s = session.services();
+        s.loadMimicSet = nullptr;
+        session.setServices(s);
+    }
+    Shutdown::Hooks &hooks = m_window.exitHooks();
+    hooks.saveMimicSet = nullptr;
+    hooks.releaseMimicSet = nullptr;
+    hooks.unloadWindows = m_coreUnload;
+    for (const char *name : {"mnuMimicLoad", "mnuMimicSave", "mnuMimicNew", "mnuMimicPrepClick", "mnuMimicRefresh",
+                             "mnuMimicTile", "mnuMimicCascade", "mnuFileMimicLoad", "mnuMimicReorder"})
+        m_window.setHandler(QLatin1String(name), {});
+    for (int i = 0; i <= MimicState::MaxMimic; ++i)
+        m_window.setHandler(QStringLiteral("mnuMimicDiag%1").arg(i), {});
+    closeWindows();
+}
+
+int MimicAttachment::ask(const QString &text, int style, const QString &title)
+{
+    return m_window.messages().MsgBoxCentre(text, style, title);
+}
+
+QString MimicAttachment::lastMimicDir() const
+{
+    const QString dir = m_settings.GetSetting(QStringLiteral("Main"), QStringLiteral("LastMimicDir"));
+    return dir.isEmpty() ? m_state.sItemListDir : dir;
+}
+
+// ---- Binding ---------------------------------------------------------------------------------------------------
+
+void MimicAttachment::bindLink(LinkAttach &link)
+{
+    m_link = &link;
+    LinkSession &session = link.session();
+    LinkSession::Services s = session.services();
+    s.loadMimicSet = [this](const QString &path) {
+        m_state.bStartMimicAuto = true;
+        LoadMimicSet(path);
+    };
+    session.setServices(s);
+    m_panel.setForceAIUReport([this](int n) {
+        if (m_link)
+            if (CommandServer *server = m_link->session().server())
+                server->setForceAIUReport(n);
+    });
+    LinkController &controller = session.link();
+    connect(&controller, &LinkController::linkChanged, this, &MimicAttachment::applyMenuState);
+    connect(&controller, &LinkController::startupCompleted, this, &MimicAttachment::applyMenuState);
+    connect(&controller, &LinkController::aiuReportApplied, &m_panel, &MimicPanel::aiuReportApplied);
+}
+
+void MimicAttachment::bindOperate(OperateAttachment &operate)
+{
+    m_operate = &operate;
+    operate.setTurnoutControl(&m_panel);
+    m_panel.setOperate(&operate.host(), [&operate](int owner, int index) {
+        operate.panels().updateLinkedTurnout(owner, index);
+    });
+}
+
+// ---- The set -----------------------------------------------------------------------------------------------------
+
+void MimicAttachment::mnuMimicLoad_Click()
+{
+    if (m_mimic.lngMimicCount() != 0 && m_state.bMimicSetChanged) {
+        const int a = ask(QStringLiteral("Mimic Diagrams Currently Loaded have been Changed  \r\n\r\n"
+                                         "Loading a new Mimic Set will Replace these Diagrams   \r\n\r\n"
+                                         " -  Do you wish to Save the Current Mimic Set ?   "),
+                          51, QStringLiteral("Mimic Set Changed"));
+        if (a == 2)
+            return;
+        if (a == 6)
+            cmdSaveMimics_Click();
+    }
+    SaveRequest req{QStringLiteral("Morvane - Open Mimic Set"), lastMimicDir(), kFilter, QString(), QString()};
+    const QString path = FileDialogs::openPath(m_window, req);
+    if (path.isEmpty()) {
+        m_state.bStartMimicAuto = false;
+        return;
+    }
+    if (!LoadMimicSet(path))
+        return;
+    m_mimic.bMimicsHidden = true;
+    if (m_windows.empty())
+        return;
+    const QString first = m_windows.front()->windowTitle(), last = m_windows.back()->windowTitle();
+    const QString text =
+        m_windows.size() == 1
+            ? QStringLiteral("Selected Mimic Set has been Loaded    \r\n\r\n%1\r\n\r\n"
+                             "Do you wish to display the loaded Mimic Panel ?     ")
+                  .arg(first)
+            : QStringLiteral("Selected Mimic Set has been Loaded    \r\n\r\n%1  ... to ...   \r\n%2   \r\n\r\n"
+                             "Do you wish to display all loaded Mimic Panels ?     ")
+                  .arg(first, last);
+    if (ask(text, 68, QStringLiteral("Mimic Set Loaded")) == 6)
+        mnuMimicSelDiag_Click(0);
+}
+
+bool MimicAttachment::LoadMimicSet(const QString &path)
+{
+    const bool automatic = m_state.bStartMimicAuto;
+    const MimicFile::ReadResult r = m_panel.LoadMimicSet(path);
+    m_state.bStartMimicAuto = false;
+    if (!r.ok()) {
+        if (automatic)
+            setAutoLoad(false);
+        m_window.button(QStringLiteral("MimicAutoLoad"))->setToolTip(QStringLiteral("Auto Load Mimic Set"));
+        if (r.status == MimicFile::ReadResult::Status::BadHeader)
+            ask(QStringLiteral("This file does not appear to be a valid  \r\nMimic List for Morvane for Windows   \r\n\r\n"
+                               "Loading of the file will not proceed   "),
+                48, QStringLiteral("Incorrect File Format"));
+        else
+            ask(errorText(r.errorNumber, false) +
+                    (r.status == MimicFile::ReadResult::Status::Damaged ? QStringLiteral("\r\n\r\n") + r.detail +
+                                                                              QStringLiteral("\r\nThe loaded Mimic Set is unchanged")
+                                                                        : QString()),
+                48, QStringLiteral("Load Mimic Set Error"));
+        applyMenuState();
+        return false;
+    }
+    m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastMimicDir"), QFileInfo(path).absolutePath());
+    m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastMimicFile"), path);
+    if (automatic)
+        setAutoLoad(true);
+    m_window.button(QStringLiteral("MimicAutoLoad"))
+        ->setToolTip(QStringLiteral("Loaded - ") + QFileInfo(path).fileName());
+    m_mimic.bMimicsHidden = true;
+    applyMenuState();
+    return true;
+}
+
+bool MimicAttachment::cmdSaveMimics_Click()
+{
+    const QString dir = lastMimicDir();
+    QString file = m_mimic.sMimicSetFile;
+    if (file.isEmpty())
+        file = QStringLiteral("New-MimicList-") + QLocale::c().toString(QDate::currentDate(), QStringLiteral("dd-MMM-yy")) +
+               QStringLiteral(".lmd");
+    SaveRequest req{QStringLiteral("Morvane - Save Mimic List"), dir, kFilter, QString(), QFileInfo(file).completeBaseName()};
+    const QString path = FileDialogs::savePath(m_window, req);
+    if (path.isEmpty())
+        return false;
+    m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastMimicDir"), QFileInfo(path).absolutePath());
+    m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastMimicFile"), path);
+    const MimicFile::WriteResult w = m_panel.saveSet(path);
+    if (!w.ok()) {
+        const bool known = QList<int>{52, 54, 55, 58, 59, 74, 75, 76, 57, 61, 62, 63, 67, 68, 70, 71}.contains(w.errorNumber);
+        ask(errorText(w.errorNumber, true) + QStringLiteral("\r\n") + w.detail, 48,
+            known ? QStringLiteral("Save Error") : QStringLiteral("Program Error"));
+        return false;
+    }
+    return true;
+}
+
+void MimicAttachment::mnuMimicNew_Click()
+{
+    const int n = m_panel.newMimic();
+    if (n == 0)
+        return;
+    applyMenuState();
+    if (frmMimic *w = window(n)) {
+        w->show();
+        w->setWindowState(Qt::WindowNoState);
+    }
+    if (m_state.bMimicsTiled)
+        TileMimics();
+    else
+        CascadeMimics();
+    applyShowHideRule();
+    m_panel.MimicRefresh();
+}
+
+// ---- Windows -------------------------------------------------------------------------------------------------------
+
+frmMimic *MimicAttachment::window(int n) const
+{
+    for (frmMimic *w : m_windows)
+        if (w->iMimicNo() == n)
+            return w;
+    return nullptr;
+}
+
+void MimicAttachment::closeWindows()
+{
+    for (frmMimic *w : m_windows) {
+        m_state.windows.remove(w);
+        w->m_programClose = true;
+        delete w;
+    }
+    m_windows.clear();
+}
+
+void MimicAttachment::remakeWindows()
+{
+    closeWindows();
+    for (int n = 1; n <= m_mimic.lngMimicCount(); ++n) {
+        auto *w = new frmMimic(m_panel, n, &m_window);
+        frmMimic::Requests r;
+        r.operate = [this](frmMimic &win) { operate(win); };
+        r.closedByUser = [this](frmMimic &) {
+            applyMenuState();
+            applyShowHideRule();
+        };
+        r.arrange = [this](QChar key) { keyArrange(key); };
+        r.emergencyStop = [this] { m_window.InitiateEmStop(); };
+        r.oneClick = [this] { return m_mimic.bOneClickMode; };
+        r.tooltips = [this] { return m_state.bSystemFound && m_state.bConnected; };
+        r.message = [this](const QString &text, int style, const QString &title) { return ask(text, style, title); };
+        r.lastMimicDir = [this] { return lastMimicDir(); };
+        r.setLastMimicDir = [this](const QString &dir) {
+            m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastMimicDir"), dir);
+        };
+        w->setRequests(std::move(r));
+        m_state.windows.add(w, w->tag());
+        m_windows.push_back(w);
+    }
+    applyMenuState();
+}
+
+void MimicAttachment::keyArrange(QChar key)
+{
+    switch (key.unicode()) {
+    case u'T': TileMimics(); break;
+    case u'C': CascadeMimics(); break;
+    case u'D':
+        if (m_state.bMimicsTiled) {
+            m_state.iTileFirst = qMin(m_state.iTileFirst + m_state.iTileCols, m_mimic.lngMimicCount());
+            TileMimics();
+        }
+        break;
+    case u'U':
+        if (m_state.bMimicsTiled) {
+            m_state.iTileFirst = qMax(m_state.iTileFirst - m_state.iTileCols, 1);
+            TileMimics();
+        }
+        break;
+    case u'H':
+        HideMimics();
+        break;
+    default: break;
+    }
+}
+
+void MimicAttachment::placeWindow(frmMimic &w, const QPoint &at)
+{
+    w.setWindowState(Qt::WindowNoState);
+    w.move(at);
+    if (const clsMimic *m = m_mimic.diagram(w.iMimicNo()))
+        w.setGridLines(m->Options == 128);
+    m_window.setItemChecked(QStringLiteral("mnuMimicDiag%1").arg(w.iMimicNo()), true);
+    if (clsMimic *m = m_mimic.diagram(w.iMimicNo()))
+        m->Shown = true;
+    w.show();
+}
+
+void MimicAttachment::TileMimics()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    if (m_state.iTileCols == 0)
+        m_state.iTileCols = qMax(1, area.width() / kCellWidth);
+    if (m_state.iTileRows == 0)
+        m_state.iTileRows = qMax(1, area.height() / kCellHeight);
+    const int x0 = area.left() + (area.width() - m_state.iTileCols * kCellWidth) / 2;
+    const int y0 = area.top() + (area.height() - m_state.iTileRows * kCellHeight) / 2;
+    m_state.bMimicsTiled = true;
+    m_window.setItemChecked(QStringLiteral("mnuMimicCascade"), false);
+    m_window.setItemChecked(QStringLiteral("mnuMimicTile"), true);
+    m_settings.SaveSetting(QStringLiteral("Start"), QStringLiteral("ShowMimics"), QStringLiteral("Tiled"));
+    for (frmMimic *w : m_windows) {
+        w->hide();
+        m_window.setItemChecked(QStringLiteral("mnuMimicDiag%1").arg(w->iMimicNo()), false);
+    }
+    int c = 0, r = 0;
+    for (frmMimic *w : m_windows) {
+        if (w->iMimicNo() < m_state.iTileFirst)
+            continue;
+        const clsMimic *m = m_mimic.diagram(w->iMimicNo());
+        if (m && !m->NoArrange) {
+            placeWindow(*w, QPoint(x0 + c * kCellWidth, y0 + r * kCellHeight));
+            if (++c == m_state.iTileCols) {
+                c = 0;
+                ++r;
+            }
+        }
+        if (r == m_state.iTileRows)
+            break;
+    }
+}
+
+void MimicAttachment::CascadeMimics()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    m_state.bMimicsTiled = false;
+    m_window.setItemChecked(QStringLiteral("mnuMimicCascade"), true);
+    m_window.setItemChecked(QStringLiteral("mnuMimicTile"), false);
+    m_settings.SaveSetting(QStringLiteral("Start"), QStringLiteral("ShowMimics"), QStringLiteral("Cascade"));
+    for (frmMimic *w : m_windows) {
+        w->hide();
+        m_window.setItemChecked(QStringLiteral("mnuMimicDiag%1").arg(w->iMimicNo()), false);
+    }
+    int x = area.left(), y = area.top(), k = 0;
+    for (frmMimic *w : m_windows) {
+        const clsMimic *m = m_mimic.diagram(w->iMimicNo());
+        if (!m || m->NoArrange)
+            continue;
+        ++k;
+        x += kStep;
+        y += kStep;
+        placeWindow(*w, QPoint(x, y));
+        if (x + kCellWidth > area.left() + area.width() - kStep || y + kCellHeight > area.top() + area.height() - kStep ||
+            k == 8) {
+            x = area.left();
+            y = area.top();
+            k = 0;
+        }
+    }
+}
+
+void MimicAttachment::HideMimics()
+{
+    if (m_windows.empty())
+        return;
+    for (frmMimic *w : m_windows) {
+        w->hide();
+        m_window.setItemChecked(QStringLiteral("mnuMimicDiag%1").arg(w->iMimicNo()), false);
+    }
+    m_mimic.bMimicsHidden = true;
+    m_window.setItemCaption(QStringLiteral("mnuMimicDiag0"), QStringLiteral("Show All"));
+}
+
+void MimicAttachment::ShowMimics()
+{
+    if (m_windows.empty())
+        return;
+    for (frmMimic *w : m_windows) {
+        w->show();
+        m_window.setItemChecked(QStringLiteral("mnuMimicDiag%1").arg(w->iMimicNo()), true);
+    }
+    m_mimic.bMimicsHidden = false;
+    m_window.setItemCaption(QStringLiteral("mnuMimicDiag0"), QStringLiteral("Hide All"));
+}
+
+void MimicAttachment::applyShowHideRule()
+{
+    const int n = m_mimic.lngMimicCount();
+    if (n == 0)
+        return;
+    int shown = 0;
+    for (frmMimic *w : m_windows)
+        shown += w->isVisible() ? 1 : 0;
+    m_mimic.bMimicsHidden = !(shown > n / 2);
+    m_window.setItemCaption(QStringLiteral("mnuMimicDiag0"),
+                            m_mimic.bMimicsHidden ? QStringLiteral("Show All") : QStringLiteral("Hide All"));
+}
+
+void MimicAttachment::mnuMimicSelDiag_Click(int index)
+{
+    if (index == 0) {
+        if (m_mimic.lngMimicCount() == 0)
+            return;
+        if (m_mimic.bMimicsHidden) {
+            if (m_state.bMimicsTiled)
+                TileMimics();
+            else
+                CascadeMimics();
+            m_mimic.bMimicsHidden = false;
+            m_window.setItemCaption(QStringLiteral("mnuMimicDiag0"), QStringLiteral("Hide All"));
+        } else {
+            HideMimics();
+        }
+    } else {
+        frmMimic *w = window(index);
+        if (!w) {
+            ask(QStringLiteral("Selected Mimic Diagram Not Found "), 48, QStringLiteral("Mimic Set Error"));
+            return;
+        }
+        const bool shown = w->isVisible();
+        if (shown)
+            w->hide();
+        else {
+            w->show();
+            w->setWindowState(Qt::WindowNoState);
+            w->raise();
+        }
+        if (clsMimic *m = m_mimic.diagram(index))
+            m->Shown = !shown;
+        m_window.setItemChecked(QStringLiteral("mnuMimicDiag%1").arg(index), !shown);
+    }
+    applyShowHideRule();
+    m_panel.MimicRefresh();
+}
+
+void MimicAttachment::mnuMimicReorder_Click()
+{
+    if (m_reorder)
+        return;
+    HideMimics();
+    m_mimic.bMimicsHidden = true;
+    m_window.setItemCaption(QStringLiteral("mnuMimicDiag0"), QStringLiteral("Show All"));
+    m_reorder = new frmMimicReorder(m_panel, &m_window);
+    m_reorder->setOnClose([this] {
+        if (m_mimic.lngMimicCount() != 0) {
+            if (m_state.bMimicsTiled)
+                TileMimics();
+            else
+                CascadeMimics();
+            m_mimic.bMimicsHidden = false;
+            m_window.setItemCaption(QStringLiteral("mnuMimicDiag0"), QStringLiteral("Hide All"));
+            m_panel.UpdateLayoutPaths();
+            m_state.bMimicSetChanged = true;
+        }
+        m_reorder = nullptr;
+        applyMenuState();
+    });
+    applyMenuState();
+    m_reorder->show();
+}
+
+// ---- Modes and menus ------------------------------------------------------------------------------------------------
+
+void MimicAttachment::setMode(bool &flag, const QString &menu, const QString &button, const QString &offTip,
+                              const QString &onTip)
+{
+    const bool on = !flag;
+    if (on) {
+        // Only one mode at a time.
+        for (bool *other : {&m_mimic.bOneClickMode, &m_mimic.bEditMimicMode, &m_mimic.bFindRouteMode})
+            *other = false;
+        m_window.setItemChecked(QStringLiteral("mnuMimicPrepEdit"), false);
+        m_window.setItemChecked(QStringLiteral("mnuMimicPrepFind"), false);
+    }
+    flag = on;
+    m_window.setItemChecked(menu, on);
+    if (QAction *b = m_window.button(button)) {
+        b->setCheckable(true);
+        b->setChecked(on);
+        b->setToolTip(on ? onTip : offTip);
+    }
+    m_window.setButtonImage(button, on ? button + QStringLiteral("Active") : button);
+}
+
+void MimicAttachment::mnuMimicPrepClick_Click()
+{
+    setMode(m_mimic.bOneClickMode, QStringLiteral("mnuMimicPrepClick"), QStringLiteral("OneClick"),
+            QStringLiteral("Execute Actions with Single Click - Off"), QStringLiteral("Execute Actions with Single Click - On"));
+}
+
+void MimicAttachment::mnuMimicRefresh_Click()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_panel.MimicRefresh();
+    QApplication::restoreOverrideCursor();
+}
+
+void MimicAttachment::applyMenuState()
+{
+    const bool loaded = m_state.bMimicSetLoaded;
+    const bool connected = m_state.bConnected;
+    const int n = m_mimic.lngMimicCount();
+    m_window.setItemEnabled(QStringLiteral("mnuMimicLoad"), true);
+    m_window.setItemEnabled(QStringLiteral("mnuMimicSave"), loaded && !connected);
+    m_window.setItemEnabled(QStringLiteral("mnuMimicNew"), !connected && n < MimicState::MaxMimic);
+    // Route finding and editing have no window yet.
+    m_window.setItemEnabled(QStringLiteral("mnuMimicPrepFind"), false);
+    m_window.setItemEnabled(QStringLiteral("mnuMimicPrepEdit"), false);
+    m_window.setItemEnabled(QStringLiteral("mnuMimicReorder"), loaded && !connected && n > 1 && !m_reorder);
+    m_window.setButtonEnabled(QStringLiteral("FindRoute"), false);
+    m_window.setButtonEnabled(QStringLiteral("EditMimic"), false);
+    m_window.setItemEnabled(QStringLiteral("mnuMimicPrepClick"), loaded && connected);
+    m_window.setButtonEnabled(QStringLiteral("OneClick"), loaded && connected);
+    for (const char *name : {"mnuMimicRefresh", "mnuMimicSelDiag", "mnuMimicArrange", "mnuMimicCascade", "mnuMimicTile"})
+        m_window.setItemEnabled(QLatin1String(name), loaded);
+    m_window.setItemCaption(QStringLiteral("mnuMimicDiag0"),
+                            !loaded ? QStringLiteral("No Mimics Loaded")
+                                    : m_mimic.bMimicsHidden ? QStringLiteral("Show All") : QStringLiteral("Hide All"));
+    m_window.setItemEnabled(QStringLiteral("mnuMimicDiag0"), loaded && n > 0);
+    for (int i = 1; i <= MimicState::MaxMimic; ++i) {
+        const QString name = QStringLiteral("mnuMimicDiag%1").arg(i);
+        const clsMimic *m = m_mimic.diagram(i);
+        m_window.setItemVisible(name, m != nullptr);
+        m_window.setItemEnabled(name, m != nullptr);
+        m_window.setItemCaption(name, m ? two(i) + QLatin1Char(' ') + m->Title : QStringLiteral("Mimic ") + two(i));
+        const frmMimic *w = window(i);
+        m_window.setItemChecked(name, w && w->isVisible());
+    }
+}
+
+// ---- Automatic loading -----------------------------------------------------------------------------------------------
+
+void MimicAttachment::setAutoLoad(bool on)
+{
+    m_state.bAutoLoadMimics = on;
+    m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("AutoLoadMimics"), on ? QStringLiteral("1") : QStringLiteral("0"));
+    m_window.setItemChecked(QStringLiteral("mnuFileMimicLoad"), on);
+    m_window.setButtonImage(QStringLiteral("MimicAutoLoad"), on ? QStringLiteral("MimicLoadEnable") : QStringLiteral("MimicLoadDisable"));
+}
+
+void MimicAttachment::mnuFileMimicLoad_Click()
+{
+    const QString title = QStringLiteral("Mimic Set - Automatic Load");
+    if (m_state.bAutoLoadMimics) {
+        const int a = ask(QStringLiteral(" Automatic loading of the last-used Mimic Set    \r\n is currently performed when Morvane starts   "
+                                         "\r\n\r\n Do you wish to contine automatic loading ?   "),
+                          36, title);
+        setAutoLoad(a != 7);
+        return;
+    }
+    const int a = ask(QStringLiteral(" Automatic loading of the last-used Mimic Set   \r\n is currently disabled when Morvane starts   "
+                                     "\r\n\r\n Do you wish to commence automatic loading ?   "),
+                      36, title);
+    if (a == 7) {
+        setAutoLoad(false);
+        return;
+    }
+    const QString last = m_settings.GetSetting(QStringLiteral("Main"), QStringLiteral("LastMimicFile"), QStringLiteral("None"));
+    if (QFileInfo::exists(last)) {
+        m_state.bStartMimicAuto = true;
+        LoadMimicSet(last);
+        return;
+    }
+    setAutoLoad(false);
+    const int b = ask(QStringLiteral(" No Mimic Set has been loaded previously    \r\n To commence automatic loading you need     \r\n"
+                                     " to specify which Mimic Set to load         \r\n If no file is selected then automatic       \r\n"
+                                     " loading of a Mimic Set will be cancelled    \r\n\r\n Load a Mimic Set now ?     "),
+                      36, QStringLiteral(" Load Mimic Set"));
+    if (b == 7)
+        return;
+    m_state.bStartMimicAuto = true;
+    mnuMimicLoad_Click();
+    m_state.bStartMimicAuto = false;
+}
+
+// ---- Operating a cell -------------------------------------------------------------------------------------------------
+
+void MimicAttachment::operate(frmMimic &w)
+{
+    if (m_dblClickBusy)
+        return;
+    m_dblClickBusy = true;
+    if (m_state.log.bStatusLog())
+        m_state.log.trace(QStringLiteral("Mimic-DblClk Enter"));
+    const clsMimic *m = m_mimic.diagram(w.iMimicNo());
+    const int c = w.LastCol, r = w.LastRow;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const MimicPanel::CellAction done = m_panel.operateCell(w.iMimicNo(), c, r);
+    QApplication::restoreOverrideCursor();
+    if (done == MimicPanel::CellAction::NotConnected) {
+        w.MimicMsgBox(QStringLiteral("NCE Command Station Not Connected   \r\n\r\nThe turnout has not been operated   "), 48,
+                      QStringLiteral("Mimic Turnout"));
+    } else if (done == MimicPanel::CellAction::Link) {
+        const int target = m->CellLinkMimic(c, r);
+        if (target != 0 && m_mimic.active(target)) {
+            if (frmMimic *to = window(target)) {
+                to->show();
+                to->setWindowState(Qt::WindowNoState);
+                m_window.setItemChecked(QStringLiteral("mnuMimicDiag%1").arg(target), true);
+                to->ShowLinked(m->CellText(c, r));
+                to->raise();
+                to->activateWindow();
+            } else {
+                w.MimicMsgBox(QStringLiteral("Linked Mimic Diagram has been Deleted \r\n\r\nDelete this Link or Edit it to link to   \r\n"
+                                             "an Active Mimic Diagram in this Mimic Set   "),
+                              48, QStringLiteral("Linked Mimic Error"));
+            }
+        }
+    }
+    m_dblClickBusy = false;
+}

@@ -1,0 +1,84 @@
+// Attaches the mimic panel to the main window: the Mimic menu and its toolbar buttons, File > Auto Load Mimic
+// Set, one window per diagram with the Display Mimic entries, tiling and cascading, the link's automatic load
+// and AIU reports, the accessory panels' turnout service and the exit path's save. Created by the program after
+// the operate panels' attachment and destroyed before it.
+#pragma once
+
+#include "mimic/MimicPanel.h"
+#include "mimic/MimicState.h"
+#include "mimic/frmMimicReorder.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+class LinkAttach;
+class MorvaneState;
+class OperateAttachment;
+class Settings;
+class frmMimic;
+class frmMorvane;
+
+class MimicAttachment : public QObject
+{
+    Q_OBJECT
+public:
+    MimicAttachment(frmMorvane &window, MorvaneState &state, Settings &settings);
+    ~MimicAttachment() override;
+
+    MimicState &mimicState() { return m_mimic; }
+    MimicPanel &panel() { return m_panel; }
+    void bindLink(LinkAttach &link);
+    void bindOperate(OperateAttachment &operate);
+
+    // ---- The Mimic menu ---------------------------------------------------------------------------------------
+    void mnuMimicLoad_Click();
+    // Loads a set file as the menu, the automatic load and the auto-load switch do; true when loaded.
+    bool LoadMimicSet(const QString &path);
+    // Asks for a file and writes the whole set; true when written.
+    bool cmdSaveMimics_Click();
+    void mnuMimicNew_Click();
+    void mnuMimicPrepClick_Click();
+    void mnuMimicRefresh_Click();
+    void mnuMimicSelDiag_Click(int index);
+    void mnuFileMimicLoad_Click();
+    void mnuMimicReorder_Click();
+    frmMimicReorder *reorderDialog() const { return m_reorder; }
+    void TileMimics();
+    void CascadeMimics();
+    void HideMimics();
+    void ShowMimics();
+    // Every menu entry and button of the panel enabled exactly when it works now.
+    void applyMenuState();
+
+    // ---- Diagram windows ---------------------------------------------------------------------------------------
+    const std::vector<frmMimic *> &windows() const { return m_windows; }
+    frmMimic *window(int n) const;
+    // The double-click (or one-click) on a window's current cell.
+    void operate(frmMimic &w);
+
+private:
+    void remakeWindows();
+    void closeWindows();
+    void applyShowHideRule();
+    void placeWindow(frmMimic &w, const QPoint &at);
+    void setAutoLoad(bool on);
+    void setMode(bool &flag, const QString &menu, const QString &button, const QString &offTip, const QString &onTip);
+    void keyArrange(QChar key);
+    QString lastMimicDir() const;
+    int ask(const QString &text, int style, const QString &title);
+
+    frmMorvane &m_window;
+    MorvaneState &m_state;
+    Settings &m_settings;
+    MimicState m_mimic;
+    MimicPanel m_panel;
+    std::vector<frmMimic *> m_windows;
+    QPointer<LinkAttach> m_link;
+    OperateAttachment *m_operate = nullptr;
+    std::function<void(const QString &)> m_coreUnload;
+    bool m_dblClickBusy = false;
+    QPointer<frmMimicReorder> m_reorder;
+};

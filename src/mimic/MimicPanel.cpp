@@ -1,0 +1,850 @@
+#include "mimic/MimicPanel.h"
+
+#include "core/MorvaneState.h"
+#include "core/clsItem.h"
+#include "items/AccessoryOutputs.h"
+#include "mimic/CellPictures.h"
+#include "operate/AccessoryCommands.h"
+#include "operate/OperateHost.h"
+
+#include <QSet>
+
+namespace {
+
+constexpr int kLinkBase = 3000;
+constexpr int kLastAddress = 2044;
+constexpr quint16 kCommandedN = 0x0100, kShownN = 0x0200, kMismatch = 0x0400, kNotReported = 0x0800,
+                  kManual = 0x0040, kLinkAlwaysN = 0x0080, kLinked = 0x1000, kSecondLeg = 0x2000, kInverted = 0x4000;
+constexpr quint16 kLeg2Commanded = 0x0800, kLeg2Shown = 0x1000, kLeg2Mismatch = 0x2000;
+constexpr quint16 kBlockOccupied = 0x0800, kBlockOnMimic = 0x1000;
+
+bool validAddress(int a) { return a >= 1 && a <= kLastAddress; }
+
+int location(int n, int c, int r) { return n * 256 + c * 16 + r; }
+
+} // namespace
+
+MimicPanel::MimicPanel(MimicState &mimic, MorvaneState &shared, QObject *parent)
+    : QObject(parent), m_mimic(mimic), m_ms(shared)
+{
+}
+
+void MimicPanel::setOperate(OperateHost *host, std::function<void(int, int)> notifyPanel)
+{
+    m_host = host;
+    m_notify = std::move(notifyPanel);
+}
+
+void MimicPanel::log(const QString &text)
+{
+    if (m_ms.log.bStatusLog())
+        m_ms.log.trace(text);
+}
+
+quint16 MimicPanel::word(int a, int w) const
+{
+    return a >= 0 && a < MorvaneState::Turnouts ? quint16(m_ms.TurnoutTable[size_t(a)][size_t(w)]) : 0;
+}
+
+void MimicPanel::setWord(int a, int w, quint16 v)
+{
+    if (a >= 0 && a < MorvaneState::Turnouts)
+        m_ms.TurnoutTable[size_t(a)][size_t(w)] = std::int16_t(v);
+}
+
+void MimicPanel::setBit(int a, int w, quint16 bit, bool on)
+{
+    setWord(a, w, on ? quint16(word(a, w) | bit) : quint16(word(a, w) & ~bit));
+}
+
+// ---- The set ----------------------------------------------------------------------------------------------------
+
+void MimicPanel::fillTable()
+{
+    for (auto &row : m_mimic.MimicTable)
+        row = {};
+    for (int n = 1; n <= m_mimic.lngMimicCount(); ++n)
+        m_mimic.MimicTable[size_t(n)] = {m_mimic.MimicSet[size_t(n - 1)].Title, QString::number(n),
+                                         QStringLiteral("0000"), QStringLiteral("A")};
+}
+
+MimicFile::ReadResult MimicPanel::LoadMimicSet(const QString &path)
+{
+    MimicFile::ReadResult r = MimicFile::read(path);
+    if (!r.ok())
+        return r;
+    UnloadMimics();
+    m_mimic.MimicSet = r.diagrams;
+    m_mimic.sMimicSetFile = path;
+    fillTable();
+    for (QString &name : m_ms.BlockNames)
+        name.clear();
+    // Blocks drawn on the new diagrams, and the first name each block is given there.
+    for (const clsMimic &m : m_mimic.MimicSet)
+        for (int r2 = 0; r2 < clsMimic::Size; ++r2)
+            for (int c = 0; c < clsMimic::Size; ++c) {
+                const int b = m.blockOf(c, r2);
+                if (b == 0)
+                    continue;
+                m_ms.BlockTable[size_t(b)] = std::int16_t(quint16(m_ms.BlockTable[size_t(b)]) | kBlockOnMimic);
+                if (!m.CellBlockName(c, r2).isEmpty() && m_ms.BlockNames[size_t(b)].isEmpty())
+                    m_ms.BlockNames[size_t(b)] = m.CellBlockName(c, r2);
+            }
+    m_ms.bMimicSetLoaded = true;
+    m_ms.bMimicSetChanged = r.noBlocks || r.noPaths;
+    BuildBlockAdjacency();
+    BuildBlockElements();
+    for (int n = 1; n <= m_mimic.lngMimicCount(); ++n)
+        DisplayMimicData(n);
+    UpdateLayoutPaths();
+    if (m_ms.iNumDetAIUs != 0) {
+        for (auto &entry : m_ms.TurnoutTable)
+            entry[0] = std::int16_t(quint16(entry[0]) | kNotReported);
+        if (m_forceAiu)
+            m_forceAiu(2 * m_ms.iNumDetAIUs);
+    }
+    emit setReplaced();
+    return r;
+}
+
+MimicFile::WriteResult MimicPanel::saveSet(const QString &path)
+{
+    for (clsMimic &m : m_mimic.MimicSet)
+        for (int r = 0; r < clsMimic::Size; ++r)
+            for (int c = 0; c < clsMimic::Size; ++c)
+                m.setCellBlock(c, r, m.CellBlock(c, r) & ~clsMimic::BlockOccupied);
+    MimicFile::WriteResult w = MimicFile::write(path, m_mimic.MimicSet);
+    if (w.ok()) {
+        m_mimic.sMimicSetFile = path;
+        m_ms.bMimicSetChanged = false;
+    }
+    for (int n = 1; n <= m_mimic.lngMimicCount(); ++n)
+        emit diagramChanged(n);
+    return w;
+}
+
+void MimicPanel::UnloadMimics()
+{
+    m_mimic.MimicSet.clear();
+    fillTable();
+    m_ms.bMimicSetLoaded = false;
+    for (auto &entry : m_ms.TurnoutTable)
+        entry[2] = entry[5] = 0;
+    for (QString &name : m_ms.BlockNames)
+        name.clear();
+    // No block is drawn on a loaded diagram any more.
+    for (auto &w : m_ms.BlockTable)
+        w = std::int16_t(quint16(w) & ~kBlockOnMimic);
+    emit setReplaced();
+}
+
+int MimicPanel::newMimic()
+{
+    if (m_mimic.lngMimicCount() >= MimicState::MaxMimic)
+        return 0;
+    const int n = m_mimic.lngMimicCount() + 1;
+    clsMimic m = clsMimic::blank();
+    QString title = QStringLiteral("New Layout Mimic #%1").arg(n);
+    for (int i = 0; i < n; ++i)
+        if (m_mimic.MimicTable[size_t(i)][0].compare(title, Qt::CaseInsensitive) == 0) {
+            title += QLatin1Char('#');
+            break;
+        }
+    m.Title = title;
+    m.Number = std::int16_t(n);
+    m.Options = 128;
+    m_mimic.MimicSet.push_back(m);
+    m_mimic.MimicTable[size_t(n)] = {title, QString::number(n), QStringLiteral("0000"), QStringLiteral("A")};
+    m_ms.bMimicSetLoaded = true;
+    DisplayMimicData(n);
+    emit setReplaced();
+    return n;
+}
+
+bool MimicPanel::reorder(const std::vector<int> &order)
+{
+    const int n = m_mimic.lngMimicCount();
+    std::vector<int> full;
+    std::vector<bool> seen(size_t(n + 1), false);
+    for (int old : order) {
+        if (old < 1 || old > n || seen[size_t(old)])
+            return false;
+        seen[size_t(old)] = true;
+        full.push_back(old);
+    }
+    for (int old = 1; old <= n; ++old)
+        if (!seen[size_t(old)])
+            full.push_back(old);
+    std::vector<int> newNumber(size_t(n + 1), 0);
+    for (size_t i = 0; i < full.size(); ++i)
+        newNumber[size_t(full[i])] = int(i) + 1;
+
+    std::vector<clsMimic> set;
+    for (int old : full) {
+        clsMimic m = m_mimic.MimicSet[size_t(old - 1)];
+        m.Number = std::int16_t(newNumber[size_t(old)]);
+        for (int r = 0; r < clsMimic::Size; ++r)
+            for (int c = 0; c < clsMimic::Size; ++c) {
+                const int t = m.CellLinkMimic(c, r);
+                if (t >= 1 && t <= n)
+                    m.setCellLinkMimic(c, r, std::uint8_t(newNumber[size_t(t)]));
+            }
+        set.push_back(std::move(m));
+    }
+    m_mimic.MimicSet = std::move(set);
+    fillTable();
+    rebuildTurnoutLocations();
+    for (int k = 1; k <= n; ++k)
+        DisplayMimicData(k);
+    UpdateLayoutPaths();
+    m_ms.bMimicSetChanged = true;
+    emit setReplaced();
+    return true;
+}
+
+// ---- Drawing ------------------------------------------------------------------------------------------------------
+
+void MimicPanel::DisplayMimicData(int n)
+{
+    clsMimic *m = m_mimic.diagram(n);
+    if (!m)
+        return;
+    for (int r = 0; r < clsMimic::Size; ++r)
+        for (int c = 0; c < clsMimic::Size; ++c) {
+            const std::uint8_t e = m->CellElement(c, r);
+            const int k = clsMimic::displayClass(e);
+            const quint16 attr = m->CellAttrib(c, r);
+            int picture = k;
+            if (k >= 9 && k <= 12) {
+                const int t = m->CellTurnout(c, r);
+                if (t > 0 && t <= kLastAddress && word(t, 1) != 0) {
+                    setWord(t, 2, quint16(location(n, c, r)));
+                    picture = (word(t, 0) & kShownN) ? 2 * k + 12 : 2 * k + 13;
+                } else if (t > kLastAddress && validAddress(t - kLinkBase) && word(t - kLinkBase, 1) != 0) {
+                    const int u = t - kLinkBase;
+                    setWord(u, 5, quint16(location(n, c, r)));
+                    const bool normal = bool(word(u, 0) & kShownN) != bool(word(u, 0) & kInverted);
+                    picture = normal ? 2 * k + 12 : 2 * k + 13;
+                }
+            } else if (((k >= 2 && k <= 8) || k == 13 || k == 14) && (attr & clsMimic::AttrOpenPath)) {
+                picture = 2 * k + 12;
+            } else if (k >= 16 && k <= 19) {
+                picture = k + 51;
+            }
+            const QString &key = CellPictures::key(picture);
+            if (key.size() == 5) {
+                m->setCellElement(c, r, std::uint8_t(key.mid(1, 2).toUInt(nullptr, 16)));
+                m->setCellPath(c, r, std::uint8_t(key.mid(3, 2).toUInt(nullptr, 16)));
+            }
+        }
+    emit diagramChanged(n);
+}
+
+namespace {
+// The element class the block builders use: 1 empty, 2-8 tracks, 9-12 turnouts A-D, 13-14 links, 15 the rest.
+int blockClass(std::uint8_t e)
+{
+    if (e == 0)
+        return 1;
+    if (e >= 0x10 && e <= 0x7F)
+        return (e >> 4) + 1;
+    if (e >= 0xA0 && e <= 0xDF)
+        return (e >> 4) - 1;
+    if (e >= 0xE0)
+        return (e >> 4) - 1;
+    return 15;
+}
+QString f4(int v) { return QStringLiteral("%1").arg(v, 4, 10, QLatin1Char('0')); }
+} // namespace
+
+void MimicPanel::BuildBlockAdjacency()
+{
+    auto &west = m_ms.BlockWestAdj;
+    auto &east = m_ms.BlockEastAdj;
+    for (QString &s : west)
+        s.clear();
+    for (QString &s : east)
+        s.clear();
+    const int count = m_mimic.lngMimicCount();
+    for (int n = 1; n <= count; ++n) {
+        const clsMimic &m = m_mimic.MimicSet[size_t(n - 1)];
+        // A rule that would look outside the grid is skipped: such a cell has no neighbour there.
+        auto blockAt = [&m](int c, int r) { return clsMimic::inGrid(c, r) ? m.blockOf(c, r) : 0; };
+        auto elementAt = [&m](int c, int r) { return clsMimic::inGrid(c, r) ? m.CellElement(c, r) : std::uint8_t(0); };
+        auto turnoutAt = [&m](int c, int r) { return clsMimic::inGrid(c, r) ? int(m.CellTurnout(c, r)) : 0; };
+        for (int r = 0; r < clsMimic::Size; ++r) {
+            int carried = 0;
+            for (int c = 0; c < clsMimic::Size; ++c) {
+                int cur = m.blockOf(c, r);
+                const std::uint8_t e = m.CellElement(c, r);
+                const int k = blockClass(e);
+                const int own = m.CellTurnout(c, r);
+                if (k == 13 || k == 14) {
+                    const QString s = m.CellText(c, r);
+                    const clsMimic *target = m_mimic.diagram(m.CellLinkMimic(c, r));
+                    if (s.isEmpty() || !target) {
+                        carried = 0;
+                        continue;
+                    }
+                    cur = k == 13 ? blockAt(c + 1, r) : blockAt(c - 1, r);
+                    int pc = -1, pr = -1;
+                    for (int tr = 0; tr < clsMimic::Size && pc < 0; ++tr)
+                        for (int tc = 0; tc < clsMimic::Size && pc < 0; ++tc)
+                            if (target->CellText(tc, tr) == s && target->CellElement(tc, tr) >= 0xE0) {
+                                pc = tc;
+                                pr = tr;
+                            }
+                    if (pc < 0) {
+                        carried = 0;
+                        continue;
+                    }
+                    const bool partnerEast = target->CellElement(pc, pr) < 0xF0;
+                    auto partnerBlock = [&](int dc) { return clsMimic::inGrid(pc + dc, pr) ? target->blockOf(pc + dc, pr) : 0; };
+                    if (k == 13) {
+                        if (partnerEast) {
+                            const int nb = partnerBlock(1);
+                            if (nb != cur && nb != 0) {
+                                west[size_t(cur)] += QStringLiteral("X0000B") + f4(nb);
+                                west[size_t(nb)] += QStringLiteral("X0000B") + f4(cur);
+                            } else if (nb == cur) {
+                                west[size_t(cur)] += QStringLiteral("L0000B") + f4(cur);
+                            }
+                        }
+                        carried = cur;
+                    } else {
+                        if (!partnerEast) {
+                            const int nb = partnerBlock(-1);
+                            if (nb != cur && nb != 0) {
+                                east[size_t(cur)] += QStringLiteral("X0000B") + f4(nb);
+                                east[size_t(nb)] += QStringLiteral("X0000B") + f4(cur);
+                            } else if (nb == cur) {
+                                west[size_t(cur)] += QStringLiteral("L0000B") + f4(cur);
+                            }
+                        } else {
+                            const int nb = partnerBlock(1);
+                            if (nb != cur && nb != 0) {
+                                east[size_t(cur)] += QStringLiteral("x0000b") + f4(nb);
+                                west[size_t(nb)] += QStringLiteral("x0000b") + f4(cur);
+                            }
+                        }
+                        carried = 0;
+                    }
+                    continue;
+                }
+                // West side, against the block carried from the cell before.
+                if (cur != carried && carried != 0) {
+                    const int w = carried;
+                    auto boundary = [&](int lc, int lr, QChar letter) {
+                        const std::uint8_t le = elementAt(lc, lr);
+                        if (clsMimic::isTurnout(le)) {
+                            const int t = turnoutAt(lc, lr);
+                            west[size_t(cur)] += letter + f4(t) + QLatin1Char('b') + f4(w);
+                            east[size_t(w)] += letter + f4(t) + QLatin1Char('b') + f4(cur);
+                        } else {
+                            west[size_t(cur)] += QStringLiteral("x0000b") + f4(w);
+                            east[size_t(w)] += QStringLiteral("x0000b") + f4(cur);
+                        }
+                    };
+                    if ((k >= 2 && k <= 6) || k == 9 || k == 15)
+                        boundary(c - 1, r, u'n');
+                    else if (k == 7)
+                        boundary(c - 1, r - 1, u'r');
+                    else if (k == 8)
+                        boundary(c - 1, r + 1, u'r');
+                    else if (k >= 10 && k <= 12) {
+                        const int t1 = clsMimic::isTurnout(elementAt(c - 1, r)) ? turnoutAt(c - 1, r) : own;
+                        west[size_t(cur)] += QStringLiteral("n") + f4(t1) + QLatin1Char('b') + f4(w);
+                        east[size_t(w)] += QStringLiteral("n") + f4(own) + QLatin1Char('b') + f4(cur);
+                    }
+                }
+                // East side.
+                auto across = [&](int nc, int nr, std::uint8_t turnoutKind) {
+                    const int nb = blockAt(nc, nr);
+                    if (nb == cur || nb == 0)
+                        return;
+                    const std::uint8_t ne = elementAt(nc, nr);
+                    if ((ne >> 4) == turnoutKind) {
+                        const int t = turnoutAt(nc, nr);
+                        east[size_t(cur)] += QStringLiteral("r") + f4(t) + QLatin1Char('b') + f4(nb);
+                        west[size_t(nb)] += QStringLiteral("r") + f4(t) + QLatin1Char('b') + f4(cur);
+                    } else {
+                        east[size_t(cur)] += QStringLiteral("x0000b") + f4(nb);
+                        west[size_t(nb)] += QStringLiteral("x0000b") + f4(cur);
+                    }
+                };
+                auto diverging = [&](int nc, int nr, bool eastward) {
+                    const int nb = blockAt(nc, nr);
+                    if (nb == cur || nb == 0)
+                        return;
+                    (eastward ? east : west)[size_t(cur)] += QStringLiteral("r") + f4(own) + QLatin1Char('b') + f4(nb);
+                    (eastward ? west : east)[size_t(nb)] += QStringLiteral("r") + f4(own) + QLatin1Char('b') + f4(cur);
+                };
+                switch (k) {
+                case 3: across(c + 1, r - 1, 0xD); break;
+                case 5: across(c + 1, r + 1, 0xB); break;
+                case 7: across(c + 1, r + 1, 0xB); break;
+                case 8: across(c + 1, r - 1, 0xD); break;
+                case 9: diverging(c + 1, r - 1, true); break;
+                case 10: diverging(c - 1, r - 1, false); break;
+                case 11: diverging(c + 1, r + 1, true); break;
+                case 12: diverging(c - 1, r + 1, false); break;
+                default: break;
+                }
+                carried = (k == 2 || k == 4 || k == 6 || (k >= 9 && k <= 12)) ? cur : 0;
+            }
+        }
+    }
+}
+
+void MimicPanel::BuildBlockElements()
+{
+    for (QString &s : m_mimic.BlockElements)
+        s.clear();
+    for (const clsMimic &m : m_mimic.MimicSet)
+        for (int c = 0; c < clsMimic::Size; ++c)
+            for (int r = 0; r < clsMimic::Size; ++r) {
+                const std::uint8_t e = m.CellElement(c, r);
+                const int t = clsMimic::isTurnout(e) ? m.CellTurnout(c, r) : 0;
+                m_mimic.BlockElements[size_t(m.blockOf(c, r))] +=
+                    QStringLiteral("e%1t").arg(blockClass(e), 2, 10, QLatin1Char('0')) + f4(t);
+            }
+}
+
+void MimicPanel::rebuildTurnoutLocations()
+{
+    for (auto &entry : m_ms.TurnoutTable)
+        entry[2] = entry[5] = 0;
+    for (int n = 1; n <= m_mimic.lngMimicCount(); ++n) {
+        const clsMimic &m = m_mimic.MimicSet[size_t(n - 1)];
+        for (int r = 0; r < clsMimic::Size; ++r)
+            for (int c = 0; c < clsMimic::Size; ++c) {
+                if (!clsMimic::isTurnout(m.CellElement(c, r)))
+                    continue;
+                const int t = m.CellTurnout(c, r);
+                if (validAddress(t) && word(t, 1) != 0)
+                    setWord(t, 2, quint16(location(n, c, r)));
+                else if (validAddress(t - kLinkBase) && word(t - kLinkBase, 1) != 0)
+                    setWord(t - kLinkBase, 5, quint16(location(n, c, r)));
+            }
+    }
+}
+
+void MimicPanel::UpdateBlockDetect(int block)
+{
+    if (block <= 0 || block >= MorvaneState::Turnouts)
+        return;
+    const bool occupied = quint16(m_ms.BlockTable[size_t(block)]) & kBlockOccupied;
+    for (int n = 1; n <= m_mimic.lngMimicCount(); ++n) {
+        clsMimic &m = m_mimic.MimicSet[size_t(n - 1)];
+        bool changed = false;
+        for (int r = 0; r < clsMimic::Size; ++r)
+            for (int c = 0; c < clsMimic::Size; ++c) {
+                if (m.blockOf(c, r) != block)
+                    continue;
+                const std::uint8_t e = m.CellElement(c, r);
+                if (!(e == clsMimic::Terminal || ((e & 15) != 0 && e >= 0x10 && e < 0xE0)))
+                    continue;
+                const quint16 was = m.CellBlock(c, r);
+                const quint16 now = occupied ? quint16(was | clsMimic::BlockOccupied) : quint16(was & ~clsMimic::BlockOccupied);
+                if (now != was) {
+                    m.setCellBlock(c, r, now);
+                    changed = true;
+                }
+            }
+        if (changed)
+            emit diagramChanged(n);
+    }
+}
+
+void MimicPanel::MimicRefresh()
+{
+    for (int n = 1; n <= m_mimic.lngMimicCount(); ++n)
+        DisplayMimicData(n);
+    UpdateLayoutPaths();
+    if (m_ms.iNumDetAIUs != 0 && m_ms.bConnected) {
+        for (int i = 0; i < m_ms.iNumDetAIUs && i < 64; ++i) {
+            clsNCECab &cab = m_ms.CabList[size_t(m_ms.DetAIUList[size_t(i)] & 63)];
+            QString rec = cab.Loco(1);
+            if (rec.size() >= 28) {
+                rec.replace(26, 2, QStringLiteral("00"));
+                cab.setLoco(1, rec);
+            }
+        }
+        if (m_forceAiu)
+            m_forceAiu(2 * m_ms.iNumDetAIUs);
+    }
+}
+
+MimicPanel::CellAction MimicPanel::operateCell(int n, int c, int r)
+{
+    const clsMimic *m = m_mimic.diagram(n);
+    if (!m || !clsMimic::inGrid(c, r))
+        return CellAction::None;
+    const std::uint8_t e = m->CellElement(c, r);
+    if (clsMimic::isLink(e))
+        return CellAction::Link;
+    if (!clsMimic::isTurnout(e))
+        return CellAction::None;
+    if (m->CellAttrib(c, r) & clsMimic::AttrItalic)
+        return CellAction::Manual;
+    if (!m_ms.bConnected)
+        return CellAction::NotConnected;
+    rebuildTurnoutLocations();
+    int t = m->CellTurnout(c, r);
+    UpdateTurnoutState(t, u'F', 0, 0);
+    return CellAction::Operated;
+}
+
+void MimicPanel::aiuReportApplied(const AiuReportEffects &effects)
+{
+    if (!m_ms.bMimicSetLoaded)
+        return;
+    for (int block : effects.blocks)
+        UpdateBlockDetect(block);
+    for (int t : effects.turnouts) {
+        UpdateChangedTODirn(t);
+        UpdateChangedTOPath(t);
+    }
+}
+
+// ---- Turnouts ------------------------------------------------------------------------------------------------------
+
+void MimicPanel::recomputeMismatch(int a)
+{
+    const quint16 w0 = word(a, 0);
+    setBit(a, 0, kMismatch, bool(w0 & kCommandedN) != bool(w0 & kShownN));
+    if (w0 & kSecondLeg) {
+        const quint16 w4 = word(a, 4);
+        setBit(a, 4, kLeg2Mismatch, bool(w4 & kLeg2Commanded) != bool(w4 & kLeg2Shown));
+    }
+}
+
+// An unsensed address shows what it was commanded: its state bit, its owner's output byte and list column.
+void MimicPanel::showPosition(int a, bool normal)
+{
+    setBit(a, 0, kShownN, normal);
+    const int b = a - 1;
+    auto &byte = m_ms.TurnoutStates[size_t(b / 8)];
+    byte = normal ? std::uint8_t(byte | (1u << (b % 8))) : std::uint8_t(byte & ~(1u << (b % 8)));
+    const int owner = word(a, 1);
+    if (owner <= 0 || !m_host)
+        return;
+    clsItem *item = m_host->item(owner - 1);
+    if (!item)
+        return;
+    const int o = word(a, 0) & 7;
+    const std::uint8_t f = item->FunctionsLow();
+    item->setFunctionsLow(normal ? std::uint8_t(f | (1u << o)) : std::uint8_t(f & ~(1u << o)));
+    m_host->setListCell(QStringLiteral("L%1").arg(owner), QStringLiteral("Funct 1-8"),
+                        AccessoryCommands::outputColumn(item->FunctionsLow(), AccessoryOutputs::of(*item).count));
+    m_ms.bAcsyStatusChanged = true;
+}
+
+void MimicPanel::notifyPanel(int a, bool normal)
+{
+    const int owner = word(a, 1);
+    if (owner > 0 && m_notify)
+        m_notify(owner, 2 * (word(a, 0) & 0x0F) + (normal ? 0 : 1));
+}
+
+QChar MimicPanel::updateTurnoutState(int turnout, QChar direction)
+{
+    return UpdateTurnoutState(turnout, direction, 0, 0);
+}
+
+QChar MimicPanel::UpdateTurnoutState(int &turnout, QChar direction, int row, int col)
+{
+    log(QStringLiteral("UpdateTurnoutState - TO=%1").arg(turnout));
+    bool leg2 = false;
+    bool normal;
+    int t = turnout;
+    if (turnout > kLastAddress) {
+        t = turnout - kLinkBase;
+        if (!validAddress(t))
+            return direction == u'R' ? u'R' : u'N';
+        leg2 = true;
+        const bool inverted = word(t, 0) & kInverted;
+        if (direction == u'F') {
+            setWord(t, 4, word(t, 4) ^ kLeg2Commanded);
+            normal = word(t, 4) & kLeg2Commanded;
+        } else {
+            normal = direction != u'R';
+        }
+        if (inverted)
+            normal = !normal;
+    } else {
+        if (!validAddress(t))
+            return direction == u'R' ? u'R' : u'N';
+        if (direction == u'F')
+            normal = !(word(t, 0) & kCommandedN);
+        else
+            normal = direction != u'R';
+        leg2 = word(t, 0) & kSecondLeg;
+    }
+    turnout = t;
+    const quint16 w0 = word(t, 0);
+    const bool inverted = w0 & kInverted;
+    setBit(t, 0, kCommandedN, normal);
+    if (leg2)
+        setBit(t, 4, kLeg2Commanded, normal != inverted);
+    recomputeMismatch(t);
+
+    bool redraw = false;
+    if (word(t, 3) == 0) {
+        showPosition(t, normal);
+        redraw = true;
+    }
+    if (leg2 && (word(t, 4) & 0x3FF) == 0) {
+        setBit(t, 4, kLeg2Shown, word(t, 4) & kLeg2Commanded);
+        redraw = true;
+    }
+    recomputeMismatch(t);
+
+    if ((w0 & kLinked) && !(w0 & kSecondLeg)) {
+        const int l = word(t, 4) & 0x7FF;
+        if (validAddress(l) && l != t) {
+            const bool q = (w0 & kLinkAlwaysN) ? true : (inverted ? !normal : normal);
+            setBit(l, 0, kCommandedN, q);
+            if (const auto cmd = AccessoryCommands::output(l, q))
+                GenCmdPkt(*cmd, l, q ? u'N' : u'R', 0, 0);
+            if (word(l, 3) == 0) {
+                showPosition(l, q);
+                redraw = true;
+            }
+            recomputeMismatch(l);
+            notifyPanel(l, q);
+        }
+    }
+    if (const auto cmd = AccessoryCommands::output(t, normal))
+        GenCmdPkt(*cmd, t, normal ? u'N' : u'R', row, col);
+    notifyPanel(t, normal);
+    if (redraw && m_ms.bMimicSetLoaded)
+        UpdateTurnoutDirns();
+    return normal ? u'N' : u'R';
+}
+
+void MimicPanel::SetTurnoutConnect(int turnout, QChar direction)
+{
+    if (!validAddress(turnout))
+        return;
+    const bool normal = direction != u'R';
+    setBit(turnout, 0, kCommandedN, normal);
+    const quint16 w0 = word(turnout, 0);
+    const bool leg2 = w0 & (kLinked | kSecondLeg);
+    if (leg2)
+        setBit(turnout, 4, kLeg2Commanded, normal != bool(w0 & kInverted));
+    if ((word(turnout, 3) & 0x3FF) == 0)
+        showPosition(turnout, normal);
+    if (leg2 && (word(turnout, 4) & 0x3FF) == 0)
+        setBit(turnout, 4, kLeg2Shown, word(turnout, 4) & kLeg2Commanded);
+    if (m_ms.bMimicSetLoaded)
+        UpdateTurnoutDirns();
+    recomputeMismatch(turnout);
+    moveCell(word(turnout, 2), turnout, normal, word(turnout, 0) & kMismatch);
+    if (leg2 && word(turnout, 5) != 0)
+        moveCell(word(turnout, 5), turnout + kLinkBase, normal != bool(w0 & kInverted), word(turnout, 4) & kLeg2Mismatch);
+}
+
+QueueResult MimicPanel::GenCmdPkt(const QByteArray &command, int turnout, QChar direction, int row, int col)
+{
+    const QueueResult q = m_ms.queue.GenCmdPkt(command, turnout, row, col);
+    log(QStringLiteral("GenCmdPkt - T%1 %2").arg(turnout).arg(direction));
+    if (!validAddress(turnout))
+        return q;
+    const bool normal = direction == u'N';
+    moveCell(word(turnout, 2), turnout, normal, word(turnout, 0) & kMismatch);
+    if ((word(turnout, 0) & kSecondLeg) && word(turnout, 5) != 0) {
+        const bool inverted = word(turnout, 0) & kInverted;
+        moveCell(word(turnout, 5), turnout + kLinkBase, normal != inverted, word(turnout, 4) & kLeg2Mismatch);
+    }
+    return q;
+}
+
+// Sets the position of the turnout cell at a location word. The cell must still hold that turnout: a location
+// that no longer matches the diagram changes nothing.
+void MimicPanel::moveCell(int loc, int expectTurnout, bool normal, bool red)
+{
+    if (loc == 0)
+        return;
+    const int n = loc >> 8, c = (loc & 0xFF) >> 4, r = loc & 15;
+    clsMimic *m = m_mimic.diagram(n);
+    if (!m || !clsMimic::isTurnout(m->CellElement(c, r)) || m->CellTurnout(c, r) != expectTurnout)
+        return;
+    const std::uint8_t e = m->CellElement(c, r);
+    m->setCellElement(c, r, normal ? std::uint8_t((e | 4) & ~8) : std::uint8_t((e | 8) & ~4));
+    const quint16 a = m->CellAttrib(c, r);
+    m->setCellAttrib(c, r, red ? quint16(a | clsMimic::AttrRedNumber) : quint16(a & ~clsMimic::AttrRedNumber));
+    updateTurnoutConnect(n, c, r);
+    UpdateTurnoutPaths(expectTurnout > kLinkBase ? expectTurnout - kLinkBase : expectTurnout, expectTurnout > kLinkBase);
+    emit diagramChanged(n);
+}
+
+void MimicPanel::updateTurnoutConnect(int n, int c, int r)
+{
+    clsMimic *m = m_mimic.diagram(n);
+    if (!m || !clsMimic::isTurnout(m->CellElement(c, r)))
+        return;
+    m->setCellPath(c, r, clsMimic::shapePath(m->CellElement(c, r)));
+    emit diagramChanged(n);
+}
+
+// ---- Paths ---------------------------------------------------------------------------------------------------------
+
+void MimicPanel::UpdateTurnoutPaths(int turnout, bool leg2)
+{
+    if (!validAddress(turnout) || word(turnout, 1) == 0)
+        return;
+    log(QStringLiteral("UpdateTurnoutPaths - TO=%1").arg(turnout));
+    const int loc = word(turnout, leg2 ? 5 : 2);
+    const int m0 = loc >> 8;
+    const clsMimic *m = m_mimic.diagram(m0);
+    if (!m)
+        return;
+    const int c0 = (loc & 0xFF) >> 4, r0 = loc & 15;
+    const std::uint8_t e = m->CellElement(c0, r0);
+    if (!clsMimic::isTurnout(e))
+        return;
+    const std::uint8_t p = m->CellPath(c0, r0);
+    const int hi = e >> 4;
+    const int dir = (hi == 0xA || hi == 0xC) ? 1 : -1;
+    QList<int> touched;
+    walk(m0, c0 + dir, r0 + 2 - (p >> 4), dir, 1, touched);
+    walk(m0, c0 + dir, r0 + 2 - (p & 15), dir, 2, touched);
+    for (int n : touched)
+        emit diagramChanged(n);
+}
+
+// Walks along track from (c, r) of diagram m, marking each track cell, until a cell that stops the walk, the
+// grid's edge or a link that leads nowhere. Every cell is visited once at most, so a circuit of link cells ends.
+void MimicPanel::walk(int m, int c, int r, int dir, std::uint8_t mark, QList<int> &touched)
+{
+    QSet<int> visited;
+    for (int step = 0; step < WalkBound; ++step) {
+        if (!clsMimic::inGrid(c, r))
+            return;
+        clsMimic *d = m_mimic.diagram(m);
+        if (!d)
+            return;
+        const int here = location(m, c, r);
+        if (visited.contains(here))
+            return;
+        visited.insert(here);
+        const std::uint8_t e = d->CellElement(c, r);
+        if (clsMimic::isTrack(e)) {
+            const std::uint8_t marked = mark == 1 ? std::uint8_t((e | 1) & ~2) : std::uint8_t((e | 2) & ~1);
+            if (marked != e) {
+                d->setCellElement(c, r, marked);
+                if (!touched.contains(m))
+                    touched.append(m);
+            }
+            const std::uint8_t p = d->CellPath(c, r);
+            r = dir > 0 ? r + 2 - (p & 15) : r + 2 - (p >> 4);
+            c += dir;
+            continue;
+        }
+        if (!clsMimic::isLink(e))
+            return;
+        const QString text = d->CellText(c, r);
+        const int target = d->CellLinkMimic(c, r);
+        const clsMimic *t = m_mimic.diagram(target);
+        if (text.isEmpty() || !t)
+            return;
+        bool found = false;
+        for (int tc = 0; tc < clsMimic::Size && !found; ++tc)
+            for (int tr = 0; tr < clsMimic::Size && !found; ++tr)
+                if (clsMimic::isLink(t->CellElement(tc, tr)) && t->CellText(tc, tr) == text) {
+                    found = true;
+                    dir = t->CellElement(tc, tr) < 0xF0 ? 1 : -1;
+                    m = target;
+                    c = tc + dir;
+                    r = tr;
+                }
+        if (!found)
+            return;
+    }
+}
+
+void MimicPanel::UpdateLayoutPaths()
+{
+    log(QStringLiteral("UpdateLayoutPaths"));
+    for (int a = 1; a < MorvaneState::Turnouts; ++a) {
+        if (word(a, 2) != 0 && m_mimic.active(word(a, 2) >> 8))
+            UpdateTurnoutPaths(a, false);
+        if (word(a, 5) != 0 && m_mimic.active(word(a, 5) >> 8))
+            UpdateTurnoutPaths(a, true);
+    }
+}
+
+void MimicPanel::UpdateChangedTOPath(int turnout)
+{
+    log(QStringLiteral("UpdateChangedTOPath - TO=%1").arg(turnout));
+    const int a = turnout > kLinkBase ? turnout - kLinkBase : turnout;
+    if (!validAddress(a))
+        return;
+    if (word(a, 2) != 0 && m_mimic.active(word(a, 2) >> 8))
+        UpdateTurnoutPaths(a, false);
+    if (word(a, 5) != 0 && m_mimic.active(word(a, 5) >> 8))
+        UpdateTurnoutPaths(a, true);
+}
+
+void MimicPanel::updateMimicDirns(int n, int c, int r, bool red)
+{
+    clsMimic *m = m_mimic.diagram(n);
+    if (!m || !clsMimic::isTurnout(m->CellElement(c, r)))
+        return;
+    const quint16 attr = m->CellAttrib(c, r);
+    if (attr & clsMimic::AttrItalic) {
+        updateTurnoutConnect(n, c, r);
+        const int t = m->CellTurnout(c, r);
+        UpdateTurnoutPaths(t > kLinkBase ? t - kLinkBase : t, t > kLinkBase);
+        return;
+    }
+    const quint16 now = red ? quint16(attr | clsMimic::AttrRedNumber) : quint16(attr & ~clsMimic::AttrRedNumber);
+    if (now != attr) {
+        m->setCellAttrib(c, r, now);
+        emit diagramChanged(n);
+    }
+}
+
+void MimicPanel::UpdateTurnoutDirns()
+{
+    log(QStringLiteral("UpdateTurnoutDirns"));
+    const bool plain = m_ms.bNCEUSB && !m_ms.bUSBMemAccess;
+    for (int a = 1; a < MorvaneState::Turnouts; ++a) {
+        const int loc = word(a, 2);
+        if (loc == 0 || !m_mimic.active(loc >> 8))
+            continue;
+        const quint16 w0 = word(a, 0);
+        const bool red = !plain && bool(w0 & kCommandedN) != bool(w0 & kShownN);
+        updateMimicDirns(loc >> 8, (loc & 0xFF) >> 4, loc & 15, red);
+        const int loc2 = word(a, 5);
+        if ((w0 & kSecondLeg) && loc2 != 0)
+            updateMimicDirns(loc2 >> 8, (loc2 & 0xFF) >> 4, loc2 & 15, red);
+    }
+}
+
+void MimicPanel::UpdateChangedTODirn(int turnout)
+{
+    log(QStringLiteral("UpdateChangedTODirn - TO=%1").arg(turnout));
+    if (!validAddress(turnout))
+        return;
+    const int loc = word(turnout, 2);
+    if (loc == 0 || !m_mimic.active(loc >> 8))
+        return;
+    auto colour = [&] {
+        if (m_ms.bNCEUSB && !m_ms.bUSBMemAccess)
+            return false;
+        const quint16 w0 = word(turnout, 0);
+        if (!(w0 & kManual))
+            return bool(w0 & kCommandedN) != bool(w0 & kShownN);
+        if (w0 & kMismatch) {
+            setBit(turnout, 0, kCommandedN, true);
+            return false;
+        }
+        return true;
+    };
+    updateMimicDirns(loc >> 8, (loc & 0xFF) >> 4, loc & 15, colour());
+    const int loc2 = word(turnout, 5);
+    if ((word(turnout, 0) & kSecondLeg) && loc2 != 0)
+        updateMimicDirns(loc2 >> 8, (loc2 & 0xFF) >> 4, loc2 & 15, colour());
+}

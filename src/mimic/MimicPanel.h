@@ -1,0 +1,112 @@
+// The mimic panel's logic: loading, saving and emptying the set, new diagrams, the cell normalisation of a
+// full redraw, block occupancy, turnout operation (the program's one turnout service) and the track path
+// walks. Windows are views: they repaint a diagram when `diagramChanged` names it.
+#pragma once
+
+#include "core/CommandQueue.h"
+#include "link/AiuReport.h"
+#include "mimic/MimicFile.h"
+#include "mimic/MimicState.h"
+#include "operate/TurnoutControl.h"
+
+#include <QObject>
+
+#include <functional>
+
+class MorvaneState;
+class OperateHost;
+
+class MimicPanel : public QObject, public TurnoutControl
+{
+    Q_OBJECT
+public:
+    MimicPanel(MimicState &mimic, MorvaneState &shared, QObject *parent = nullptr);
+
+    MimicState &state() { return m_mimic; }
+    MorvaneState &shared() { return m_ms; }
+
+    // ---- The set -------------------------------------------------------------------------------------------
+    // Reads the whole file first; the open set is replaced only when every diagram was read and checked.
+    MimicFile::ReadResult LoadMimicSet(const QString &path);
+    // Writes the whole set; occupied marks are cleared in the set and in the file.
+    MimicFile::WriteResult saveSet(const QString &path);
+    void UnloadMimics();
+    // Adds a diagram from the blank template; answers its number (0 when the set is full).
+    int newMimic();
+    // Renumbers the set: `order` lists present diagram numbers in their new order; diagrams it leaves out keep
+    // their relative order after the listed ones, so every diagram gets a number of its own. Link cells and
+    // turnout locations follow. False when the order names a diagram twice or one the set does not hold.
+    bool reorder(const std::vector<int> &order);
+
+    // ---- Drawing ---------------------------------------------------------------------------------------------
+    // Full redraw of diagram n: every cell's codes become those of the picture it shows, and the turnout
+    // table records where each turnout is drawn.
+    void DisplayMimicData(int n);
+    // Every turnout's diagram location rebuilt from the diagrams: words 2 and 5 never point at a stale cell.
+    void rebuildTurnoutLocations();
+    // The neighbours of every block East and West, and the cells drawn in each block, from the whole set.
+    void BuildBlockAdjacency();
+    void BuildBlockElements();
+    // Occupancy of one block shown on every diagram from the block table.
+    void UpdateBlockDetect(int block);
+    // Full refresh: every diagram redrawn, every path traced again, the AIUs asked to report again.
+    void MimicRefresh();
+
+    // What a double-click (or a one-click press) on cell (c, r) of diagram n did.
+    enum class CellAction { None, NotConnected, Manual, Operated, Link };
+    // A turnout cell is thrown only while a station is connected: a command queued now would be sent whenever
+    // a station connects later. A link cell is left to the window, which brings its target forward.
+    CellAction operateCell(int n, int c, int r);
+    // Redraws what an AIU report changed: block occupancy and the sensed turnouts with their routes.
+    void aiuReportApplied(const AiuReportEffects &effects);
+
+    // ---- Turnouts ---------------------------------------------------------------------------------------------
+    QChar updateTurnoutState(int turnout, QChar direction) override;
+    // The same with the macro-table cell for the queue entry; `turnout` becomes the output address.
+    QChar UpdateTurnoutState(int &turnout, QChar direction, int row, int col);
+    // Records positions a command-station macro set: no command.
+    void SetTurnoutConnect(int turnout, QChar direction);
+    // Queues one accessory command and moves the turnout's cells.
+    QueueResult GenCmdPkt(const QByteArray &command, int turnout, QChar direction, int row, int col);
+
+    // ---- Paths ------------------------------------------------------------------------------------------------
+    void UpdateTurnoutPaths(int turnout, bool leg2);
+    void UpdateLayoutPaths();
+    void UpdateChangedTOPath(int turnout);
+    void UpdateTurnoutDirns();
+    void UpdateChangedTODirn(int turnout);
+
+    // ---- Hooks -------------------------------------------------------------------------------------------------
+    // The item list and the accessory panels (owner item number, button index); null: none.
+    void setOperate(OperateHost *host, std::function<void(int, int)> notifyPanel);
+    // Asks the command server for `n` forced AIU reports.
+    void setForceAIUReport(std::function<void(int)> force) { m_forceAiu = std::move(force); }
+
+    // The steps a walk may take at most: every cell of a full set once.
+    static constexpr int WalkBound = MimicState::MaxMimic * clsMimic::Cells;
+
+signals:
+    void diagramChanged(int n);
+    // The set was replaced or emptied: windows are made again.
+    void setReplaced();
+
+private:
+    quint16 word(int a, int w) const;
+    void setWord(int a, int w, quint16 v);
+    void setBit(int a, int w, quint16 bit, bool on);
+    void recomputeMismatch(int a);
+    void showPosition(int a, bool normal);
+    void notifyPanel(int a, bool normal);
+    void moveCell(int location, int expectTurnout, bool normal, bool red);
+    void updateTurnoutConnect(int n, int c, int r);
+    void updateMimicDirns(int n, int c, int r, bool red);
+    void walk(int m, int c, int r, int dir, std::uint8_t mark, QList<int> &touched);
+    void fillTable();
+    void log(const QString &text);
+
+    MimicState &m_mimic;
+    MorvaneState &m_ms;
+    OperateHost *m_host = nullptr;
+    std::function<void(int, int)> m_notify;
+    std::function<void(int)> m_forceAiu;
+};

@@ -1,0 +1,204 @@
+#include "mimic/frmMimic.h"
+
+#include "core/MorvaneState.h"
+#include "mimic/MimicPainter.h"
+#include "mimic/MimicPanel.h"
+#include "mimic/frmMimicPrint.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QToolTip>
+
+frmMimic::frmMimic(MimicPanel &panel, int number, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_panel(panel), m_number(number)
+{
+    setObjectName(tag());
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    resize(CellWidth * 16, CellHeight * 16);
+    setMinimumSize(CellWidth * 4, CellHeight * 4);
+    if (const clsMimic *m = m_panel.state().diagram(number))
+        m_gridLines = m->Options == 128;
+    refreshCaption();
+    connect(&m_panel, &MimicPanel::diagramChanged, this, &frmMimic::onDiagramChanged);
+}
+
+QString frmMimic::tag() const
+{
+    return QStringLiteral("Mimic-%1").arg(m_number, 2, 10, QLatin1Char('0'));
+}
+
+void frmMimic::refreshCaption()
+{
+    const clsMimic *m = m_panel.state().diagram(m_number);
+    setWindowTitle(QStringLiteral("%1 %2").arg(m_number, 2, 10, QLatin1Char('0')).arg(m ? m->Title : QString()));
+}
+
+void frmMimic::onDiagramChanged(int n)
+{
+    if (n == m_number) {
+        refreshCaption();
+        update();
+    }
+}
+
+QRect frmMimic::cellRect(int col, int row) const
+{
+    const qreal w = qreal(width()) / 16, h = qreal(height()) / 16;
+    return QRectF(col * w, row * h, w, h).toAlignedRect();
+}
+
+bool frmMimic::cellAt(const QPoint &pos, int &col, int &row) const
+{
+    if (pos.x() < 0 || pos.y() < 0 || pos.x() >= width() || pos.y() >= height())
+        return false;
+    col = qBound(0, pos.x() * 16 / qMax(1, width()), 15);
+    row = qBound(0, pos.y() * 16 / qMax(1, height()), 15);
+    return true;
+}
+
+void frmMimic::setGridLines(bool on)
+{
+    m_gridLines = on;
+    update();
+}
+
+void frmMimic::paintEvent(QPaintEvent *)
+{
+    const clsMimic *m = m_panel.state().diagram(m_number);
+    if (!m)
+        return;
+    QPainter p(this);
+    MimicPainter::paint(p, QRectF(rect()), *m, m_panel.shared(), m_gridLines);
+}
+
+void frmMimic::mousePressEvent(QMouseEvent *e)
+{
+    int c, r;
+    if (!cellAt(e->position().toPoint(), c, r))
+        return;
+    LastCol = c;
+    LastRow = r;
+    if (e->button() == Qt::LeftButton && !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) &&
+        m_req.oneClick && m_req.oneClick() && m_req.operate)
+        m_req.operate(*this);
+}
+
+void frmMimic::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    int c, r;
+    if (e->button() != Qt::LeftButton || !cellAt(e->position().toPoint(), c, r))
+        return;
+    LastCol = c;
+    LastRow = r;
+    // In one-click mode the first press of the pair has already acted.
+    if (m_req.oneClick && m_req.oneClick())
+        return;
+    if (m_req.operate)
+        m_req.operate(*this);
+}
+
+void frmMimic::mouseMoveEvent(QMouseEvent *e)
+{
+    if (!m_req.tooltips || !m_req.tooltips())
+        return;
+    int c, r;
+    if (!cellAt(e->position().toPoint(), c, r))
+        return;
+    LastCol = c;
+    LastRow = r;
+    if (c == m_tipCol && r == m_tipRow)
+        return;
+    m_tipCol = c;
+    m_tipRow = r;
+    const clsMimic *m = m_panel.state().diagram(m_number);
+    QString tip;
+    const std::uint8_t el = m ? m->CellElement(c, r) : 0;
+    if (el >= 0xE0) {
+        const int target = m->CellLinkMimic(c, r);
+        tip = target ? QStringLiteral("Link to Mimic %1").arg(target, 2, 10, QLatin1Char('0'))
+                     : QStringLiteral("Link to Mimic Undefined");
+    } else if (el != 0) {
+        const int block = m->CellBlock(c, r) & ~clsMimic::BlockOccupied;
+        if (block)
+            tip = QStringLiteral("Block %1").arg(block, 4, 10, QLatin1Char('0'));
+    }
+    setToolTip(tip);
+}
+
+void frmMimic::keyPressEvent(QKeyEvent *e)
+{
+    const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
+    if (e->key() == Qt::Key_Pause) {
+        if (m_req.emergencyStop)
+            m_req.emergencyStop();
+        return;
+    }
+    if (mods == Qt::ControlModifier && e->key() == Qt::Key_P) {
+        showPrintOptions();
+        return;
+    }
+    if (mods != Qt::NoModifier)
+        return QWidget::keyPressEvent(e);
+    switch (e->key()) {
+    case Qt::Key_T: case Qt::Key_C: case Qt::Key_D: case Qt::Key_U: case Qt::Key_H:
+        if (m_req.arrange)
+            m_req.arrange(QChar(e->key()));
+        return;
+    default:
+        QWidget::keyPressEvent(e);
+    }
+}
+
+void frmMimic::closeEvent(QCloseEvent *e)
+{
+    if (m_programClose) {
+        e->accept();
+        return;
+    }
+    // The user's close box hides the window; the diagram stays in the set.
+    e->ignore();
+    if (clsMimic *m = m_panel.state().diagram(m_number))
+        m->Shown = false;
+    hide();
+    if (m_req.closedByUser)
+        m_req.closedByUser(*this);
+}
+
+void frmMimic::ShowLinked(const QString &linkText)
+{
+    const clsMimic *m = m_panel.state().diagram(m_number);
+    if (!m)
+        return;
+    for (int c = 0; c < 16; ++c)
+        for (int r = 0; r < 16; ++r)
+            if (m->CellText(c, r) == linkText && m->CellElement(c, r) >= 0xE0) {
+                LastCol = c;
+                LastRow = r;
+                update();
+                return;
+            }
+}
+
+QImage frmMimic::capture()
+{
+    QImage img(size(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    render(&img);
+    return img;
+}
+
+void frmMimic::showPrintOptions()
+{
+    if (!m_print)
+        m_print = new frmMimicPrint(*this);
+    m_print->show();
+    m_print->raise();
+}
+
+int frmMimic::MimicMsgBox(const QString &text, int style, const QString &title)
+{
+    return m_req.message ? m_req.message(text, style, title) : 1;
+}

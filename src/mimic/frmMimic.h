@@ -1,0 +1,78 @@
+// The window of one mimic diagram: its 16 x 16 cells painted from the diagram in the set (the set is the
+// authority; the window holds no copy), its mouse and keys, the tooltips while a
+// command station is connected, and the print and image-save panel. Found by its tag "Mimic-nn".
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class MimicPanel;
+class QPrinter;
+class frmMimicPrint;
+
+class frmMimic : public QWidget
+{
+    Q_OBJECT
+public:
+    // The cell size at load: 690 x 450 twips.
+    static constexpr int CellWidth = 46, CellHeight = 30;
+
+    frmMimic(MimicPanel &panel, int number, QWidget *parent = nullptr);
+
+    int iMimicNo() const { return m_number; }
+    QString tag() const;
+    void refreshCaption();
+    // Cell under a point of the window; false outside the grid.
+    bool cellAt(const QPoint &pos, int &col, int &row) const;
+    QRect cellRect(int col, int row) const;
+    int LastCol = 0, LastRow = 0;
+    // Makes the link cell that carries this text the current cell (none: the last pressed cell stays).
+    void ShowLinked(const QString &linkText);
+    void setGridLines(bool on);
+    bool gridLines() const { return m_gridLines; }
+
+    // What the window asks of the program.
+    struct Requests
+    {
+        std::function<void(frmMimic &)> operate;         // double-click (or one-click) on the current cell
+        std::function<void(frmMimic &)> closedByUser;    // hidden by its close box
+        std::function<void(QChar key)> arrange;          // T, C, D, U, H
+        std::function<void()> emergencyStop;             // Pause
+        std::function<bool()> oneClick;                  // a single press acts as a double-click
+        std::function<bool()> tooltips;                  // a command station is found and connected
+        std::function<int(const QString &, int, const QString &)> message; // text, style, title: button
+        std::function<QString()> lastMimicDir;
+        std::function<void(const QString &)> setLastMimicDir;
+    };
+    const Requests &requests() const { return m_req; }
+    // The window's centred message box; without a service the default answer.
+    int MimicMsgBox(const QString &text, int style, const QString &title);
+    void setRequests(Requests r) { m_req = std::move(r); }
+
+    // The window's image as the screen shows it, and the print / image panel (Ctrl+P).
+    QImage capture();
+    void showPrintOptions();
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
+    void mouseDoubleClickEvent(QMouseEvent *) override;
+    void mouseMoveEvent(QMouseEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
+    void closeEvent(QCloseEvent *) override;
+
+private:
+    void onDiagramChanged(int n);
+
+    MimicPanel &m_panel;
+    int m_number;
+    bool m_gridLines = false;
+    int m_tipCol = -1, m_tipRow = -1;
+    bool m_programClose = false;
+    Requests m_req;
+    QPointer<frmMimicPrint> m_print;
+
+    friend class MimicAttachment;
+};

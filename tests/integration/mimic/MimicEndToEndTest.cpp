@@ -1,0 +1,78 @@
+// End to end: a diagram window of the operator's program against a simulated station through the program's own
+// link and command server. A double-click on a turnout cell puts its accessory command on the station's line and
+// the cell follows.
+#include "../common/StationTest.h"
+
+#include "mimic/CellPictures.h"
+#include "mimic/DemoMimicSet.h"
+#include "mimic/MimicPainter.h"
+#include "mimic/MimicPanel.h"
+#include "mimic/frmMimic.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace {
+
+class MimicEndToEnd : public StationTest
+{
+protected:
+    MimicState mimic;
+    std::unique_ptr<MimicPanel> panel;
+    std::unique_ptr<frmMimic> station;
+
+    QString picture(int c, int r)
+    {
+        return CellPictures::key(MimicPainter::look(mimic.MimicSet.at(0), c, r, ms).picture);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(startStation());
+        // Address 5 (the crossover, second leg drawn as 3005) belongs to an item.
+        ms.TurnoutTable[5][1] = 1;
+        ms.TurnoutTable[5][0] = 0x2000 | 0x0300;
+
+        panel = std::make_unique<MimicPanel>(mimic, ms);
+        const QString path = dir.filePath(QStringLiteral("demo.lmd"));
+        ASSERT_TRUE(MimicFile::write(path, DemoMimicSet::diagrams()).ok());
+        ASSERT_TRUE(panel->LoadMimicSet(path).ok());
+        station = std::make_unique<frmMimic>(*panel, 1);
+        frmMimic::Requests r;
+        r.operate = [this](frmMimic &w) { panel->operateCell(w.iMimicNo(), w.LastCol, w.LastRow); };
+        station->setRequests(r);
+        station->show();
+
+        startSession();
+        ASSERT_TRUE(waitUntil([&] { return ms.bConnected; }, 60000));
+    }
+
+    void TearDown() override
+    {
+        station.reset();
+        StationTest::TearDown();
+    }
+};
+
+TEST_P(MimicEndToEnd, ADoubleClickOnATurnoutPutsItsCommandOnTheLine)
+{
+    ASSERT_EQ(picture(6, 5), QStringLiteral("TC421"));
+    QTest::mouseDClick(station.get(), Qt::LeftButton, {}, station->cellRect(6, 5).center());
+    EXPECT_TRUE(waitUntil([&] { return received(QStringLiteral("AD 00 05 04 00")); }, 20000));
+    EXPECT_EQ(picture(6, 5), QStringLiteral("TC812"));
+    EXPECT_EQ(CellPictures::key(MimicPainter::look(mimic.MimicSet.at(0), 7, 6, ms).picture), QStringLiteral("TB832"));
+    QTest::mouseDClick(station.get(), Qt::LeftButton, {}, station->cellRect(6, 5).center());
+    EXPECT_TRUE(waitUntil([&] { return received(QStringLiteral("AD 00 05 03 00")); }, 20000));
+    EXPECT_EQ(picture(6, 5), QStringLiteral("TC421"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, MimicEndToEnd, ::testing::Values("powercab", "powerpro"));
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,355 @@
+// The mimic panel in the main window as a user reaches it: Mimic > Load Mimic Set opens the demonstration set
+// and shows its windows, Save All Mimics writes a file that loads back identical, a double-click on a turnout
+// queues its command only while a station is connected, one-click mode, occupancy drawn in a cell, tiling and
+// cascading, and the print and image panel.
+#include "backup/FileDialogs.h"
+#include "backup/ScriptedFileChooser.h"
+#include "core/MorvaneState.h"
+#include "core/frmMorvane.h"
+#include "items/ItemListAttachment.h"
+#include "mimic/DemoMimicSet.h"
+#include "mimic/MimicAttachment.h"
+#include "mimic/MimicPainter.h"
+#include "mimic/CellPictures.h"
+#include "mimic/frmMimic.h"
+#include "mimic/frmMimicPrint.h"
+#include "mimic/frmMimicReorder.h"
+#include "operate/OperateAttachment.h"
+#include "platform/ScriptedMessages.h"
+#include "platform/Settings.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QFile>
+#include <QGuiApplication>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QStringList queued(MorvaneState &state)
+{
+    QStringList out;
+    while (state.queue.waiting() > 0) {
+        out << QString::fromLatin1(state.queue.next().command.toHex(' ').toUpper());
+        state.queue.consumeNext();
+    }
+    return out;
+}
+
+int yellowPixels(const QImage &img)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            n += c.red() > 230 && c.green() > 230 && c.blue() < 40;
+        }
+    return n;
+}
+
+// The program as main() builds it, without the link: main window, item list, operate panels, mimic panel.
+struct Program
+{
+    QTemporaryDir dir;
+    MorvaneState state;
+    Settings settings{dir.filePath(QStringLiteral("Morvane.conf"))};
+    frmMorvane window{state, settings};
+    ScriptedMessages messages;
+    ScriptedFileChooser files;
+    std::unique_ptr<ItemListAttachment> items;
+    std::unique_ptr<OperateAttachment> operate;
+    std::unique_ptr<MimicAttachment> mimic;
+    QString demo;
+
+    Program()
+    {
+        settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("AutoLoadItemList"), QStringLiteral("1"));
+        window.setMessageService(&messages);
+        FileDialogs::install(window, &files);
+        items = std::make_unique<ItemListAttachment>(window, state, settings);
+        operate = std::make_unique<OperateAttachment>(window, state, *items);
+        mimic = std::make_unique<MimicAttachment>(window, state, settings);
+        mimic->bindOperate(*operate);
+        frmMorvane::StartOptions options;
+        options.exampleDirs = {QStringLiteral(MORVANE_DATA_DIR "/Example_Item_Lists")};
+        options.showSplash = false;
+        window.Form_Load(options);
+        demo = dir.filePath(QString::fromLatin1(DemoMimicSet::FileName));
+        QFile::copy(QStringLiteral(MORVANE_DATA_DIR "/Example_Item_Lists/") + QString::fromLatin1(DemoMimicSet::FileName), demo);
+    }
+    ~Program()
+    {
+        mimic.reset();
+        operate.reset();
+        items.reset();
+    }
+    // Mimic > Load Mimic Set with the demonstration set, answering the question to show the windows.
+    void loadDemo(int showAnswer = 6)
+    {
+        files.answer(demo);
+        messages.answer(showAnswer);
+        window.runHandler(QStringLiteral("mnuMimicLoad"));
+    }
+    bool enabled(const char *name) { return window.itemEnabled(QLatin1String(name)); }
+    void doubleClick(frmMimic &w, int c, int r) { QTest::mouseDClick(&w, Qt::LeftButton, {}, w.cellRect(c, r).center()); }
+    QString picture(int n, int c, int r)
+    {
+        return CellPictures::key(MimicPainter::look(mimic->mimicState().MimicSet.at(size_t(n - 1)), c, r, state).picture);
+    }
+};
+
+} // namespace
+
+class MimicWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void theDemonstrationSetLoadsShowsAndSavesBackIdentical()
+    {
+        Program p;
+        QVERIFY(p.state.bItemListLoaded);
+        QVERIFY(!p.enabled("mnuMimicSave"));
+        p.loadDemo();
+        QVERIFY(p.state.bMimicSetLoaded);
+        const auto &windows = p.mimic->windows();
+        QCOMPARE(int(windows.size()), 3);
+        QCOMPARE(windows[0]->windowTitle(), QStringLiteral("01 Vudo Station"));
+        QCOMPARE(windows[0]->tag(), QStringLiteral("Mimic-01"));
+        for (frmMimic *w : windows)
+            QVERIFY(w->isVisible());
+        QCOMPARE(p.window.action(QStringLiteral("mnuMimicDiag0"))->text(), QStringLiteral("Hide All"));
+        QCOMPARE(p.window.action(QStringLiteral("mnuMimicDiag2"))->text(), QStringLiteral("02 Vizid Yard Throat"));
+        QVERIFY(p.window.itemChecked(QStringLiteral("mnuMimicDiag2")));
+        QVERIFY(!p.window.itemVisible(QStringLiteral("mnuMimicDiag4")));
+        QCOMPARE(p.messages.asked().value(0).title, QStringLiteral("Mimic Set Loaded"));
+        // The crossover's two legs drawn from the item list's positions (all N).
+        QCOMPARE(p.picture(1, 6, 5), QStringLiteral("TC421"));
+        QCOMPARE(p.picture(1, 7, 6), QStringLiteral("TB423"));
+
+        // While no station is connected the set can be saved and new diagrams made; switching by one click not.
+        QVERIFY(p.enabled("mnuMimicSave"));
+        QVERIFY(p.enabled("mnuMimicNew"));
+        QVERIFY(!p.enabled("mnuMimicPrepClick"));
+        QVERIFY(!p.enabled("mnuMimicPrepEdit"));
+        const QString saved = p.dir.filePath(QStringLiteral("saved.lmd"));
+        p.files.answer(saved);
+        p.window.runHandler(QStringLiteral("mnuMimicSave"));
+        const auto back = MimicFile::read(saved);
+        QVERIFY(back.ok());
+        QVERIFY(back.diagrams == p.mimic->mimicState().MimicSet);
+        QVERIFY(!p.state.bMimicSetChanged);
+
+        // Hide All and Show All from the first Display Mimic entry.
+        p.window.runHandler(QStringLiteral("mnuMimicDiag0"));
+        for (frmMimic *w : windows)
+            QVERIFY(!w->isVisible());
+        QCOMPARE(p.window.action(QStringLiteral("mnuMimicDiag0"))->text(), QStringLiteral("Show All"));
+        p.window.runHandler(QStringLiteral("mnuMimicDiag3"));
+        QVERIFY(windows[2]->isVisible());
+        QVERIFY(p.window.itemChecked(QStringLiteral("mnuMimicDiag3")));
+    }
+
+    void aDamagedFileIsRefusedAndTheOpenSetStays()
+    {
+        Program p;
+        p.loadDemo(7);
+        const auto before = p.mimic->mimicState().MimicSet;
+        const QString bad = p.dir.filePath(QStringLiteral("bad.lmd"));
+        QFile f(bad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QFile demo(p.demo);
+        QVERIFY(demo.open(QIODevice::ReadOnly));
+        f.write(demo.readAll().left(5000));
+        f.close();
+        p.files.answer(bad);
+        p.window.runHandler(QStringLiteral("mnuMimicLoad"));
+        QCOMPARE(p.messages.asked().last().title, QStringLiteral("Load Mimic Set Error"));
+        QVERIFY(p.messages.asked().last().message.startsWith(QStringLiteral("Device I/O Error")));
+        QVERIFY(p.mimic->mimicState().MimicSet == before);
+        QCOMPARE(int(p.mimic->windows().size()), 3);
+
+        QFile foreign(bad);
+        QVERIFY(foreign.open(QIODevice::WriteOnly));
+        foreign.write("MorvaneW........\0\0\0\0", 20);
+        foreign.close();
+        p.files.answer(bad);
+        p.window.runHandler(QStringLiteral("mnuMimicLoad"));
+        QCOMPARE(p.messages.asked().last().title, QStringLiteral("Incorrect File Format"));
+        QVERIFY(p.mimic->mimicState().MimicSet == before);
+    }
+
+    void aTurnoutIsThrownOnlyWhileAStationIsConnected()
+    {
+        Program p;
+        p.loadDemo();
+        frmMimic &station = *p.mimic->windows()[0];
+        p.state.queue.ClearCommandQueue();
+        const int asked = int(p.messages.asked().size());
+
+        p.doubleClick(station, 6, 5);
+        QVERIFY(queued(p.state).isEmpty());
+        QCOMPARE(int(p.messages.asked().size()), asked + 1);
+        QVERIFY(p.messages.asked().last().message.startsWith(QStringLiteral("NCE Command Station Not Connected")));
+        QCOMPARE(p.picture(1, 6, 5), QStringLiteral("TC421"));
+
+        p.state.bConnected = true;
+        p.mimic->applyMenuState();
+        p.doubleClick(station, 6, 5);
+        QCOMPARE(queued(p.state), QStringList{QStringLiteral("05 01 AD 00 05 04 00")});
+        QCOMPARE(p.picture(1, 6, 5), QStringLiteral("TC812"));
+        QCOMPARE(p.picture(1, 7, 6), QStringLiteral("TB832"));
+        // The owner's list column shows output 1 reversed.
+        QCOMPARE(int(p.messages.asked().size()), asked + 1);
+
+        // The junction throws its linked siding points first.
+        frmMimic &branch = *p.mimic->windows()[2];
+        p.doubleClick(branch, 5, 5);
+        QCOMPARE(queued(p.state), (QStringList{QStringLiteral("05 01 AD 00 07 04 00"), QStringLiteral("05 01 AD 00 06 04 00")}));
+        QCOMPARE(p.picture(3, 9, 5), QStringLiteral("TC812"));
+
+        // Saving and editing are not offered while connected; one-click switching is.
+        QVERIFY(!p.enabled("mnuMimicSave"));
+        QVERIFY(!p.enabled("mnuMimicNew"));
+        QVERIFY(p.enabled("mnuMimicPrepClick"));
+
+        // One-click mode: a single press acts, the double-click's second press does not act again.
+        p.window.runHandler(QStringLiteral("mnuMimicPrepClick"));
+        QVERIFY(p.mimic->mimicState().bOneClickMode);
+        QVERIFY(p.window.itemChecked(QStringLiteral("mnuMimicPrepClick")));
+        QCOMPARE(p.window.button(QStringLiteral("OneClick"))->toolTip(), QStringLiteral("Execute Actions with Single Click - On"));
+        QTest::mouseClick(&station, Qt::LeftButton, {}, station.cellRect(6, 5).center());
+        QCOMPARE(queued(p.state), QStringList{QStringLiteral("05 01 AD 00 05 03 00")});
+        QTest::mouseClick(&station, Qt::LeftButton, Qt::ShiftModifier, station.cellRect(6, 5).center());
+        QVERIFY(queued(p.state).isEmpty());
+        p.window.runHandler(QStringLiteral("mnuMimicPrepClick"));
+        QVERIFY(!p.mimic->mimicState().bOneClickMode);
+        QCOMPARE(p.window.button(QStringLiteral("OneClick"))->toolTip(), QStringLiteral("Execute Actions with Single Click - Off"));
+    }
+
+    void anOccupiedBlockIsDrawnWithYellowBands()
+    {
+        Program p;
+        p.loadDemo();
+        frmMimic &station = *p.mimic->windows()[0];
+        station.resize(frmMimic::CellWidth * 16, frmMimic::CellHeight * 16);
+        const QRect terminal = station.cellRect(0, 5), track = station.cellRect(2, 5);
+        QCOMPARE(yellowPixels(station.grab(terminal).toImage()), 0);
+        p.state.BlockTable[10] = std::int16_t(p.state.BlockTable[10] | 0x0800);
+        AiuReportEffects fx;
+        fx.blocks = {10};
+        p.mimic->panel().aiuReportApplied(fx);
+        QCOMPARE(p.picture(1, 0, 5), QStringLiteral("J8000"));
+        QCOMPARE(p.picture(1, 2, 5), QStringLiteral("J1122"));
+        QVERIFY(yellowPixels(station.grab(terminal).toImage()) > 20);
+        QVERIFY(yellowPixels(station.grab(track).toImage()) > 20);
+        p.state.BlockTable[10] = std::int16_t(p.state.BlockTable[10] & ~0x0800);
+        p.mimic->panel().aiuReportApplied(fx);
+        QCOMPARE(yellowPixels(station.grab(track).toImage()), 0);
+    }
+
+    void windowsAreTiledAndCascaded()
+    {
+        Program p;
+        p.loadDemo(7);
+        for (int i = 0; i < 2; ++i)
+            p.window.runHandler(QStringLiteral("mnuMimicNew"));
+        const auto &windows = p.mimic->windows();
+        QCOMPARE(int(windows.size()), 5);
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        p.window.runHandler(QStringLiteral("mnuMimicCascade"));
+        QVERIFY(p.window.itemChecked(QStringLiteral("mnuMimicCascade")));
+        QVERIFY(!p.state.bMimicsTiled);
+        for (int i = 0; i < 5; ++i) {
+            QVERIFY(windows[size_t(i)]->isVisible());
+            if (i == 0)
+                QCOMPARE(windows[0]->pos(), area.topLeft() + QPoint(24, 24));
+        }
+        p.window.runHandler(QStringLiteral("mnuMimicTile"));
+        QVERIFY(p.state.bMimicsTiled);
+        QCOMPARE(p.settings.GetSetting(QStringLiteral("Start"), QStringLiteral("ShowMimics")), QStringLiteral("Tiled"));
+        const int page = p.state.iTileCols * p.state.iTileRows;
+        QVERIFY(page >= 1);
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(windows[size_t(i)]->isVisible(), i < page);
+        // Keys of a diagram window: H hides every window.
+        QTest::keyClick(windows[0], Qt::Key_H);
+        for (frmMimic *w : windows)
+            QVERIFY(!w->isVisible());
+        QCOMPARE(p.window.action(QStringLiteral("mnuMimicDiag0"))->text(), QStringLiteral("Show All"));
+    }
+
+    void theReorderDialogRenumbersTheSet()
+    {
+        Program p;
+        p.loadDemo();
+        QVERIFY(p.enabled("mnuMimicReorder"));
+        p.window.runHandler(QStringLiteral("mnuMimicReorder"));
+        frmMimicReorder *dlg = p.mimic->reorderDialog();
+        QVERIFY(dlg);
+        for (frmMimic *w : p.mimic->windows())
+            QVERIFY(!w->isVisible());
+        QCOMPARE(dlg->listedCount(), 3);
+        QCOMPARE(dlg->selectedRow(), 1);
+        QVERIFY(!dlg->cmdMoveUp()->isEnabled());
+        QVERIFY(dlg->cmdMoveDn()->isEnabled());
+        dlg->selectRow(3);
+        dlg->cmdMoveUp_Click();
+        dlg->cmdMoveUp_Click();
+        QCOMPARE(dlg->grid()->item(0, 0)->text(), QStringLiteral("Vudo Branch"));
+        QCOMPARE(dlg->grid()->item(0, 1)->text(), QStringLiteral("3"));
+        QVERIFY(!dlg->cmdMoveUp()->isEnabled());
+        dlg->cmdReorder_Click();
+        QCOMPARE(dlg->cmdCancel()->text(), QStringLiteral("Finish"));
+        QVERIFY(!dlg->cmdReorder()->isEnabled());
+        QCOMPARE(dlg->grid()->item(0, 1)->text(), QStringLiteral("1"));
+        const MimicState &s = p.mimic->mimicState();
+        QCOMPARE(s.MimicSet[0].Title, QStringLiteral("Vudo Branch"));
+        QCOMPARE(s.MimicSet[1].Title, QStringLiteral("Vudo Station"));
+        // The station's links to the yard now lead to diagram 3.
+        QCOMPARE(int(s.MimicSet[1].CellLinkMimic(15, 5)), 3);
+        dlg->cmdCancel_Click();
+        QCOMPARE(p.window.action(QStringLiteral("mnuMimicDiag1"))->text(), QStringLiteral("01 Vudo Branch"));
+        QVERIFY(p.mimic->windows()[0]->isVisible());
+        QVERIFY(p.state.bMimicSetChanged);
+    }
+
+    void aDiagramIsSavedAsAnImageAndPrintedToPdf()
+    {
+        Program p;
+        p.loadDemo();
+        frmMimic &station = *p.mimic->windows()[0];
+        FileDialogs::install(station, &p.files);
+        station.showPrintOptions();
+        auto *panel = station.findChild<frmMimicPrint *>();
+        QVERIFY(panel);
+        panel->optImage()->setChecked(true);
+        for (const char *name : {"image.bmp", "image.png"}) {
+            const QString path = p.dir.filePath(QLatin1String(name));
+            p.files.answer(path);
+            panel->cmdPrintMimic_Click();
+            QImage img(path);
+            QCOMPARE(img.size(), station.size());
+            QCOMPARE(p.messages.asked().last().title, QStringLiteral("Save OK"));
+        }
+        QVERIFY(p.files.asked().last().fileName.startsWith(QStringLiteral("Mimic01-Image-")));
+        panel->optPrinter()->setChecked(true);
+        panel->cboPrinters()->setCurrentIndex(panel->cboPrinters()->findText(QStringLiteral("PDF File")));
+        const QString pdf = p.dir.filePath(QStringLiteral("mimic.pdf"));
+        p.files.answer(pdf);
+        panel->cmdPrintMimic_Click();
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.read(4) == "%PDF");
+    }
+};
+
+QTEST_MAIN(MimicWindowTest)
+#include "MimicWindowTest.moc"
