@@ -2,12 +2,8 @@
 #include "core/MorvaneState.h"
 #include "core/Startup.h"
 #include "core/StatusLog.h"
-#include "backup/BackupMenus.h"
+#include "core/ProgramParts.h"
 #include "core/frmMorvane.h"
-#include "items/ItemListAttachment.h"
-#include "link/LinkAttach.h"
-#include "link/LinkSession.h"
-#include "operate/OperateAttachment.h"
 #include "platform/InstanceSlots.h"
 #include "platform/Intervals.h"
 #include "platform/Settings.h"
@@ -70,22 +66,15 @@ int main(int argc, char *argv[])
 
     // Subsystems attach to the main window here, before the start-up runs.
     // Attachments reference the window, so they go before it does (see the end of main).
-    auto link = std::make_unique<LinkAttach>(*window, *state, settings);
-    auto itemList = std::make_unique<ItemListAttachment>(*window, *state, settings);
-    auto operate = std::make_unique<OperateAttachment>(*window, *state, *itemList);
-    auto backups = std::make_unique<BackupMenus>(*window, *state, link->session().link(), settings);
+    auto parts = std::make_unique<ProgramParts>(*window, *state, settings);
 
     frmMorvane::StartOptions options;
     options.arguments = QApplication::arguments().mid(1);
     options.exampleDirs = {SpecialFolders::DataDir(QStringLiteral("Example_Item_Lists")), SpecialFolders::DataDir(QString())};
     options.helpDir = SpecialFolders::DataDir(QStringLiteral("help"));
-    // The link reaches the item list and the panels; each undoes its binding when it goes, so the link never
-    // calls into an attachment that is gone.
-    itemList->bindLink(*link);
-    operate->bindLink(*link);
     window->Form_Load(options);
     window->show();
-    link->start();
+    parts->start();
     // Scripted runs (start-up checks, the launch benchmark) leave through the exit path once the window is up,
     // confirming its question.
     ScriptedMessages confirmExit;
@@ -99,11 +88,7 @@ int main(int argc, char *argv[])
         });
     }
     const int rc = app.exec();
-    // The attachments fill the window's hooks and the operate panels hold the item list: last made, first gone.
-    backups.reset();
-    operate.reset();
-    itemList.reset();
-    link.reset();
+    parts.reset();
     window.reset();
     return rc;
 }

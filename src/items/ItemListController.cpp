@@ -1227,9 +1227,9 @@ void ItemListController::setAllocateEntries(bool allocShown, bool allocEnabled, 
         m_commands.setEnabled({"mnuItemOperate", "mnuPopUpOperate", "button:Operate"}, *operate);
 }
 
-void ItemListController::listMouseUp(bool rightButton, bool shiftOrCtrl)
+void ItemListController::updateItemEntries()
 {
-    if (!guardList())
+    if (!m_state.bItemListLoaded || m_state.iShownItems == 0)
         return;
     const clsItem *item = currentItem();
     if (!item)
@@ -1237,7 +1237,6 @@ void ItemListController::listMouseUp(bool rightButton, bool shiftOrCtrl)
     auto &c = m_commands;
     const bool held = item->ItemFlags().contains(u'C') || item->ItemFlags().contains(u'A');
     const QString &type = item->ItemType();
-    const bool manual = item->flagAt(6) == u'M';
     const auto allocShown = [&] { return c.visible(QStringLiteral("mnuItemAllocNCE")); };
 
     c.setCaption(QStringLiteral("mnuItemEditCVs"), QStringLiteral("&Edit CVs"));
@@ -1259,8 +1258,26 @@ void ItemListController::listMouseUp(bool rightButton, bool shiftOrCtrl)
         c.setCaption(QStringLiteral("mnuPopUpAllocNCE"), QStringLiteral("Allocate &NCE Cab"));
         setAllocateEntries(true, m_state.bConnected, false, false, operateCondition());
     }
+}
+
+void ItemListController::listMouseUp(bool rightButton, bool shiftOrCtrl)
+{
+    if (!guardList())
+        return;
+    const clsItem *item = currentItem();
+    if (!item)
+        return;
+    updateItemEntries();
     if (!rightButton || shiftOrCtrl)
         return;
+
+    auto &c = m_commands;
+    const bool held = item->ItemFlags().contains(u'C') || item->ItemFlags().contains(u'A');
+    const QString &type = item->ItemType();
+    const bool manual = item->flagAt(6) == u'M';
+    const auto allocShown = [&] { return c.visible(QStringLiteral("mnuItemAllocNCE")); };
+    const bool consistOperate = item->flagAt(9) == u'V' &&
+                                ((m_state.bNCEUSB && !m_state.bUSBMemAccess) || m_state.bNCEMenuOn);
 
     selectOnlyRow(m_state.iCurRow);
     const bool gate = operateCondition() && !manual;
@@ -1307,8 +1324,11 @@ void ItemListController::editCVs()
     if (!item)
         return;
     const int row = m_state.iCurRow;
-    m_host.openItemWindow(item->OpenConfigVars(row, m_state.sCurItemKey, rowText(row, ItemFormat::PrAddr),
-                                               rowText(row, ItemFormat::ExAddr)));
+    // The count and the lock follow a window that really opened: a count with no window would lock the list's
+    // menus for good.
+    if (!m_host.openItemWindow(item->OpenConfigVars(row, m_state.sCurItemKey, rowText(row, ItemFormat::PrAddr),
+                                                    rowText(row, ItemFormat::ExAddr))))
+        return;
     ++m_state.iOpenEditors;
     m_host.setDialogLock();
 }
