@@ -20,6 +20,7 @@ namespace {
 
 const QString kConsistCaption = QStringLiteral("NCE Data Transfer - Consist Status");
 const QString kNotConnected = QStringLiteral("NCE Command Station Not Connected  ");
+const QString kNotFree = QStringLiteral("The Command Station did not become free - Please try again  ");
 constexpr auto kEndWatch = std::chrono::milliseconds(100);
 
 QString confirmText()
@@ -82,6 +83,17 @@ bool BackupMenus::connectedOrSay(const QString &title)
     return false;
 }
 
+// A click while a transfer of ours runs does nothing more; one while the station is held by a scan (or a scan
+// waiting for the panels to close) says so instead of doing nothing.
+bool BackupMenus::busyOrSay(const QString &title)
+{
+    if (!busy())
+        return false;
+    if (m_running == Running::None && !m_link.transferBusy())
+        m_window.messages().MsgBoxCentre(kNotFree, Msg::Exclamation, title);
+    return true;
+}
+
 bool BackupMenus::busy()
 {
     // A transfer of ours that has just ended is settled first, so that a click right after it is not lost.
@@ -108,9 +120,8 @@ void BackupMenus::whenGranted(std::function<void()> next)
                     return;
                 }
                 self->release();
-                self->m_window.messages().MsgBoxCentre(
-                    QStringLiteral("The Command Station did not become free - Please try again  "),
-                    Msg::Exclamation, QStringLiteral("Data Access Error"));
+                self->m_window.messages().MsgBoxCentre(kNotFree, Msg::Exclamation,
+                                                       QStringLiteral("Data Access Error"));
             },
             Qt::QueuedConnection);
     });
@@ -118,7 +129,7 @@ void BackupMenus::whenGranted(std::function<void()> next)
 
 void BackupMenus::mnuNCECnstBack_Click()
 {
-    if (!connectedOrSay(QStringLiteral("Data Access Error")) || busy())
+    if (!connectedOrSay(QStringLiteral("Data Access Error")) || busyOrSay(QStringLiteral("Data Access Error")))
         return;
     transferLockout::lockOut(m_window, m_ms);
     whenGranted([this] { startBackup(); });
@@ -136,7 +147,7 @@ void BackupMenus::startBackup()
 
 void BackupMenus::mnuNCECnstRest_Click()
 {
-    if (!connectedOrSay(QStringLiteral("Connection Error")) || busy())
+    if (!connectedOrSay(QStringLiteral("Connection Error")) || busyOrSay(QStringLiteral("Connection Error")))
         return;
     transferLockout::lockOut(m_window, m_ms);
     whenGranted([this] { confirmRestore(); });

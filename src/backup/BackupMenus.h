@@ -31,6 +31,7 @@ private:
 
     bool connectedOrSay(const QString &title);
     bool busy();
+    bool busyOrSay(const QString &title);
     void whenGranted(std::function<void()> next);
     void startBackup();
     void confirmRestore();

@@ -1,5 +1,7 @@
 #include "items/ItemListController.h"
 
+#include "core/MorvaneState.h"
+
 #include "items/ItemListFile.h"
 #include "items/ItemListHost.h"
 
@@ -278,6 +280,12 @@ void ItemListController::setCommandsForRows()
         return;
     }
     c.setEnabled(listCommands, true);
+    // While an operate panel or an editor holds items, a rebuild of the list does not open what the lock closed.
+    if (listLocked())
+        c.setEnabled({"mnuPopUpCut", "mnuPopUpCopy", "mnuPopUpDelItem", "mnuPopUpCutAppend", "mnuPopUpCopyAppend",
+                      "button:Cut", "button:Copy", "button:CutAppend", "button:CopyAppend", "button:Delete",
+                      "mnuItemEditCVs", "mnuPopUpEditCVs", "button:EditCV"},
+                     false);
     c.setVisible({"mnuEditFind", "mnuEditBar1"}, true);
     c.setEnabled({"mnuItemAllocNCE", "mnuPopUpAllocNCE"}, true);
 
@@ -443,12 +451,18 @@ void ItemListController::markChanged()
     m_state.publish();
 }
 
+// An operate panel, an editor or a blocking dialog holds items: the list's edit commands are locked.
+bool ItemListController::listLocked() const
+{
+    return m_state.iOperateCount != 0 || m_state.iOpenEditors != 0 || m_state.shared.opBuff.anyPanelSlotInUse();
+}
+
 void ItemListController::enablePasteEmpty()
 {
     m_state.publish();
     const bool on = m_state.iCopyCount() > 0;
-    m_commands.setEnabled({"mnuEditPaste", "mnuEditPasteSpecial", "mnuEditEmpty", "button:Paste", "button:Empty"},
-                          on);
+    m_commands.setEnabled({"mnuEditPaste", "mnuEditPasteSpecial", "mnuEditEmpty"}, on);
+    m_commands.setEnabled({"button:Paste", "button:Empty"}, on && !listLocked());
 }
 
 void ItemListController::writeLastList(const QString &path, bool skipProgramFolder)
@@ -1019,7 +1033,8 @@ void ItemListController::mnuEditCut()
 {
     copySelectedToBuffer(true, true);
     enablePasteEmpty();
-    m_commands.setEnabled({"mnuEditPaste", "mnuEditEmpty", "button:Paste", "button:Empty"}, true);
+    m_commands.setEnabled({"mnuEditPaste", "mnuEditEmpty"}, true);
+    m_commands.setEnabled({"button:Paste", "button:Empty"}, !listLocked());
     RefreshItemList();
     markChanged();
 }
@@ -1027,7 +1042,8 @@ void ItemListController::mnuEditCut()
 void ItemListController::mnuEditCutAppend()
 {
     copySelectedToBuffer(false, true);
-    m_commands.setEnabled({"mnuEditPaste", "mnuEditEmpty", "button:Paste", "button:Empty"}, true);
+    m_commands.setEnabled({"mnuEditPaste", "mnuEditEmpty"}, true);
+    m_commands.setEnabled({"button:Paste", "button:Empty"}, !listLocked());
     RefreshItemList();
     markChanged();
 }
@@ -1035,14 +1051,16 @@ void ItemListController::mnuEditCutAppend()
 void ItemListController::mnuEditCopy()
 {
     copySelectedToBuffer(true, false);
-    m_commands.setEnabled({"mnuEditPaste", "mnuEditEmpty", "button:Paste", "button:Empty"}, true);
+    m_commands.setEnabled({"mnuEditPaste", "mnuEditEmpty"}, true);
+    m_commands.setEnabled({"button:Paste", "button:Empty"}, !listLocked());
     RefreshItemList();
 }
 
 void ItemListController::mnuEditCopyAppend()
 {
     copySelectedToBuffer(false, false);
-    m_commands.setEnabled({"mnuEditPaste", "mnuEditEmpty", "button:Paste", "button:Empty"}, true);
+    m_commands.setEnabled({"mnuEditPaste", "mnuEditEmpty"}, true);
+    m_commands.setEnabled({"button:Paste", "button:Empty"}, !listLocked());
     RefreshItemList();
 }
 

@@ -146,6 +146,7 @@ private:
     void currentRowFromSelection();
     void checkArrangeEntry();
     bool guardList() const;
+    bool listLocked() const;
     bool operateCondition() const;
     bool memoryCondition() const;
     clsItem *currentItem();

@@ -231,6 +231,18 @@ struct Program
                 collect(m);
 
         const auto run = [&](QAction *a, const QString &name) {
+            // As a user does, the next entry waits for a transfer or a scan the last one started to end.
+            if (state.bConnected)
+                (void)QTest::qWaitFor(
+                    [&] {
+                        // A scan asked for waits for the panels to close; anything else ends by itself.
+                        const bool scanDue = state.bNCECabRescan && !state.opBuff.anyPanelSlotInUse();
+                        return !link().transferBusy() && !state.bNCECabs && !state.bWaitNCEDataOpen && !scanDue;
+                    },
+                                120000);
+            // By File Order shows from a sorted list.
+            if (name == QLatin1String("button FileOrder"))
+                parts->itemList().controller().SortItemsByColumn(0);
             // From the main window, as the user clicks it: an entry that brings a window forward shows.
             window->activateWindow();
             QCoreApplication::processEvents();
