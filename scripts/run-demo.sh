@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Morvane against the simulated command station (ncesim),
-# with settings and documents folders of its own under build/demo so that your own settings are untouched.
+# Installs what is missing, builds the two programs and the simulator (not the tests), and starts Morvane
+# against the simulated command station (ncesim), with settings and documents folders of its own under
+# build/demo so that your own settings are untouched. The simulator writes every command it receives, in hex,
+# to build/demo/ncesim-commands.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-bash scripts/build.sh build
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --parallel "$(nproc)" --target Morvane44 Morvane44CmndSvr ncesim
 bin=$PWD/build/bin
 demo=$PWD/build/demo
 mkdir -p "$demo/config/Morvane" "$demo/home/Documents" "$demo/data"
@@ -12,7 +15,9 @@ export XDG_CONFIG_HOME=$demo/config XDG_DATA_HOME=$demo/data HOME=$demo/home
 sim_pid=""
 if [ -x "$bin/ncesim" ]; then
     link=$demo/ncesim-tty
-    "$bin/ncesim" --system "${NCESIM_SYSTEM:-powercab}" --link "$link" > "$demo/ncesim.log" 2>&1 &
+    : > "$demo/ncesim-commands.log"
+    "$bin/ncesim" --system "${NCESIM_SYSTEM:-powercab}" --link "$link" --log "$demo/ncesim-commands.log" \
+        > "$demo/ncesim.log" 2>&1 &
     sim_pid=$!
     for _ in $(seq 50); do [ -e "$link" ] && break; sleep 0.1; done
     conf=$demo/config/Morvane/Morvane.conf
@@ -26,4 +31,5 @@ if [ -x "$bin/ncesim" ]; then
     fi
 fi
 trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true' EXIT
+[ -n "$sim_pid" ] && echo "Commands the simulated station receives: $demo/ncesim-commands.log"
 "$bin/Morvane44" "$@"

@@ -27,6 +27,7 @@ const QString kAutoTitle = QStringLiteral("AIU Allocation - Automatic Load");
 AiuAttachment::AiuAttachment(frmMorvane &window, MorvaneState &state, Settings &settings, QObject *parent)
     : QObject(parent), m_window(window), m_ms(state), m_settings(settings), m_allocation(state, settings)
 {
+    window.setWindowAvailable(SubsystemWindow::AIUAllocation);
     window.setHandler(QStringLiteral("mnuFileAIUAlloc"), [this] { mnuFileAIUAlloc_Click(); });
     window.setHandler(QStringLiteral("mnuViewAIUAlloc"), [this] { mnuViewAIUAlloc_Click(); });
     window.setHandler(QStringLiteral("mnuFileSaveAIU"), [this] {

@@ -33,6 +33,7 @@ const QString kMbkFilter = QStringLiteral("Backup Files (Plain Text) (*.mbk)|*.m
                                           "All Files (*.*)|*.*");
 const QString kCbkFilter = QStringLiteral("Combo Data Files (Plain Text) (*.cbk)|*.cbk|Plain Text Files (*.txt)|"
                                           "*.txt|All Files (*.*)|*.*");
+const QString kNotFree = QStringLiteral("The Command Station did not become free - Please try again  ");
 constexpr auto kEndWatch = std::chrono::milliseconds(100);
 
 const char *const kEntries[] = {"mnuNCESystBack", "mnuNCECnstBack", "mnuNCEHandBack", "mnuNCEComboBack",
@@ -100,6 +101,8 @@ BackupMenus::BackupMenus(frmMorvane &window, MorvaneState &state, LinkController
     , m_link(link)
     , m_settings(settings)
 {
+    window.setWindowAvailable(SubsystemWindow::Backups);
+    window.setWindowAvailable(SubsystemWindow::ComboData);
     window.setHandler(QStringLiteral("mnuFileComboData"), [this] { mnuFileComboData_Click(); });
     window.setHandler(QStringLiteral("mnuNCESystBack"), [this] { mnuNCESystBack_Click(); });
     window.setHandler(QStringLiteral("mnuNCECnstBack"), [this] { mnuNCECnstBack_Click(); });
@@ -187,6 +190,17 @@ bool BackupMenus::connectedOrSay(const QString &title)
     return false;
 }
 
+// A click while a transfer of ours runs does nothing more; one while the station is held by a scan (or a scan
+// waiting for the panels to close) says so instead of doing nothing.
+bool BackupMenus::busyOrSay(const QString &title)
+{
+    if (!busy())
+        return false;
+    if (m_running == Running::None && !m_link.transferBusy())
+        m_window.messages().MsgBoxCentre(kNotFree, Msg::Exclamation, title);
+    return true;
+}
+
 bool BackupMenus::busy()
 {
     // A transfer of ours that has just ended is settled first, so that a click right after it is not lost.
@@ -213,9 +227,8 @@ void BackupMenus::whenGranted(std::function<void()> next)
                     return;
                 }
                 self->release();
-                self->m_window.messages().MsgBoxCentre(
-                    QStringLiteral("The Command Station did not become free - Please try again  "),
-                    Msg::Exclamation, QStringLiteral("Data Access Error"));
+                self->m_window.messages().MsgBoxCentre(kNotFree, Msg::Exclamation,
+                                                       QStringLiteral("Data Access Error"));
                 emit self->transferEnded();
             },
             Qt::QueuedConnection);
@@ -246,7 +259,7 @@ void BackupMenus::mnuNCEComboBack_Click() { backupEntry(Kind::Combo); }
 
 void BackupMenus::backupEntry(Kind kind)
 {
-    if (!connectedOrSay(QStringLiteral("Data Access Error")) || busy())
+    if (!connectedOrSay(QStringLiteral("Data Access Error")) || busyOrSay(QStringLiteral("Data Access Error")))
         return;
     if (kind == Kind::Combo && (!m_ms.bUSBMemAccess || !m_transfer))
         return; // the entry is off on such a connection
@@ -333,7 +346,7 @@ void BackupMenus::mnuNCEComboRest_Click() { restoreEntry(Kind::Combo); }
 
 void BackupMenus::restoreEntry(Kind kind)
 {
-    if (!connectedOrSay(QStringLiteral("Connection Error")) || busy())
+    if (!connectedOrSay(QStringLiteral("Connection Error")) || busyOrSay(QStringLiteral("Connection Error")))
         return;
     if (kind == Kind::Combo && (!m_ms.bUSBMemAccess || !m_transfer))
         return;

@@ -32,6 +32,7 @@ DiagnosticsMenu::DiagnosticsMenu(frmMorvane &window, MorvaneState &state, LinkCo
     , m_link(link)
     , m_settings(settings)
 {
+    window.setWindowAvailable(SubsystemWindow::Diagnostics);
     window.setHandler(QStringLiteral("mnuDiagStartLog"), [this] { mnuDiagStartLog_Click(); });
     window.setHandler(QStringLiteral("mnuDiagStopLog"), [this] { mnuDiagStopLog_Click(); });
     window.setHandler(QStringLiteral("mnuDiagSaveLog"), [this] { mnuDiagSaveLog_Click(); });

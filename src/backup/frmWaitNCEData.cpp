@@ -3,21 +3,24 @@
 #include "core/MorvaneState.h"
 #include "core/frmMorvane.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QLayout>
 #include <QProgressBar>
+#include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
 
 constexpr int kTwips = 15;
+// Room the title bar takes beside its caption: the window's icon and its buttons.
+constexpr int kTitleBarAllowance = 120;
 const char *const kName = "frmWaitNCEData";
 
-QRect twips(int x, int y, int w, int h)
-{
-    return {x / kTwips, y / kTwips, w / kTwips, h / kTwips};
-}
 
 // The program tells by this flag that a transfer shows its wait window over the main window.
 void markOpen(QWidget &owner, bool open)
@@ -34,17 +37,26 @@ frmWaitNCEData::frmWaitNCEData(QWidget &owner)
     setObjectName(QLatin1String(kName));
     setModal(false);
     setCursor(Qt::WaitCursor);
+    // The designed size (3855 x 1185 twips) is the least; the layout grows to fit this platform's fonts.
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(240 / kTwips, 120 / kTwips, 240 / kTwips, 120 / kTwips);
+    column->setSizeConstraint(QLayout::SetMinimumSize);
     auto *wait = new QLabel(QStringLiteral("Please wait for data transfer to complete  . . . . "), this);
-    wait->setGeometry(twips(240, 120, 3375, 255));
+    wait->setObjectName(QStringLiteral("lblWait"));
+    column->addWidget(wait);
     auto *noCabs = new QLabel(QStringLiteral("Do not operate NCE Handheld Cabs at this time"), this);
-    noCabs->setGeometry(twips(240, 390, 3375, 255));
+    noCabs->setObjectName(QStringLiteral("lblNoCabs"));
+    column->addWidget(noCabs);
     m_progress = new QProgressBar(this);
-    m_progress->setGeometry(twips(240, 750, 3375, 270));
+    m_progress->setMinimumHeight(270 / kTwips);
     m_progress->setRange(0, 100);
     m_progress->setTextVisible(false);
+    column->addWidget(m_progress);
     m_autoSysLoad = new QLabel(QStringLiteral("Auto Restore - Combined  System Data"), this);
-    m_autoSysLoad->setGeometry(twips(240, 1200, 3375, 240));
+    m_autoSysLoad->setObjectName(QStringLiteral("lblAutoSysLoad"));
+    m_autoSysLoad->setMinimumHeight(240 / kTwips);
     m_autoSysLoad->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_autoSysLoad);
     m_autoSysLoad->setAutoFillBackground(true);
     QPalette pal = m_autoSysLoad->palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Highlight));
@@ -60,7 +72,18 @@ void frmWaitNCEData::design(bool autoRestore)
     setWindowTitle(QStringLiteral("NCE Data Transfer"));
     m_progress->setValue(0);
     m_autoSysLoad->setVisible(autoRestore);
-    setFixedSize(3855 / kTwips, (autoRestore ? 1950 : 1185) / kTwips);
+    m_designHeight = (autoRestore ? 1950 : 1185) / kTwips;
+    fitCaption();
+}
+
+// At least the designed size, wide enough for the caption in the title bar and tall enough for the texts.
+void frmWaitNCEData::fitCaption()
+{
+    const int captionWidth = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(windowTitle());
+    const int width = std::max({3855 / kTwips, captionWidth + kTitleBarAllowance, layout()->minimumSize().width()});
+    const int height = qMax(m_designHeight, layout()->minimumSize().height());
+    setMinimumSize(width, height);
+    resize(width, height);
 }
 
 frmWaitNCEData *frmWaitNCEData::load(QWidget &owner, const QString &caption, bool autoRestore)
@@ -70,6 +93,7 @@ frmWaitNCEData *frmWaitNCEData::load(QWidget &owner, const QString &caption, boo
         w = new frmWaitNCEData(owner);
     w->design(autoRestore);
     w->setWindowTitle(caption);
+    w->fitCaption();
     owner.setCursor(Qt::WaitCursor);
     markOpen(owner, true);
     w->show();

@@ -34,7 +34,9 @@ protected:
 private:
     explicit frmWaitNCEData(QWidget &owner);
     void design(bool autoRestore);
+    void fitCaption();
 
     QProgressBar *m_progress;
     QLabel *m_autoSysLoad;
+    int m_designHeight = 0;
 };

@@ -102,4 +102,7 @@ void MenuLocks::EnableMainMenus(bool enable)
         m_menus.setItemEnabled(QLatin1String(name), enable);
     m_menus.setButtonEnabled(QStringLiteral("RouteMacroTable"), enable);
     m_menus.setButtonRangeEnabled(1, 27, enable);
+    // Opening the menus again does not open what a panel or an editor still holds locked.
+    if (enable && (m_state.opBuff.anyPanelSlotInUse() || m_state.iOpenEditors != 0 || m_state.iOperateCount != 0))
+        SetOperateLock();
 }

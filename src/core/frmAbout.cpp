@@ -10,7 +10,7 @@
 
 QString frmAbout::titleText()
 {
-    return QStringLiteral("Morvane for Windows ( XP, Vista, 7, 8, 10 & 11 )");
+    return QStringLiteral("Morvane for Linux");
 }
 
 QString frmAbout::descriptionText()

@@ -13,6 +13,7 @@
 #include "core/frmAbout.h"
 #include "core/frmSplash.h"
 #include "core/frmUserAlert.h"
+#include "items/RecentFiles.h"
 #include "platform/HelpWindow.h"
 #include "platform/PauseKeyFilter.h"
 #include "platform/PulsorTimer.h"
@@ -21,6 +22,7 @@
 #include "platform/WidgetMessageService.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFontDatabase>
@@ -365,9 +367,21 @@ frmMorvane::frmMorvane(MorvaneState &state, Settings &settings, QWidget *parent)
     m_ownMessages = std::make_unique<WidgetMessageService>(this);
     m_messages = m_ownMessages.get();
     m_state.windows.add(this, QStringLiteral("Morvane_Main"));
+    for (SubsystemWindow w : SubsystemWindows::kAll)
+        for (const QString &entry : SubsystemWindows::entriesOf(w))
+            m_entryWindow.insert(entry, w);
 
     buildMenus();
     buildToolbar();
+    // Entries that lead to a window no subsystem has built yet start disabled; what they would be is kept.
+    for (auto it = m_entryWindow.cbegin(); it != m_entryWindow.cend(); ++it) {
+        const QString &entry = it.key();
+        QAction *a = entry.startsWith(QLatin1String("button:")) ? m_buttons.value(entry.mid(7)) : m_items.value(entry);
+        if (!a)
+            continue;
+        m_wantedEnabled.insert(entry, a->isEnabled());
+        a->setEnabled(false);
+    }
     buildStatusBar();
     buildCentre();
 
@@ -496,6 +510,7 @@ void frmMorvane::buildToolbar()
         a->setObjectName(QStringLiteral("tbr") + key);
         a->setToolTip(QLatin1String(b.tip));
         const QString handler = QLatin1String(b.handler);
+        m_buttonHandlers.insert(key, handler);
         connect(a, &QAction::triggered, this, [this, handler] {
             if (!handler.isEmpty())
                 runHandler(handler);
@@ -503,6 +518,9 @@ void frmMorvane::buildToolbar()
         m_buttons.insert(key, a);
         m_buttonImages.insert(key, key);
         m_toolbarEntries.append(a);
+        // The button shows only its picture: its name for screen readers and for tests is its tool tip.
+        if (QWidget *w = m_toolbar->widgetForAction(a))
+            w->setAccessibleName(QLatin1String(b.tip));
         if (b.separatorAfter)
             m_toolbarEntries.append(m_toolbar->addSeparator());
     }
@@ -561,7 +579,8 @@ void frmMorvane::buildCentre()
     placeholder->setRootIsDecorated(false);
     placeholder->setObjectName(QStringLiteral("lvwItems"));
     m_list = placeholder;
-    column->addWidget(m_list, 1);
+    m_listHolder = placeholder;
+    column->addWidget(placeholder, 1);
 
     m_diagRow = new QWidget(centre);
     auto *diag = new QHBoxLayout(m_diagRow);
@@ -589,18 +608,21 @@ void frmMorvane::buildCentre()
     setCentralWidget(centre);
 }
 
-void frmMorvane::setItemListView(QTreeView *view)
+void frmMorvane::setItemListView(QTreeView *view, QWidget *holder)
 {
-    if (!view || view == m_list)
+    if (!holder)
+        holder = view;
+    if (!view || view == m_list || !m_listHolder)
         return;
     auto *column = static_cast<QVBoxLayout *>(centralWidget()->layout());
     // The layout hands back the item that held the placeholder; it is ours to delete.
-    delete column->replaceWidget(m_list, view);
-    m_list->deleteLater();
+    delete column->replaceWidget(m_listHolder, holder);
+    m_listHolder->deleteLater();
     m_list = view;
+    m_listHolder = holder;
     m_list->setObjectName(QStringLiteral("lvwItems"));
-    m_list->setParent(centralWidget());
-    m_list->show();
+    holder->setParent(centralWidget());
+    holder->show();
     if (m_loaded)
         applyStartValues();
 }
@@ -673,10 +695,12 @@ void frmMorvane::Form_Load(const StartOptions &options)
     // Recent files.
     m_state.sMRUList.fill(QString());
     m_state.iMRUTop = -1;
-    for (const QString &path : m_values.mru) {
-        if (m_state.iMRUTop >= 7)
-            break;
-        m_state.sMRUList[static_cast<size_t>(++m_state.iMRUTop)] = path;
+    // The keys hold the oldest entry first: the newest eight, newest first, as the item list reads them.
+    for (auto it = m_values.mru.crbegin(); it != m_values.mru.crend() && m_state.iMRUTop < 7; ++it) {
+        const auto begin = m_state.sMRUList.cbegin();
+        const auto end = begin + (m_state.iMRUTop + 1);
+        if (std::none_of(begin, end, [&](const QString &p) { return p.compare(*it, Qt::CaseInsensitive) == 0; }))
+            m_state.sMRUList[static_cast<size_t>(++m_state.iMRUTop)] = *it;
     }
     showMRUList();
 
@@ -708,7 +732,8 @@ void frmMorvane::Form_Load(const StartOptions &options)
     if (!start.path.isEmpty()) {
         m_state.bTutorialAtStart = false;
         m_state.bStartListLoading = true;
-        m_list->setEnabled(false);
+        if (m_list)
+            m_list->setEnabled(false);
         m_startList = start.path;
         if (m_openItemList)
             m_openItemList(start.path);
@@ -718,7 +743,7 @@ void frmMorvane::Form_Load(const StartOptions &options)
 void frmMorvane::applyStartValues()
 {
     // Column widths, view mode and sort of the list.
-    if (auto *header = m_list->header()) {
+    if (auto *header = m_list ? m_list->header() : nullptr) {
         header->setMinimumSectionSize(1);
         for (int i = 0; i < 10 && i < header->count(); ++i)
             header->resizeSection(i, m_values.ColWidth[static_cast<size_t>(i)] / kTwipsPerPixel);
@@ -793,7 +818,7 @@ void frmMorvane::applyStartupMenuState()
     // The toolbar: every button off but the two auto-load switches.
     m_toolbar->show();
     for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it)
-        it.value()->setEnabled(false);
+        setButtonEnabled(it.key(), false);
     setButtonEnabled(QStringLiteral("AIUAlloc"), true);
     setButtonEnabled(QStringLiteral("MimicAutoLoad"), true);
     statusBar()->show();
@@ -818,7 +843,7 @@ void frmMorvane::showMRUList()
         QAction *a = m_items.value(QStringLiteral("mnuFileMRU%1").arg(i));
         const QString path = m_state.sMRUList[static_cast<size_t>(i)];
         a->setVisible(i <= m_state.iMRUTop && !path.isEmpty());
-        a->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(path));
+        a->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(RecentFiles::caption(path)));
     }
 }
 
@@ -844,6 +869,12 @@ void frmMorvane::setHandler(const QString &name, std::function<void()> handler)
     m_handlers.insert(name, std::move(handler));
 }
 
+bool frmMorvane::hasHandler(const QString &name) const
+{
+    const auto it = m_handlers.constFind(name);
+    return it != m_handlers.constEnd() && *it;
+}
+
 void frmMorvane::runHandler(const QString &name)
 {
     const auto it = m_handlers.constFind(name);
@@ -859,10 +890,48 @@ void frmMorvane::setButtonImage(const QString &key, const QString &pictureKey)
     }
 }
 
+void frmMorvane::setWindowAvailable(SubsystemWindow window, bool available)
+{
+    if (available)
+        m_availableWindows.insert(window);
+    else
+        m_availableWindows.remove(window);
+    for (const QString &entry : SubsystemWindows::entriesOf(window)) {
+        const bool wanted = available && m_wantedEnabled.value(entry, false);
+        QAction *a = entry.startsWith(QLatin1String("button:")) ? m_buttons.value(entry.mid(7)) : m_items.value(entry);
+        if (a)
+            a->setEnabled(wanted);
+    }
+}
+
+bool frmMorvane::windowAvailable(SubsystemWindow window) const
+{
+    return m_availableWindows.contains(window);
+}
+
+bool frmMorvane::leadsToMissingWindow(const QString &entry) const
+{
+    const auto it = m_entryWindow.constFind(entry);
+    return it != m_entryWindow.constEnd() && !m_availableWindows.contains(*it);
+}
+
 void frmMorvane::setItemEnabled(const QString &name, bool enabled)
 {
+    if (m_entryWindow.contains(name)) {
+        m_wantedEnabled.insert(name, enabled);
+        enabled = enabled && !leadsToMissingWindow(name);
+    }
     if (QAction *a = m_items.value(name))
         a->setEnabled(enabled);
+    if (name == QLatin1String("mnuItemOperate") || name == QLatin1String("mnuItem"))
+        syncOperateButton();
+}
+
+// The Operate button is enabled and disabled together with Item > Operate, and is off while the Item menu is.
+void frmMorvane::syncOperateButton()
+{
+    if (QAction *b = m_buttons.value(QStringLiteral("Operate")))
+        b->setEnabled(itemEnabled(QStringLiteral("mnuItemOperate")) && itemEnabled(QStringLiteral("mnuItem")));
 }
 
 bool frmMorvane::itemEnabled(const QString &name) const
@@ -885,10 +954,12 @@ bool frmMorvane::itemVisible(const QString &name) const
 
 void frmMorvane::setItemChecked(const QString &name, bool checked)
 {
-    if (QAction *a = m_items.value(name)) {
-        a->setCheckable(true);
-        a->setChecked(checked);
-    }
+    QAction *a = m_items.value(name);
+    // Clearing a mark does not turn a plain command into a check entry.
+    if (!a || (!checked && !a->isCheckable()))
+        return;
+    a->setCheckable(true);
+    a->setChecked(checked);
 }
 
 bool frmMorvane::itemChecked(const QString &name) const
@@ -905,6 +976,15 @@ void frmMorvane::setItemCaption(const QString &name, const QString &caption)
 
 void frmMorvane::setButtonEnabled(const QString &key, bool enabled)
 {
+    if (key == QLatin1String("Operate")) {
+        syncOperateButton();
+        return;
+    }
+    const QString entry = QStringLiteral("button:") + key;
+    if (m_entryWindow.contains(entry)) {
+        m_wantedEnabled.insert(entry, enabled);
+        enabled = enabled && !leadsToMissingWindow(entry);
+    }
     if (QAction *a = m_buttons.value(key))
         a->setEnabled(enabled);
 }
@@ -917,8 +997,14 @@ bool frmMorvane::buttonEnabled(const QString &key) const
 
 void frmMorvane::setButtonRangeEnabled(int first, int last, bool enabled)
 {
-    for (int i = qMax(1, first); i <= last && i <= m_toolbarEntries.size(); ++i)
-        m_toolbarEntries[i - 1]->setEnabled(enabled);
+    for (int i = qMax(1, first); i <= last && i <= m_toolbarEntries.size(); ++i) {
+        QAction *a = m_toolbarEntries[i - 1];
+        const QString key = m_buttons.key(a);
+        if (!key.isEmpty())
+            setButtonEnabled(key, enabled);
+        else
+            a->setEnabled(enabled);
+    }
 }
 
 // ---- Status bar ---------------------------------------------------------------------------------------------------
@@ -1175,6 +1261,8 @@ void frmMorvane::closeEvent(QCloseEvent *event)
 int frmMorvane::listWidthTwips() const
 {
     int sum = 0;
+    if (!m_list)
+        return 480;
     const QHeaderView *header = m_list->header();
     for (int i = 0; i < 10 && i < header->count(); ++i)
         sum += header->sectionSize(i) * kTwipsPerPixel;
@@ -1218,6 +1306,8 @@ void frmMorvane::saveWindowSettings()
         m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("Height"), g.height() * kTwipsPerPixel);
     }
     m_settings.SaveSetting(QStringLiteral("List"), QStringLiteral("ViewType"), m_state.iViewType);
+    if (!m_list)
+        return;
     const QHeaderView *header = m_list->header();
     const bool sorted = m_list->isSortingEnabled() && header->sortIndicatorSection() >= 0;
     m_settings.SaveSetting(QStringLiteral("List"), QStringLiteral("SortKey"),

@@ -8,10 +8,13 @@
 #include "core/MainMenus.h"
 #include "core/Shutdown.h"
 #include "core/Startup.h"
+#include "core/SubsystemWindows.h"
 
 #include <QHash>
+#include <QSet>
 #include <QMainWindow>
 #include <QPointer>
+#include <QTreeView>
 #include <functional>
 #include <memory>
 
@@ -56,9 +59,18 @@ public:
     // What a menu item does; toolbar buttons run the handler of their menu item.
     void setHandler(const QString &name, std::function<void()> handler);
     void runHandler(const QString &name);
+    bool hasHandler(const QString &name) const;
+    // The menu item whose handler the toolbar button runs (empty: none).
+    QString buttonHandler(const QString &key) const { return m_buttonHandlers.value(key); }
     // Toolbar entries in order, separators included (38).
     const QList<QAction *> &toolbarEntries() const { return m_toolbarEntries; }
     void setButtonImage(const QString &key, const QString &pictureKey) override;
+    // A subsystem says that the window its entries lead to is built: those entries take the enabled state the
+    // menu logic last asked for. Until then they stay disabled (see SubsystemWindows.h).
+    void setWindowAvailable(SubsystemWindow window, bool available = true);
+    bool windowAvailable(SubsystemWindow window) const;
+    // Whether the entry ("mnuFilePrint", or "button:" and a toolbar key) leads to a window that is not built.
+    bool leadsToMissingWindow(const QString &entry) const;
 
     void setItemEnabled(const QString &name, bool enabled) override;
     bool itemEnabled(const QString &name) const override;
@@ -79,7 +91,9 @@ public:
     QString panelToolTip(int panel) const;
 
     // ---- Hosted and hidden controls ---------------------------------------------------------------------------
-    void setItemListView(QTreeView *view);
+    // The list's details view, and the widget that holds it with the list's other views (the view itself when
+    // it stands alone): the holder takes the list's place in the window.
+    void setItemListView(QTreeView *view, QWidget *holder = nullptr);
     QTreeView *lvwItems() const { return m_list; }
     QPlainTextEdit *txtStatusLog() const { return m_txtStatusLog; }
     QPlainTextEdit *txtUSBStatus() const { return m_txtUSBStatus; }
@@ -151,6 +165,7 @@ private:
     void mnuViewStatusBar_Click();
     void mnuHelpAbout_Click();
     void showMRUList();
+    void syncOperateButton();
 
     MorvaneState &m_state;
     Settings &m_settings;
@@ -159,8 +174,12 @@ private:
     QHash<QString, QMenu *> m_menus;
     QHash<QString, QAction *> m_buttons;
     QHash<QString, QString> m_buttonImages;
+    QHash<QString, QString> m_buttonHandlers;
     QList<QAction *> m_toolbarEntries;
     QHash<QString, std::function<void()>> m_handlers;
+    QHash<QString, SubsystemWindow> m_entryWindow;      // entries that lead to another subsystem's window
+    QSet<SubsystemWindow> m_availableWindows;
+    QHash<QString, bool> m_wantedEnabled;               // what the menu logic asked of those entries
     QToolBar *m_toolbar = nullptr;
     struct Panel
     {
@@ -170,7 +189,8 @@ private:
         QString pictureKey;
     };
     std::array<Panel, 6> m_panels;
-    QTreeView *m_list = nullptr;
+    QPointer<QTreeView> m_list;
+    QPointer<QWidget> m_listHolder;
     QWidget *m_pbxCabScan = nullptr;
     QPlainTextEdit *m_txtStatusLog = nullptr;
     QPlainTextEdit *m_txtUSBStatus = nullptr;

@@ -2,18 +2,8 @@
 #include "core/MorvaneState.h"
 #include "core/Startup.h"
 #include "core/StatusLog.h"
-#include "aiu/AiuAttachment.h"
-#include "backup/BackupMenus.h"
-#include "backup/DiagnosticsMenu.h"
-#include "backup/MemoryTools.h"
+#include "core/ProgramParts.h"
 #include "core/frmMorvane.h"
-#include "cveditor/CvEditorAttachment.h"
-#include "items/ItemListAttachment.h"
-#include "link/LinkAttach.h"
-#include "link/LinkSession.h"
-#include "ncedata/MacroMenus.h"
-#include "mimic/MimicAttachment.h"
-#include "operate/OperateAttachment.h"
 #include "platform/InstanceSlots.h"
 #include "platform/Intervals.h"
 #include "platform/Settings.h"
@@ -76,33 +66,15 @@ int main(int argc, char *argv[])
 
     // Subsystems attach to the main window here, before the start-up runs.
     // Attachments reference the window, so they go before it does (see the end of main).
-    auto link = std::make_unique<LinkAttach>(*window, *state, settings);
-    auto itemList = std::make_unique<ItemListAttachment>(*window, *state, settings);
-    auto operate = std::make_unique<OperateAttachment>(*window, *state, *itemList);
-    auto editors = std::make_unique<CvEditorAttachment>(*window, *state, *itemList);
-    auto backups = std::make_unique<BackupMenus>(*window, *state, link->session().link(), settings);
-    auto aiuAllocation = std::make_unique<AiuAttachment>(*window, *state, settings);
-    backups->bind(link->session(), link->transferState());
-    auto diagnostics = std::make_unique<DiagnosticsMenu>(*window, *state, link->session().link(), settings);
-    auto memoryTools = std::make_unique<MemoryTools>(*window, *state, link->session().link(), settings,
-                                                     link->transferDriver(), link->transferView());
-    auto macros = std::make_unique<MacroMenus>(*window, *state, *link, settings);
-    auto mimic = std::make_unique<MimicAttachment>(*window, *state, settings);
+    auto parts = std::make_unique<ProgramParts>(*window, *state, settings);
 
     frmMorvane::StartOptions options;
     options.arguments = QApplication::arguments().mid(1);
     options.exampleDirs = {SpecialFolders::DataDir(QStringLiteral("Example_Item_Lists")), SpecialFolders::DataDir(QString())};
     options.helpDir = SpecialFolders::DataDir(QStringLiteral("help"));
-    // The link reaches the item list and the panels; each undoes its binding when it goes, so the link never
-    // calls into an attachment that is gone.
-    itemList->bindLink(*link);
-    operate->bindLink(*link);
-    aiuAllocation->bindLink(*link);
-    mimic->bindLink(*link);
-    mimic->bindOperate(*operate);
     window->Form_Load(options);
     window->show();
-    link->start();
+    parts->start();
     // Scripted runs (start-up checks, the launch benchmark) leave through the exit path once the window is up,
     // confirming its question.
     ScriptedMessages confirmExit;
@@ -116,17 +88,7 @@ int main(int argc, char *argv[])
         });
     }
     const int rc = app.exec();
-    // The attachments fill the window's hooks and the operate panels hold the item list: last made, first gone.
-    macros.reset();
-    memoryTools.reset();
-    diagnostics.reset();
-    aiuAllocation.reset();
-    backups.reset();
-    mimic.reset();
-    editors.reset();
-    operate.reset();
-    itemList.reset();
-    link.reset();
+    parts.reset();
     window.reset();
     return rc;
 }

@@ -19,13 +19,13 @@ CvEditorAttachment::CvEditorAttachment(frmMorvane &window, MorvaneState &state, 
       m_itemList(itemList),
       m_station(state)
 {
+    window.setWindowAvailable(SubsystemWindow::CVEditor);
     QtItemListHost &items = itemList.host();
     m_nextOpener = items.itemWindowOpener;
     items.itemWindowOpener = [this](const clsItem::WindowRequest &r) {
         if (r.window == clsItem::ItemWindow::ConfigVars)
-            open(r);
-        else if (m_nextOpener)
-            m_nextOpener(r);
+            return open(r) != nullptr;
+        return m_nextOpener ? m_nextOpener(r) : false;
     };
 }
 

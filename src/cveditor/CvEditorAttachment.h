@@ -55,5 +55,5 @@ private:
     ItemListAttachment &m_itemList;
     ConsistStation m_station;
     CvClipboard m_clipboard;
-    std::function<void(const clsItem::WindowRequest &)> m_nextOpener;
+    std::function<bool(const clsItem::WindowRequest &)> m_nextOpener;
 };

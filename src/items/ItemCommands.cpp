@@ -12,8 +12,9 @@ void ItemCommands::setEnabled(const QString &name, bool on)
 void ItemCommands::setVisible(const QString &name, bool on)
 {
     Entry &e = m_entries[name];
-    if (e.visible != on) {
+    if (e.visible != on || !e.visibleSet) {
         e.visible = on;
+        e.visibleSet = true;
         emit changed(name);
     }
 }

@@ -17,6 +17,7 @@ public:
     {
         bool enabled = false;
         bool visible = true;
+        bool visibleSet = false; // the list has shown or hidden the entry; else the window's own state holds
         bool checked = false;
         std::optional<QString> caption;
     };

@@ -187,8 +187,14 @@ QString ItemFormat::lightItText(const clsItem &item)
 
 QString ItemFormat::functText(const clsItem &item, const AccessoryTables &tables)
 {
-    if (item.ItemType() != clsItem::TypeAccessory)
+    if (item.ItemType() != clsItem::TypeAccessory) {
+        // An on-screen throttle keeps the NCE function groups: F1-F4 in bits 0-3 of the low byte (bit 4 is the
+        // headlight), F5-F8 in bits 0-3 of the high byte. A cab report keeps F1-F8 in the low byte.
+        const int ctl = item.Controller();
+        if (ctl >= 16 && ctl <= 31)
+            return FormatBitDigits(quint8((item.FunctionsLow() & 0x0F) | ((item.FunctionsHigh() & 0x0F) << 4)));
         return FormatBitDigits(item.FunctionsLow());
+    }
     if (item.flagAt(6) == u'L')
         return lightItText(item);
     return tables.FormatOutputStates(item);

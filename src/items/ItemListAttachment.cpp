@@ -1,5 +1,6 @@
 #include "items/ItemListAttachment.h"
 
+#include "core/MenuLocks.h"
 #include "core/MorvaneState.h"
 #include "core/frmMorvane.h"
 #include "items/ItemListController.h"
@@ -10,7 +11,9 @@
 #include "items/frmFindItem.h"
 #include "items/frmMrvnProps.h"
 #include "link/LinkAttach.h"
+#include "link/LinkController.h"
 #include "link/LinkSession.h"
+#include "operate/UserAlertModel.h"
 #include "platform/BoundedWait.h"
 #include "platform/Settings.h"
 
@@ -94,6 +97,11 @@ ItemListAttachment::ItemListAttachment(frmMorvane &window, MorvaneState &state, 
         m_find->show();
         m_find->raise();
     };
+    // Item-menu warnings go to the program's one non-modal alert window.
+    m_host->userAlert = [this](const QString &caption, int kind, const QString &subject, const QString &note) {
+        m_window.alertModel().showUserAlert(caption, kind, subject, note);
+    };
+    m_host->dialogLock = [this] { m_window.locks().SetDialogLock(); };
     m_host->propertiesDialog = [this] {
         frmMrvnProps props(ItemListProperties::of(m_listState), &m_window);
         props.exec();
@@ -102,10 +110,9 @@ ItemListAttachment::ItemListAttachment(frmMorvane &window, MorvaneState &state, 
     m_controller->loadSettings();
     m_rows = std::make_unique<ItemListRows>(m_listState, *m_controller);
 
+    // The main window shows the list's views: details, or the icons and list views, as View chooses.
     m_view = new ItemListView(*m_controller, &m_window);
-    m_view->hide();
-    // The main window shows the details view; the icon views stay with the item list's own widget.
-    m_window.setItemListView(m_view->detailsView());
+    m_window.setItemListView(m_view->detailsView(), m_view);
     if (QMenu *popup = m_window.menu(QStringLiteral("mnuPopUp")))
         m_view->setPopupMenu(popup);
 
@@ -133,8 +140,8 @@ ItemListAttachment::~ItemListAttachment()
     hooks.saveMRUList = m_coreSaveMRUList;
     for (const QString &name : std::as_const(m_handlers))
         m_window.setHandler(name, {});
-    // The details view stays in the window; its filters and connections go with the list's own view. The Find
-    // window searches the list.
+    // The list's views leave the window with the list (the window lets go of them); the Find window searches
+    // the list.
     delete m_view.data();
     delete m_find.data();
 }
@@ -174,12 +181,23 @@ void ItemListAttachment::bindLink(LinkAttach &link)
     hooks.setOutputsText = [rows](int i, const QString &t) { rows->setItemOutputsText(i, t); };
     session.aiuTables().setItemHooks(std::move(hooks));
     link.setTransferItems(rows);
+
+    // A list opened before the station answered: once connected, the current row's Item entries (Operate,
+    // Allocate) follow the connection without waiting for a click.
+    m_wasConnected = m_state.bConnected;
+    m_linkWatch = connect(&session.link(), &LinkController::linkChanged, this, [this] {
+        if (m_state.bConnected == m_wasConnected)
+            return;
+        m_wasConnected = m_state.bConnected;
+        m_controller->updateItemEntries();
+    });
 }
 
 void ItemListAttachment::unbindLink()
 {
     if (!m_link)
         return;
+    disconnect(m_linkWatch);
     LinkSession &session = m_link->session();
     LinkSession::Services services = session.services();
     services.refreshItemList = nullptr;
@@ -217,10 +235,13 @@ void ItemListAttachment::bindCommands()
             syncRecentFiles();
         });
     }
+    // The toolbar's Edit CV button runs the list's double-click.
+    handle(QStringLiteral("lvwItems_DblClick"), [this] { m_controller->editCVs(); });
     handle(QStringLiteral("mnuFileSaveAs"), [this] {
         m_controller->mnuFileSaveAs();
         syncRecentFiles();
     });
+    handle(QStringLiteral("mnuViewLineUpIcons"), [this] { emit m_controller->lineUpIcons(); });
     const char *views[] = {"mnuViewLargeIcons", "mnuViewSmallIcons", "mnuViewList", "mnuViewDetails"};
     for (int v = 0; v < 4; ++v)
         handle(QString::fromLatin1(views[v]), [this, v] { m_controller->setViewType(v); });
@@ -246,7 +267,7 @@ void ItemListAttachment::syncEntry(const QString &name)
     if (!m_window.action(name))
         return;
     m_window.setItemEnabled(name, e.enabled);
-    if (!name.endsWith(QLatin1String("LocoTrack")))
+    if (e.visibleSet && !name.endsWith(QLatin1String("LocoTrack")))
         m_window.setItemVisible(name, e.visible);
     m_window.setItemChecked(name, e.checked);
     if (e.caption)

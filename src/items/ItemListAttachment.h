@@ -58,6 +58,8 @@ private:
     std::unique_ptr<ItemListController> m_controller;
     std::unique_ptr<ItemListRows> m_rows;
     QPointer<LinkAttach> m_link;
+    QMetaObject::Connection m_linkWatch;
+    bool m_wasConnected = false;
     QPointer<ItemListView> m_view;
     QStringList m_handlers;
     std::function<void()> m_coreSaveMRUList;

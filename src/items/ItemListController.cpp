@@ -1,6 +1,8 @@
 #include "items/ItemListController.h"
 #include "core/DuplicateAddressWarning.h"
 
+#include "core/MorvaneState.h"
+
 #include "items/ItemListFile.h"
 #include "items/ItemListHost.h"
 
@@ -275,6 +277,12 @@ void ItemListController::setCommandsForRows()
         return;
     }
     c.setEnabled(listCommands, true);
+    // While an operate panel or an editor holds items, a rebuild of the list does not open what the lock closed.
+    if (listLocked())
+        c.setEnabled({"mnuPopUpCut", "mnuPopUpCopy", "mnuPopUpDelItem", "mnuPopUpCutAppend", "mnuPopUpCopyAppend",
+                      "button:Cut", "button:Copy", "button:CutAppend", "button:CopyAppend", "button:Delete",
+                      "mnuItemEditCVs", "mnuPopUpEditCVs", "button:EditCV"},
+                     false);
     c.setVisible({"mnuEditFind", "mnuEditBar1"}, true);
     c.setEnabled({"mnuItemAllocNCE", "mnuPopUpAllocNCE"}, true);
 
@@ -440,12 +448,18 @@ void ItemListController::markChanged()
     m_state.publish();
 }
 
+// An operate panel, an editor or a blocking dialog holds items: the list's edit commands are locked.
+bool ItemListController::listLocked() const
+{
+    return m_state.iOperateCount != 0 || m_state.iOpenEditors != 0 || m_state.shared.opBuff.anyPanelSlotInUse();
+}
+
 void ItemListController::enablePasteEmpty()
 {
     m_state.publish();
     const bool on = m_state.iCopyCount() > 0;
-    m_commands.setEnabled({"mnuEditPaste", "mnuEditPasteSpecial", "mnuEditEmpty", "button:Paste", "button:Empty"},
-                          on);
+    m_commands.setEnabled({"mnuEditPaste", "mnuEditPasteSpecial", "mnuEditEmpty"}, on);
+    m_commands.setEnabled({"button:Paste", "button:Empty"}, on && !listLocked());
 }
 
 void ItemListController::writeLastList(const QString &path, bool skipProgramFolder)
@@ -1016,7 +1030,8 @@ void ItemListController::mnuEditCut()
 {
     copySelectedToBuffer(true, true);
     enablePasteEmpty();
-    m_commands.setEnabled({"mnuEditPaste", "mnuEditEmpty", "button:Paste", "button:Empty"}, true);
+    m_commands.setEnabled({"mnuEditPaste", "mnuEditEmpty"}, true);
+    m_commands.setEnabled({"button:Paste", "button:Empty"}, !listLocked());
     RefreshItemList();
     markChanged();
 }
@@ -1024,7 +1039,8 @@ void ItemListController::mnuEditCut()
 void ItemListController::mnuEditCutAppend()
 {
     copySelectedToBuffer(false, true);
-    m_commands.setEnabled({"mnuEditPaste", "mnuEditEmpty", "button:Paste", "button:Empty"}, true);
+    m_commands.setEnabled({"mnuEditPaste", "mnuEditEmpty"}, true);
+    m_commands.setEnabled({"button:Paste", "button:Empty"}, !listLocked());
     RefreshItemList();
     markChanged();
 }
@@ -1032,14 +1048,16 @@ void ItemListController::mnuEditCutAppend()
 void ItemListController::mnuEditCopy()
 {
     copySelectedToBuffer(true, false);
-    m_commands.setEnabled({"mnuEditPaste", "mnuEditEmpty", "button:Paste", "button:Empty"}, true);
+    m_commands.setEnabled({"mnuEditPaste", "mnuEditEmpty"}, true);
+    m_commands.setEnabled({"button:Paste", "button:Empty"}, !listLocked());
     RefreshItemList();
 }
 
 void ItemListController::mnuEditCopyAppend()
 {
     copySelectedToBuffer(false, false);
-    m_commands.setEnabled({"mnuEditPaste", "mnuEditEmpty", "button:Paste", "button:Empty"}, true);
+    m_commands.setEnabled({"mnuEditPaste", "mnuEditEmpty"}, true);
+    m_commands.setEnabled({"button:Paste", "button:Empty"}, !listLocked());
     RefreshItemList();
 }
 
@@ -1224,9 +1242,9 @@ void ItemListController::setAllocateEntries(bool allocShown, bool allocEnabled, 
         m_commands.setEnabled({"mnuItemOperate", "mnuPopUpOperate", "button:Operate"}, *operate);
 }
 
-void ItemListController::listMouseUp(bool rightButton, bool shiftOrCtrl)
+void ItemListController::updateItemEntries()
 {
-    if (!guardList())
+    if (!m_state.bItemListLoaded || m_state.iShownItems == 0)
         return;
     const clsItem *item = currentItem();
     if (!item)
@@ -1234,7 +1252,6 @@ void ItemListController::listMouseUp(bool rightButton, bool shiftOrCtrl)
     auto &c = m_commands;
     const bool held = item->ItemFlags().contains(u'C') || item->ItemFlags().contains(u'A');
     const QString &type = item->ItemType();
-    const bool manual = item->flagAt(6) == u'M';
     const auto allocShown = [&] { return c.visible(QStringLiteral("mnuItemAllocNCE")); };
 
     c.setCaption(QStringLiteral("mnuItemEditCVs"), QStringLiteral("&Edit CVs"));
@@ -1256,8 +1273,26 @@ void ItemListController::listMouseUp(bool rightButton, bool shiftOrCtrl)
         c.setCaption(QStringLiteral("mnuPopUpAllocNCE"), QStringLiteral("Allocate &NCE Cab"));
         setAllocateEntries(true, m_state.bConnected, false, false, operateCondition());
     }
+}
+
+void ItemListController::listMouseUp(bool rightButton, bool shiftOrCtrl)
+{
+    if (!guardList())
+        return;
+    const clsItem *item = currentItem();
+    if (!item)
+        return;
+    updateItemEntries();
     if (!rightButton || shiftOrCtrl)
         return;
+
+    auto &c = m_commands;
+    const bool held = item->ItemFlags().contains(u'C') || item->ItemFlags().contains(u'A');
+    const QString &type = item->ItemType();
+    const bool manual = item->flagAt(6) == u'M';
+    const auto allocShown = [&] { return c.visible(QStringLiteral("mnuItemAllocNCE")); };
+    const bool consistOperate = item->flagAt(9) == u'V' &&
+                                ((m_state.bNCEUSB && !m_state.bUSBMemAccess) || m_state.bNCEMenuOn);
 
     selectOnlyRow(m_state.iCurRow);
     const bool gate = operateCondition() && !manual;

@@ -79,6 +79,9 @@ public:
     // ---- item menu
     void listMouseUp(bool rightButton, bool shiftOrCtrl);
     void listKeyUp(int key);
+    // The Item and pop-up entries for the current item as a click on it sets them (also when the connection
+    // changes under an open list).
+    void updateItemEntries();
     void editCVs();
     void operate();
     void allocateNCECab();
@@ -143,6 +146,7 @@ private:
     void currentRowFromSelection();
     void checkArrangeEntry();
     bool guardList() const;
+    bool listLocked() const;
     bool operateCondition() const;
     bool memoryCondition() const;
     clsItem *currentItem();

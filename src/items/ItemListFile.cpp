@@ -3,6 +3,7 @@
 #include "items/TaggedValueCodec.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QtEndian>
 
@@ -48,6 +49,14 @@ ItemListFile::ReadResult ItemListFile::read(const QString &path, int maxItems)
         r.status = Status::OpenFailed;
         r.errorNumber = 53;
         r.detail = f.errorString();
+        return r;
+    }
+    // Only a regular file is a list: a device never ends and a pipe waits for a writer.
+    if (!QFileInfo(path).isFile()) {
+        ReadResult r;
+        r.status = Status::OpenFailed;
+        r.errorNumber = 75;
+        r.detail = QStringLiteral("not a regular file");
         return r;
     }
     if (!f.open(QIODevice::ReadOnly)) {
@@ -99,14 +108,20 @@ ItemListFile::ReadResult ItemListFile::parse(const QByteArray &bytes, int maxIte
     for (int i = 0; i < count; ++i) {
         QString error;
         const auto where = [i](const QString &what) { return QStringLiteral("item %1: %2").arg(i + 1).arg(what); };
-        const auto values = TaggedValueCodec::read(bytes, pos, error);
+        // The value record holds 17 values, four of them short arrays; the CV record is a byte table. Both are
+        // checked against that layout before their elements are built.
+        TaggedValueCodec::Limits valueLimits;
+        valueLimits.maxElements = MaxValueElements;
+        const auto values = TaggedValueCodec::read(bytes, pos, error, valueLimits);
         if (!values)
-            return damaged(where(error));
-        const auto cvs = TaggedValueCodec::read(bytes, pos, error);
-        if (!cvs)
             return damaged(where(error));
         if (values->typeWord() != (TaggedValue::ArrayFlag | quint16(TaggedValue::Kind::Tagged)))
             return damaged(where(QStringLiteral("the value record is not a value array")));
+        TaggedValueCodec::Limits cvLimits;
+        cvLimits.bytesOnly = true;
+        const auto cvs = TaggedValueCodec::read(bytes, pos, error, cvLimits);
+        if (!cvs)
+            return damaged(where(error));
 
         // Check the page count against the CV record before the record sizes its table from it.
         const auto pagesValue = values->at(16);

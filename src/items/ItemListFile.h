@@ -15,6 +15,8 @@ public:
     static constexpr char Magic[] = "MorvaneW";
     static constexpr int MagicSize = 8;
     static constexpr int HeaderSize = 12;
+    // Values a value record may build: its 17 values and their short arrays, with room to spare.
+    static constexpr qint64 MaxValueElements = 1024;
 
     struct ReadResult
     {

@@ -35,7 +35,8 @@ public:
     virtual bool closeWindow(const QString &tag) { Q_UNUSED(tag); return false; }
     // Stops the throttle behind the tag (speed 0, functions off); the window closes a second later.
     virtual bool stopOperatePanel(const QString &tag) { Q_UNUSED(tag); return false; }
-    virtual void openItemWindow(const clsItem::WindowRequest &request) { Q_UNUSED(request); }
+    // Whether a window opened: a request for a window no subsystem builds yet opens nothing.
+    virtual bool openItemWindow(const clsItem::WindowRequest &request) { Q_UNUSED(request); return false; }
     virtual void showUserAlert(const QString &caption, int kind, const QString &subject, const QString &note)
     {
         Q_UNUSED(caption); Q_UNUSED(kind); Q_UNUSED(subject); Q_UNUSED(note);

@@ -51,8 +51,16 @@ ItemListProperties ItemListProperties::of(const ItemListState &state)
         p.size = QStringLiteral("%1 bytes").arg(info.size());
         p.created = dateText(info.birthTime().isValid() ? info.birthTime() : info.metadataChangeTime());
         p.modified = dateText(info.lastModified());
-        p.readOnly = !(info.permissions() & QFileDevice::WriteOwner);
+        const QFileDevice::Permissions perms = info.permissions();
+        p.readOnly = !(perms & QFileDevice::WriteOwner);
         p.hidden = info.isHidden();
+        p.executable = perms & QFileDevice::ExeOwner;
+        const QFileDevice::Permission bits[] = {QFileDevice::ReadOwner, QFileDevice::WriteOwner, QFileDevice::ExeOwner,
+                                                QFileDevice::ReadGroup, QFileDevice::WriteGroup, QFileDevice::ExeGroup,
+                                                QFileDevice::ReadOther, QFileDevice::WriteOther, QFileDevice::ExeOther};
+        for (int i = 0; i < 9; ++i)
+            p.permissions += (perms & bits[i]) ? QLatin1Char("rwx"[i % 3]) : QLatin1Char('-');
+        p.owner = info.owner();
     } else {
         p.size = QStringLiteral("File Not Found");
         p.created = QStringLiteral("Not Available");

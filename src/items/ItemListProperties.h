@@ -14,10 +14,12 @@ struct ItemListProperties
     QString currItems;
     QString created;
     QString modified;
-    bool readOnly = false;
-    bool archive = false;
-    bool hidden = false;
-    bool system = false;
+    // The file's own attributes on this system.
+    bool readOnly = false;   // the owner may not write it
+    bool hidden = false;     // its name starts with a full stop
+    bool executable = false; // the owner may run it
+    QString permissions;     // "rw-r--r--"
+    QString owner;
     bool windowsFormat = true;
     QString formatText;
     bool fileFound = false;

@@ -18,7 +18,7 @@ ItemListView::ItemListView(ItemListController &controller, QWidget *parent)
       m_details(new QTreeView(m_stack)),
       m_icons(new QListView(m_stack))
 {
-    setObjectName(QStringLiteral("lvwItems"));
+    setObjectName(QStringLiteral("lvwItemsViews"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_stack);
@@ -56,7 +56,15 @@ ItemListView::ItemListView(ItemListController &controller, QWidget *parent)
 
     connect(&controller, &ItemListController::viewTypeChanged, this, &ItemListView::applyViewType);
     connect(&controller, &ItemListController::scrollToRow, this, &ItemListView::scrollTo);
-    connect(&controller, &ItemListController::lineUpIcons, this, [this] { m_icons->doItemsLayout(); });
+    // Line Up Icons: the icons arranged automatically along the top, and drawn again.
+    connect(&controller, &ItemListController::lineUpIcons, this, [this] {
+        m_icons->setFlow(QListView::LeftToRight);
+        m_icons->setWrapping(true);
+        m_icons->setMovement(QListView::Static);
+        m_icons->doItemsLayout();
+        m_icons->viewport()->update();
+        setProperty("arrangement", QStringLiteral("top"));
+    });
     applyViewType(controller.state().iViewType);
 }
 
@@ -69,6 +77,7 @@ QAbstractItemView *ItemListView::currentView() const
 
 void ItemListView::applyViewType(int viewType)
 {
+    setProperty("arrangement", QString());
     if (viewType == 3) {
         // The details view may have been handed to the main window, out of this stack.
         if (m_stack->indexOf(m_details) >= 0)
@@ -109,6 +118,9 @@ QList<int> ItemListView::columnWidths() const
 
 bool ItemListView::eventFilter(QObject *watched, QEvent *event)
 {
+    // The list is switched off and on through its details view; the icon views follow.
+    if (watched == m_details && event->type() == QEvent::EnabledChange)
+        m_icons->setEnabled(m_details->isEnabled());
     if (event->type() == QEvent::MouseButtonRelease) {
         auto *view = qobject_cast<QAbstractItemView *>(watched->parent());
         auto *me = static_cast<QMouseEvent *>(event);

@@ -112,10 +112,9 @@ bool QtItemListHost::stopOperatePanel(const QString &tag)
     return operatePanelStopper ? operatePanelStopper(tag) : closeWindow(tag);
 }
 
-void QtItemListHost::openItemWindow(const clsItem::WindowRequest &request)
+bool QtItemListHost::openItemWindow(const clsItem::WindowRequest &request)
 {
-    if (itemWindowOpener)
-        itemWindowOpener(request);
+    return itemWindowOpener && itemWindowOpener(request);
 }
 
 void QtItemListHost::showUserAlert(const QString &caption, int kind, const QString &subject, const QString &note)

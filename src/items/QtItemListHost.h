@@ -27,7 +27,7 @@ public:
     bool raiseWindow(const QString &tag) override;
     bool closeWindow(const QString &tag) override;
     bool stopOperatePanel(const QString &tag) override;
-    void openItemWindow(const clsItem::WindowRequest &request) override;
+    bool openItemWindow(const clsItem::WindowRequest &request) override;
     void showUserAlert(const QString &caption, int kind, const QString &subject, const QString &note) override;
     void openCabAllocation(bool deallocate, const QString &label) override;
     void setOperateLock() override;
@@ -42,7 +42,7 @@ public:
     std::function<QString(int)> statusGetter;
     std::function<void()> exclusiveAccess;
     std::function<void()> accessDone;
-    std::function<void(const clsItem::WindowRequest &)> itemWindowOpener;
+    std::function<bool(const clsItem::WindowRequest &)> itemWindowOpener;
     std::function<void(const QString &, int, const QString &, const QString &)> userAlert;
     std::function<void(bool, const QString &)> cabAllocation;
     std::function<bool(const QString &)> operatePanelStopper;

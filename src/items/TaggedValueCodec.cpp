@@ -79,8 +79,8 @@ bool writeValue(QByteArray &out, const TaggedValue &v)
 class Reader
 {
 public:
-    Reader(const QByteArray &in, qsizetype &pos, QString &error)
-        : m_in(in), m_pos(pos), m_error(error)
+    Reader(const QByteArray &in, qsizetype &pos, QString &error, const TaggedValueCodec::Limits &limits)
+        : m_in(in), m_pos(pos), m_error(error), m_limits(limits)
     {
     }
 
@@ -197,6 +197,13 @@ private:
         const qint64 minSize = (kind == K::Integer || kind == K::Boolean || kind == K::Text || kind == K::Tagged) ? 2 : 1;
         if (total * minSize > remaining())
             return fail(QStringLiteral("array of %1 elements runs past the end of the file").arg(total));
+        if (m_limits.bytesOnly)
+            return bytesOf(kind, bounds, total);
+        m_built += total;
+        if (m_limits.maxElements >= 0 && m_built > m_limits.maxElements)
+            return fail(QStringLiteral("array of %1 elements at byte %2 is larger than the record holds")
+                            .arg(total)
+                            .arg(m_pos));
         TaggedValue arr = TaggedValue::array(kind, bounds);
         auto &elements = arr.elements();
         for (qint64 i = 0; i < total; ++i) {
@@ -208,9 +215,38 @@ private:
         return arr;
     }
 
+    // A table of another kind read straight into bytes: one byte of memory per element, whatever the file says.
+    std::optional<TaggedValue> bytesOf(K kind, const QList<TaggedValue::Bound> &bounds, qint64 total)
+    {
+        QByteArray bytes;
+        bytes.reserve(qsizetype(total));
+        for (qint64 i = 0; i < total; ++i) {
+            std::optional<TaggedValue> e;
+            if (kind == K::Tagged) {
+                const auto type = u16();
+                if (!type)
+                    return std::nullopt;
+                if ((*type & TaggedValue::ArrayFlag) || !knownKind(*type) || *type == quint16(K::Tagged))
+                    return fail(QStringLiteral("element %1 of a byte table is not a number").arg(i));
+                e = scalar(K(*type));
+            } else {
+                e = scalar(kind);
+            }
+            if (!e)
+                return std::nullopt;
+            const auto b = e->toByte();
+            if (!b)
+                return fail(QStringLiteral("element %1 of a byte table is not a byte").arg(i));
+            bytes.append(char(*b));
+        }
+        return TaggedValue::byteArray(bounds, bytes);
+    }
+
     const QByteArray &m_in;
     qsizetype &m_pos;
     QString &m_error;
+    const TaggedValueCodec::Limits &m_limits;
+    qint64 m_built = 0;
 };
 
 } // namespace
@@ -226,5 +262,11 @@ bool TaggedValueCodec::write(QByteArray &out, const TaggedValue &value)
 
 std::optional<TaggedValue> TaggedValueCodec::read(const QByteArray &in, qsizetype &pos, QString &error)
 {
-    return Reader(in, pos, error).value(0);
+    return read(in, pos, error, Limits{});
+}
+
+std::optional<TaggedValue> TaggedValueCodec::read(const QByteArray &in, qsizetype &pos, QString &error,
+                                                  const Limits &limits)
+{
+    return Reader(in, pos, error, limits).value(0);
 }

@@ -19,6 +19,15 @@ public:
     // remain before anything is allocated; on failure `error` says what was wrong and `pos` is undefined.
     static std::optional<TaggedValue> read(const QByteArray &in, qsizetype &pos, QString &error);
 
+    // What a record may hold, checked before its elements are built, so that the memory a read takes stays in
+    // proportion to the record's layout and not to counts a damaged file claims.
+    struct Limits
+    {
+        qint64 maxElements = -1; // values built for non-byte arrays, nested ones included; -1: no limit
+        bool bytesOnly = false;  // every array is a byte table: elements of other kinds are read as bytes
+    };
+    static std::optional<TaggedValue> read(const QByteArray &in, qsizetype &pos, QString &error, const Limits &limits);
+
     static constexpr int MaxDimensions = 8;
     static constexpr int MaxNesting = 4;
 };

@@ -66,16 +66,19 @@ frmMrvnProps::frmMrvnProps(const ItemListProperties &p, QWidget *parent)
         const char *name, *text;
         bool on;
     } boxes[] = {{"chkReadOnly", "Read-Only", p.readOnly},
-                 {"chkArchive", "Archive", p.archive},
                  {"chkHidden", "Hidden", p.hidden},
-                 {"chkSystem", "System", p.system}};
-    for (int i = 0; i < 4; ++i) {
+                 {"chkExecutable", "Executable", p.executable}};
+    for (int i = 0; i < 3; ++i) {
         auto *c = new QCheckBox(QString::fromLatin1(boxes[i].text), attrib);
         c->setObjectName(QString::fromLatin1(boxes[i].name));
         c->setChecked(boxes[i].on);
         c->setEnabled(false);
-        af->addWidget(c, i % 2, i / 2);
+        af->addWidget(c, 0, i);
     }
+    af->addWidget(new QLabel(QStringLiteral("Permissions :"), attrib), 1, 0);
+    af->addWidget(value(attrib, "lblPermissions", p.permissions), 1, 1);
+    af->addWidget(new QLabel(QStringLiteral("Owner :"), attrib), 2, 0);
+    af->addWidget(value(attrib, "lblOwner", p.owner), 2, 1, 1, 2);
     layout->addWidget(attrib);
 
     auto *bottom = new QHBoxLayout;

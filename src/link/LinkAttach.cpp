@@ -1,5 +1,6 @@
 #include "link/LinkAttach.h"
 
+#include "core/MenuLocks.h"
 #include "core/MorvaneState.h"
 #include "core/ServerControl.h"
 #include "core/frmMorvane.h"
@@ -396,6 +397,9 @@ void LinkAttach::lockForScan(bool scanning)
         m_window.setButtonEnabled(QLatin1String(key), true);
     if (m_state.bNCEUSB)
         m_window.setItemEnabled(QStringLiteral("mnuFileComboData"), true);
+    // The end of a scan does not open what an open panel or editor holds locked.
+    if (m_state.opBuff.anyPanelSlotInUse() || m_state.iOpenEditors != 0 || m_state.iOperateCount != 0)
+        m_window.locks().SetOperateLock();
 }
 
 void LinkAttach::start()

@@ -47,6 +47,7 @@ QString errorText(int number, bool saving)
 MimicAttachment::MimicAttachment(frmMorvane &window, MorvaneState &state, Settings &settings)
     : m_window(window), m_state(state), m_settings(settings), m_panel(m_mimic, state)
 {
+    window.setWindowAvailable(SubsystemWindow::Mimic);
     connect(&m_panel, &MimicPanel::setReplaced, this, &MimicAttachment::remakeWindows);
     window.setHandler(QStringLiteral("mnuMimicLoad"), [this] { mnuMimicLoad_Click(); });
     window.setHandler(QStringLiteral("mnuMimicSave"), [this] { cmdSaveMimics_Click(); });

@@ -35,6 +35,7 @@ MacroMenus::MacroMenus(frmMorvane &window, MorvaneState &state, LinkAttach &link
     , m_link(link.session().link())
     , m_settings(settings)
 {
+    window.setWindowAvailable(SubsystemWindow::Macros);
     window.setHandler(QStringLiteral("mnuRouteDisplay"), [this] { mnuRouteDisplay_Click(); });
     window.setHandler(QStringLiteral("mnuEditMacros"), [this] { mnuRouteDisplay_Click(); });
     window.setHandler(QStringLiteral("mnuRouteLoadNew"), [this] { mnuRouteLoadNew_Click(); });

@@ -8,6 +8,7 @@
 #include "items/QtItemListHost.h"
 #include "link/LinkAttach.h"
 #include "link/LinkSession.h"
+#include "operate/TurnoutStateRead.h"
 #include "operate/frmLocoTrack.h"
 #include "platform/BoundedWait.h"
 
@@ -41,7 +42,7 @@ OperateAttachment::OperateAttachment(frmMorvane &window, MorvaneState &state, It
     m_host.linkGiver = [this] { m_state.bCabAutoPoll = true; };
 
     QtItemListHost &items = itemList.host();
-    items.itemWindowOpener = [this](const clsItem::WindowRequest &r) { m_panels.open(r); };
+    items.itemWindowOpener = [this](const clsItem::WindowRequest &r) { return m_panels.open(r); };
     items.operatePanelStopper = [this](const QString &tag) { return m_panels.stopPanel(tag); };
     items.operateLock = m_host.operateLock;
     for (const char *name : {"mnuItemLocoTrack", "mnuPopUpLocoTrack"})
@@ -75,6 +76,9 @@ OperateAttachment::~OperateAttachment()
 
 void OperateAttachment::bindLink(LinkAttach &link)
 {
+    // The accessory panel reads the station's turnout states before it shows them (a PowerPro on the serial
+    // port; the panel asks only then).
+    m_host.turnoutStateReader = [this, &link] { TurnoutStateRead::run(m_state, link.session().link()); };
     QObject::connect(&link.session().link(), &LinkController::aiuReportApplied, &m_panels,
                      [this](const AiuReportEffects &effects) {
                          for (const auto &[turnout, dirn] : effects.sensed)

@@ -6,7 +6,7 @@ class ThrottleModel;
 
 // The throttle's speed disc with its marks and the pointer that runs around it, drawn from the model's angle.
 // Covers the speed frame's disc area; a released click on the disc and the pointer's own keys go to the model.
-// Geometry: twips of the Part's frame, 15 to a pixel.
+// Geometry: twips of the throttle window's speed frame, 15 to a pixel.
 class SpeedDiscWidget : public QWidget
 {
     Q_OBJECT

@@ -6,13 +6,16 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -31,11 +34,17 @@ frmOperAcsy::frmOperAcsy(OperateHost &host, MorvaneState &state, TurnoutControl 
 void frmOperAcsy::build()
 {
     setPanelSize(7560, 3255);
+    // The designed size is the least: the window grows where this platform's fonts need more room. The eight
+    // outputs keep their designed places; the right-hand side is laid out.
+    setMinimumSize(7560 / 15, 3255 / 15);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    auto *outputs = new QWidget(this);
+    outputs->setFixedSize(5040 / 15, 3255 / 15);
     for (int k = 0; k < 8; ++k) {
         const int x = k % 2 == 0 ? 90 : 2580;
         const int y = 120 + (k / 2) * 790;
         for (int d = 0; d < 2; ++d) {
-            auto *b = new QToolButton(this);
+            auto *b = new QToolButton(outputs);
             b->setGeometry(tw(x, y + d * 330, 480, 330));
             b->setIconSize(QSize(18, 18));
             b->setFocusPolicy(Qt::NoFocus);
@@ -43,16 +52,16 @@ void frmOperAcsy::build()
             connect(b, &QToolButton::clicked, this, [this, index] { m_model.clickOutput(index); });
             m_buttons[std::size_t(index)] = b;
         }
-        auto *cap = new QLabel(this);
+        auto *cap = new QLabel(outputs);
         cap->setGeometry(tw(x + 570, y + 90, 1860, 240));
         cap->setStyleSheet(kYellowLabel);
         cap->setTextFormat(Qt::PlainText);
         m_captions[std::size_t(k)] = cap;
-        auto *addr = new QLabel(this);
+        auto *addr = new QLabel(outputs);
         addr->setGeometry(tw(x + 570, y + 330, 1100, 240));
         addr->setStyleSheet(kYellowLabel);
         m_addresses[std::size_t(k)] = addr;
-        auto *box = new QLineEdit(this);
+        auto *box = new QLineEdit(outputs);
         box->setGeometry(tw(x + 570, y + 60, 1860, 285));
         box->hide();
         m_captionBoxes[std::size_t(k)] = box;
@@ -71,7 +80,7 @@ void frmOperAcsy::build()
             m_model.validateCaption(k);
             m_captionBoxes[std::size_t(k)]->setText(m_model.captionBox(k));
         });
-        auto *use = new QCheckBox(QStringLiteral("Use"), this);
+        auto *use = new QCheckBox(QStringLiteral("Use"), outputs);
         use->setGeometry(tw(x + 570, y + 360, 660, 255));
         use->hide();
         connect(use, &QCheckBox::clicked, this, [this, k](bool on) { m_model.setUseBox(k, on); });
@@ -81,43 +90,45 @@ void frmOperAcsy::build()
     QFont bold = font();
     bold.setBold(true);
     m_modes[0] = new QRadioButton(QStringLiteral("Operate"), this);
-    m_modes[0]->setGeometry(tw(5220, 240, 1100, 255));
     // Two lines, as the design gives the button two lines of height.
     m_modes[1] = new QRadioButton(QStringLiteral("Program /\nSetUp"), this);
-    m_modes[1]->setGeometry(tw(6360, 120, 1180, 495));
+    auto *modes = new QHBoxLayout;
     for (int i = 0; i < 2; ++i) {
         m_modes[std::size_t(i)]->setFont(bold);
+        modes->addWidget(m_modes[std::size_t(i)]);
         connect(m_modes[std::size_t(i)], &QRadioButton::clicked, this, [this, i] { m_model.setProgramMode(i == 1); });
     }
     m_modes[0]->setChecked(true);
 
     m_frame = new QGroupBox(QStringLiteral("Program / Setup"), this);
-    m_frame->setGeometry(tw(5100, 660, 2400, 1920));
     m_frame->setFont(bold);
+    m_frame->setMinimumSize(2400 / 15, 1920 / 15);
+    auto *grid = new QGridLayout(m_frame);
     auto *what = new QLabel(QStringLiteral("Output Address to be Activated"), m_frame);
-    what->setGeometry(tw(150, 180, 1400, 600));
     what->setWordWrap(true);
+    grid->addWidget(what, 0, 0, 1, 2);
     m_address = new QLineEdit(QStringLiteral("0000"), m_frame);
     m_address->setObjectName(QStringLiteral("txtAcsyAddr"));
-    m_address->setGeometry(tw(1560, 330, 690, 285));
+    m_address->setMinimumWidth(690 / 15);
     m_address->installEventFilter(this);
+    grid->addWidget(m_address, 0, 2);
     m_check = new QPushButton(QStringLiteral("Check"), m_frame);
-    m_check->setGeometry(tw(150, 900, 780, 375));
     connect(m_check, &QPushButton::clicked, this, [this] {
         m_model.setAddressText(m_address->text());
         if (!m_model.checkState())
             addressRefused();
         m_address->setText(m_model.addressText());
     });
+    grid->addWidget(m_check, 1, 0);
     auto *normal = new QLabel(QStringLiteral("Normal"), m_frame);
-    normal->setGeometry(tw(960, 870, 700, 240));
-    normal->setAlignment(Qt::AlignRight);
+    normal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(normal, 1, 1);
     auto *route = new QLabel(QStringLiteral("Route"), m_frame);
-    route->setGeometry(tw(960, 1410, 700, 240));
-    route->setAlignment(Qt::AlignRight);
+    route->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(route, 2, 1);
     for (int d = 0; d < 2; ++d) {
         auto *b = new QToolButton(m_frame);
-        b->setGeometry(tw(1740, d == 0 ? 750 : 1290, 480, 480));
+        b->setFixedSize(480 / 15, 480 / 15);
         b->setObjectName(QStringLiteral("cmdOpDirn%1").arg(d));
         b->setIconSize(QSize(24, 24));
         connect(b, &QToolButton::clicked, this, [this, d] {
@@ -127,15 +138,19 @@ void frmOperAcsy::build()
             m_address->setText(m_model.addressText());
         });
         m_dirButtons[std::size_t(d)] = b;
+        grid->addWidget(b, 1 + d, 2);
     }
+    auto *sensed = new QHBoxLayout;
     m_sensedLabel = new QLabel(QStringLiteral("Not Sensed"), m_frame);
-    m_sensedLabel->setGeometry(tw(60, 1500, 900, 240));
     m_sensedPicture = new QLabel(m_frame);
-    m_sensedPicture->setGeometry(tw(750, 1485, 240, 240));
+    m_sensedPicture->setFixedSize(240 / 15, 240 / 15);
     m_sensedPicture->setToolTip(QStringLiteral("Position reported by the AIU"));
+    sensed->addWidget(m_sensedLabel);
+    sensed->addWidget(m_sensedPicture);
+    sensed->addStretch();
+    grid->addLayout(sensed, 3, 0, 1, 3);
 
     m_options = new QPushButton(QStringLiteral("Options"), this);
-    m_options->setGeometry(tw(5250, 2730, 840, 375));
     m_options->setToolTip(QStringLiteral("Customise Output Decriptions and Enables"));
     connect(m_options, &QPushButton::clicked, this, [this] {
         m_model.openOptions();
@@ -143,11 +158,9 @@ void frmOperAcsy::build()
             m_captionBoxes[std::size_t(k)]->setText(m_model.captionBox(k));
     });
     m_close = new QPushButton(QStringLiteral("Close"), this);
-    m_close->setGeometry(tw(6540, 2730, 840, 375));
     m_close->setToolTip(QStringLiteral("Quit Accessory Operation Control"));
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
     m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_ok->setGeometry(tw(5250, 2730, 840, 375));
     m_ok->setToolTip(QStringLiteral("Accept Changes"));
     connect(m_ok, &QPushButton::clicked, this, [this] {
         for (int k = 0; k < 8; ++k) {
@@ -157,9 +170,32 @@ void frmOperAcsy::build()
         m_model.acceptOptions();
     });
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cancel->setGeometry(tw(6540, 2730, 840, 375));
     m_cancel->setToolTip(QStringLiteral("Discard Changes and Exit"));
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_model.cancelOptions(); });
+    auto *buttons = new QHBoxLayout;
+    // Options and Close in Operate and Program modes, OK and Cancel in their places while options are edited.
+    for (QPushButton *b : {m_options, m_ok, m_close, m_cancel}) {
+        b->setMinimumSize(840 / 15, 375 / 15);
+        buttons->addWidget(b);
+    }
+    m_ok->hide();
+    m_cancel->hide();
+
+    // Buttons keep the width their texts need in this platform's style.
+    for (QAbstractButton *b : {static_cast<QAbstractButton *>(m_check), static_cast<QAbstractButton *>(m_options),
+                               static_cast<QAbstractButton *>(m_ok), static_cast<QAbstractButton *>(m_close),
+                               static_cast<QAbstractButton *>(m_cancel), static_cast<QAbstractButton *>(m_modes[0]),
+                               static_cast<QAbstractButton *>(m_modes[1])})
+        b->setMinimumSize(b->minimumSize().expandedTo(b->sizeHint()));
+    auto *side = new QVBoxLayout;
+    side->addLayout(modes);
+    side->addWidget(m_frame, 1);
+    side->addLayout(buttons);
+    auto *whole = new QHBoxLayout(this);
+    whole->setContentsMargins(0, 0, 90 / 15, 120 / 15);
+    whole->setSizeConstraint(QLayout::SetMinimumSize);
+    whole->addWidget(outputs, 0, Qt::AlignTop);
+    whole->addLayout(side, 1);
 
     for (QWidget *w : findChildren<QWidget *>())
         if (w != m_address)

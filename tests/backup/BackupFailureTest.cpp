@@ -17,6 +17,7 @@
 #include "transfer/BackupText.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -102,6 +103,28 @@ class BackupFailureTest : public QObject
     Q_OBJECT
 
 private slots:
+    // The wait window is at least its designed size and wide enough for its caption and texts with this
+    // platform's fonts, with and without the automatic-restore banner.
+    void theWaitWindowFitsItsCaptionAndTexts()
+    {
+        QWidget owner;
+        owner.resize(800, 600);
+        for (bool autoRestore : {false, true}) {
+            const QString caption = QStringLiteral("NCE Data Transfer - Consist Status");
+            frmWaitNCEData *w = frmWaitNCEData::load(owner, caption, autoRestore);
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QVERIFY(w->width() >= 3855 / 15);
+            QVERIFY(w->height() >= (autoRestore ? 1950 : 1185) / 15);
+            QVERIFY(w->width() >= w->fontMetrics().horizontalAdvance(caption) + 100);
+            for (QLabel *l : w->findChildren<QLabel *>()) {
+                if (l->isVisible())
+                    QVERIFY2(l->width() >= l->sizeHint().width() && l->height() >= l->sizeHint().height(),
+                             qPrintable(l->text()));
+            }
+            frmWaitNCEData::unload(owner);
+        }
+    }
+
     void aRestoreTheServerNeverLetsStartGivesEverythingBack()
     {
         Bench b;

@@ -69,8 +69,9 @@ private slots:
                                  "mnuNCESelConnect", "mnuFileNew", "mnuFileExit", "mnuEditUndo", "mnuViewMonitor",
                                  "mnuItemOperate", "mnuPopUpDelItem", "mnuMimicSave", "mnuMimicReorder"})
             QVERIFY2(!window->itemEnabled(QLatin1String(name)), name);
-        QVERIFY(window->itemEnabled(QStringLiteral("mnuFileAIUAlloc")));
-        QVERIFY(window->itemEnabled(QStringLiteral("mnuFileMimicLoad")));
+        // The auto-load switches of the AIU allocation and the mimic set lead to windows not built here: off.
+        QVERIFY(!window->itemEnabled(QStringLiteral("mnuFileAIUAlloc")));
+        QVERIFY(!window->itemEnabled(QStringLiteral("mnuFileMimicLoad")));
         for (const char *name : {"mnuDiag", "mnuPopUp", "mnuFileSave", "mnuFilePrintPreview", "mnuFilePrintSetup",
                                  "mnuItemDeallocate", "mnuPopUpDeallocate", "mnuFileMRUSep"})
             QVERIFY2(!window->itemVisible(QLatin1String(name)), name);
@@ -91,8 +92,18 @@ private slots:
         for (const char *key : {"New", "Open", "AutoLoad", "Undo", "Refresh", "RouteMacroTable", "MimicUndo", "FindRoute",
                                 "EditMimic", "OneClick", "Help"})
             QVERIFY2(!window->buttonEnabled(QLatin1String(key)), key);
+        QVERIFY(!window->buttonEnabled(QStringLiteral("AIUAlloc")));
+        QVERIFY(!window->buttonEnabled(QStringLiteral("MimicAutoLoad")));
+        // Once their subsystem says the window is there, they take the state the start-up gave them.
+        window->setWindowAvailable(SubsystemWindow::AIUAllocation);
+        window->setWindowAvailable(SubsystemWindow::Mimic);
+        QVERIFY(window->itemEnabled(QStringLiteral("mnuFileAIUAlloc")));
+        QVERIFY(window->itemEnabled(QStringLiteral("mnuFileMimicLoad")));
         QVERIFY(window->buttonEnabled(QStringLiteral("AIUAlloc")));
         QVERIFY(window->buttonEnabled(QStringLiteral("MimicAutoLoad")));
+        QVERIFY(!window->itemEnabled(QStringLiteral("mnuMimicSave")));
+        window->setWindowAvailable(SubsystemWindow::Mimic, false);
+        QVERIFY(!window->itemEnabled(QStringLiteral("mnuFileMimicLoad")));
         QCOMPARE(window->button(QStringLiteral("OneClick"))->toolTip(), QStringLiteral("Execute Actions with Single Click - Off"));
 
         QCOMPARE(window->panelText(1), QStringLiteral("Item List : None Loaded"));
@@ -283,6 +294,7 @@ private slots:
         QStringList ran;
         window->setHandler(QStringLiteral("mnuFileNew"), [&] { ran << QStringLiteral("new"); });
         window->setHandler(QStringLiteral("mnuViewRefresh"), [&] { ran << QStringLiteral("refresh"); });
+        window->setWindowAvailable(SubsystemWindow::Mimic);
         for (const char *key : {"New", "Refresh", "MimicUndo", "MimicRedo"}) {
             window->setButtonEnabled(QLatin1String(key), true);
             window->button(QLatin1String(key))->trigger();

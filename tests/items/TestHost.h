@@ -27,6 +27,7 @@ public:
     int waits = 0;
     int giveBacks = 0;
     std::vector<clsItem::WindowRequest> opened;
+    bool cvEditorBuilt = true;        // false: a CV editor request opens nothing
 
     int MsgBoxCentre(const QString &text, int buttons, const QString &title) override
     {
@@ -60,7 +61,11 @@ public:
     void giveBackAccess() override { ++giveBacks; }
     void setStatusPanel(int panel, const QString &text) override { panels[panel] = text; }
     QString statusPanel(int panel) const override { return panels.value(panel); }
-    void openItemWindow(const clsItem::WindowRequest &r) override { opened.push_back(r); }
+    bool openItemWindow(const clsItem::WindowRequest &r) override
+    {
+        opened.push_back(r);
+        return r.window != clsItem::ItemWindow::ConfigVars || cvEditorBuilt;
+    }
 
     QStringList titles() const
     {

@@ -108,6 +108,8 @@ TEST(ItemListProperties, ShortensAndReadsTheFile)
     EXPECT_EQ(p.origItems, QStringLiteral("2"));
     EXPECT_EQ(p.size, QStringLiteral("%1 bytes").arg(QFileInfo(f.path).size()));
     EXPECT_TRUE(p.readOnly);
+    EXPECT_EQ(p.permissions, QStringLiteral("r--------"));
+    EXPECT_FALSE(p.owner.isEmpty());
     EXPECT_EQ(p.formatText, QStringLiteral("Windows Format"));
 
     f.state.sItemListFile = f.dir.filePath(QStringLiteral("Never saved.itl"));

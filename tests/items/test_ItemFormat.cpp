@@ -94,6 +94,31 @@ TEST(ItemFormat, ColumnsByItem)
     EXPECT_EQ(ItemFormat::flagsText(item("Loco", "AEPSN0LYV_")), QStringLiteral("AEPV_"));
 }
 
+TEST(ItemFormat, FunctionColumnReadsTheBitsItsWriterKeeps)
+{
+    struct Case
+    {
+        int controller;
+        quint8 low, high;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {17, 0x10, 0x00, "________"}, // a panel's headlight alone
+        {17, 0x15, 0x0A, "1_3__6_8"}, // panel: F1, F3 and the headlight low; F6, F8 high
+        {40, 0x85, 0x00, "1_3____8"}, // cab report: F1-F8 in the low byte
+        {0, 0x00, 0x00, "________"},
+    };
+    MorvaneState shared;
+    AccessoryTables t(shared);
+    for (const Case &c : cases) {
+        clsItem loco = item("Loco");
+        loco.setController(qint16(c.controller));
+        loco.setFunctionsLow(c.low);
+        loco.setFunctionsHigh(c.high);
+        EXPECT_EQ(ItemFormat::functText(loco, t), QString::fromLatin1(c.shown)) << c.controller << " " << int(c.low);
+    }
+}
+
 TEST(ItemFormat, LightItColumn)
 {
     clsItem lite = item("Access'y", "__P_NL0___");

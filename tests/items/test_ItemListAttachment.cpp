@@ -8,6 +8,8 @@
 #include "platform/ScriptedMessages.h"
 #include "platform/Settings.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -61,6 +63,46 @@ private slots:
         QCOMPARE(window.lvwItems()->verticalScrollBar()->value(), 0);
         emit items.controller().scrollToRow(demoItems);
         QTRY_VERIFY(window.lvwItems()->verticalScrollBar()->value() > 0);
+    }
+
+    // The recent files come back newest first, each entry opens its own file, and a long path has the same
+    // caption at start-up as after a change.
+    void recentEntriesOpenTheirOwnFiles()
+    {
+        QTemporaryDir dir;
+        const QString demo = QStringLiteral(MORVANE_DATA_DIR "/Example_Item_Lists/MV-Tutorial-Demo-44.itl");
+        const QString longDir = dir.filePath(QStringLiteral("a-folder-with-a-rather-long-name-for-its-lists"));
+        QVERIFY(QDir().mkpath(longDir));
+        const QStringList paths = {dir.filePath(QStringLiteral("oldest.itl")), dir.filePath(QStringLiteral("middle.itl")),
+                                   QDir(longDir).filePath(QStringLiteral("newest.itl"))};
+        QVERIFY(paths[2].size() > 60);
+        MorvaneState state;
+        Settings settings(dir.filePath(QStringLiteral("Morvane.conf")));
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(QFile::copy(demo, paths[i]));
+            settings.SaveSetting(QStringLiteral("MRUFiles"), QString::number(i), paths[i]);
+        }
+        frmMorvane window(state, settings);
+        ScriptedMessages messages;
+        window.setMessageService(&messages);
+        ItemListAttachment items(window, state, settings);
+        frmMorvane::StartOptions options;
+        options.showSplash = false;
+        window.Form_Load(options);
+
+        const QString newestCaption = QStringLiteral("&1 ") + paths[2].left(12) + QStringLiteral(" ... ") + paths[2].right(41);
+        QCOMPARE(window.action(QStringLiteral("mnuFileMRU0"))->text(), newestCaption);
+        QCOMPARE(window.action(QStringLiteral("mnuFileMRU1"))->text(), QStringLiteral("&2 ") + paths[1]);
+        QCOMPARE(window.action(QStringLiteral("mnuFileMRU2"))->text(), QStringLiteral("&3 ") + paths[0]);
+
+        window.runHandler(QStringLiteral("mnuFileMRU1"));
+        QCOMPARE(items.listState().sItemListFile, paths[1]);
+        // Opened, it moved to the top; the other two keep their order and their captions.
+        QCOMPARE(window.action(QStringLiteral("mnuFileMRU0"))->text(), QStringLiteral("&1 ") + paths[1]);
+        QCOMPARE(window.action(QStringLiteral("mnuFileMRU1"))->text(), QStringLiteral("&2 ") + newestCaption.mid(3));
+        window.runHandler(QStringLiteral("mnuFileMRU2"));
+        QCOMPARE(items.listState().sItemListFile, paths[0]);
+        QVERIFY(!window.action(QStringLiteral("mnuFileMRU0"))->isCheckable());
     }
 };
 

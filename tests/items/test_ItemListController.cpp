@@ -494,6 +494,19 @@ TEST_F(ItemListControllerTest, EditCVsAndOperateOpenTheItemsWindows)
     EXPECT_EQ(ItemListController::doubledAmpersands(QStringLiteral("A & B && C")), QStringLiteral("A && B &&&& C"));
 }
 
+TEST_F(ItemListControllerTest, EditCVsWithNoEditorToOpenLeavesTheListUnlocked)
+{
+    host.cvEditorBuilt = false;
+    controller->OpenItemList(writeList(QStringLiteral("Yard.itl"), fixtures::smallList()));
+    controller->setCurrentRow(3);
+    controller->editCVs();
+    controller->editCVs();
+    EXPECT_EQ(state.iOpenEditors, 0);
+    // The list still takes its commands.
+    controller->mnuEditCopy();
+    EXPECT_EQ(state.iCopyCount(), 1);
+}
+
 TEST_F(ItemListControllerTest, AutoLoadSwitchAndCloseClearTheirState)
 {
     host.answers = {ItemListHost::Yes};

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 using fixtures::Bytes;
@@ -179,6 +181,53 @@ TEST(ItemListFile, DamagedFilesAreRefusedWhole)
     ASSERT_TRUE(clipped.ok());
     EXPECT_EQ(clipped.items.size(), 2u);
     EXPECT_EQ(clipped.storedCount, 40000);
+}
+
+// Counts a damaged file claims are held to the records' layout before anything is built: a value record of
+// twenty million empty values is refused at its header, and a CV table of tagged bytes costs a byte each.
+TEST(ItemListFile, RecordsAreHeldToTheirLayoutBeforeTheirElementsAreBuilt)
+{
+    const qint32 huge = 20'000'000;
+    Bytes crafted;
+    crafted.raw("MorvaneW").i32(1).u16(0x200C).u16(1).i32(huge).i32(0);
+    QByteArray bytes = crafted.bytes();
+    bytes.append(QByteArray(qsizetype(huge) * 2, '\0'));
+    const auto r = ItemListFile::parse(bytes, 100);
+    EXPECT_EQ(r.status, ItemListFile::ReadResult::Status::Damaged);
+    EXPECT_TRUE(r.detail.contains(QStringLiteral("larger than the record holds"))) << r.detail.toStdString();
+
+    // The same table of four pages written as tagged bytes reads as the byte table it is.
+    Bytes b;
+    b.raw("MorvaneW").i32(1);
+    valueRecord(b, "Tagged", "Loco", "__P_N00___", 0, {"a", "b", "c", "d", "e", "f", "g", "h"}, 0);
+    b.u16(0x200C).u16(2).i32(256).i32(0).i32(4).i32(0);
+    for (int i = 0; i < 256 * 4; ++i)
+        b.u16(17).u8(quint8(i == 28 ? 6 : 0));
+    const auto tagged = ItemListFile::parse(b.bytes(), 100);
+    ASSERT_TRUE(tagged.ok()) << tagged.detail.toStdString();
+    EXPECT_EQ(tagged.items[0].MainCV(28), 6);
+
+    // A tagged table element that is not a byte is damage.
+    Bytes bad;
+    bad.raw("MorvaneW").i32(1);
+    valueRecord(bad, "Tagged", "Loco", "__P_N00___", 0, {"a", "b", "c", "d", "e", "f", "g", "h"}, 0);
+    bad.u16(0x200C).u16(2).i32(256).i32(0).i32(4).i32(0).u16(2).u16(300);
+    for (int i = 1; i < 256 * 4; ++i)
+        bad.u16(17).u8(0);
+    EXPECT_EQ(ItemListFile::parse(bad.bytes(), 100).status, ItemListFile::ReadResult::Status::Damaged);
+}
+
+// A device or a pipe named as a list is refused at once instead of being read for ever or waited on.
+TEST(ItemListFile, OnlyRegularFilesAreRead)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("pipe.itl"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString &path : {fifo, QStringLiteral("/dev/zero"), dir.path()}) {
+        const auto r = ItemListFile::read(path, 100);
+        EXPECT_EQ(r.status, ItemListFile::ReadResult::Status::OpenFailed) << path.toStdString();
+        EXPECT_EQ(r.errorNumber, 75) << path.toStdString();
+    }
 }
 
 TEST(ItemListFile, SavedCopiesDropRunTimeState)

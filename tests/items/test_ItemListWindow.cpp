@@ -163,6 +163,11 @@ private slots:
         QCOMPARE(props.valueText(QStringLiteral("lblItmLstType")), QStringLiteral("Windows Format"));
         QCOMPARE(props.valueText(QStringLiteral("lblItmLstOrgSize")),
                  QStringLiteral("%1 bytes").arg(QFileInfo(fixture).size()));
+        // This system's attributes, none of another's.
+        QVERIFY(props.findChild<QCheckBox *>(QStringLiteral("chkReadOnly")));
+        QVERIFY(!props.findChild<QCheckBox *>(QStringLiteral("chkArchive")));
+        QVERIFY(!props.findChild<QCheckBox *>(QStringLiteral("chkSystem")));
+        QCOMPARE(props.valueText(QStringLiteral("lblPermissions")).size(), 9);
     }
 
 private:

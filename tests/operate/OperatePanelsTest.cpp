@@ -10,7 +10,12 @@
 #include "platform/Intervals.h"
 #include "platform/ScriptedMessages.h"
 
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QPushButton>
 
 #include <QPointer>
@@ -93,6 +98,46 @@ private slots:
         QTRY_VERIFY(w.isNull());
         QCOMPARE(messages.asked().last().title, QStringLiteral("Item #1 - Settings Changed"));
         QCOMPARE(host.slotMap, QStringLiteral("DDDDDDDD"));
+    }
+
+    // With this platform's fonts every text of the panel is whole and nothing covers its frame's title.
+    void accessoryPanelFitsItsTexts()
+    {
+        MorvaneState state;
+        FakeOperateHost host;
+        ScriptedMessages messages;
+        BasicTurnoutControl turnouts(state, host, {});
+        clsItem it = clsItem::blankTemplate();
+        it.setItemType(clsItem::TypeAccessory);
+        it.setMainCV(0, 2);
+        host.items[0] = it;
+        QPointer<frmOperAcsy> w = new frmOperAcsy(host, state, turnouts, messages);
+        QVERIFY(w->load(QStringLiteral("L1")));
+        w->model().setProgramMode(true);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(w->width() >= 7560 / 15 && w->height() >= 3255 / 15);
+        for (QAbstractButton *b : w->findChildren<QAbstractButton *>()) {
+            if (b->isVisible() && !b->text().isEmpty())
+                QVERIFY2(b->width() >= b->sizeHint().width() && b->height() >= b->sizeHint().height(),
+                         qPrintable(QStringLiteral("%1 %2x%3 < %4x%5").arg(b->text()).arg(b->width()).arg(b->height()).arg(b->sizeHint().width()).arg(b->sizeHint().height())));
+        }
+        for (QLabel *l : w->findChildren<QLabel *>()) {
+            if (l->isVisible() && !l->text().isEmpty() && !l->wordWrap())
+                QVERIFY2(l->width() >= l->sizeHint().width(), qPrintable(l->text()));
+        }
+        for (QGroupBox *g : w->findChildren<QGroupBox *>()) {
+            QStyleOptionGroupBox option;
+            option.initFrom(g);
+            option.text = g->title();
+            option.subControls = QStyle::SC_GroupBoxLabel;
+            const QRect title = g->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, g);
+            for (QWidget *c : g->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+                QVERIFY2(!c->isVisible() || !c->geometry().intersects(title), qPrintable(c->objectName()));
+        }
+        messages.answer(Msg::No);
+        w->close();
+        QTRY_VERIFY(w.isNull());
     }
 
     void lightItPanelSendsAspects()

@@ -1,0 +1,57 @@
+#include "core/ProgramParts.h"
+
+#include "aiu/AiuAttachment.h"
+#include "backup/BackupMenus.h"
+#include "backup/DiagnosticsMenu.h"
+#include "backup/MemoryTools.h"
+#include "core/frmMorvane.h"
+#include "cveditor/CvEditorAttachment.h"
+#include "items/ItemListAttachment.h"
+#include "link/LinkAttach.h"
+#include "link/LinkSession.h"
+#include "mimic/MimicAttachment.h"
+#include "ncedata/MacroMenus.h"
+#include "operate/OperateAttachment.h"
+
+ProgramParts::ProgramParts(frmMorvane &window, MorvaneState &state, Settings &settings)
+    : m_link(std::make_unique<LinkAttach>(window, state, settings)),
+      m_itemList(std::make_unique<ItemListAttachment>(window, state, settings)),
+      m_operate(std::make_unique<OperateAttachment>(window, state, *m_itemList)),
+      m_editors(std::make_unique<CvEditorAttachment>(window, state, *m_itemList)),
+      m_backups(std::make_unique<BackupMenus>(window, state, m_link->session().link(), settings)),
+      m_aiuAllocation(std::make_unique<AiuAttachment>(window, state, settings)),
+      m_diagnostics(std::make_unique<DiagnosticsMenu>(window, state, m_link->session().link(), settings)),
+      m_memoryTools(std::make_unique<MemoryTools>(window, state, m_link->session().link(), settings,
+                                                  m_link->transferDriver(), m_link->transferView())),
+      m_macros(std::make_unique<MacroMenus>(window, state, *m_link, settings)),
+      m_mimic(std::make_unique<MimicAttachment>(window, state, settings))
+{
+    // The link reaches the item list, the panels, the allocation, the mimic set and the combined restore; each
+    // undoes its binding when it goes, so the link never calls into an attachment that is gone.
+    m_backups->bind(m_link->session(), m_link->transferState());
+    m_itemList->bindLink(*m_link);
+    m_operate->bindLink(*m_link);
+    m_aiuAllocation->bindLink(*m_link);
+    m_mimic->bindLink(*m_link);
+    m_mimic->bindOperate(*m_operate);
+}
+
+ProgramParts::~ProgramParts()
+{
+    // The attachments fill the window's hooks and the operate panels hold the item list: last made, first gone.
+    m_mimic.reset();
+    m_macros.reset();
+    m_memoryTools.reset();
+    m_diagnostics.reset();
+    m_aiuAllocation.reset();
+    m_backups.reset();
+    m_editors.reset();
+    m_operate.reset();
+    m_itemList.reset();
+    m_link.reset();
+}
+
+void ProgramParts::start()
+{
+    m_link->start();
+}

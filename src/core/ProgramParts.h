@@ -1,0 +1,51 @@
+// The operator's program put together: the subsystems that attach to the main window, made and bound to each
+// other in the order they need, and taken down last made, first gone. main() and the tests that drive the
+// whole program build it through this one class, so both always have the same parts.
+#pragma once
+
+#include <memory>
+
+class AiuAttachment;
+class BackupMenus;
+class CvEditorAttachment;
+class DiagnosticsMenu;
+class ItemListAttachment;
+class LinkAttach;
+class MacroMenus;
+class MemoryTools;
+class MimicAttachment;
+class MorvaneState;
+class OperateAttachment;
+class Settings;
+class frmMorvane;
+
+class ProgramParts
+{
+public:
+    // Before the window's start-up (Form_Load); start() once the window is shown.
+    ProgramParts(frmMorvane &window, MorvaneState &state, Settings &settings);
+    ~ProgramParts();
+
+    void start();
+
+    LinkAttach &link() { return *m_link; }
+    ItemListAttachment &itemList() { return *m_itemList; }
+    OperateAttachment &operate() { return *m_operate; }
+    BackupMenus &backups() { return *m_backups; }
+    CvEditorAttachment &editors() { return *m_editors; }
+    AiuAttachment &aiuAllocation() { return *m_aiuAllocation; }
+    MacroMenus &macros() { return *m_macros; }
+    MimicAttachment &mimic() { return *m_mimic; }
+
+private:
+    std::unique_ptr<LinkAttach> m_link;
+    std::unique_ptr<ItemListAttachment> m_itemList;
+    std::unique_ptr<OperateAttachment> m_operate;
+    std::unique_ptr<CvEditorAttachment> m_editors;
+    std::unique_ptr<BackupMenus> m_backups;
+    std::unique_ptr<AiuAttachment> m_aiuAllocation;
+    std::unique_ptr<DiagnosticsMenu> m_diagnostics;
+    std::unique_ptr<MemoryTools> m_memoryTools;
+    std::unique_ptr<MacroMenus> m_macros;
+    std::unique_ptr<MimicAttachment> m_mimic;
+};

@@ -1,0 +1,33 @@
+#include "operate/TurnoutStateRead.h"
+
+#include "core/MorvaneState.h"
+#include "link/CommandServer.h"
+#include "link/LinkController.h"
+#include "platform/BoundedWait.h"
+#include "nce/MemoryMap.h"
+
+using namespace std::chrono_literals;
+
+bool TurnoutStateRead::run(MorvaneState &state, LinkController &link)
+{
+    // The link tick clears the request when the polls have stopped; it goes ahead without them if none comes.
+    state.bWaitCabPoll = true;
+    if (BoundedWait::until([&state] { return !state.bWaitCabPoll; }, 6s) != BoundedWait::Outcome::Done)
+        state.bWaitCabPoll = false;
+
+    state.iNCEMemArea = 0;
+    state.bGoNTurns = true;
+    state.bTurnOnly = true;
+    state.bLoadedTurn = false;
+    bool read = false;
+    if (link.nceMemoryRead(nce::kTurnoutStateStart, nce::kTurnoutStateEnd)) {
+        // The engine clears bTurnOnly when the read has ended, whether it succeeded or not.
+        read = BoundedWait::until([&state] { return !state.bTurnOnly; }, 30s) == BoundedWait::Outcome::Done &&
+               state.bLoadedTurn;
+    } else {
+        state.bGoNTurns = false;
+        state.bTurnOnly = false;
+    }
+    state.bCabAutoPoll = true;
+    return read;
+}

@@ -1,0 +1,373 @@
+// The whole program, put together as main() does, in each state of its connection: with no station, with one
+// station, with two stations to choose from, after a cab scan, and with an operate panel open. In each, every
+// menu entry and toolbar button the user can reach (enabled, shown, in an enabled menu) is run, and each must
+// do something the user can see: a window or dialog, a question, a change of the list, the menus, the status bar,
+// the settings or the commands queued. An entry with nothing behind it fails the test by name.
+#include "core/MorvaneState.h"
+#include "core/ProgramParts.h"
+#include "core/frmMorvane.h"
+#include "items/ItemListAttachment.h"
+#include "items/ItemListController.h"
+#include "link/LinkAttach.h"
+#include "link/LinkController.h"
+#include "link/LinkSession.h"
+#include "platform/ScriptedMessages.h"
+#include "platform/Settings.h"
+#include "../common/SimControl.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeView>
+
+namespace {
+
+class Sim
+{
+public:
+    bool start(const QString &system, const QString &pty)
+    {
+        m_proc.start(qEnvironmentVariable("MORVANE_BIN_DIR") + QStringLiteral("/ncesim"),
+                     {QStringLiteral("--system"), system, QStringLiteral("--link"), pty});
+        return m_proc.waitForStarted(5000) && QTest::qWaitFor([&] { return QFileInfo::exists(pty); }, 10000);
+    }
+    ~Sim()
+    {
+        if (m_proc.state() == QProcess::NotRunning)
+            return;
+        m_proc.write("quit\n");
+        if (!m_proc.waitForFinished(3000)) {
+            m_proc.kill();
+            m_proc.waitForFinished(3000);
+        }
+    }
+
+private:
+    QProcess m_proc;
+};
+
+// Closes whatever modal dialog a handler opens (a file dialog, the properties box) and counts it.
+class ModalCloser : public QObject
+{
+public:
+    ModalCloser()
+    {
+        m_timer.setInterval(20);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            ++closed;
+            if (auto *d = qobject_cast<QDialog *>(modal))
+                d->done(QDialog::Rejected);
+            else
+                modal->close();
+        });
+        m_timer.start();
+    }
+    int closed = 0;
+
+private:
+    QTimer m_timer;
+};
+
+// The program as the user has it: main()'s parts over private settings, boxes answered by a script.
+struct Program
+{
+    QTemporaryDir dir;
+    std::vector<std::unique_ptr<Sim>> sims;
+    Settings settings;
+    MorvaneState state;
+    ScriptedMessages messages;
+    std::unique_ptr<frmMorvane> window;
+    std::unique_ptr<ProgramParts> parts;
+
+    bool start(const QStringList &systems)
+    {
+        QStringList ports;
+        for (const QString &system : systems) {
+            const QString pty = dir.filePath(QStringLiteral("pty%1").arg(sims.size()));
+            sims.push_back(std::make_unique<Sim>());
+            if (!sims.back()->start(system, pty))
+                return false;
+            ports << pty;
+        }
+        settings.SaveSetting(QStringLiteral("Start"), QStringLiteral("ExtraPorts"), ports.join(QLatin1Char(' ')));
+        settings.Sync();
+        const QString list = dir.filePath(QStringLiteral("Layout.itl"));
+        QFile::remove(list);
+        if (!QFile::copy(QStringLiteral(MORVANE_DATA_DIR "/Example_Item_Lists/MV-Tutorial-Demo-44.itl"), list))
+            return false;
+        window = std::make_unique<frmMorvane>(state, settings);
+        window->setMessageService(&messages);
+        parts = std::make_unique<ProgramParts>(*window, state, settings);
+        frmMorvane::StartOptions options;
+        options.showSplash = false;
+        options.arguments = {list};
+        options.helpDir = QStringLiteral(MORVANE_DATA_DIR "/help");
+        window->Form_Load(options);
+        window->show();
+        parts->start();
+        return true;
+    }
+    ~Program()
+    {
+        parts.reset();
+        window.reset();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            w->deleteLater();
+        QCoreApplication::processEvents();
+    }
+
+    LinkController &link() { return parts->link().session().link(); }
+
+    // Connected, the start-up reads and the first cab scan done, nothing running.
+    bool idle() const
+    {
+        return state.bConnected && state.bSystemFound && state.bStartupDone && !state.bNCECabRescan && !state.bNCECabs &&
+               state.bCabDataRead && window->itemEnabled(QStringLiteral("mnuNCE"));
+    }
+
+    // Everything the user could see change, as text.
+    QString seen(const ModalCloser &closer)
+    {
+        QStringList s;
+        s << QString::number(messages.asked().size()) << QString::number(closer.closed);
+        QStringList tops;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                tops << QString::fromLatin1(w->metaObject()->className()) + w->objectName() + w->windowTitle();
+        tops.sort();
+        s << tops.join(QLatin1Char(','));
+        for (QAction *a : window->findChildren<QAction *>())
+            s << a->objectName() + QString::number(a->isEnabled()) + QString::number(a->isChecked()) +
+                     QString::number(a->isVisible()) + a->text();
+        for (int panel = 1; panel <= 6; ++panel)
+            s << window->panelText(panel) + window->panelPicture(panel);
+        s << QString::number(window->findChild<QToolBar *>()->isVisible())
+          << QString::number(window->statusBar()->isVisible());
+        ItemListController &list = parts->itemList().controller();
+        const QAbstractItemModel &rows = list.sortedModel();
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            QString row = QString::number(list.rowSelected(r + 1));
+            for (int c = 0; c < rows.columnCount(); ++c)
+                row += rows.index(r, c).data().toString() + rows.index(r, c).data(Qt::CheckStateRole).toString();
+            s << row;
+        }
+        const ItemListState &ls = parts->itemList().listState();
+        s << ls.sItemListFile << QString::number(ls.iCopyCount()) << QString::number(ls.iViewType)
+          << QString::number(list.isSorted()) << QString::number(int(list.sortOrder()))
+          << QString::number(ls.undo.iUndoIndex) << QString::number(state.queue.waiting())
+          << QString::number(state.bUserNCECabScan) << QString::number(state.bNCECabRescan)
+          << QString::number(state.iOperateCount);
+        if (QWidget *views = window->findChild<QWidget *>(QStringLiteral("lvwItemsViews")))
+            s << views->property("arrangement").toString();
+        if (QWidget *active = QApplication::activeWindow())
+            s << QStringLiteral("active ") + active->objectName() + active->windowTitle();
+        settings.Sync();
+        QFile conf(settings.FileName());
+        if (conf.open(QIODevice::ReadOnly))
+            s << QString::fromUtf8(conf.readAll());
+        return s.join(QLatin1Char('\n'));
+    }
+
+    static bool shown(QAction *a)
+    {
+        if (!a->isEnabled() || !a->isVisible())
+            return false;
+        // Each menu the entry sits in must be open to the user: enabled, and shown unless it is the pop-up.
+        for (QObject *w : a->associatedObjects()) {
+            for (auto *m = qobject_cast<QMenu *>(w); m; m = qobject_cast<QMenu *>(m->menuAction()->associatedObjects().value(0))) {
+                QAction *title = m->menuAction();
+                if (!title->isEnabled())
+                    return false;
+                if (!title->isVisible() && m->objectName() != QLatin1String("mnuPopUp"))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    // Runs every entry the user can reach; answers the names of those with nothing behind them.
+    QStringList entriesThatDoNothing()
+    {
+        ModalCloser closer;
+        QStringList failed;
+        QSet<QString> proven;
+        // The list-changing File entries and the connection searches go last, so that the others find the list
+        // and the station as the state left them.
+        const QStringList menus = {QStringLiteral("mnuEdit"),  QStringLiteral("mnuView"),  QStringLiteral("mnuItem"),
+                                   QStringLiteral("mnuPopUp"), QStringLiteral("mnuRoute"), QStringLiteral("mnuMimic"),
+                                   QStringLiteral("mnuDiag"),  QStringLiteral("mnuHelp"),  QStringLiteral("mnuNCE"),
+                                   QStringLiteral("mnuFile")};
+        QList<QAction *> entries;
+        std::function<void(QMenu *)> collect = [&](QMenu *m) {
+            for (QAction *a : m->actions()) {
+                if (a->isSeparator())
+                    continue;
+                if (a->menu()) {
+                    const QList<QAction *> inner = a->menu()->actions();
+                    if (shown(a) && std::none_of(inner.begin(), inner.end(), [](QAction *i) { return shown(i); }))
+                        failed << a->objectName() + QStringLiteral(" (an empty menu)");
+                    collect(a->menu());
+                    continue;
+                }
+                entries << a;
+            }
+        };
+        for (const QString &name : menus)
+            if (QMenu *m = window->menu(name))
+                collect(m);
+
+        const auto run = [&](QAction *a, const QString &name) {
+            // As a user does, the next entry waits for a transfer or a scan the last one started to end.
+            if (state.bConnected)
+                (void)QTest::qWaitFor(
+                    [&] {
+                        // A scan asked for waits for the panels to close; anything else ends by itself.
+                        const bool scanDue = state.bNCECabRescan && !state.opBuff.anyPanelSlotInUse();
+                        return !link().transferBusy() && !state.bNCECabs && !state.bWaitNCEDataOpen && !scanDue;
+                    },
+                                120000);
+            // By File Order shows from a sorted list.
+            if (name == QLatin1String("button FileOrder"))
+                parts->itemList().controller().SortItemsByColumn(0);
+            // From the main window, as the user clicks it: an entry that brings a window forward shows.
+            window->activateWindow();
+            QCoreApplication::processEvents();
+            const QString before = seen(closer);
+            a->trigger();
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+            if (seen(closer) == before)
+                failed << name;
+            else
+                proven << name;
+        };
+        for (QAction *a : entries) {
+            const QString name = a->objectName();
+            if (!shown(a))
+                continue;
+            if (!window->hasHandler(name)) {
+                failed << name + QStringLiteral(" (no handler)");
+                continue;
+            }
+            if (name == QLatin1String("mnuFileExit"))
+                continue; // leaving is the exit path's own test
+            run(a, name);
+        }
+        for (QAction *b : window->toolbarEntries()) {
+            if (b->isSeparator() || !b->isEnabled())
+                continue;
+            const QString key = b->objectName().mid(3);
+            const QString handler = window->buttonHandler(key);
+            if (handler.isEmpty() || !window->hasHandler(handler)) {
+                failed << QStringLiteral("button ") + key + QStringLiteral(" (no handler)");
+                continue;
+            }
+            // The Refresh button runs View > Refresh after marking the scan as the user's.
+            const QString entry = handler == QLatin1String("tbrRefresh") ? QStringLiteral("mnuViewRefresh") : handler;
+            if (!proven.contains(entry))
+                run(b, QStringLiteral("button ") + key);
+        }
+        return failed;
+    }
+};
+
+} // namespace
+
+class ProgramMenusTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void withNoStation()
+    {
+        Program p;
+        QVERIFY(p.start({}));
+        QVERIFY(QTest::qWaitFor([&] { return p.state.bConnectTried && p.window->itemEnabled(QStringLiteral("mnuHelp")); },
+                                120000));
+        const QStringList failed = p.entriesThatDoNothing();
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QLatin1Char(' '))));
+    }
+
+    void withOneStation()
+    {
+        Program p;
+        QVERIFY(p.start({QStringLiteral("powercab")}));
+        QVERIFY(QTest::qWaitFor([&] { return p.idle() && !p.link().transferBusy(); }, 180000));
+        // The list opened from the command line before the station answered: row 1 is current and, once
+        // connected, Operate and its button are on for it without a click.
+        ItemListController &list = p.parts->itemList().controller();
+        QCOMPARE(p.state.iCurRow, 1);
+        QVERIFY(list.rowText(1, 1) == QLatin1String("Loco") || list.rowText(1, 1) == QLatin1String("Access'y"));
+        QVERIFY(p.window->itemEnabled(QStringLiteral("mnuItemOperate")));
+        QVERIFY(p.window->buttonEnabled(QStringLiteral("Operate")));
+        const QStringList failed = p.entriesThatDoNothing();
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QLatin1Char(' '))));
+    }
+
+    void withTwoStationsToChooseFrom()
+    {
+        Program p;
+        QVERIFY(p.start({QStringLiteral("powercab"), QStringLiteral("powerpro")}));
+        // The choice of station is up.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QWidgetList tops = QApplication::topLevelWidgets();
+                return std::any_of(tops.begin(), tops.end(), [](QWidget *w) {
+                    return w->isVisible() && w->inherits("frmFoundSystems");
+                });
+            },
+            180000));
+        const QStringList failed = p.entriesThatDoNothing();
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QLatin1Char(' '))));
+    }
+
+    void afterACabScan()
+    {
+        Program p;
+        QVERIFY(p.start({QStringLiteral("powerpro")}));
+        QVERIFY(QTest::qWaitFor([&] { return p.idle() && !p.link().transferBusy(); }, 180000));
+        QSignalSpy scan(&p.link(), &LinkController::scanActive);
+        p.window->runHandler(QStringLiteral("tbrRefresh"));
+        QVERIFY(QTest::qWaitFor([&] { return scan.size() >= 2 && p.idle() && !p.link().transferBusy(); }, 180000));
+        const QStringList failed = p.entriesThatDoNothing();
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QLatin1Char(' '))));
+    }
+
+    void withAnOperatePanelOpen()
+    {
+        Program p;
+        QVERIFY(p.start({QStringLiteral("powercab")}));
+        QVERIFY(QTest::qWaitFor([&] { return p.idle() && !p.link().transferBusy(); }, 180000));
+        ItemListController &list = p.parts->itemList().controller();
+        int loco = 0;
+        for (int r = 1; r <= list.shownRows() && !loco; ++r)
+            if (list.rowText(r, 1).startsWith(QLatin1String("Loco")))
+                loco = r;
+        QVERIFY(loco > 0);
+        list.selectOnlyRow(loco);
+        list.itemClick(loco);
+        list.listMouseUp(false, false);
+        QVERIFY(p.window->itemEnabled(QStringLiteral("mnuItemOperate")));
+        p.window->action(QStringLiteral("mnuItemOperate"))->trigger();
+        QVERIFY(QTest::qWaitFor([&] { return p.state.opBuff.anyPanelSlotInUse(); }, 30000));
+        const QStringList failed = p.entriesThatDoNothing();
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QLatin1Char(' '))));
+    }
+};
+
+QTEST_MAIN(ProgramMenusTest)
+#include "ProgramMenusTest.moc"
