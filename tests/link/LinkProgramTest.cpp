@@ -60,6 +60,8 @@ struct Program {
     explicit Program(bool withList)
     {
         window.setMessageService(&messages);
+        // The CV editor attaches beside the list in the program; its entries follow the list's locks.
+        window.setWindowAvailable(SubsystemWindow::CVEditor);
         settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("AutoLoadItemList"), QStringLiteral("0"));
         items = std::make_unique<ItemListAttachment>(window, state, settings);
         operate = std::make_unique<OperateAttachment>(window, state, *items);

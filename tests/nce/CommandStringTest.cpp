@@ -66,10 +66,13 @@ TEST(CommandString, MalformedStringsAreNamed)
         {"count short of the bytes", hex("020180")},
         {"count past the bytes", hex("030180 80")},
         {"reply longer than a record holds", hex("011D80")},
+        {"a reply to no command bytes", hex("0001")},
+        {"more reply bytes than the opcode answers", hex("011C80")},
     };
     for (const auto &c : cases)
         EXPECT_FALSE(nce::checkCommandString(c.bytes).isEmpty()) << c.name;
-    EXPECT_EQ(nce::checkCommandString(hex("011C80")), QString()) << "28 reply bytes fit";
+    EXPECT_EQ(nce::checkCommandString(hex("021CB51C")), QString()) << "28 reply bytes fit";
+    EXPECT_EQ(nce::checkCommandString(hex("0000")), QString()) << "nothing sent, nothing awaited";
 }
 
 TEST(CommandString, LogTextIsUpperCaseHexWithoutSeparators)
