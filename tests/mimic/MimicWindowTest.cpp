@@ -134,10 +134,12 @@ private slots:
         QCOMPARE(p.picture(1, 6, 5), QStringLiteral("TC421"));
         QCOMPARE(p.picture(1, 7, 6), QStringLiteral("TB423"));
 
-        // While no station is connected the set can be saved and new diagrams made; switching by one click not.
+        // While no station is connected the set can be saved and new diagrams made; switching by one click and
+        // asking the AIUs to report again not.
         QVERIFY(p.enabled("mnuMimicSave"));
         QVERIFY(p.enabled("mnuMimicNew"));
         QVERIFY(!p.enabled("mnuMimicPrepClick"));
+        QVERIFY(!p.enabled("mnuMimicRefresh"));
         QVERIFY(!p.enabled("mnuMimicPrepEdit"));
         const QString saved = p.dir.filePath(QStringLiteral("saved.lmd"));
         p.files.answer(saved);
@@ -215,10 +217,11 @@ private slots:
         QCOMPARE(queued(p.state), (QStringList{QStringLiteral("05 01 AD 00 07 04 00"), QStringLiteral("05 01 AD 00 06 04 00")}));
         QCOMPARE(p.picture(3, 9, 5), QStringLiteral("TC812"));
 
-        // Saving and editing are not offered while connected; one-click switching is.
+        // Saving and editing are not offered while connected; one-click switching and Refresh All are.
         QVERIFY(!p.enabled("mnuMimicSave"));
         QVERIFY(!p.enabled("mnuMimicNew"));
         QVERIFY(p.enabled("mnuMimicPrepClick"));
+        QVERIFY(p.enabled("mnuMimicRefresh"));
 
         // One-click mode: a single press acts, the double-click's second press does not act again.
         p.window.runHandler(QStringLiteral("mnuMimicPrepClick"));
