@@ -140,6 +140,7 @@ ItemListAttachment::~ItemListAttachment()
     hooks.saveMRUList = m_coreSaveMRUList;
     for (const QString &name : std::as_const(m_handlers))
         m_window.setHandler(name, {});
+    m_window.setItemEnabled(QStringLiteral("mnuDiagClearMRU"), false);
     // The list's views leave the window with the list (the window lets go of them); the Find window searches
     // the list.
     delete m_view.data();
@@ -254,6 +255,12 @@ void ItemListAttachment::bindCommands()
             syncRecentFiles();
         });
     }
+    // Diagnostics' Clear MRU List empties the recent files this list keeps.
+    handle(QStringLiteral("mnuDiagClearMRU"), [this] {
+        m_controller->recentFiles().ClearMRUList();
+        syncRecentFiles();
+    });
+    m_window.setItemEnabled(QStringLiteral("mnuDiagClearMRU"), true);
     connect(&m_controller->commands(), &ItemCommands::changed, this, &ItemListAttachment::syncEntry);
 }
 

@@ -62,10 +62,12 @@ void RecentFiles::SaveMRUList()
     m_settings.endGroup();
 }
 
-void RecentFiles::clear()
+void RecentFiles::ClearMRUList()
 {
+    if (iMRUTop() >= 1)
+        m_settings.remove(QStringLiteral("MRUFiles"));
     m_entries.clear();
-    m_settings.remove(QStringLiteral("MRUFiles"));
+    m_settings.setValue(QStringLiteral("MRUFiles/0"), QString());
 }
 
 QString RecentFiles::caption(const QString &path)

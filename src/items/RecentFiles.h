@@ -21,7 +21,9 @@ public:
     void MoveMRUFileTop(const QString &path, int index);
     void LoadMRUList();
     void SaveMRUList();
-    void clear();
+    // Empties the list. The stored section goes when it held two or more entries; either way an empty key
+    // "0" is left, so the next LoadMRUList finds nothing.
+    void ClearMRUList();
 
     // A path of at most 60 characters whole, else its first 12, " ... " and its last 41.
     static QString caption(const QString &path);

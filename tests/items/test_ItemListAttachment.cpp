@@ -1,10 +1,12 @@
 // The item list in the main window as a new user meets it: with Auto Load on, the first start opens the
 // demonstration list; the window's menu items edit and undo it.
 #include "core/MorvaneState.h"
+#include "core/SubsystemWindows.h"
 #include "core/frmMorvane.h"
 #include "items/DemoItemList.h"
 #include "items/ItemListAttachment.h"
 #include "items/ItemListController.h"
+#include "items/RecentFiles.h"
 #include "platform/ScriptedMessages.h"
 #include "platform/Settings.h"
 
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -103,6 +106,56 @@ private slots:
         window.runHandler(QStringLiteral("mnuFileMRU2"));
         QCOMPARE(items.listState().sItemListFile, paths[0]);
         QVERIFY(!window.action(QStringLiteral("mnuFileMRU0"))->isCheckable());
+    }
+
+    // Diagnostics' Clear MRU List empties the File menu's recent entries and leaves the stored list empty for
+    // the next start, whether it held one entry or a full eight.
+    void clearRecentListEmptiesMenuAndStoredList_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("one entry") << 1;
+        QTest::newRow("eight entries") << 8;
+    }
+    void clearRecentListEmptiesMenuAndStoredList()
+    {
+        QFETCH(int, count);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("Morvane.conf"));
+        MorvaneState state;
+        Settings settings(file);
+        for (int i = 0; i < count; ++i)
+            settings.SaveSetting(QStringLiteral("MRUFiles"), QString::number(i), dir.filePath(QStringLiteral("list%1.itl").arg(i)));
+        frmMorvane window(state, settings);
+        ScriptedMessages messages;
+        window.setMessageService(&messages);
+        {
+            ItemListAttachment items(window, state, settings);
+            window.setWindowAvailable(SubsystemWindow::Diagnostics);
+            frmMorvane::StartOptions options;
+            options.showSplash = false;
+            window.Form_Load(options);
+            QCOMPARE(int(items.controller().recentFiles().entries().size()), count);
+            QVERIFY(window.itemVisible(QStringLiteral("mnuFileMRU%1").arg(count - 1)));
+            QVERIFY(window.itemEnabled(QStringLiteral("mnuDiagClearMRU")));
+
+            window.runHandler(QStringLiteral("mnuDiagClearMRU"));
+            QVERIFY(items.controller().recentFiles().entries().isEmpty());
+            QCOMPARE(state.iMRUTop, -1);
+            for (int i = 0; i < RecentFiles::MaxEntries; ++i)
+                QVERIFY2(!window.itemVisible(QStringLiteral("mnuFileMRU%1").arg(i)), qPrintable(QString::number(i)));
+            QVERIFY(!window.itemVisible(QStringLiteral("mnuFileMRUSep")));
+
+            QSettings stored(file, QSettings::IniFormat);
+            stored.beginGroup(QStringLiteral("MRUFiles"));
+            QCOMPARE(stored.childKeys(), QStringList{QStringLiteral("0")});
+            QCOMPARE(stored.value(QStringLiteral("0")).toString(), QString());
+            stored.endGroup();
+            RecentFiles nextStart(stored);
+            nextStart.LoadMRUList();
+            QVERIFY(nextStart.entries().isEmpty());
+        }
+        // With the item list gone, nothing is left to clear.
+        QVERIFY(!window.itemEnabled(QStringLiteral("mnuDiagClearMRU")));
     }
 };
 
