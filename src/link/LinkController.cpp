@@ -1568,12 +1568,16 @@ void LinkController::prepareConnect()
     m_scanTurnoutsRead = false;
     m_host.resetCabRecords();
 
-    // No transfer is asked for any more; the programming track is free.
-    m_ms.iNCEMemArea = 0;
-    m_ms.bGoNView = m_ms.bNCEView = m_ms.bGoNTurns = m_ms.bNCETurns = m_ms.bGoNBackup = m_ms.bNCEBackup = false;
-    m_ms.bNCERestore = m_ms.bMacroRest = m_ms.bHandRestore = m_ms.bLocoReadRaw = m_ms.bSysDataRefresh = false;
-    m_ms.bNCEAIURead = m_ms.bAIUReload = m_ms.bAIURefresh = m_ms.bCabDeAlloc = false;
-    m_ms.bTurnOnly = m_ms.bLoadedTurn = false;
+    // No transfer is asked for any more; the programming track is free. A transfer the engine is running keeps
+    // its flags: its watchdog ends it, tells the window that asked and clears them itself.
+    m_ms.bGoNView = m_ms.bGoNTurns = m_ms.bGoNBackup = false;
+    if (!(m_transfers && m_transfers->busy())) {
+        m_ms.iNCEMemArea = 0;
+        m_ms.bNCEView = m_ms.bNCETurns = m_ms.bNCEBackup = false;
+        m_ms.bNCERestore = m_ms.bMacroRest = m_ms.bHandRestore = m_ms.bLocoReadRaw = m_ms.bSysDataRefresh = false;
+        m_ms.bNCEAIURead = m_ms.bAIUReload = m_ms.bAIURefresh = m_ms.bCabDeAlloc = false;
+        m_ms.bTurnOnly = m_ms.bLoadedTurn = false;
+    }
     m_ms.bPrgVfyStart = m_ms.bProgActive = m_ms.bVrfyActive = false;
     m_ms.iProgTrackItem = 0;
 
