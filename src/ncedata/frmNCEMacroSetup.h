@@ -41,7 +41,7 @@ public:
                      MessageService &messages, Services services, QWidget *parent = nullptr);
     ~frmNCEMacroSetup() override;
 
-    // The window's first display after it was loaded (the spec's delayed first fill).
+    // The window's first display, a moment after it was loaded, so that it is drawn before the grid fills.
     void LoadTimer_Timer();
 
     void DisplayBlankTable();
@@ -134,6 +134,8 @@ private:
     bool handleKey(QKeyEvent *event);
     void descriptionCheck();
     void addressKeyUp();
+    void whenGranted(void (frmNCEMacroSetup::*granted)());
+    void suspendPolls();
     void retrieveGranted();
     void updateGranted();
     void transferStartFailed();

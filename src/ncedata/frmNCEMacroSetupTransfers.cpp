@@ -111,33 +111,12 @@ void frmNCEMacroSetup::cmdRetrieveSet_Click()
     setCursor(Qt::WaitCursor);
     m_transfer = Transfer::Retrieve;
     m_transferSet = k;
-    if (!ms.bCabAutoPoll) {
-        retrieveGranted();
-        return;
-    }
-    QPointer<frmNCEMacroSetup> self(this);
-    m_link.requestExclusiveAccess([self](bool granted) {
-        if (!self)
-            return;
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, granted] {
-                if (granted)
-                    self->retrieveGranted();
-                else
-                    self->transferStartFailed();
-            },
-            Qt::QueuedConnection);
-    });
+    whenGranted(&frmNCEMacroSetup::retrieveGranted);
 }
 
 void frmNCEMacroSetup::retrieveGranted()
 {
-    if (!ms.bPollSuspended && m_link.server()) {
-        m_link.server()->setNumberAIUs(0);
-        m_link.server()->setNumberCabs(0);
-        ms.bPollSuspended = true;
-    }
+    suspendPolls();
     std::uint32_t start = 0, end = 0;
     if (ms.bUSBMemAccess) {
         start = macrofile::kSmallArea;
@@ -246,33 +225,12 @@ void frmNCEMacroSetup::cmdUpdateSet_Click()
     setCommandsEnabled(false);
     setCursor(Qt::WaitCursor);
     m_transfer = Transfer::Update;
-    if (!ms.bCabAutoPoll) {
-        updateGranted();
-        return;
-    }
-    QPointer<frmNCEMacroSetup> self(this);
-    m_link.requestExclusiveAccess([self](bool granted) {
-        if (!self)
-            return;
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, granted] {
-                if (granted)
-                    self->updateGranted();
-                else
-                    self->transferStartFailed();
-            },
-            Qt::QueuedConnection);
-    });
+    whenGranted(&frmNCEMacroSetup::updateGranted);
 }
 
 void frmNCEMacroSetup::updateGranted()
 {
-    if (!ms.bPollSuspended && m_link.server()) {
-        m_link.server()->setNumberAIUs(0);
-        m_link.server()->setNumberCabs(0);
-        ms.bPollSuspended = true;
-    }
+    suspendPolls();
     QString text;
     std::uint32_t start = 0, end = 0;
     if (ms.bUSBMemAccess) {
@@ -316,4 +274,37 @@ void frmNCEMacroSetup::CompleteRestore()
         setStatus(k, QStringLiteral("Updated"));
     }
     enableAfterTransfer();
+}
+
+// Runs the granted step at once while the polls are already off, else once the link grants exclusive access;
+// a refused grant ends the start.
+void frmNCEMacroSetup::whenGranted(void (frmNCEMacroSetup::*granted)())
+{
+    if (!ms.bCabAutoPoll) {
+        (this->*granted)();
+        return;
+    }
+    QPointer<frmNCEMacroSetup> self(this);
+    m_link.requestExclusiveAccess([self, granted](bool ok) {
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, granted, ok] {
+                if (ok)
+                    (self.data()->*granted)();
+                else
+                    self->transferStartFailed();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void frmNCEMacroSetup::suspendPolls()
+{
+    if (!ms.bPollSuspended && m_link.server()) {
+        m_link.server()->setNumberAIUs(0);
+        m_link.server()->setNumberCabs(0);
+        ms.bPollSuspended = true;
+    }
 }
