@@ -63,7 +63,7 @@ QString AiuAllocation::fileNamePart(const QString &path)
 
 void AiuAllocation::switchAutoLoadOff(AutoLoadIndicator &indicator, bool resetTip)
 {
-    m_ms.startupOwned().bAutoLoadAIU = false;
+    m_ms.aiuOwned().bAutoLoadAIU = false;
     m_settings.SaveSetting(kMain, QStringLiteral("AIULoadAuto"), QStringLiteral("0"));
     indicator.showAutoLoad(false);
     if (resetTip)
@@ -97,7 +97,7 @@ bool AiuAllocation::LoadAIUAllocation(const QString &allocFile, MessageService &
     makeCurrent(*parsed.value, allocFile);
     m_ms.aiuOwned().bAIUAllocLoaded = true;
     if (m_ms.aiu().bStartAIUAuto) {
-        m_ms.startupOwned().bAutoLoadAIU = true;
+        m_ms.aiuOwned().bAutoLoadAIU = true;
         m_settings.SaveSetting(kMain, QStringLiteral("AIULoadAuto"), QStringLiteral("1"));
         indicator.showAutoLoad(true);
         indicator.setAutoLoadToolTip(

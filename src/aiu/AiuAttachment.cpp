@@ -28,6 +28,13 @@ AiuAttachment::AiuAttachment(frmMorvane &window, MorvaneState &state, Settings &
     : QObject(parent), m_window(window), m_ms(state), m_settings(settings), m_allocation(state, settings)
 {
     window.setWindowAvailable(SubsystemWindow::AIUAllocation);
+    // The last AIU allocated and whether the allocation loads once connected, as stored.
+    window.addStartValuesReader([self = QPointer(this)](const Startup::Values &v) {
+        if (!self)
+            return;
+        self->m_ms.aiuOwned().iLastAIUAlloc = v.LastAIUAlloc;
+        self->m_ms.aiuOwned().bAutoLoadAIU = v.AIULoadAuto;
+    });
     window.setHandler(QStringLiteral("mnuFileAIUAlloc"), [this] { mnuFileAIUAlloc_Click(); });
     window.setHandler(QStringLiteral("mnuViewAIUAlloc"), [this] { mnuViewAIUAlloc_Click(); });
     window.setHandler(QStringLiteral("mnuFileSaveAIU"), [this] {
@@ -48,7 +55,7 @@ AiuAttachment::~AiuAttachment()
     m_window.exitHooks().saveAIUAllocation = nullptr;
     if (m_link) {
         LinkSession::Services services = m_link->session().services();
-        services.loadAIUAllocation = nullptr;
+        services.autoLoadAIUAllocation = nullptr;
         m_link->session().setServices(services);
     }
     delete m_view.data();
@@ -58,11 +65,33 @@ void AiuAttachment::bindLink(LinkAttach &link)
 {
     m_link = &link;
     LinkSession::Services services = link.session().services();
-    services.loadAIUAllocation = [this](const QString &path) { loadAutomatic(path); };
+    services.autoLoadAIUAllocation = [this] { autoLoad(); };
     link.session().setServices(services);
     // The link switches the automatic load off itself when the file has gone: the entry shows it.
     connect(&link.session().link(), &LinkController::linkChanged, this,
-            [this] { showAutoLoad(m_ms.startup().bAutoLoadAIU); });
+            [this] { showAutoLoad(m_ms.aiu().bAutoLoadAIU); });
+    connect(&link.session().link(), &LinkController::switchesToReread, this, [this] {
+        m_ms.aiuOwned().bAutoLoadAIU =
+            m_settings.GetSetting(kMain, QStringLiteral("AIULoadAuto"), QStringLiteral("0")) == QLatin1String("1");
+        m_ms.aiuOwned().iLastAIUAlloc =
+            m_settings.GetSetting(kMain, QStringLiteral("LastAIUAlloc"), QStringLiteral("0")).toInt();
+        m_window.setItemChecked(QStringLiteral("mnuFileAIUAlloc"), m_ms.aiu().bAutoLoadAIU);
+    });
+}
+
+void AiuAttachment::autoLoad()
+{
+    const QString path = m_settings.GetSetting(kMain, QStringLiteral("LastAIUFile"), QStringLiteral("None"));
+    if (!QFileInfo::exists(path)) {
+        m_window.messages().MsgBoxCentre(
+            QStringLiteral("The selected AIU Allocation file has    \nnot been found in the specified folder     \n\n"
+                           "Loading of the AIU Data cannot proceed     "),
+            Msg::Exclamation, QStringLiteral("Error Opening AIU Allocation"));
+        m_allocation.switchAutoLoadOff(*this, false);
+        return;
+    }
+    // A load that fails tells the user and switches the automatic load off: it is not tried on every cycle.
+    loadAutomatic(path);
 }
 
 void AiuAttachment::loadAutomatic(const QString &path)
@@ -141,7 +170,7 @@ void AiuAttachment::mnuFileAIUAlloc_Click()
 {
     takeLink();
     MessageService &msg = m_window.messages();
-    if (m_ms.startup().bAutoLoadAIU) {
+    if (m_ms.aiu().bAutoLoadAIU) {
         if (msg.MsgBoxCentre(QStringLiteral(" Automatic loading of AIU Allocation is    ") + CRLF +
                                  QStringLiteral(" currently performed when Morvane starts   ") + CRLF + CRLF +
                                  QStringLiteral(" Do you wish to contine automatic loading ?   "),

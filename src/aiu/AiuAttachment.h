@@ -36,6 +36,8 @@ private:
     void setAutoLoadToolTip(const QString &tip) override;
     frmAIUAllocView *openView();
     bool takeLink();
+    // The automatic load once connected: the last allocation file, or the user told that it has gone.
+    void autoLoad();
     void loadAutomatic(const QString &path);
 
     frmMorvane &m_window;

@@ -15,9 +15,10 @@ struct AiuTables {
     bool bAIUAllocLoaded = false, bAIUAllocChanged = false, bStartAIUAuto = false;
     QString sAIUAllocFile;
     int iLastAIUAlloc = 0;
+    bool bAutoLoadAIU = false; // the user's switch: load the last allocation once connected
 
     AiuTables() { reset(); }
-    // Start values again; the last AIU allocated stays.
+    // Start values again; the last AIU allocated and the automatic load stay.
     void reset()
     {
         AIUAllocated.fill(0);

@@ -721,7 +721,7 @@ void frmAIUAllocView::cmdViewAIULoad_Click()
                 m_saveCancelled = false;
                 return;
             }
-            if (m_ms.startup().bAutoLoadAIU &&
+            if (m_ms.aiu().bAutoLoadAIU &&
                 ask(replaceSaved + QStringLiteral(" Do you wish this Saved Allocation to     ") + CRLF +
                         QStringLiteral(" replace the current autoloaded file ?    "),
                     Msg::YesNo | Msg::Question, kAutoTitle) == Msg::Yes) {
@@ -733,14 +733,14 @@ void frmAIUAllocView::cmdViewAIULoad_Click()
         }
     } else {
         const QString last = m_settings.GetSetting(kMain, QStringLiteral("LastAIUFile"), QStringLiteral("None"));
-        if (m_ms.startup().bAutoLoadAIU && m_copy.sViewFile != last) {
+        if (m_ms.aiu().bAutoLoadAIU && m_copy.sViewFile != last) {
             if (ask(replaceSaved + QStringLiteral(" Do you wish this Loaded Allocation to    ") + CRLF +
                         QStringLiteral(" replace the current autoloaded file ?    "),
                     Msg::YesNo | Msg::Question, kAutoTitle) == Msg::Yes) {
                 makeAutomatic(m_copy.sViewFile);
                 m_allocation.LoadAIUAllocation(m_copy.sViewFile, m_main.messages(), m_indicator);
             }
-        } else if (!m_ms.startup().bAutoLoadAIU) {
+        } else if (!m_ms.aiu().bAutoLoadAIU) {
             if (ask(QStringLiteral(" Automatic loading of AIU Allocation is not   ") + CRLF +
                         QStringLiteral(" currently performed when Morvane starts      ") + CRLF + CRLF +
                         QStringLiteral(" Do you wish this Loaded Allocation to be     ") + CRLF +
@@ -781,7 +781,7 @@ void frmAIUAllocView::cmdViewAIUQuit_Click()
         else
             m_ms.aiuOwned().bAIUAllocChanged = false; // the edits are dropped
     }
-    if (m_ms.startup().bAutoLoadAIU && m_copy.bViewSaved &&
+    if (m_ms.aiu().bAutoLoadAIU && m_copy.bViewSaved &&
         ask(QStringLiteral(" Automatic loading of AIU Allocation is    ") + CRLF +
                 QStringLiteral(" currently performed when Morvane starts    ") + CRLF + CRLF +
                 QStringLiteral(" Do you wish the last Saved Allocation to    ") + CRLF +

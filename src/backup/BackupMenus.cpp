@@ -561,7 +561,7 @@ void BackupMenus::comboRestoreOff(bool switchAutoOff)
     if (m_transfer)
         m_transfer->bComboLoadAuto = false;
     if (switchAutoOff) {
-        m_ms.startupOwned().bComboAutoLoad = false;
+        m_link.setComboAutoLoad(false);
         m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("ComboLoadAuto"), QStringLiteral("0"));
         m_window.setItemChecked(QStringLiteral("mnuFileComboData"), false);
     }

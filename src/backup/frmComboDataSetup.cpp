@@ -278,7 +278,7 @@ void frmComboDataSetup::cmdComboSave_Click()
     m_settings.SaveSetting(kMain, QStringLiteral("ComboLoadAuto"), on ? QStringLiteral("1") : QStringLiteral("0"));
     m_window.setItemChecked(QStringLiteral("mnuFileComboData"), on);
     // Takes effect at the next connection; this connection's restore was decided when it was made.
-    m_ms.startupOwned().bComboAutoLoad = on;
+    m_link.setComboAutoLoad(on);
     finish();
     m_window.activateWindow();
 }

@@ -12,7 +12,6 @@
 #include "core/CommandLog.h"
 #include "core/CommandQueue.h"
 #include "core/OperateBuffer.h"
-#include "core/StartupFlags.h"
 #include "core/StatusLog.h"
 #include "core/WindowRegistry.h"
 #include "core/clsItem.h"
@@ -23,6 +22,7 @@
 #include "link/CabTables.h"
 #include "link/ConnectionState.h"
 #include "link/PollGate.h"
+#include "link/StartupFlags.h"
 #include "mimic/BlockTables.h"
 #include "mimic/MimicSetFlags.h"
 #include "nce/MemoryMap.h"
@@ -99,7 +99,7 @@ public:
     // The CV editor: copied CVs, backup options, programming track in use.
     const CvEditorFlags &cveditor() const { return m_cveditor; }
     CvEditorFlags &cveditorOwned() { return m_cveditor; }
-    // The start-up chain.
+    // The link's start-up chain: its progress and the switches it acts on.
     const StartupFlags &startup() const { return m_startup; }
     StartupFlags &startupOwned() { return m_startup; }
 

@@ -118,20 +118,11 @@ bool Shutdown::mnuFileExit_Click()
     if (m_state.items().bAcsyStatusChanged || m_state.items().bLocoTrackChanged)
         offerSave(QStringLiteral(" Status of Accessory Outputs has changed ") + CRLF + CRLF +
                       QStringLiteral(" Save Item List with All Changes ?    "),
-                  QStringLiteral("Accessory Status Changed"), [this] {
-                      const bool saved = m_hooks.saveItemListAs && m_hooks.saveItemListAs();
-                      if (saved)
-                          m_state.itemsOwned().bListChanged = false;
-                      return saved;
-                  });
+                  QStringLiteral("Accessory Status Changed"),
+                  [this] { return m_hooks.saveItemListAs && m_hooks.saveItemListAs(); });
     if (m_state.items().bListChanged)
         offerSave(QStringLiteral("Item List has changed  -  Save Item List ?   "), QStringLiteral("Item List Changed"),
-                  [this] {
-                      const bool saved = m_hooks.saveItemListAs && m_hooks.saveItemListAs();
-                      if (saved)
-                          m_state.itemsOwned().bListChanged = false;
-                      return saved;
-                  });
+                  [this] { return m_hooks.saveItemListAs && m_hooks.saveItemListAs(); });
     if (m_state.items().bItemListLoaded)
         run(m_hooks.closeItemList);
 

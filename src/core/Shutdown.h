@@ -34,7 +34,7 @@ public:
         std::function<void()> quitMacros;
         std::function<bool()> saveMimicSet; // true when saved
         std::function<void()> releaseMimicSet;
-        std::function<bool()> saveItemListAs; // File > Save As; true when written
+        std::function<bool()> saveItemListAs; // File > Save As; true when written (the list is then unchanged)
         std::function<void()> closeItemList;  // File > Close without asking
         std::function<void()> closeStatusLog;
         std::function<void()> saveWindowSettings; // window state, geometry, list view, column widths

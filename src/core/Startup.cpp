@@ -101,6 +101,15 @@ Startup::Folders Startup::prepareItemListDir(const QString &documentsDir, const 
     return f;
 }
 
+QStringList Startup::Values::recentFiles() const
+{
+    QStringList list;
+    for (auto it = mru.crbegin(); it != mru.crend() && list.size() < 8; ++it)
+        if (!list.contains(*it, Qt::CaseInsensitive))
+            list << *it;
+    return list;
+}
+
 int Startup::Values::listWidthTwips() const
 {
     int sum = 0;

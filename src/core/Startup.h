@@ -64,6 +64,9 @@ public:
         QStringList mru;
         QString LastListFile;
 
+        // The recent files as the item list keeps them: the newest eight, newest first, each path once (the
+        // keys hold the oldest first).
+        QStringList recentFiles() const;
         int listWidthTwips() const;
         int iArrangeBy() const { return Sorted ? SortKey + 1 : 0; }
     };

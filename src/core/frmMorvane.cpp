@@ -1,6 +1,5 @@
 #include "core/frmMorvane.h"
 
-#include "core/DuplicateAddressWarning.h"
 #include "core/EmergencyStop.h"
 #include "core/MainMenuTable.h"
 #include "core/LocoPanelControl.h"
@@ -201,7 +200,6 @@ void frmMorvane::Form_Load(const StartOptions &options)
     const Startup::Folders folders = Startup::prepareItemListDir(m_state.sMyDocsDir, options.exampleDirs);
     m_state.sItemListDir = folders.itemListDir;
     m_state.linkOwned().bShutDown = false;
-    m_state.startupOwned().iStartupGrace = 4;
     setCursor(Qt::BusyCursor);
 
     if (options.showSplash) {
@@ -212,30 +210,12 @@ void frmMorvane::Form_Load(const StartOptions &options)
 
     m_values = Startup::readSettings(m_settings, m_state.sItemListDir);
     m_state.sInitDir = m_values.LastListDir;
-    m_state.itemsOwned().bAutoLoadList = m_values.AutoLoadItemList;
-    m_state.mimicOwned().bMimicsTiled = !m_values.mimicsCascade;
-    m_state.startupOwned().bAutoLoadMimics = m_values.AutoLoadMimics;
-    m_state.startupOwned().bComboAutoLoad = m_values.ComboLoadAuto;
-    m_state.consistsOwned().iLastCabAlloc = m_values.LastCabAlloc;
-    m_state.aiuOwned().iLastAIUAlloc = m_values.LastAIUAlloc;
-    m_state.startupOwned().bAutoLoadAIU = m_values.AIULoadAuto;
-    m_state.startupOwned().bCabStatusAuto = m_values.CabStatusAuto;
-    m_state.itemsOwned().iViewType = m_values.ViewType;
-    m_state.startupOwned().bTutorialAtStart = !m_values.NoShow;
+    // Each subsystem takes the stored values it keeps (switches, view, recent files) through its reader.
+    for (const auto &reader : std::exchange(m_startValueReaders, {}))
+        reader(m_values);
+    m_tutorialAtStart = !m_values.NoShow;
     m_state.linkOwned().iLinkCount = 0;
-    m_state.itemsOwned().sCurItemKey = QStringLiteral("L1");
-
-    // Recent files.
-    m_state.itemsOwned().sMRUList.fill(QString());
-    m_state.itemsOwned().iMRUTop = -1;
-    // The keys hold the oldest entry first: the newest eight, newest first, as the item list reads them.
-    for (auto it = m_values.mru.crbegin(); it != m_values.mru.crend() && m_state.items().iMRUTop < 7; ++it) {
-        const auto begin = m_state.items().sMRUList.cbegin();
-        const auto end = begin + (m_state.items().iMRUTop + 1);
-        if (std::none_of(begin, end, [&](const QString &p) { return p.compare(*it, Qt::CaseInsensitive) == 0; }))
-            m_state.itemsOwned().sMRUList[static_cast<size_t>(++m_state.itemsOwned().iMRUTop)] = *it;
-    }
-    showMRUList();
+    showMRUList(m_values.recentFiles());
 
     // The status log of this instance.
     const QString logDir = QDir(m_state.sAppDataDir).filePath(QStringLiteral("Morvane"));
@@ -261,11 +241,10 @@ void frmMorvane::Form_Load(const StartOptions &options)
     }
 
     // The start-up item list; the item list opens it when it has attached its handler.
-    const Startup::StartList start = Startup::chooseStartList(options.arguments, m_state.items().bAutoLoadList,
+    const Startup::StartList start = Startup::chooseStartList(options.arguments, m_values.AutoLoadItemList,
                                                               m_values.LastListFile, m_state.sItemListDir);
     if (!start.path.isEmpty()) {
-        m_state.startupOwned().bTutorialAtStart = false;
-        m_state.itemsOwned().bStartListLoading = true;
+        m_tutorialAtStart = false;
         if (m_list)
             m_list->setEnabled(false);
         m_startList = start.path;
@@ -289,8 +268,8 @@ void frmMorvane::applyStartValues()
     for (const char *name : {"mnuViewLargeIcons", "mnuViewSmallIcons", "mnuViewList", "mnuViewDetails"})
         setItemChecked(QLatin1String(name), false);
     const char *views[] = {"mnuViewLargeIcons", "mnuViewSmallIcons", "mnuViewList", "mnuViewDetails"};
-    if (m_state.items().iViewType >= 0 && m_state.items().iViewType <= 3)
-        setItemChecked(QLatin1String(views[m_state.items().iViewType]), true);
+    if (m_values.ViewType >= 0 && m_values.ViewType <= 3)
+        setItemChecked(QLatin1String(views[m_values.ViewType]), true);
 }
 
 // ---- Services ---------------------------------------------------------------------------------------------------
@@ -345,10 +324,6 @@ void frmMorvane::StartupComplete()
     if (m_state.link().bConnected && m_state.link().bNCEUSB && !m_state.link().bUSBMemAccess)
         setItemEnabled(QStringLiteral("mnuFile"), true);
     setButtonEnabled(QStringLiteral("Help"), true);
-    if (m_state.items().bDupAcsyAddr) {
-        m_messages->MsgBoxCentre(DuplicateAddressWarning::text(), Msg::Exclamation, DuplicateAddressWarning::title());
-        m_state.itemsOwned().bDupAcsyAddr = false;
-    }
 }
 
 void frmMorvane::InitiateEmStop() { m_emStop->InitiateEmStop(); }

@@ -19,6 +19,8 @@
 #include <QTreeView>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class EmergencyStop;
 class HelpWindow;
@@ -112,6 +114,14 @@ public:
     MenuLocks &locks() { return *m_locks; }
     EmergencyStop &emergencyStop() { return *m_emStop; }
     Shutdown::Hooks &exitHooks() { return m_exitHooks; }
+    // A subsystem takes the stored values it keeps (its switches, the list's view, the recent files) at the point
+    // of the start-up that reads them; it adds its reader when it attaches, before Form_Load.
+    void addStartValuesReader(std::function<void(const Startup::Values &)> reader)
+    {
+        m_startValueReaders.push_back(std::move(reader));
+    }
+    // Help > Start-Up Tutorial: shown at start unless switched off or a list opens at start.
+    bool tutorialAtStart() const { return m_tutorialAtStart; }
     // File opening of the item list: the start-up opens its start-up list through it.
     void setOpenItemList(std::function<void(const QString &path)> open) { m_openItemList = std::move(open); }
     // The list the start-up chose (empty: none).
@@ -161,7 +171,7 @@ private:
     void mnuViewToolbar_Click();
     void mnuViewStatusBar_Click();
     void mnuHelpAbout_Click();
-    void showMRUList();
+    void showMRUList(const QStringList &recent);
     void syncOperateButton();
 
     MorvaneState &m_state;
@@ -206,6 +216,8 @@ private:
     std::unique_ptr<EmergencyStop> m_emStop;
     std::function<QString(int)> m_cabLoco0;
     std::function<void(const QString &)> m_openItemList;
+    std::vector<std::function<void(const Startup::Values &)>> m_startValueReaders;
+    bool m_tutorialAtStart = true;
     QString m_startList;
     Shutdown::Hooks m_exitHooks;
     QPointer<frmSplash> m_splash;

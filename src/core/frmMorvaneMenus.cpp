@@ -106,22 +106,21 @@ void frmMorvane::buildToolbar()
 
 void frmMorvane::applyStartupMenuState()
 {
-    // Auto-load switches and their pictures.
-    setItemChecked(QStringLiteral("mnuFileAutoLoad"), m_state.items().bAutoLoadList);
-    setButtonImage(QStringLiteral("AutoLoad"), m_state.items().bAutoLoadList ? QStringLiteral("AutoLoadEnable")
-                                                                             : QStringLiteral("AutoLoadDisable"));
-    setItemChecked(QStringLiteral("mnuMimicCascade"), !m_state.mimic().bMimicsTiled);
-    setItemChecked(QStringLiteral("mnuMimicTile"), m_state.mimic().bMimicsTiled);
-    setItemChecked(QStringLiteral("mnuFileMimicLoad"), m_state.startup().bAutoLoadMimics);
-    setButtonImage(QStringLiteral("MimicAutoLoad"), m_state.startup().bAutoLoadMimics
-                                                        ? QStringLiteral("MimicLoadEnable")
-                                                        : QStringLiteral("MimicLoadDisable"));
-    setItemChecked(QStringLiteral("mnuFileComboData"), m_state.startup().bComboAutoLoad);
-    setItemChecked(QStringLiteral("mnuFileAIUAlloc"), m_state.startup().bAutoLoadAIU);
+    // Auto-load switches and their pictures, as stored (their owners took them from the same values).
+    setItemChecked(QStringLiteral("mnuFileAutoLoad"), m_values.AutoLoadItemList);
+    setButtonImage(QStringLiteral("AutoLoad"),
+                   m_values.AutoLoadItemList ? QStringLiteral("AutoLoadEnable") : QStringLiteral("AutoLoadDisable"));
+    setItemChecked(QStringLiteral("mnuMimicCascade"), m_values.mimicsCascade);
+    setItemChecked(QStringLiteral("mnuMimicTile"), !m_values.mimicsCascade);
+    setItemChecked(QStringLiteral("mnuFileMimicLoad"), m_values.AutoLoadMimics);
+    setButtonImage(QStringLiteral("MimicAutoLoad"),
+                   m_values.AutoLoadMimics ? QStringLiteral("MimicLoadEnable") : QStringLiteral("MimicLoadDisable"));
+    setItemChecked(QStringLiteral("mnuFileComboData"), m_values.ComboLoadAuto);
+    setItemChecked(QStringLiteral("mnuFileAIUAlloc"), m_values.AIULoadAuto);
     setButtonImage(QStringLiteral("AIUAlloc"),
-                   m_state.startup().bAutoLoadAIU ? QStringLiteral("AIUAlloc") : QStringLiteral("NoAIUAlloc"));
-    setItemChecked(QStringLiteral("mnuViewRefresh"), m_state.startup().bCabStatusAuto);
-    setItemChecked(QStringLiteral("mnuHelpTutorial"), m_state.startup().bTutorialAtStart);
+                   m_values.AIULoadAuto ? QStringLiteral("AIUAlloc") : QStringLiteral("NoAIUAlloc"));
+    setItemChecked(QStringLiteral("mnuViewRefresh"), m_values.CabStatusAuto);
+    setItemChecked(QStringLiteral("mnuHelpTutorial"), m_tutorialAtStart);
 
     // Mimic controls of an empty mimic set.
     for (const char *name : {"mnuMimicSave", "mnuMimicNew", "mnuMimicPrepFind", "mnuMimicPrepEdit", "mnuMimicPrepClick",
@@ -153,7 +152,6 @@ void frmMorvane::applyStartupMenuState()
           "mnuFileSaveAIU",       "mnuEditMacros",        "mnuViewHHCStatus",    "mnuRouteLoadFile",
           "mnuRouteLoadCmnd",     "mnuMimicUndo",         "mnuMimicRedo"})
         setItemEnabled(QLatin1String(name), false);
-    m_state.itemsOwned().bUndoAvail = m_state.itemsOwned().bRedoAvail = false;
     for (const char *name :
          {"mnuFileSave", "mnuFilePrintPreview", "mnuFilePrintSetup", "mnuItemDeallocate", "mnuPopUpDeallocate"})
         setItemVisible(QLatin1String(name), false);
@@ -187,13 +185,13 @@ void frmMorvane::applyStartupMenuState()
         setPanelPicture(panel, QStringLiteral("imgUSBRed"), QStringLiteral("Not Connected"));
 }
 
-void frmMorvane::showMRUList()
+void frmMorvane::showMRUList(const QStringList &recent)
 {
-    setItemVisible(QStringLiteral("mnuFileMRUSep"), m_state.items().iMRUTop >= 0);
+    setItemVisible(QStringLiteral("mnuFileMRUSep"), !recent.isEmpty());
     for (int i = 0; i < 8; ++i) {
         QAction *a = m_items.value(QStringLiteral("mnuFileMRU%1").arg(i));
-        const QString path = m_state.items().sMRUList[static_cast<size_t>(i)];
-        a->setVisible(i <= m_state.items().iMRUTop && !path.isEmpty());
+        const QString path = recent.value(i);
+        a->setVisible(!path.isEmpty());
         a->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(TextFormat::MenuPath(path)));
     }
 }

@@ -53,6 +53,9 @@ void CvEditorAttachment::bindLink(LinkAttach &link)
     m_progTrack = std::make_unique<ProgTrack>(*m_progLink, *m_progScheduler);
     QObject::connect(&controller, &LinkController::programVerifyResult, m_progTrack.get(), &ProgTrack::onProgramVerify);
     QObject::connect(&controller, &LinkController::connectionReset, m_progTrack.get(), &ProgTrack::onConnectionReset);
+    // The programming track is free again once the connection has gone.
+    QObject::connect(&controller, &LinkController::connectionReset, m_progTrack.get(),
+                     [this] { m_state.cveditorOwned().endProgramming(); });
 }
 
 void CvEditorAttachment::itemProgrammed(int itemIndex)
@@ -138,12 +141,7 @@ void CvEditorAttachment::editorClosed(bool accessory)
 
 void CvEditorAttachment::accessoryEditorAdded() { ++m_state.iCfgVarsLoaded; }
 
-void CvEditorAttachment::setListUpdating(bool updating)
-{
-    m_state.itemsOwned().bItemUpdating = updating;
-    if (QTreeView *v = m_window.lvwItems())
-        v->setEnabled(!updating);
-}
+void CvEditorAttachment::setListUpdating(bool updating) { m_itemList.setListUpdating(updating); }
 
 Msg::Answer CvEditorAttachment::message(const QString &text, Msg::Style style, const QString &title)
 {

@@ -7,6 +7,6 @@ struct CvEditorFlags {
     bool bCVsCopied = false, bAllIndexCVs = false, bShowAcsyCVs = false;
     bool bProgActive = false, bVrfyActive = false;
 
-    // The programming track is free again (the link ends a programming run when the connection goes).
+    // The programming track is free again (the CV editor ends a programming run when the connection goes).
     void endProgramming() { bProgActive = bVrfyActive = false; }
 };

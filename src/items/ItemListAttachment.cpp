@@ -114,7 +114,24 @@ ItemListAttachment::ItemListAttachment(frmMorvane &window, MorvaneState &state, 
     if (QMenu *popup = m_window.menu(QStringLiteral("mnuPopUp")))
         m_view->setPopupMenu(popup);
 
+    // The list's stored switches, view and recent files, as the start-up read them.
+    m_window.addStartValuesReader([self = QPointer(this)](const Startup::Values &v) {
+        if (!self)
+            return;
+        ItemListFlags &f = self->m_state.itemsOwned();
+        f.bAutoLoadList = v.AutoLoadItemList;
+        f.iLastCabAlloc = v.LastCabAlloc;
+        f.iViewType = v.ViewType;
+        f.sCurItemKey = QStringLiteral("L1");
+        const QStringList recent = v.recentFiles();
+        f.sMRUList.fill(QString());
+        f.iMRUTop = int(recent.size()) - 1;
+        for (qsizetype i = 0; i < recent.size(); ++i)
+            f.sMRUList[size_t(i)] = recent[i];
+    });
+    // The start-up list: the link's start-up waits until it has opened.
     m_window.setOpenItemList([this](const QString &path) {
+        m_state.itemsOwned().bStartListLoading = true;
         m_controller->OpenItemList(path);
         syncRecentFiles();
     });
@@ -178,12 +195,21 @@ void ItemListAttachment::bindLink(LinkAttach &link)
     hooks.setFunctionsLow = [rows](int i, quint8 v) { rows->setItemFunctionsLow(i, v); };
     hooks.outputsText = [rows](int i) { return rows->itemOutputsText(i); };
     hooks.setOutputsText = [rows](int i, const QString &t) { rows->setItemOutputsText(i, t); };
+    hooks.statusChanged = [this] { markAccessoryStatusChanged(); };
     session.aiuTables().setItemHooks(std::move(hooks));
     link.setTransferItems(rows);
 
     // A list opened before the station answered: once connected, the current row's Item entries (Operate,
     // Allocate) follow the connection without waiting for a click.
     m_wasConnected = m_state.link().bConnected;
+    // Duplicate accessory addresses found while the start-up list opened are told once start-up is over.
+    m_startWatch =
+        connect(&session.link(), &LinkController::startupCompleted, this, [this] { m_controller->duplicateWarning(); });
+    // The last cab allocated to an item, as stored, once the connection is reset.
+    m_switchWatch = connect(&session.link(), &LinkController::switchesToReread, this, [this] {
+        m_state.itemsOwned().iLastCabAlloc =
+            m_settings.value(QStringLiteral("List/LastCabAlloc"), QStringLiteral("2")).toInt();
+    });
     m_linkWatch = connect(&session.link(), &LinkController::linkChanged, this, [this] {
         if (m_state.link().bConnected == m_wasConnected)
             return;
@@ -197,6 +223,8 @@ void ItemListAttachment::unbindLink()
     if (!m_link)
         return;
     disconnect(m_linkWatch);
+    disconnect(m_switchWatch);
+    disconnect(m_startWatch);
     LinkSession &session = m_link->session();
     LinkSession::Services services = session.services();
     services.refreshItemList = nullptr;
@@ -277,6 +305,17 @@ void ItemListAttachment::syncEntry(const QString &name)
     m_window.setItemChecked(name, e.checked);
     if (e.caption)
         m_window.setItemCaption(name, *e.caption);
+}
+
+void ItemListAttachment::markAccessoryStatusChanged() { m_state.itemsOwned().bAcsyStatusChanged = true; }
+
+void ItemListAttachment::markLocoTrackChanged() { m_state.itemsOwned().bLocoTrackChanged = true; }
+
+void ItemListAttachment::setListUpdating(bool updating)
+{
+    m_state.itemsOwned().bItemUpdating = updating;
+    if (QTreeView *v = m_window.lvwItems())
+        v->setEnabled(!updating);
 }
 
 void ItemListAttachment::syncRecentFiles()

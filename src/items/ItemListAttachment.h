@@ -38,6 +38,11 @@ public:
     QtItemListHost &host() { return *m_host; }
     // The rows as cab reports and memory transfers see them.
     ItemListRows &rows() { return *m_rows; }
+    // An operate panel changed accessory states, or the block a loco is tracked in: the exit path offers to save.
+    void markAccessoryStatusChanged();
+    void markLocoTrackChanged();
+    // An editor is writing an item back: the list is marked as updating and its view takes no clicks meanwhile.
+    void setListUpdating(bool updating);
 
     // Gives the link what it needs of the item list: the list refresh, the outside request to open a list,
     // the rows that cab and AIU reports and the memory transfers mark, and the release of cab-held items at a
@@ -59,7 +64,7 @@ private:
     std::unique_ptr<ItemListController> m_controller;
     std::unique_ptr<ItemListRows> m_rows;
     QPointer<LinkAttach> m_link;
-    QMetaObject::Connection m_linkWatch;
+    QMetaObject::Connection m_linkWatch, m_switchWatch, m_startWatch;
     bool m_wasConnected = false;
     QPointer<ItemListView> m_view;
     QStringList m_handlers;

@@ -121,6 +121,9 @@ public:
 
     static QString shortenedPath(const QString &path);
     static QString dateText(); // today as dd-MMM-yy
+    // Tells of duplicate accessory addresses the last load found, once (for the start-up list, once start-up is
+    // over).
+    void duplicateWarning();
 
 signals:
     void viewTypeChanged(int viewType);
@@ -134,7 +137,6 @@ private:
     void showReadError(int errorNumber, const QString &detail);
     void setMenusAfterLoad();
     void showListPanel();
-    void duplicateWarning();
     void writeLastList(const QString &path, bool skipProgramFolder);
     // Writes the items to the file with "Writing File" in panel 3; a failure clears the panel and shows the
     // save error box.

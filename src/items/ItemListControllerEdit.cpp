@@ -496,7 +496,7 @@ void ItemListController::deallocate()
             m_host.closeWindow(QStringLiteral("OperateLite") + m_state.sCurItemKey);
         }
     } else {
-        m_state.shared.consistsOwned().iLastCabAlloc = ctl - 32;
+        m_state.shared.itemsOwned().iLastCabAlloc = ctl - 32;
         m_state.shared.linkOwned().bCabDeAlloc = true;
         m_state.shared.linkOwned().bNCEMenuOn = false;
         m_commands.setEnabled(

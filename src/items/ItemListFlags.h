@@ -18,15 +18,17 @@ struct ItemListFlags {
     bool bItemListLoaded = false, bStartListLoading = false, bLocoTrackChanged = false, bDupAcsyAddr = false;
     QString sFindText = QStringLiteral("Enter text/number to find in Item Descr'n/Address");
     bool bAutoLoadList = false; // the user's choice: open the last list at start-up
+    int iLastCabAlloc = 2;      // the last cab number given to an item run by a cab
 
 
-    // Start values again; the user's choices (view type, automatic load) stay.
+    // Start values again; the user's choices (view type, automatic load) and the last cab allocated stay.
     void reset()
     {
-        const int viewType = iViewType;
+        const int viewType = iViewType, lastCab = iLastCabAlloc;
         const bool autoLoad = bAutoLoadList;
         *this = ItemListFlags{};
         iViewType = viewType;
         bAutoLoadList = autoLoad;
+        iLastCabAlloc = lastCab;
     }
 };

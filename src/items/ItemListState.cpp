@@ -14,7 +14,7 @@ ItemListState::ItemListState(MorvaneState &s)
       bNCEUSB(s.link().bNCEUSB), bUSBMemAccess(s.link().bUSBMemAccess), bCabDataRead(s.link().bCabDataRead),
       bMonitorScan(s.link().bMonitorScan), bMimicSetLoaded(s.mimic().bMimicSetLoaded), bNCEMenuOn(s.link().bNCEMenuOn),
       bMenusEnabled(s.bMenusEnabled), bItemUpdating(s.itemsOwned().bItemUpdating), bShutDown(s.link().bShutDown),
-      iOpenEditors(s.iOpenEditors), iOperateCount(s.iOperateCount), iLastCabAlloc(s.consists().iLastCabAlloc),
+      iOpenEditors(s.iOpenEditors), iOperateCount(s.iOperateCount), iLastCabAlloc(s.items().iLastCabAlloc),
       bCabDeAlloc(s.link().bCabDeAlloc)
 {
     if (sFindText.isEmpty())

@@ -148,6 +148,15 @@ LinkAttach::LinkAttach(frmMorvane &window, MorvaneState &state, Settings &settin
 {
     LinkController &link = m_session->link();
     window.setServerControl(m_control.get());
+    // The start-up chain's switches as stored, and its grace cycles from the start.
+    window.addStartValuesReader([self = QPointer(this)](const Startup::Values &v) {
+        if (!self)
+            return;
+        StartupFlags &f = self->m_state.startupOwned();
+        f.iStartupGrace = 4;
+        f.bComboAutoLoad = v.ComboLoadAuto;
+        f.bCabStatusAuto = v.CabStatusAuto;
+    });
 
     LinkSession::Services services;
     services.serverLog = [this](const QString &line) { addServerLine(line); };

@@ -95,6 +95,8 @@ public:
     void refreshItemAllocation();
     void requestCabRescan();
     void setCabStatusAuto(bool on);
+    // The combined-data restore at the next connection, as the user switched it (the caller stores the setting).
+    void setComboAutoLoad(bool on);
 
     // Emergency stop in force: an operate wait ends at once.
     void setEmergencyStopActive(bool active);
@@ -151,6 +153,9 @@ signals:
     void aiuReportApplied(const AiuReportEffects &effects);
     void cabReportApplied();
     void programVerifyResult(quint8 seqNo, quint8 value, bool ack, quint32 id);
+    // The connection is being reset: the owners of the switches the user may have changed since start-up read
+    // them again from the settings (the last cab and AIU allocated, the AIU allocation's automatic load).
+    void switchesToReread();
     // The program is back in the unconnected state (the connection was lost or is being renewed).
     void connectionReset();
     void transferFailed(const QString &title, const QString &text);

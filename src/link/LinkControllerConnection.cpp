@@ -484,6 +484,8 @@ void LinkController::setCabStatusAuto(bool on)
         m_menus->setItemChecked(QStringLiteral("mnuViewRefresh"), on);
 }
 
+void LinkController::setComboAutoLoad(bool on) { m_ms.startupOwned().bComboAutoLoad = on; }
+
 void LinkController::toggleMonitorScan()
 {
     m_ms.linkOwned().bMonitorScan = !m_ms.link().bMonitorScan;
@@ -572,20 +574,14 @@ void LinkController::prepareConnect()
             m_ms.linkOwned().bCabDeAlloc = false;
         m_ms.linkOwned().bTurnOnly = m_ms.linkOwned().bLoadedTurn = false;
     }
-    m_ms.cveditorOwned().endProgramming();
 
-    // The switches the user may have changed since start-up are read again.
+    // The switches the user may have changed since start-up are read again: the link's own here, the item
+    // list's and the allocation's by their owners.
     m_ms.startupOwned().bComboAutoLoad =
         m_host.setting(QStringLiteral("Main/ComboLoadAuto"), QStringLiteral("0")).toString() == QLatin1String("1");
-    m_ms.startupOwned().bAutoLoadAIU =
-        m_host.setting(QStringLiteral("Main/AIULoadAuto"), QStringLiteral("0")).toString() == QLatin1String("1");
-    m_ms.consistsOwned().iLastCabAlloc =
-        m_host.setting(QStringLiteral("List/LastCabAlloc"), QStringLiteral("2")).toInt();
-    m_ms.aiuOwned().iLastAIUAlloc = m_host.setting(QStringLiteral("Main/LastAIUAlloc"), QStringLiteral("0")).toInt();
-    if (m_menus) {
+    emit switchesToReread();
+    if (m_menus)
         m_menus->setItemChecked(QStringLiteral("mnuFileComboData"), m_ms.startup().bComboAutoLoad);
-        m_menus->setItemChecked(QStringLiteral("mnuFileAIUAlloc"), m_ms.startup().bAutoLoadAIU);
-    }
 
     // A start still waiting for the server is dropped; a running transfer ends by its engine's own watchdog.
     if (m_starting) {

@@ -24,57 +24,15 @@ using namespace linktext;
 
 void LinkController::autoLoads()
 {
-    if (m_ms.startup().bAutoLoadAIU && !m_ms.aiu().bAIUAllocLoaded) {
-        const QString path = m_host.setting(QStringLiteral("Main/LastAIUFile"), QStringLiteral("None")).toString();
-        if (!m_host.fileExists(path)) {
-            m_host.ask(QStringLiteral("Error Opening AIU Allocation"),
-                       QStringLiteral(
-                           "The selected AIU Allocation file has    \nnot been found in the specified folder     \n\n"
-                           "Loading of the AIU Data cannot proceed     "),
-                       Msg::Exclamation);
-            m_ms.startupOwned().bAutoLoadAIU = false;
-            m_host.setSetting(QStringLiteral("Main/AIULoadAuto"), QStringLiteral("0"));
-            if (m_menus) {
-                m_menus->setItemChecked(QStringLiteral("mnuFileAIUAlloc"), false);
-                m_menus->setButtonImage(QStringLiteral("AIUAlloc"), QStringLiteral("NoAIUAlloc"));
-            }
-        } else {
-            m_ms.aiuOwned().bStartAIUAuto = true;
-            setEnabled({"mnuFileAIUAlloc"}, true);
-            if (m_menus)
-                m_menus->setButtonEnabled(QStringLiteral("AIUAlloc"), true);
-            m_host.loadAIUAllocation(path);
-            m_ms.aiuOwned().bStartAIUAuto = false;
-            // A load that failed has told the user; it is not tried again on every cycle.
-            if (!m_ms.aiu().bAIUAllocLoaded)
-                m_ms.startupOwned().bAutoLoadAIU = false;
-        }
-    }
+    // The allocation and the mimic panel load their own files: each tells the user of a file that has gone and
+    // switches its automatic load off itself.
+    if (m_ms.aiu().bAutoLoadAIU && !m_ms.aiu().bAIUAllocLoaded)
+        m_host.autoLoadAIUAllocation();
     if (m_ms.link().bConnected && m_ms.link().bNCEUSB && m_ms.link().iUSBSoftVer < 7)
         setEnabled({"mnuViewAIUAlloc"}, false);
     setEnabled({"mnuFileMimicLoad"}, true);
-    if (m_ms.startup().bStartLoadsDue && m_ms.startup().bAutoLoadMimics && !m_ms.mimic().bMimicSetLoaded) {
-        const QString path = m_host.setting(QStringLiteral("Main/LastMimicFile"), QStringLiteral("None")).toString();
-        if (!m_host.fileExists(path)) {
-            m_host.ask(
-                QStringLiteral("Error Opening Mimic Set"),
-                QStringLiteral("The selected Mimic Set file has not    \nbeen found in the specified folder     \n\n"
-                               "Loading of the Mimic Set cannot proceed     "),
-                Msg::Exclamation);
-            m_ms.startupOwned().bAutoLoadMimics = false;
-            m_host.setSetting(QStringLiteral("Main/AutoLoadMimics"), QStringLiteral("0"));
-            if (m_menus) {
-                m_menus->setItemChecked(QStringLiteral("mnuFileMimicLoad"), false);
-                m_menus->setButtonImage(QStringLiteral("MimicAutoLoad"), QStringLiteral("MimicLoadDisable"));
-            }
-        } else {
-            m_ms.mimicOwned().bStartMimicAuto = true;
-            m_host.loadMimicSet(path);
-            m_ms.mimicOwned().bStartMimicAuto = false;
-            if (!m_ms.mimic().bMimicSetLoaded)
-                m_ms.startupOwned().bAutoLoadMimics = false;
-        }
-    }
+    if (m_ms.startup().bStartLoadsDue && m_ms.mimic().bAutoLoadMimics && !m_ms.mimic().bMimicSetLoaded)
+        m_host.autoLoadMimicSet();
     if (m_ms.startup().iStartupGrace > 0)
         --m_ms.startupOwned().iStartupGrace;
 }

@@ -37,8 +37,9 @@ public:
     // Starts the combined-data restore of the file; false when this program has no such restore to start.
     virtual bool restoreComboData(const QString &) { return false; }
     virtual bool comboRestoreAvailable() const { return false; }
-    virtual void loadAIUAllocation(const QString &) {}
-    virtual void loadMimicSet(const QString &) {}
+    // The automatic loads once connected: the last AIU allocation, the last mimic set.
+    virtual void autoLoadAIUAllocation() {}
+    virtual void autoLoadMimicSet() {}
     virtual void checkForUpdate() {}
     virtual void autoOpenItemList(const QString &) {}
     virtual void refreshItemList() {}

@@ -117,15 +117,15 @@ bool LinkSession::restoreComboData(const QString &p)
     m_services.restoreComboData(p);
     return true;
 }
-void LinkSession::loadAIUAllocation(const QString &p)
+void LinkSession::autoLoadAIUAllocation()
 {
-    if (m_services.loadAIUAllocation)
-        m_services.loadAIUAllocation(p);
+    if (m_services.autoLoadAIUAllocation)
+        m_services.autoLoadAIUAllocation();
 }
-void LinkSession::loadMimicSet(const QString &p)
+void LinkSession::autoLoadMimicSet()
 {
-    if (m_services.loadMimicSet)
-        m_services.loadMimicSet(p);
+    if (m_services.autoLoadMimicSet)
+        m_services.autoLoadMimicSet();
 }
 void LinkSession::checkForUpdate()
 {

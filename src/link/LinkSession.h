@@ -41,8 +41,9 @@ public:
 
     // Services of later subsystems that the start-up chain calls; unset ones do nothing.
     struct Services {
-        std::function<void(const QString &)> restoreComboData, loadAIUAllocation, loadMimicSet, autoOpenItemList;
-        std::function<void()> checkForUpdate, refreshItemList, clearCabAllocations, enableListView;
+        std::function<void(const QString &)> restoreComboData, autoOpenItemList;
+        std::function<void()> autoLoadAIUAllocation, autoLoadMimicSet, checkForUpdate, refreshItemList,
+            clearCabAllocations, enableListView;
         std::function<QString(int)> cabLoco0;
         std::function<void(const QString &)> serverLog, showTransferWait;
         std::function<void(bool)> busyPointer;
@@ -64,8 +65,8 @@ private:
     void setBusyPointer(bool busy) override;
     bool restoreComboData(const QString &path) override;
     bool comboRestoreAvailable() const override { return bool(m_services.restoreComboData); }
-    void loadAIUAllocation(const QString &path) override;
-    void loadMimicSet(const QString &path) override;
+    void autoLoadAIUAllocation() override;
+    void autoLoadMimicSet() override;
     void checkForUpdate() override;
     void autoOpenItemList(const QString &path) override;
     void refreshItemList() override;

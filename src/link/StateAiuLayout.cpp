@@ -86,4 +86,8 @@ void StateAiuLayout::setItemOutputsText(int index, const QString &text)
     if (m_items.setOutputsText)
         m_items.setOutputsText(index, text);
 }
-void StateAiuLayout::markAccessoryStatusChanged() { m_ms.itemsOwned().bAcsyStatusChanged = true; }
+void StateAiuLayout::markAccessoryStatusChanged()
+{
+    if (m_items.statusChanged)
+        m_items.statusChanged();
+}

@@ -20,6 +20,7 @@ public:
         std::function<void(int, quint8)> setFunctionsLow;
         std::function<QString(int)> outputsText;
         std::function<void(int, const QString &)> setOutputsText;
+        std::function<void()> statusChanged; // bAcsyStatusChanged: the exit path offers to save the list
     };
     void setItemHooks(ItemHooks hooks) { m_items = std::move(hooks); }
 

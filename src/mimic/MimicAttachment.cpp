@@ -65,6 +65,13 @@ MimicAttachment::MimicAttachment(frmMorvane &window, MorvaneState &state, Settin
       m_editor(std::make_unique<MimicEditorAttachment>(window, state, *this))
 {
     window.setWindowAvailable(SubsystemWindow::Mimic);
+    // How the diagrams are arranged and whether the set loads at start, as stored.
+    window.addStartValuesReader([self = QPointer(this)](const Startup::Values &v) {
+        if (!self)
+            return;
+        self->m_state.mimicOwned().bMimicsTiled = !v.mimicsCascade;
+        self->m_state.mimicOwned().bAutoLoadMimics = v.AutoLoadMimics;
+    });
     connect(&m_panel, &MimicPanel::setReplaced, this, &MimicAttachment::remakeWindows);
     window.setHandler(QStringLiteral("mnuMimicLoad"), [this] { mnuMimicLoad_Click(); });
     window.setHandler(QStringLiteral("mnuMimicSave"), [this] { cmdSaveMimics_Click(); });
@@ -136,7 +143,7 @@ MimicAttachment::~MimicAttachment()
     if (m_link) {
         LinkSession &session = m_link->session();
         LinkSession::Services s = session.services();
-        s.loadMimicSet = nullptr;
+        s.autoLoadMimicSet = nullptr;
         session.setServices(s);
     }
     Shutdown::Hooks &hooks = m_window.exitHooks();
@@ -173,10 +180,7 @@ void MimicAttachment::bindLink(LinkAttach &link)
     m_editor->bindLink(link);
     LinkSession &session = link.session();
     LinkSession::Services s = session.services();
-    s.loadMimicSet = [this](const QString &path) {
-        m_state.mimicOwned().bStartMimicAuto = true;
-        LoadMimicSet(path);
-    };
+    s.autoLoadMimicSet = [this] { autoLoad(); };
     session.setServices(s);
     m_panel.setForceAIUReport([this](int n) {
         if (m_link)
@@ -709,7 +713,7 @@ void MimicAttachment::applyMenuState()
 
 void MimicAttachment::setAutoLoad(bool on)
 {
-    m_state.startupOwned().bAutoLoadMimics = on;
+    m_state.mimicOwned().bAutoLoadMimics = on;
     m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("AutoLoadMimics"),
                            on ? QStringLiteral("1") : QStringLiteral("0"));
     m_window.setItemChecked(QStringLiteral("mnuFileMimicLoad"), on);
@@ -717,10 +721,26 @@ void MimicAttachment::setAutoLoad(bool on)
                             on ? QStringLiteral("MimicLoadEnable") : QStringLiteral("MimicLoadDisable"));
 }
 
+void MimicAttachment::autoLoad()
+{
+    const QString path =
+        m_settings.GetSetting(QStringLiteral("Main"), QStringLiteral("LastMimicFile"), QStringLiteral("None"));
+    if (!QFileInfo::exists(path)) {
+        ask(QStringLiteral("The selected Mimic Set file has not    \nbeen found in the specified folder     \n\n"
+                           "Loading of the Mimic Set cannot proceed     "),
+            Msg::Exclamation, QStringLiteral("Error Opening Mimic Set"));
+        setAutoLoad(false);
+        return;
+    }
+    // A load that fails switches the automatic load off: it is not tried again on every cycle.
+    m_state.mimicOwned().bStartMimicAuto = true;
+    LoadMimicSet(path);
+}
+
 void MimicAttachment::mnuFileMimicLoad_Click()
 {
     const QString title = QStringLiteral("Mimic Set - Automatic Load");
-    if (m_state.startup().bAutoLoadMimics) {
+    if (m_state.mimic().bAutoLoadMimics) {
         const Msg::Answer a = ask(
             QStringLiteral(
                 " Automatic loading of the last-used Mimic Set    \r\n is currently performed when Morvane starts   "

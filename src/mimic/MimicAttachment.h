@@ -78,6 +78,8 @@ private:
     void applyShowHideRule();
     void placeWindow(frmMimic &w, const QPoint &at);
     void setAutoLoad(bool on);
+    // The automatic load once connected: the last set, or the user told that its file has gone.
+    void autoLoad();
     void setMode(bool &flag, const QString &menu, const QString &button, const QString &offTip, const QString &onTip);
     void keyArrange(QChar key);
     QString lastMimicDir() const;

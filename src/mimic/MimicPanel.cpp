@@ -440,7 +440,7 @@ void MimicPanel::showPosition(int a, bool normal)
     item->setFunctionsLow(normal ? std::uint8_t(f | (1u << o)) : std::uint8_t(f & ~(1u << o)));
     m_host->setListCell(QStringLiteral("L%1").arg(owner), QStringLiteral("Funct 1-8"),
                         AccessoryCommands::outputColumn(item->FunctionsLow(), AccessoryOutputs::of(*item).count));
-    m_ms.itemsOwned().bAcsyStatusChanged = true;
+    m_host->markAccessoryStatusChanged();
 }
 
 void MimicPanel::notifyPanel(int a, bool normal)

@@ -416,7 +416,7 @@ void AccessoryModel::close(bool updateItem)
         }
     }
     if (m_statesChanged)
-        m_state.itemsOwned().bAcsyStatusChanged = true;
+        m_host.markAccessoryStatusChanged();
     if (m_state.items().bListChanged)
         m_host.showListChangedMark();
     // A closed panel watches nothing.

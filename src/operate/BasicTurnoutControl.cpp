@@ -39,7 +39,7 @@ QChar BasicTurnoutControl::updateTurnoutState(int turnout, QChar direction)
             if (clsItem *it = m_host.item(owner - 1)) {
                 const std::uint8_t f = it->FunctionsLow();
                 it->setFunctionsLow(normal ? std::uint8_t(f | (1u << n)) : std::uint8_t(f & ~(1u << n)));
-                m_state.itemsOwned().bAcsyStatusChanged = true;
+                m_host.markAccessoryStatusChanged();
             }
         }
     }

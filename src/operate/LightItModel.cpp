@@ -81,7 +81,7 @@ void LightItModel::close()
     if (!m_session)
         return;
     if (m_statesChanged)
-        m_state.itemsOwned().bAcsyStatusChanged = true;
+        m_host.markAccessoryStatusChanged();
     if (m_state.items().bListChanged)
         m_host.showListChangedMark();
     m_session->end(m_host, m_itemIndex);

@@ -165,7 +165,7 @@ void LocoTrackModel::track()
         it->setFunctionFlag(1, m_west);
     }
     m_currentBlock = *b;
-    m_state.itemsOwned().bLocoTrackChanged = true;
+    m_host.markLocoTrackChanged();
 }
 
 LocoTrackModel::Message LocoTrackModel::stopQuestion() const
@@ -188,5 +188,5 @@ void LocoTrackModel::stopTracking()
     }
     m_currentBlock = 0;
     m_west = false;
-    m_state.itemsOwned().bLocoTrackChanged = true;
+    m_host.markLocoTrackChanged();
 }

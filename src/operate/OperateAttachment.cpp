@@ -28,6 +28,9 @@ OperateAttachment::OperateAttachment(frmMorvane &window, MorvaneState &state, It
         writeListCell(key, column, text);
     };
     m_host.listEdited = [&list] { list.markChanged(); };
+    m_host.listGrown = [&itemList] { itemList.listState().publish(); };
+    m_host.accessoryStatusChanged = [&itemList] { itemList.markAccessoryStatusChanged(); };
+    m_host.locoTrackChanged = [&itemList] { itemList.markLocoTrackChanged(); };
     m_host.changedMark = [this] {
         const QString p1 = m_window.panelText(1);
         if (!p1.endsWith(QLatin1String(" @")))

@@ -25,6 +25,9 @@ public:
     // The status bar's changed mark only (a panel closing after another changed the list).
     virtual void showListChangedMark() = 0;
     virtual void setOperateLock() = 0;
+    // The accessory states, or the blocks a loco is tracked in, changed: the exit path offers to save the list.
+    virtual void markAccessoryStatusChanged() = 0;
+    virtual void markLocoTrackChanged() = 0;
 
     // ---- Operate slots ----
     // Takes the first free slot (1-8) and counts the panel; 0 when all eight are in use.

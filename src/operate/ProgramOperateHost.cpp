@@ -25,7 +25,8 @@ clsItem *ProgramOperateHost::item(int index)
 int ProgramOperateHost::appendItem(const clsItem &item)
 {
     m_items.push_back(item);
-    m_state.itemsOwned().ItemCount = int(m_items.size());
+    if (listGrown)
+        listGrown();
     return int(m_items.size()) - 1;
 }
 
@@ -43,9 +44,20 @@ void ProgramOperateHost::setListCell(const QString &rowKey, const QString &colum
 
 void ProgramOperateHost::markListEdited()
 {
-    m_state.itemsOwned().bListChanged = true;
     if (listEdited)
         listEdited();
+}
+
+void ProgramOperateHost::markAccessoryStatusChanged()
+{
+    if (accessoryStatusChanged)
+        accessoryStatusChanged();
+}
+
+void ProgramOperateHost::markLocoTrackChanged()
+{
+    if (locoTrackChanged)
+        locoTrackChanged();
 }
 
 void ProgramOperateHost::showListChangedMark()

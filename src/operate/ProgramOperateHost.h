@@ -24,6 +24,8 @@ public:
     void markListEdited() override;
     void showListChangedMark() override;
     void setOperateLock() override;
+    void markAccessoryStatusChanged() override;
+    void markLocoTrackChanged() override;
     int takeOperateSlot() override;
     void releaseOperateSlot(int slot) override;
     OperateEntry &operateEntry(int slot) override;
@@ -34,8 +36,10 @@ public:
     void readTurnoutStates() override;
 
     std::function<void()> refresh;
+    // The item list's count, and its marks of changed accessory states and tracked locos.
+    std::function<void()> listGrown, accessoryStatusChanged, locoTrackChanged;
     std::function<void(const QString &rowKey, const QString &column, const QString &text)> cellWriter;
-    // bListChanged, the " @" mark and a new undo state.
+    // The list's changed mark (bListChanged, the " @") and a new undo state.
     std::function<void()> listEdited;
     std::function<void()> changedMark;
     std::function<void()> operateLock;

@@ -12,13 +12,7 @@ struct ConsistTables {
     std::array<std::array<uint8_t, 128>, 2> CnstLead{}, CnstRear{};
     std::array<std::array<uint8_t, 128>, 8> CnstMids{};
     QString sCnstStatus = QString(128, QLatin1Char('N'));
-    int iLastCabAlloc = 2;
 
-    // Start values again; the last cab allocated stays.
-    void reset()
-    {
-        const int lastCab = iLastCabAlloc;
-        *this = ConsistTables{};
-        iLastCabAlloc = lastCab;
-    }
+    // Start values again.
+    void reset() { *this = ConsistTables{}; }
 };

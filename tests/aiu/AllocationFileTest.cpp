@@ -175,7 +175,7 @@ TEST_F(LoadTest, MakesTheFileCurrentWithItsBackReferences)
     EXPECT_EQ(ms.aiu().AIUInputStates[5][13], QStringLiteral("N"));
     EXPECT_EQ(ms.turnouts().TurnoutTable[2044][3], 12 * 16 + 8);
     // The automatic load is on now, and the toolbar says which file.
-    EXPECT_TRUE(ms.startup().bAutoLoadAIU);
+    EXPECT_TRUE(ms.aiu().bAutoLoadAIU);
     EXPECT_FALSE(ms.aiu().bStartAIUAuto);
     EXPECT_EQ(settings.GetSetting(QStringLiteral("Main"), QStringLiteral("AIULoadAuto")), QStringLiteral("1"));
     EXPECT_TRUE(indicator.on);
@@ -259,7 +259,7 @@ TEST_F(LoadTest, DamagedFileChangesNothingAndSwitchesTheAutomaticLoadOff)
          QStringLiteral("Address / Data Error in Backup File - Error 53")},
     };
     for (const Case &c : cases) {
-        ms.startupOwned().bAutoLoadAIU = true;
+        ms.aiuOwned().bAutoLoadAIU = true;
         indicator.on = true;
         ms.aiuOwned().bStartAIUAuto = true;
         const qsizetype asked = messages.asked().size();
@@ -275,7 +275,7 @@ TEST_F(LoadTest, DamagedFileChangesNothingAndSwitchesTheAutomaticLoadOff)
         EXPECT_EQ(ms.blocks().BlockTable, blocksBefore) << c.what;
         EXPECT_EQ(ms.aiu().sAIUAllocFile, goodPath) << c.what;
         EXPECT_TRUE(ms.aiu().bAIUAllocLoaded) << c.what;
-        EXPECT_FALSE(ms.startup().bAutoLoadAIU) << c.what;
+        EXPECT_FALSE(ms.aiu().bAutoLoadAIU) << c.what;
         EXPECT_FALSE(ms.aiu().bStartAIUAuto) << c.what;
         EXPECT_FALSE(indicator.on) << c.what;
         EXPECT_EQ(indicator.tip, QStringLiteral("Auto Load AIU Allocation")) << c.what;

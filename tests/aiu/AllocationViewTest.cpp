@@ -306,7 +306,7 @@ private slots:
         files.answer(path);
         window->runHandler(QStringLiteral("mnuFileAIUAlloc"));
         QCOMPARE(files.asked().last().title, QStringLiteral("Load AIU Allocation File"));
-        QVERIFY(state->startup().bAutoLoadAIU);
+        QVERIFY(state->aiu().bAutoLoadAIU);
         QVERIFY(window->itemChecked(QStringLiteral("mnuFileAIUAlloc")));
         QCOMPARE(window->button(QStringLiteral("AIUAlloc"))->toolTip(), QStringLiteral("Loaded - auto.abk"));
         QCOMPARE(settings->GetSetting(QStringLiteral("Main"), QStringLiteral("AIULoadAuto")), QStringLiteral("1"));
@@ -315,7 +315,7 @@ private slots:
         // Declining to continue switches it off again.
         messages.answer(Msg::No);
         window->runHandler(QStringLiteral("mnuFileAIUAlloc"));
-        QVERIFY(!state->startup().bAutoLoadAIU);
+        QVERIFY(!state->aiu().bAutoLoadAIU);
         QVERIFY(!window->itemChecked(QStringLiteral("mnuFileAIUAlloc")));
         QCOMPARE(settings->GetSetting(QStringLiteral("Main"), QStringLiteral("AIULoadAuto")), QStringLiteral("0"));
     }

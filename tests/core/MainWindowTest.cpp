@@ -145,14 +145,13 @@ private slots:
         QVERIFY(window->itemChecked(QStringLiteral("mnuFileAutoLoad")));
         QVERIFY(window->itemChecked(QStringLiteral("mnuMimicTile")));
         QVERIFY(!window->itemChecked(QStringLiteral("mnuHelpTutorial")));
-        QVERIFY(state->mimic().bMimicsTiled);
         QVERIFY(window->itemVisible(QStringLiteral("mnuFileMRU0")));
         QVERIFY(!window->itemVisible(QStringLiteral("mnuFileMRU1")));
         QVERIFY(window->itemVisible(QStringLiteral("mnuFileMRUSep")));
         // Auto-load with no last list opens the tutorial demonstration list.
         QVERIFY(window->startList().endsWith(QStringLiteral("/Morvane Item Lists/MV-Tutorial-Demo-44.itl")));
         QVERIFY(!window->lvwItems()->isEnabled());
-        QVERIFY(!state->startup().bTutorialAtStart);
+        QVERIFY(!window->tutorialAtStart());
     }
 
     void closeBoxAsksTheSameConfirmationAndNoKeepsRunning()

@@ -69,12 +69,12 @@ TEST(MorvaneState, ResetKeepsTheUsersChoices)
     s->itemsOwned().bItemListLoaded = true;
     s->mimicOwned().bMimicsTiled = true;
     s->mimicOwned().bMimicSetLoaded = true;
-    s->consistsOwned().iLastCabAlloc = 9;
+    s->itemsOwned().iLastCabAlloc = 9;
     s->consistsOwned().sCnstStatus[4] = u'A';
     s->aiuOwned().iLastAIUAlloc = 5;
     s->aiuOwned().bAIUAllocLoaded = true;
-    s->startupOwned().bTutorialAtStart = false;
-    s->startupOwned().bAutoLoadAIU = true;
+    s->mimicOwned().bAutoLoadMimics = true;
+    s->aiuOwned().bAutoLoadAIU = true;
     s->startupOwned().bStartupDone = true;
     s->cveditorOwned().bCVsCopied = true;
     s->cabsOwned().iNumDetAIUs = 3;
@@ -85,10 +85,10 @@ TEST(MorvaneState, ResetKeepsTheUsersChoices)
     EXPECT_EQ(s->items().iViewType, 1);
     EXPECT_TRUE(s->items().bAutoLoadList);
     EXPECT_TRUE(s->mimic().bMimicsTiled);
-    EXPECT_EQ(s->consists().iLastCabAlloc, 9);
+    EXPECT_EQ(s->items().iLastCabAlloc, 9);
     EXPECT_EQ(s->aiu().iLastAIUAlloc, 5);
-    EXPECT_FALSE(s->startup().bTutorialAtStart);
-    EXPECT_TRUE(s->startup().bAutoLoadAIU);
+    EXPECT_TRUE(s->mimic().bAutoLoadMimics);
+    EXPECT_TRUE(s->aiu().bAutoLoadAIU);
 
     EXPECT_FALSE(s->items().bItemListLoaded);
     EXPECT_FALSE(s->mimic().bMimicSetLoaded);

@@ -61,7 +61,10 @@ struct ShutdownFixture : ::testing::Test {
         };
         h.saveItemListAs = [this] {
             steps << QStringLiteral("save as");
-            return saveAsResults.isEmpty() ? true : saveAsResults.takeFirst();
+            const bool saved = saveAsResults.isEmpty() ? true : saveAsResults.takeFirst();
+            if (saved) // as the item list's Save As does
+                state->itemsOwned().bListChanged = false;
+            return saved;
         };
         h.closeItemList = step("close list");
         h.closeStatusLog = step("close log");

@@ -71,9 +71,12 @@ struct Program {
     std::unique_ptr<MimicAttachment> mimic;
     QString demo;
 
-    Program()
+    // `stored`: settings written before the start-up reads them.
+    explicit Program(const std::function<void(Settings &)> &stored = {})
     {
         settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("AutoLoadItemList"), QStringLiteral("1"));
+        if (stored)
+            stored(settings);
         window.setMessageService(&messages);
         FileDialogs::install(window, &files);
         items = std::make_unique<ItemListAttachment>(window, state, settings);
@@ -298,6 +301,18 @@ private slots:
         p.state.blocksOwned().BlockTable[10] = std::int16_t(p.state.blocks().BlockTable[10] & ~0x0800);
         p.mimic->panel().aiuReportApplied(fx);
         QCOMPARE(yellowPixels(station.grab(track).toImage()), 0);
+    }
+
+    void theStoredArrangementAndAutomaticLoadReachTheMimicSetAtStart()
+    {
+        Program p([](Settings &s) {
+            s.SaveSetting(QStringLiteral("Start"), QStringLiteral("ShowMimics"), QStringLiteral("Tiled"));
+            s.SaveSetting(QStringLiteral("Main"), QStringLiteral("AutoLoadMimics"), QStringLiteral("1"));
+        });
+        QVERIFY(p.state.mimic().bMimicsTiled);
+        QVERIFY(p.state.mimic().bAutoLoadMimics);
+        QVERIFY(p.window.itemChecked(QStringLiteral("mnuMimicTile")));
+        QVERIFY(p.window.itemChecked(QStringLiteral("mnuFileMimicLoad")));
     }
 
     void windowsAreTiledAndCascaded()

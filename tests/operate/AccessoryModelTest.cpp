@@ -221,7 +221,7 @@ TEST_F(Accessory, OptionsAndUpdateItem)
     EXPECT_EQ(copy.FunctionName(3), QStringLiteral("Yard & Siding").leftJustified(24, QLatin1Char(' ')));
     EXPECT_EQ(copy.FunctionCode(1) & 1, 0);
     EXPECT_EQ(copy.FunctionCode(0) & 1, 1);
-    EXPECT_TRUE(state.items().bAcsyStatusChanged);
+    EXPECT_EQ(host.statusChanges, 1);
     EXPECT_EQ(host.slotMap, QStringLiteral("DDDDDDDD"));
 }
 

@@ -32,6 +32,8 @@ public:
     void markListEdited() override { ++edits; }
     void showListChangedMark() override {}
     void setOperateLock() override { ++locks; }
+    void markAccessoryStatusChanged() override { ++statusChanges; }
+    void markLocoTrackChanged() override { ++trackChanges; }
     int takeOperateSlot() override
     {
         const int p = int(slotMap.indexOf(QLatin1Char('D')));
@@ -72,6 +74,6 @@ public:
     std::array<FakeOperateEntry, 8> entries;
     QMap<QString, QString> cells;
     QString slotMap = QStringLiteral("DDDDDDDD");
-    int operateCount = 0, refreshes = 0, edits = 0, locks = 0, emStops = 0;
+    int operateCount = 0, refreshes = 0, edits = 0, locks = 0, emStops = 0, statusChanges = 0, trackChanges = 0;
     bool usb = false;
 };

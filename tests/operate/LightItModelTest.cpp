@@ -163,7 +163,7 @@ TEST_F(LightIt, ClosingGivesTheSlotBackAndFlagsChangedStates)
     open(2, 10);
     m.pressAccessory();
     m.close();
-    EXPECT_TRUE(state.items().bAcsyStatusChanged);
+    EXPECT_EQ(host.statusChanges, 1);
     EXPECT_EQ(host.items[0].Controller(), 0);
     EXPECT_EQ(host.slotMap, QStringLiteral("DDDDDDDD"));
 }

@@ -83,7 +83,7 @@ TEST_F(LocoTrack, TrackReplaceAndStop)
     EXPECT_EQ(state.blocks().BlockOccupancy[5][2], 0);
     EXPECT_EQ(host.items[0].OptionValue(4), 5);
     EXPECT_TRUE(host.items[0].FunctionFlag(0));
-    EXPECT_TRUE(state.items().bLocoTrackChanged);
+    EXPECT_EQ(host.trackChanges, 1);
 
     // Reopened: it shows the block and its facing, and moving it clears the old block.
     LocoTrackModel again(host, state);

@@ -110,7 +110,7 @@ private slots:
         QFile::remove(allocation);
         QVERIFY(
             QFile::copy(QStringLiteral(MORVANE_DATA_DIR "/Example_Item_Lists/AIU-Allocation-Demo-44.abk"), allocation));
-        QVERIFY(state.startup().bAutoLoadAIU);
+        QVERIFY(state.aiu().bAutoLoadAIU);
         settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastAIUFile"), allocation);
         window->show();
         link->start();
