@@ -22,38 +22,19 @@ QString refusalText()
 // The message of a file-layer failure code, as every file button of the allocation shows it.
 void showFailure(MessageService &messages, int code)
 {
-    switch (code) {
-    case 52:
-    case 54:
-    case 55:
-    case 58:
-    case 59:
-    case 74:
-    case 75:
-    case 76:
-        messages.MsgBoxCentre(QStringLiteral("Error %1").arg(code) + CRLF +
-                                  QStringLiteral("Bad Filename or Cannot Access Selected File"),
-                              Msg::Exclamation, QStringLiteral("Load Error"));
-        return;
-    case 57:
-    case 61:
-    case 62:
-    case 63:
-    case 67:
-    case 68:
-    case 70:
-    case 71:
-        messages.MsgBoxCentre(QStringLiteral("Device I/O Error"), Msg::Exclamation, QStringLiteral("Load Error"));
-        return;
-    default:
-        messages.MsgBoxCentre(QStringLiteral("Address / Data Error in Backup File - Error %1").arg(code),
-                              Msg::Exclamation, QStringLiteral("Incorrect File Format"));
-    }
+    const FileErrorMessage m = fileErrorMessage(code, AiuAllocation::fileErrorWording(false));
+    messages.MsgBoxCentre(m.text, Msg::Exclamation, m.title);
 }
 
 } // namespace
 
 AiuAllocation::AiuAllocation(MorvaneState &state, Settings &settings) : m_ms(state), m_settings(settings) {}
+
+FileErrorWording AiuAllocation::fileErrorWording(bool saving)
+{
+    return {saving, true, saving ? QStringLiteral("Save Error") : QStringLiteral("Load Error"),
+            QStringLiteral("Address / Data Error in Backup File - Error "), QStringLiteral("Incorrect File Format")};
+}
 
 QString AiuAllocation::fileNamePart(const QString &path)
 {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "aiu/AllocationFile.h"
+#include "platform/FileErrorText.h"
 
 #include <QString>
 
@@ -45,6 +46,8 @@ public:
     void switchAutoLoadOff(AutoLoadIndicator &indicator, bool resetTip = true);
 
     static QString fileNamePart(const QString &path);
+    // How the allocation's file commands word a file-layer failure.
+    static FileErrorWording fileErrorWording(bool saving);
 
 private:
     void writeInput(int aiu, int input, qint16 word);

@@ -3,7 +3,7 @@
 #include "aiu/frmAIUAllocView.h"
 #include "backup/FileDialogs.h"
 #include "core/MorvaneState.h"
-#include "core/frmMorvane.h"
+#include "core/MainWindowHost.h"
 #include "link/CommandServer.h"
 #include "link/LinkAttach.h"
 #include "link/LinkController.h"
@@ -24,7 +24,7 @@ const QString CRLF = QStringLiteral("\r\n");
 const QString kAutoTitle = QStringLiteral("AIU Allocation - Automatic Load");
 } // namespace
 
-AiuAttachment::AiuAttachment(frmMorvane &window, MorvaneState &state, Settings &settings, QObject *parent)
+AiuAttachment::AiuAttachment(MainWindowHost &window, MorvaneState &state, Settings &settings, QObject *parent)
     : QObject(parent), m_window(window), m_ms(state), m_settings(settings), m_allocation(state, settings)
 {
     window.setWindowAvailable(SubsystemWindow::AIUAllocation);
@@ -197,7 +197,7 @@ void AiuAttachment::mnuFileAIUAlloc_Click()
             req.initialDir = m_settings.GetSetting(kMain, QStringLiteral("LastAIUDir"), m_ms.sItemListDir);
             req.filter = QStringLiteral("Allocation Files (Plain Text) (*.abk)|*.abk|Plain Text Files (*.txt)|*.txt|"
                                         "All Files (*.*)|*.*");
-            const QString path = FileDialogs::openPath(m_window, req);
+            const QString path = FileDialogs::openPath(m_window.widget(), req);
             if (!path.isEmpty()) {
                 m_settings.SaveSetting(kMain, QStringLiteral("LastAIUFile"), path);
                 m_settings.SaveSetting(kMain, QStringLiteral("LastAIUDir"), QFileInfo(path).absolutePath());

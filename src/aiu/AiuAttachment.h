@@ -14,13 +14,13 @@ class LinkAttach;
 class MorvaneState;
 class Settings;
 class frmAIUAllocView;
-class frmMorvane;
+class MainWindowHost;
 
 class AiuAttachment : public QObject, private AutoLoadIndicator
 {
     Q_OBJECT
 public:
-    AiuAttachment(frmMorvane &window, MorvaneState &state, Settings &settings, QObject *parent = nullptr);
+    AiuAttachment(MainWindowHost &window, MorvaneState &state, Settings &settings, QObject *parent = nullptr);
     ~AiuAttachment() override;
 
     AiuAllocation &allocation() { return m_allocation; }
@@ -40,7 +40,7 @@ private:
     void autoLoad();
     void loadAutomatic(const QString &path);
 
-    frmMorvane &m_window;
+    MainWindowHost &m_window;
     MorvaneState &m_ms;
     Settings &m_settings;
     AiuAllocation m_allocation;

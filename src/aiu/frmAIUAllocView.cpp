@@ -3,7 +3,7 @@
 #include "aiu/AiuAllocation.h"
 #include "backup/FileDialogs.h"
 #include "core/MorvaneState.h"
-#include "core/frmMorvane.h"
+#include "core/MainWindowHost.h"
 #include "platform/MessageService.h"
 #include "platform/Settings.h"
 
@@ -50,9 +50,9 @@ QString folderOf(const QString &path) { return QFileInfo(path).absolutePath(); }
 
 } // namespace
 
-frmAIUAllocView::frmAIUAllocView(frmMorvane &main, MorvaneState &state, AiuAllocation &allocation, Settings &settings,
-                                 AutoLoadIndicator &indicator)
-    : QDialog(&main, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_main(main), m_ms(state),
+frmAIUAllocView::frmAIUAllocView(MainWindowHost &main, MorvaneState &state, AiuAllocation &allocation,
+                                 Settings &settings, AutoLoadIndicator &indicator)
+    : QDialog(&main.widget(), Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_main(main), m_ms(state),
       m_allocation(allocation), m_settings(settings), m_indicator(indicator), m_copy(state)
 {
     setObjectName(QStringLiteral("frmAIUAllocView"));
@@ -548,34 +548,8 @@ void frmAIUAllocView::closeEvent(QCloseEvent *event)
 
 void frmAIUAllocView::showError(int code, bool saving)
 {
-    const QString title = saving ? QStringLiteral("Save Error") : QStringLiteral("Load Error");
-    switch (code) {
-    case 52:
-    case 54:
-    case 55:
-    case 58:
-    case 59:
-    case 74:
-    case 75:
-    case 76:
-        ask(QStringLiteral("Error %1").arg(code) + CRLF + QStringLiteral("Bad Filename or Cannot Access Selected File"),
-            Msg::Exclamation, title);
-        return;
-    case 57:
-    case 61:
-    case 62:
-    case 63:
-    case 67:
-    case 68:
-    case 70:
-    case 71:
-        ask(saving ? QStringLiteral("Device I/O Error or Disk Full") : QStringLiteral("Device I/O Error"),
-            Msg::Exclamation, title);
-        return;
-    default:
-        ask(QStringLiteral("Address / Data Error in Backup File - Error %1").arg(code), Msg::Exclamation,
-            QStringLiteral("Incorrect File Format"));
-    }
+    const FileErrorMessage m = fileErrorMessage(code, AiuAllocation::fileErrorWording(saving));
+    ask(m.text, Msg::Exclamation, m.title);
 }
 
 bool frmAIUAllocView::readFile(const QString &title, aiu::ParsedAllocation &out, QString &path)
@@ -584,7 +558,7 @@ bool frmAIUAllocView::readFile(const QString &title, aiu::ParsedAllocation &out,
     req.title = title;
     req.initialDir = m_settings.GetSetting(kMain, QStringLiteral("LastAIUDir"), m_ms.sItemListDir);
     req.filter = kFilter;
-    path = FileDialogs::openPath(m_main, req);
+    path = FileDialogs::openPath(m_main.widget(), req);
     if (path.isEmpty())
         return false;
     QFile file(path);
@@ -673,7 +647,7 @@ bool frmAIUAllocView::cmdViewAIUSave_Click()
     req.defaultExt = QStringLiteral("abk");
     req.fileName = aiu::defaultFileName(QDate::currentDate());
     m_saveCancelled = false;
-    const QString path = FileDialogs::savePath(m_main, req);
+    const QString path = FileDialogs::savePath(m_main.widget(), req);
     if (path.isEmpty()) {
         m_saveCancelled = true;
         return false;
@@ -796,5 +770,5 @@ void frmAIUAllocView::cmdViewAIUQuit_Click()
     m_closing = true;
     resumePolls();
     close();
-    m_main.raise();
+    m_main.widget().raise();
 }

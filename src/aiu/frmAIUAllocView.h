@@ -20,13 +20,13 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class Settings;
-class frmMorvane;
+class MainWindowHost;
 
 class frmAIUAllocView : public QDialog
 {
     Q_OBJECT
 public:
-    frmAIUAllocView(frmMorvane &main, MorvaneState &state, AiuAllocation &allocation, Settings &settings,
+    frmAIUAllocView(MainWindowHost &main, MorvaneState &state, AiuAllocation &allocation, Settings &settings,
                     AutoLoadIndicator &indicator);
     ~frmAIUAllocView() override;
 
@@ -83,7 +83,7 @@ private:
     void pollPause();
     void resumePolls();
 
-    frmMorvane &m_main;
+    MainWindowHost &m_main;
     MorvaneState &m_ms;
     AiuAllocation &m_allocation;
     Settings &m_settings;

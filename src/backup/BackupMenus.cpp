@@ -8,7 +8,7 @@
 #include "backup/frmNCESelCab.h"
 #include "backup/frmWaitNCEData.h"
 #include "core/MorvaneState.h"
-#include "core/frmMorvane.h"
+#include "core/MainWindowHost.h"
 #include "link/CommandServer.h"
 #include "link/LinkController.h"
 #include "link/LinkGrant.h"
@@ -92,7 +92,7 @@ ReadFile readWhole(const QString &path)
 
 } // namespace
 
-BackupMenus::BackupMenus(frmMorvane &window, MorvaneState &state, LinkController &link, Settings &settings,
+BackupMenus::BackupMenus(MainWindowHost &window, MorvaneState &state, LinkController &link, Settings &settings,
                          QObject *parent)
     : QObject(parent), m_window(window), m_ms(state), m_link(link), m_settings(settings)
 {
@@ -118,7 +118,7 @@ BackupMenus::BackupMenus(frmMorvane &window, MorvaneState &state, LinkController
             startFailed();
     });
     m_askCabRange = [this]() -> std::pair<QString, QString> {
-        frmNCESelCab dlg(m_window.messages(), &m_window);
+        frmNCESelCab dlg(m_window.messages(), &m_window.widget());
         dlg.exec();
         return {dlg.firstCab(), dlg.lastCab()};
     };
@@ -215,7 +215,7 @@ void BackupMenus::whenGranted(std::function<void()> next)
 {
     // The link tick grants the station on a full cycle; a grant that does not come in time gives everything
     // back.
-    m_window.setCursor(Qt::WaitCursor);
+    m_window.widget().setCursor(Qt::WaitCursor);
     whenLinkGranted(m_link, this, [this, next = std::move(next)](PollGate::Hold hold) {
         if (hold) {
             m_linkHold = std::move(hold);
@@ -362,7 +362,7 @@ void BackupMenus::restoreEntry(Kind kind)
 
 void BackupMenus::confirmRestore(Kind kind)
 {
-    m_window.unsetCursor();
+    m_window.widget().unsetCursor();
     const QString what = kind == Kind::Consist    ? QStringLiteral("of the selected Consist parameters  ")
                          : kind == Kind::Handheld ? QStringLiteral("of all saved Handheld Cab parameters  ")
                                                   : QString();
@@ -400,7 +400,7 @@ void BackupMenus::chooseRestoreFile(Kind kind)
     req.initialDir = m_settings.GetSetting(QStringLiteral("Main"), QStringLiteral("LastBackDir"), m_ms.sItemListDir);
     req.filter = kMbkFilter;
     req.defaultExt = QStringLiteral("mbk");
-    const QString path = FileDialogs::openPath(m_window, req);
+    const QString path = FileDialogs::openPath(m_window.widget(), req);
     if (path.isEmpty()) {
         m_ms.linkOwned().bHandRestore = false;
         release();
@@ -440,7 +440,7 @@ void BackupMenus::chooseRestoreFile(Kind kind)
 
 void BackupMenus::startRestore(Kind kind, const QString &text, std::uint32_t start, std::uint32_t end)
 {
-    m_window.setCursor(Qt::WaitCursor);
+    m_window.widget().setCursor(Qt::WaitCursor);
     switch (kind) {
     case Kind::System:
         handOver(Running::Restore, kSystemCaption, [&] {
@@ -464,13 +464,13 @@ void BackupMenus::startRestore(Kind kind, const QString &text, std::uint32_t sta
 
 void BackupMenus::chooseComboFile()
 {
-    m_window.unsetCursor();
+    m_window.widget().unsetCursor();
     SaveRequest req;
     req.title = QStringLiteral("Restore NCE System Backup");
     req.initialDir = m_settings.GetSetting(QStringLiteral("Main"), QStringLiteral("LastComboDir"), m_ms.sItemListDir);
     req.filter = kCbkFilter;
     req.defaultExt = QStringLiteral("cbk");
-    const QString path = FileDialogs::openPath(m_window, req);
+    const QString path = FileDialogs::openPath(m_window.widget(), req);
     if (path.isEmpty()) {
         release();
         return;
@@ -538,7 +538,7 @@ bool BackupMenus::restoreComboNow(const QString &text, std::uint32_t start, std:
 
 bool BackupMenus::startComboRestore(const QString &text, std::uint32_t start, std::uint32_t end, bool automatic)
 {
-    m_window.setCursor(Qt::WaitCursor);
+    m_window.widget().setCursor(Qt::WaitCursor);
     m_transfer->iMemGroup = m_transfer->iMemCount = 0;
     // The engine ends quietly only for the restore after connecting; one the user chose is reported.
     m_transfer->bComboLoadAuto = automatic;
@@ -574,7 +574,7 @@ void BackupMenus::comboRestoreOff(bool switchAutoOff)
 
 void BackupMenus::release()
 {
-    m_window.unsetCursor();
+    m_window.widget().unsetCursor();
     m_link.giveBack(m_linkHold);
     transferLockout::releaseMenus(m_window, m_ms);
     transferLockout::setOperateEntries(m_window, true);
@@ -594,7 +594,7 @@ void BackupMenus::giveBackPolls()
 
 void BackupMenus::handOver(Running kind, const QString &caption, const std::function<bool()> &start, bool banner)
 {
-    frmWaitNCEData::load(m_window, caption, banner);
+    frmWaitNCEData::load(m_window.widget(), caption, banner);
     m_running = kind;
     if (!m_link.startWithHold(m_linkHold, start)) {
         startFailed();
@@ -613,7 +613,7 @@ void BackupMenus::startFailed()
     m_running = Running::None;
     m_ms.linkOwned().iNCEMemArea = nce::MemArea::Memory;
     m_ms.linkOwned().bHandRestore = false;
-    frmWaitNCEData::unload(m_window);
+    frmWaitNCEData::unload(m_window.widget());
     if (was == Running::ComboRestore) {
         // A restore the user chose gives the menus back; the one after connecting lets the start-up go on.
         comboRestoreOff(false);
@@ -661,7 +661,7 @@ void BackupMenus::ended(Running kind)
             label->setText(m_scanText);
         m_scanText.clear();
         m_window.pbxCabScan()->hide();
-        m_window.unsetCursor();
+        m_window.widget().unsetCursor();
         break;
     default:
         break;

@@ -22,7 +22,7 @@ class LinkController;
 class LinkSession;
 class MorvaneState;
 class Settings;
-class frmMorvane;
+class MainWindowHost;
 struct TransferState;
 class frmComboDataSetup;
 
@@ -30,7 +30,7 @@ class BackupMenus : public QObject
 {
     Q_OBJECT
 public:
-    BackupMenus(frmMorvane &window, MorvaneState &state, LinkController &link, Settings &settings,
+    BackupMenus(MainWindowHost &window, MorvaneState &state, LinkController &link, Settings &settings,
                 QObject *parent = nullptr);
     ~BackupMenus() override;
 
@@ -101,7 +101,7 @@ private:
     nce::SystemKind checkedSystem() const; // the system a file must belong to: 1-3 behind the USB interface, else 8
     QString systemPrefix() const;
 
-    frmMorvane &m_window;
+    MainWindowHost &m_window;
     MorvaneState &m_ms;
     LinkController &m_link;
     Settings &m_settings;

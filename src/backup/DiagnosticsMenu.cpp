@@ -6,7 +6,7 @@
 #include "backup/frmDiagCmnd.h"
 #include "core/MorvaneState.h"
 #include "core/ServerControl.h"
-#include "core/frmMorvane.h"
+#include "core/MainWindowHost.h"
 #include "link/CommandServer.h"
 #include "link/LinkController.h"
 #include "link/LinkGrant.h"
@@ -26,7 +26,7 @@ const char *const kEntries[] = {"mnuDiagStartLog",  "mnuDiagStopLog",      "mnuD
 
 } // namespace
 
-DiagnosticsMenu::DiagnosticsMenu(frmMorvane &window, MorvaneState &state, LinkController &link, Settings &settings,
+DiagnosticsMenu::DiagnosticsMenu(MainWindowHost &window, MorvaneState &state, LinkController &link, Settings &settings,
                                  QObject *parent)
     : QObject(parent), m_window(window), m_ms(state), m_link(link), m_settings(settings)
 {
@@ -59,16 +59,16 @@ void DiagnosticsMenu::mnuDiagCmndLog_Click()
 {
     // Made on first use and kept, lists and choice, until the program ends; Close only hides it.
     if (!m_cmdLog)
-        m_cmdLog = new frmDiagCmnd(m_ms.cmdLog, m_ms, m_settings, m_window.messages(), &m_window);
+        m_cmdLog = new frmDiagCmnd(m_ms.cmdLog, m_ms, m_settings, m_window.messages(), &m_window.widget());
     m_cmdLog->show();
     m_cmdLog->raise();
 }
 
 void DiagnosticsMenu::whenGranted(std::function<void()> next)
 {
-    m_window.setCursor(Qt::WaitCursor);
+    m_window.widget().setCursor(Qt::WaitCursor);
     whenLinkGranted(m_link, this, [this, next = std::move(next)](PollGate::Hold hold) {
-        m_window.unsetCursor();
+        m_window.widget().unsetCursor();
         if (hold) {
             m_linkHold = std::move(hold);
             next();
@@ -132,7 +132,7 @@ bool DiagnosticsMenu::saveLog()
     req.filter = QStringLiteral("Log Files (Plain Text) (*.log)|*.log|Plain Text Files (*.txt)|*.txt");
     req.defaultExt = QStringLiteral("log");
     req.fileName = backup::logFileName(QStringLiteral("Command-Status-Cumul"));
-    const QString path = FileDialogs::savePath(m_window, req);
+    const QString path = FileDialogs::savePath(m_window.widget(), req);
     if (path.isEmpty())
         return false;
     m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastBackDir"), QFileInfo(path).absolutePath());
@@ -188,7 +188,7 @@ void DiagnosticsMenu::mnuDiagSaveCabLog_Click()
         req.filter = QStringLiteral("Log Files (Plain Text) (*.log)|*.log|Plain Text Files (*.txt)|*.txt");
         req.defaultExt = QStringLiteral("log");
         req.fileName = backup::logFileName(QStringLiteral("NCECab-Status-"));
-        const QString path = FileDialogs::savePath(m_window, req);
+        const QString path = FileDialogs::savePath(m_window.widget(), req);
         if (!path.isEmpty()) {
             m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastBackDir"),
                                    QFileInfo(path).absolutePath());

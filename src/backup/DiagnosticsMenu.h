@@ -12,13 +12,13 @@
 class LinkController;
 class MorvaneState;
 class Settings;
-class frmMorvane;
+class MainWindowHost;
 
 class DiagnosticsMenu : public QObject
 {
     Q_OBJECT
 public:
-    DiagnosticsMenu(frmMorvane &window, MorvaneState &state, LinkController &link, Settings &settings,
+    DiagnosticsMenu(MainWindowHost &window, MorvaneState &state, LinkController &link, Settings &settings,
                     QObject *parent = nullptr);
     ~DiagnosticsMenu() override;
 
@@ -44,7 +44,7 @@ private:
     // Shows the text in the status-log box, or hides the box when it shows; the entry's own check mark follows.
     void showInBox(const char *entry, const std::function<QString()> &text);
 
-    frmMorvane &m_window;
+    MainWindowHost &m_window;
     MorvaneState &m_ms;
     LinkController &m_link;
     Settings &m_settings;

@@ -9,7 +9,7 @@
 #include "backup/frmNCEWatch.h"
 #include "core/MorvaneState.h"
 #include "core/ServerControl.h"
-#include "core/frmMorvane.h"
+#include "core/MainWindowHost.h"
 #include "link/CommandServer.h"
 #include "link/LinkController.h"
 #include "link/LinkGrant.h"
@@ -34,7 +34,7 @@ QString hexText(std::uint32_t v) { return QString::number(v, 16).toUpper(); }
 
 } // namespace
 
-MemoryTools::MemoryTools(frmMorvane &window, MorvaneState &state, LinkController &link, Settings &settings,
+MemoryTools::MemoryTools(MainWindowHost &window, MorvaneState &state, LinkController &link, Settings &settings,
                          TransferDriver &driver, MainTransferView &view, QObject *parent)
     : QObject(parent), m_window(window), m_ms(state), m_link(link), m_settings(settings), m_driver(driver), m_view(view)
 {
@@ -76,10 +76,10 @@ bool MemoryTools::connectedOrSay(const QString &text, const QString &title)
 
 void MemoryTools::takeLink(std::function<void()> next)
 {
-    m_window.setCursor(Qt::WaitCursor);
+    m_window.widget().setCursor(Qt::WaitCursor);
     whenLinkGranted(m_link, this, [this, next = std::move(next)](PollGate::Hold hold) {
         if (!hold) {
-            m_window.unsetCursor();
+            m_window.widget().unsetCursor();
             m_window.messages().MsgBoxCentre(
                 QStringLiteral("The Command Station did not become free - Please try again  "), Msg::Exclamation,
                 QStringLiteral("Data Access Error"));
@@ -94,7 +94,7 @@ void MemoryTools::takeLink(std::function<void()> next)
 
 void MemoryTools::release()
 {
-    m_window.unsetCursor();
+    m_window.widget().unsetCursor();
     m_link.giveBack(m_linkHold);
     if (m_ms.link().bPollSuspended) {
         m_window.server().setNumberAIUs(static_cast<qint16>(m_ms.cabs().iNumDetAIUs));
@@ -103,7 +103,7 @@ void MemoryTools::release()
     }
     transferLockout::releaseMenus(m_window, m_ms);
     transferLockout::setOperateEntries(m_window, true);
-    m_window.raise();
+    m_window.widget().raise();
 }
 
 // ---- Raw memory backup and restore ------------------------------------------------------------------------
@@ -115,7 +115,7 @@ void MemoryTools::mnuDiagNCEBackup_Click()
         return;
     takeLink([this] {
         m_restoreMode = false;
-        m_memory = new frmNCEMemory(&m_window);
+        m_memory = new frmNCEMemory(&m_window.widget());
         m_memory->lblNCEMemAccess()->setText(QStringLiteral("Backing up . . ."));
         // Behind the USB interface the station's memory ends at 0FFF.
         m_memory->txtNCEMemStart()->setText(m_ms.link().bUSBMemAccess ? QStringLiteral("0000")
@@ -124,7 +124,7 @@ void MemoryTools::mnuDiagNCEBackup_Click()
         m_memory->lblNCEMemAddr()->setText(QStringLiteral("Address :"));
         connect(m_memory, &frmNCEMemory::transferClicked, this, &MemoryTools::memoryTransfer);
         connect(m_memory, &frmNCEMemory::cancelClicked, this, &MemoryTools::memoryCancel);
-        m_window.unsetCursor();
+        m_window.widget().unsetCursor();
         m_memory->show();
     });
 }
@@ -140,7 +140,7 @@ void MemoryTools::mnuDiagNCERestore_Click()
     req.filter =
         QStringLiteral("Backup Files (Plain Text) (*.mbk)|*.mbk|Plain Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
     req.defaultExt = QStringLiteral("mbk");
-    const QString path = FileDialogs::openPath(m_window, req);
+    const QString path = FileDialogs::openPath(m_window.widget(), req);
     if (path.isEmpty())
         return;
     m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastBackDir"), QFileInfo(path).absolutePath());
@@ -160,7 +160,7 @@ void MemoryTools::mnuDiagNCERestore_Click()
     takeLink([this, text, range, name] {
         m_restoreMode = true;
         m_restoreText = text;
-        m_memory = new frmNCEMemory(&m_window);
+        m_memory = new frmNCEMemory(&m_window.widget());
         m_memory->lblNCEMemAccess()->setText(QStringLiteral("Restoring from . . ."));
         m_memory->lblNCERestoreFile()->setText(name);
         m_memory->lblNCERestoreFile()->show();
@@ -169,7 +169,7 @@ void MemoryTools::mnuDiagNCERestore_Click()
         m_memory->lblNCEMemAddr()->setText(QStringLiteral("Address :"));
         connect(m_memory, &frmNCEMemory::transferClicked, this, &MemoryTools::memoryTransfer);
         connect(m_memory, &frmNCEMemory::cancelClicked, this, &MemoryTools::memoryCancel);
-        m_window.unsetCursor();
+        m_window.widget().unsetCursor();
         m_memory->show();
     });
 }
@@ -303,13 +303,13 @@ void MemoryTools::mnuDiagNCEWatch_Click()
         m_memory || m_watch || m_link.transferBusy())
         return;
     takeLink([this] {
-        m_watch = new frmNCEWatch(&m_window);
+        m_watch = new frmNCEWatch(&m_window.widget());
         m_watch->setStartText(m_ms.link().bUSBMemAccess ? QStringLiteral("0000") : QStringLiteral("8000"));
         m_watch->showLamp(frmNCEWatch::Lamp::Red);
         connect(m_watch, &frmNCEWatch::displayClicked, this, &MemoryTools::watchDisplay);
         connect(m_watch, &frmNCEWatch::pauseClicked, this, &MemoryTools::watchPause);
         connect(m_watch, &frmNCEWatch::exitClicked, this, &MemoryTools::watchExit);
-        m_window.unsetCursor();
+        m_window.widget().unsetCursor();
         m_watch->setWindowModality(Qt::ApplicationModal);
         m_watch->show();
     });
@@ -408,15 +408,15 @@ void MemoryTools::mnuDiagNCECommand_Click()
         m_command->raise();
         return;
     }
-    m_window.setCursor(Qt::WaitCursor);
+    m_window.widget().setCursor(Qt::WaitCursor);
     whenLinkGranted(m_link, this, [this](PollGate::Hold hold) {
         if (!hold) {
-            m_window.unsetCursor();
+            m_window.widget().unsetCursor();
             return;
         }
         // The polls stay paused while the command window is open.
         m_commandHold = std::move(hold);
-        m_command = new frmNCECommand(m_window.messages(), &m_window);
+        m_command = new frmNCECommand(m_window.messages(), &m_window.widget());
         QPointer<MemoryTools> self(this);
         connect(m_command, &frmNCECommand::sendCommand, this, [self](const QByteArray &bytes) {
             if (self && self->m_link.server() && self->m_command && self->m_link.server()->queueCommand(bytes))
@@ -426,10 +426,10 @@ void MemoryTools::mnuDiagNCECommand_Click()
             if (!self)
                 return;
             self->m_commandHold.release();
-            self->m_window.unsetCursor();
+            self->m_window.widget().unsetCursor();
             self->m_command->deleteLater();
             self->m_command = nullptr;
-            self->m_window.raise();
+            self->m_window.widget().raise();
         });
         m_command->show();
     });

@@ -19,13 +19,13 @@ class MainTransferView;
 class MorvaneState;
 class Settings;
 class TransferDriver;
-class frmMorvane;
+class MainWindowHost;
 
 class MemoryTools : public QObject, public TransferView
 {
     Q_OBJECT
 public:
-    MemoryTools(frmMorvane &window, MorvaneState &state, LinkController &link, Settings &settings,
+    MemoryTools(MainWindowHost &window, MorvaneState &state, LinkController &link, Settings &settings,
                 TransferDriver &driver, MainTransferView &view, QObject *parent = nullptr);
     ~MemoryTools() override;
 
@@ -61,7 +61,7 @@ private:
     void watchPause();
     void watchExit();
 
-    frmMorvane &m_window;
+    MainWindowHost &m_window;
     MorvaneState &m_ms;
     LinkController &m_link;
     Settings &m_settings;

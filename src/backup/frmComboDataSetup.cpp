@@ -5,7 +5,7 @@
 #include "backup/RestoreFile.h"
 #include "backup/TransferLockout.h"
 #include "core/MorvaneState.h"
-#include "core/frmMorvane.h"
+#include "core/MainWindowHost.h"
 #include "link/CommandServer.h"
 #include "link/LinkController.h"
 #include "link/LinkGrant.h"
@@ -47,9 +47,9 @@ const QString kRefusal = QStringLiteral("Not a Combo Backup File    \r\nfor Conn
 
 } // namespace
 
-frmComboDataSetup::frmComboDataSetup(frmMorvane &window, MorvaneState &state, Settings &settings, LinkController &link,
-                                     BackupMenus &backups)
-    : QDialog(&window), m_window(window), m_ms(state), m_settings(settings), m_link(link), m_backups(backups)
+frmComboDataSetup::frmComboDataSetup(MainWindowHost &window, MorvaneState &state, Settings &settings,
+                                     LinkController &link, BackupMenus &backups)
+    : QDialog(&window.widget()), m_window(window), m_ms(state), m_settings(settings), m_link(link), m_backups(backups)
 {
     setObjectName(QStringLiteral("frmComboDataSetup"));
     setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint & ~Qt::WindowContextHelpButtonHint);
@@ -280,7 +280,7 @@ void frmComboDataSetup::cmdComboSave_Click()
     // Takes effect at the next connection; this connection's restore was decided when it was made.
     m_link.setComboAutoLoad(on);
     finish();
-    m_window.activateWindow();
+    m_window.widget().activateWindow();
 }
 
 void frmComboDataSetup::finish()

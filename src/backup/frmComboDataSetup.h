@@ -17,13 +17,13 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class Settings;
-class frmMorvane;
+class MainWindowHost;
 
 class frmComboDataSetup : public QDialog
 {
     Q_OBJECT
 public:
-    frmComboDataSetup(frmMorvane &window, MorvaneState &state, Settings &settings, LinkController &link,
+    frmComboDataSetup(MainWindowHost &window, MorvaneState &state, Settings &settings, LinkController &link,
                       BackupMenus &backups);
 
     void cmdComboCreate_Click();
@@ -51,7 +51,7 @@ private:
     void loadError(const QString &text);
     void finish();
 
-    frmMorvane &m_window;
+    MainWindowHost &m_window;
     MorvaneState &m_ms;
     Settings &m_settings;
     LinkController &m_link;

@@ -1,7 +1,7 @@
 #include "backup/frmNCECommand.h"
 
 #include "backup/RawCommand.h"
-#include "core/frmMorvane.h"
+#include "core/MainWindowHost.h"
 #include "platform/MessageService.h"
 
 #include <QCheckBox>
@@ -129,7 +129,7 @@ void frmNCECommand::reject() { cmdExit_Click(); }
 
 void frmNCECommand::keyPressEvent(QKeyEvent *event)
 {
-    if (frmMorvane::passDialogKey(parentWidget(), event->key()))
+    if (MainWindowHost::passDialogKey(parentWidget(), event->key()))
         return;
     QDialog::keyPressEvent(event);
 }

@@ -1,6 +1,6 @@
 #include "backup/frmNCEMemory.h"
 
-#include "core/frmMorvane.h"
+#include "core/MainWindowHost.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -74,7 +74,7 @@ void frmNCEMemory::reject() { emit cancelClicked(); }
 
 void frmNCEMemory::keyPressEvent(QKeyEvent *event)
 {
-    if (frmMorvane::passDialogKey(parentWidget(), event->key()))
+    if (MainWindowHost::passDialogKey(parentWidget(), event->key()))
         return;
     QDialog::keyPressEvent(event);
 }

@@ -1,7 +1,7 @@
 #include "backup/frmNCEWatch.h"
 
 #include "core/Pictures.h"
-#include "core/frmMorvane.h"
+#include "core/MainWindowHost.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -128,7 +128,7 @@ void frmNCEWatch::reject()
 
 void frmNCEWatch::keyPressEvent(QKeyEvent *event)
 {
-    if (frmMorvane::passDialogKey(parentWidget(), event->key()))
+    if (MainWindowHost::passDialogKey(parentWidget(), event->key()))
         return;
     QDialog::keyPressEvent(event);
 }

@@ -4,7 +4,7 @@
 #include "backup/LogFile.h"
 #include "backup/frmWaitNCEData.h"
 #include "core/MorvaneState.h"
-#include "core/frmMorvane.h"
+#include "core/MainWindowHost.h"
 #include "link/CommandServer.h"
 #include "link/LinkController.h"
 #include "link/LinkGrant.h"
@@ -19,8 +19,8 @@
 #include <QPointer>
 #include <QPushButton>
 
-frmPwrCabDump::frmPwrCabDump(frmMorvane &window, MorvaneState &state, Settings &settings, LinkController &link)
-    : QDialog(&window), m_window(window), m_ms(state), m_settings(settings), m_link(link)
+frmPwrCabDump::frmPwrCabDump(MainWindowHost &window, MorvaneState &state, Settings &settings, LinkController &link)
+    : QDialog(&window.widget()), m_window(window), m_ms(state), m_settings(settings), m_link(link)
 {
     setObjectName(QStringLiteral("frmPwrCabDump"));
     setWindowTitle(QStringLiteral("Power Cab / SB5 Full Memory Dump"));
@@ -88,7 +88,7 @@ void frmPwrCabDump::cmdPageReadOK_Click()
         m_linkHold = std::move(hold);
         m_link.server()->setNCEMemAccess(true);
         hide();
-        frmWaitNCEData::load(m_window, QStringLiteral("NCE Data Transfer - PowerCab/SB5 Status"));
+        frmWaitNCEData::load(m_window.widget(), QStringLiteral("NCE Data Transfer - PowerCab/SB5 Status"));
         m_text.clear();
         m_line.clear();
         m_bytesRead = 0;
@@ -141,7 +141,7 @@ void frmPwrCabDump::onReply(const nce::ReplyRecord &reply, quint32 id)
             const std::uint32_t address = static_cast<std::uint32_t>(m_pageIndex * 256 + (m_read / 4) * 16);
             m_text += backup::line(BackupLineForm::Line16, address, m_line);
             m_line.clear();
-            if (frmWaitNCEData *w = frmWaitNCEData::find(m_window))
+            if (frmWaitNCEData *w = frmWaitNCEData::find(m_window.widget()))
                 w->setProgress(m_total ? 100.0 * m_bytesRead / m_total : 100.0);
         }
     }
@@ -153,21 +153,21 @@ void frmPwrCabDump::fail(const QString &text)
 {
     m_replyTimer.stop();
     m_pendingId = 0;
-    frmWaitNCEData::unload(m_window);
+    frmWaitNCEData::unload(m_window.widget());
     m_window.messages().MsgBoxCentre(text, Msg::Exclamation, QStringLiteral("Data Transfer Error"));
     cleanUp();
 }
 
 void frmPwrCabDump::save()
 {
-    frmWaitNCEData::unload(m_window);
+    frmWaitNCEData::unload(m_window.widget());
     SaveRequest req;
     req.title = QStringLiteral("Save NCE Memory Backup");
     req.initialDir = m_settings.GetSetting(QStringLiteral("Main"), QStringLiteral("LastBackDir"), m_ms.sItemListDir);
     req.filter = QStringLiteral("Backup Files (Plain Text) (*.mbk)|*.mbk|Plain Text Files (*.txt)|*.txt");
     req.defaultExt = QStringLiteral("mbk");
     req.fileName = backup::logFileName(QStringLiteral("NCE-PwrCabSB5SelPage-Backup-")) + QStringLiteral(".mbk");
-    const QString path = FileDialogs::savePath(m_window, req);
+    const QString path = FileDialogs::savePath(m_window.widget(), req);
     if (!path.isEmpty()) {
         m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastBackDir"), QFileInfo(path).absolutePath());
         const QString error = backup::saveLogText(path, m_text);
@@ -186,7 +186,7 @@ void frmPwrCabDump::cleanUp()
     if (m_link.server())
         m_link.server()->setNCEMemAccess(false);
     m_linkHold.release();
-    m_window.unsetCursor();
+    m_window.widget().unsetCursor();
     close();
     deleteLater();
 }

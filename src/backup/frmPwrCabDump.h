@@ -15,7 +15,7 @@ class LinkController;
 class MorvaneState;
 class QCheckBox;
 class Settings;
-class frmMorvane;
+class MainWindowHost;
 namespace nce {
 class ReplyRecord;
 }
@@ -24,7 +24,7 @@ class frmPwrCabDump : public QDialog
 {
     Q_OBJECT
 public:
-    frmPwrCabDump(frmMorvane &window, MorvaneState &state, Settings &settings, LinkController &link);
+    frmPwrCabDump(MainWindowHost &window, MorvaneState &state, Settings &settings, LinkController &link);
 
     QCheckBox *chkPageSel(int page) const { return m_pages[static_cast<size_t>(page)]; }
     void cmdPageReadOK_Click();
@@ -41,7 +41,7 @@ private:
     void save();
     void cleanUp();
 
-    frmMorvane &m_window;
+    MainWindowHost &m_window;
     MorvaneState &m_ms;
     Settings &m_settings;
     LinkController &m_link;

@@ -1,7 +1,7 @@
 #include "backup/frmWaitNCEData.h"
 
 #include "core/MorvaneState.h"
-#include "core/frmMorvane.h"
+#include "core/MainWindowHost.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -24,7 +24,7 @@ const char *const kName = "frmWaitNCEData";
 // The program tells by this flag that a transfer shows its wait window over the main window.
 void markOpen(QWidget &owner, bool open)
 {
-    if (auto *main = qobject_cast<frmMorvane *>(&owner))
+    if (auto *main = dynamic_cast<MainWindowHost *>(&owner))
         main->state().linkOwned().bWaitNCEDataOpen = open;
 }
 

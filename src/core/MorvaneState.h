@@ -58,7 +58,6 @@ public:
     // ---- Folders and platform values ------------------------------------------------------------------------
     QString sMyDocsDir, sAppDataDir, sItemListDir, sInitDir;
     int iInstanceNo = 0;
-    int iWinMajor = 6;
 
     // The main window's hidden default lists: function names and codes, output names and codes.
     static const std::array<QStringList, 4> lstFncOptn;

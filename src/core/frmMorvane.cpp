@@ -328,9 +328,9 @@ void frmMorvane::StartupComplete()
 
 void frmMorvane::InitiateEmStop() { m_emStop->InitiateEmStop(); }
 
-bool frmMorvane::passDialogKey(QWidget *dialogParent, int key)
+bool MainWindowHost::passDialogKey(QWidget *dialogParent, int key)
 {
-    auto *main = qobject_cast<frmMorvane *>(dialogParent);
+    auto *main = dynamic_cast<MainWindowHost *>(dialogParent);
     if (!main)
         return false;
     if (key == Qt::Key_Pause) {

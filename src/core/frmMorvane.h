@@ -1,16 +1,14 @@
 // The main window: the frame around the item list with its menus and toolbar (built from the menu table,
 // MainMenuTable.h) and six-panel status bar, the start-up that puts every menu into its start-up state, the
-// Pause key, the layout on resize, the Help menu and the one exit path. Other subsystems attach by name: they
-// give a menu item its handler with setHandler(), host their list view with setItemListView(), give the server
-// holder with setServerControl() and fill the save steps of exitHooks(). The class is written in three files:
-// frmMorvane.cpp (start-up, services, exit), frmMorvaneMenus.cpp (menus and toolbar) and frmMorvaneFrame.cpp
-// (the list's place, the status bar, the layout and the settings it saves).
+// Pause key, the layout on resize, the Help menu and the one exit path. Other subsystems attach by name through
+// MainWindowHost: they give a menu item its handler with setHandler(), host their list view with
+// setItemListView(), give the server holder with setServerControl() and fill the save steps of exitHooks(). The class
+// is written in three files: frmMorvane.cpp (start-up, services, exit), frmMorvaneMenus.cpp (menus and toolbar) and
+// frmMorvaneFrame.cpp (the list's place, the status bar, the layout and the settings it saves).
 #pragma once
 
-#include "core/MainMenus.h"
-#include "core/Shutdown.h"
+#include "core/MainWindowHost.h"
 #include "core/Startup.h"
-#include "core/SubsystemWindows.h"
 
 #include <QHash>
 #include <QSet>
@@ -38,7 +36,7 @@ class frmSplash;
 class frmUserAlert;
 class UserAlertModel;
 
-class frmMorvane : public QMainWindow, public MainMenus
+class frmMorvane : public QMainWindow, public MainWindowHost
 {
     Q_OBJECT
 public:
@@ -56,11 +54,12 @@ public:
     void Form_Load(const StartOptions &options);
 
     // ---- Menus and toolbar -----------------------------------------------------------------------------------
-    QAction *action(const QString &name) const;
-    QAction *button(const QString &key) const;
-    QMenu *menu(const QString &name) const;
+    QWidget &widget() override { return *this; }
+    QAction *action(const QString &name) const override;
+    QAction *button(const QString &key) const override;
+    QMenu *menu(const QString &name) const override;
     // What a menu item does; toolbar buttons run the handler of their menu item.
-    void setHandler(const QString &name, std::function<void()> handler);
+    void setHandler(const QString &name, std::function<void()> handler) override;
     void runHandler(const QString &name);
     bool hasHandler(const QString &name) const;
     // The menu item whose handler the toolbar button runs (empty: none).
@@ -70,7 +69,7 @@ public:
     void setButtonImage(const QString &key, const QString &pictureKey) override;
     // A subsystem says that the window its entries lead to is built: those entries take the enabled state the
     // menu logic last asked for. Until then they stay disabled (see SubsystemWindows.h).
-    void setWindowAvailable(SubsystemWindow window, bool available = true);
+    void setWindowAvailable(SubsystemWindow window, bool available = true) override;
     bool windowAvailable(SubsystemWindow window) const;
     // Whether the entry ("mnuFilePrint", or "button:" and a toolbar key) leads to a window that is not built.
     bool leadsToMissingWindow(const QString &entry) const;
@@ -87,57 +86,50 @@ public:
     bool itemChecked(const QString &name) const;
 
     // ---- Status bar ------------------------------------------------------------------------------------------
-    void setPanelText(int panel, const QString &text);
-    QString panelText(int panel) const;
-    void setPanelPicture(int panel, const QString &pictureKey, const QString &toolTip);
+    void setPanelText(int panel, const QString &text) override;
+    QString panelText(int panel) const override;
+    void setPanelPicture(int panel, const QString &pictureKey, const QString &toolTip) override;
     QString panelPicture(int panel) const;
     QString panelToolTip(int panel) const;
 
     // ---- Hosted and hidden controls ---------------------------------------------------------------------------
     // The list's details view, and the widget that holds it with the list's other views (the view itself when
     // it stands alone): the holder takes the list's place in the window.
-    void setItemListView(QTreeView *view, QWidget *holder = nullptr);
-    QTreeView *lvwItems() const { return m_list; }
-    QPlainTextEdit *txtStatusLog() const { return m_txtStatusLog; }
-    QPlainTextEdit *txtUSBStatus() const { return m_txtUSBStatus; }
-    QListWidget *lstServerLog() const { return m_lstServerLog; }
-    QWidget *pbxCabScan() const { return m_pbxCabScan; }
+    void setItemListView(QTreeView *view, QWidget *holder = nullptr) override;
+    QTreeView *lvwItems() const override { return m_list; }
+    QPlainTextEdit *txtStatusLog() const override { return m_txtStatusLog; }
+    QPlainTextEdit *txtUSBStatus() const override { return m_txtUSBStatus; }
+    QListWidget *lstServerLog() const override { return m_lstServerLog; }
+    QWidget *pbxCabScan() const override { return m_pbxCabScan; }
     void setDiagnostics(bool on);
 
     // ---- Services ---------------------------------------------------------------------------------------------
-    MessageService &messages() { return *m_messages; }
+    MessageService &messages() override { return *m_messages; }
     void setMessageService(MessageService *messages); // nullptr: the window's own boxes
-    void setServerControl(ServerControl *server);     // nullptr: no server
-    ServerControl &server();
+    void setServerControl(ServerControl *server) override;
+    ServerControl &server() override;
     frmUserAlert &alert() { return *m_alert; }
-    UserAlertModel &alertModel() { return *m_alertModel; }
-    MenuLocks &locks() { return *m_locks; }
+    UserAlertModel &alertModel() override { return *m_alertModel; }
+    MenuLocks &locks() override { return *m_locks; }
     EmergencyStop &emergencyStop() { return *m_emStop; }
-    Shutdown::Hooks &exitHooks() { return m_exitHooks; }
-    // A subsystem takes the stored values it keeps (its switches, the list's view, the recent files) at the point
-    // of the start-up that reads them; it adds its reader when it attaches, before Form_Load.
-    void addStartValuesReader(std::function<void(const Startup::Values &)> reader)
+    Shutdown::Hooks &exitHooks() override { return m_exitHooks; }
+    void addStartValuesReader(std::function<void(const Startup::Values &)> reader) override
     {
         m_startValueReaders.push_back(std::move(reader));
     }
     // Help > Start-Up Tutorial: shown at start unless switched off or a list opens at start.
     bool tutorialAtStart() const { return m_tutorialAtStart; }
-    // File opening of the item list: the start-up opens its start-up list through it.
-    void setOpenItemList(std::function<void(const QString &path)> open) { m_openItemList = std::move(open); }
+    void setOpenItemList(std::function<void(const QString &path)> open) override { m_openItemList = std::move(open); }
     // The list the start-up chose (empty: none).
     QString startList() const { return m_startList; }
-    frmSplash *splash() const;
+    frmSplash *splash() const override;
     void closeSplash();
     HelpWindow *helpWindow() const;
-    MorvaneState &state() { return m_state; }
+    MorvaneState &state() override { return m_state; }
 
-    void InitiateEmStop();
-    // A dialog whose parent is the main window passes Pause (the emergency stop) and F1 (help) on to it; true
-    // when the key was passed.
-    static bool passDialogKey(QWidget *dialogParent, int key);
-    // The end of start-up, when the link's connect-time work is over: the splash goes and the menus open.
-    void StartupComplete();
-    void ShowHelpTopic(int topic);
+    void InitiateEmStop() override;
+    void StartupComplete() override;
+    void ShowHelpTopic(int topic) override;
     void CloseAllHelp();
     void mnuFileExit_Click();
     // The close box: diverted to the exit path 20 ms later while not shutting down.

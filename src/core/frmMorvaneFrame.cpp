@@ -194,7 +194,7 @@ void frmMorvane::layoutOnResize()
         return;
     m_inLayout = true;
     if (!isMinimized()) {
-        const int widthAllowance = m_state.iWinMajor < 6 ? 120 : 240;
+        const int widthAllowance = 240; // the frame's borders, in twips
         int w = width() * kTwipsPerPixel;
         int h = height() * kTwipsPerPixel;
         bool again = false;

@@ -2,7 +2,7 @@
 
 #include "core/MenuLocks.h"
 #include "core/MorvaneState.h"
-#include "core/frmMorvane.h"
+#include "core/MainWindowHost.h"
 #include "cveditor/CvCatalogue.h"
 #include "cveditor/frmConfigVars.h"
 #include "cveditor/LinkProgTrackLink.h"
@@ -19,7 +19,7 @@
 #include <QApplication>
 #include <QTreeView>
 
-CvEditorAttachment::CvEditorAttachment(frmMorvane &window, MorvaneState &state, ItemListAttachment &itemList,
+CvEditorAttachment::CvEditorAttachment(MainWindowHost &window, MorvaneState &state, ItemListAttachment &itemList,
                                        Settings *settings)
     : m_window(window), m_state(state), m_itemList(itemList), m_station(state), m_settings(settings)
 {

@@ -19,14 +19,14 @@ class LinkProgTrackLink;
 class QtLinkScheduler;
 class Settings;
 class MorvaneState;
-class frmMorvane;
+class MainWindowHost;
 class frmConfigVars;
 
 class CvEditorAttachment : public QObject, public CvEditorHost
 {
     Q_OBJECT
 public:
-    CvEditorAttachment(frmMorvane &window, MorvaneState &state, ItemListAttachment &itemList,
+    CvEditorAttachment(MainWindowHost &window, MorvaneState &state, ItemListAttachment &itemList,
                        Settings *settings = nullptr);
     ~CvEditorAttachment() override;
 
@@ -63,7 +63,7 @@ public:
     bool operatePanelsOpen() const override;
 
 private:
-    frmMorvane &m_window;
+    MainWindowHost &m_window;
     MorvaneState &m_state;
     ItemListAttachment &m_itemList;
     ConsistStation m_station;

@@ -2,7 +2,7 @@
 
 #include "core/MenuLocks.h"
 #include "core/MorvaneState.h"
-#include "core/frmMorvane.h"
+#include "core/MainWindowHost.h"
 #include "items/ItemListController.h"
 #include "items/ItemListRows.h"
 #include "items/ItemListView.h"
@@ -78,18 +78,18 @@ const QHash<QString, void (ItemListController::*)()> &commandTable()
 
 } // namespace
 
-ItemListAttachment::ItemListAttachment(frmMorvane &window, MorvaneState &state, Settings &settings)
+ItemListAttachment::ItemListAttachment(MainWindowHost &window, MorvaneState &state, Settings &settings)
     : m_window(window), m_state(state), m_settings(settings.FileName(), QSettings::IniFormat), m_listState(state)
 {
     m_listState.sProgramDir = QCoreApplication::applicationDirPath();
-    m_host = std::make_unique<QtItemListHost>(&window, &window.messages());
+    m_host = std::make_unique<QtItemListHost>(&window.widget(), &window.messages());
     m_host->statusSetter = [this](int panel, const QString &text) { m_window.setPanelText(panel, text); };
     m_host->statusGetter = [this](int panel) { return m_window.panelText(panel); };
     m_host->exclusiveAccess = [this] { waitForExclusiveAccess(); };
     m_host->accessDone = [this] { m_linkHold.release(); };
     m_host->findDialog = [this] {
         if (!m_find) {
-            m_find = new frmFindItem(*m_controller, &m_window);
+            m_find = new frmFindItem(*m_controller, &m_window.widget());
             m_find->setAttribute(Qt::WA_DeleteOnClose);
         }
         m_find->show();
@@ -101,7 +101,7 @@ ItemListAttachment::ItemListAttachment(frmMorvane &window, MorvaneState &state, 
     };
     m_host->dialogLock = [this] { m_window.locks().SetDialogLock(); };
     m_host->propertiesDialog = [this] {
-        frmMrvnProps props(ItemListProperties::of(m_listState), &m_window);
+        frmMrvnProps props(ItemListProperties::of(m_listState), &m_window.widget());
         props.exec();
     };
     m_controller = std::make_unique<ItemListController>(m_listState, *m_host, m_settings);
@@ -109,7 +109,7 @@ ItemListAttachment::ItemListAttachment(frmMorvane &window, MorvaneState &state, 
     m_rows = std::make_unique<ItemListRows>(m_listState, *m_controller);
 
     // The main window shows the list's views: details, or the icons and list views, as View chooses.
-    m_view = new ItemListView(*m_controller, &m_window);
+    m_view = new ItemListView(*m_controller, &m_window.widget());
     m_window.setItemListView(m_view->detailsView(), m_view);
     if (QMenu *popup = m_window.menu(QStringLiteral("mnuPopUp")))
         m_view->setPopupMenu(popup);

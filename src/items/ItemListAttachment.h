@@ -23,13 +23,13 @@ class MorvaneState;
 class QtItemListHost;
 class Settings;
 class frmFindItem;
-class frmMorvane;
+class MainWindowHost;
 
 class ItemListAttachment : public QObject
 {
     Q_OBJECT
 public:
-    ItemListAttachment(frmMorvane &window, MorvaneState &state, Settings &settings);
+    ItemListAttachment(MainWindowHost &window, MorvaneState &state, Settings &settings);
     ~ItemListAttachment() override;
 
     ItemListController &controller() { return *m_controller; }
@@ -56,7 +56,7 @@ private:
     void waitForExclusiveAccess();
     void unbindLink();
 
-    frmMorvane &m_window;
+    MainWindowHost &m_window;
     MorvaneState &m_state;
     QSettings m_settings;
     ItemListState m_listState;

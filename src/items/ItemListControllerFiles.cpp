@@ -6,6 +6,7 @@
 #include "items/ItemListFile.h"
 #include "items/ItemListHost.h"
 #include "items/ItemListTexts.h"
+#include "platform/FileErrorText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -56,40 +57,18 @@ bool ItemListController::changedListPrompt(bool noWait)
 
 void ItemListController::showReadError(int errorNumber, const QString &detail)
 {
-    switch (errorNumber) {
-    case 52:
-    case 54:
-    case 55:
-    case 58:
-    case 59:
-    case 74:
-    case 75:
-    case 76:
-        m_host.MsgBoxCentre(QStringLiteral("Error %1").arg(errorNumber) + kCrLf +
-                                QStringLiteral("Bad Filename or Cannot Access Selected File"),
-                            Msg::Exclamation, QStringLiteral("Load Error"));
-        break;
-    case 62:
+    if (errorNumber == 62) {
         // A damaged or truncated list: say what was wrong; the open list stays as it was.
         m_host.MsgBoxCentre(QStringLiteral("Device I/O Error") + kCrLf + kCrLf +
                                 QStringLiteral("The Item List file is damaged or incomplete   ") + kCrLf + detail +
                                 kCrLf + kCrLf + QStringLiteral("Loading of the Item List cannot proceed    "),
                             Msg::Exclamation, QStringLiteral("Load Error"));
-        break;
-    case 57:
-    case 61:
-    case 63:
-    case 67:
-    case 68:
-    case 70:
-    case 71:
-        m_host.MsgBoxCentre(QStringLiteral("Device I/O Error"), Msg::Exclamation, QStringLiteral("Load Error"));
-        break;
-    default:
-        m_host.MsgBoxCentre(QStringLiteral("Unanticipated Open Error Code %1").arg(errorNumber), Msg::Exclamation,
-                            QStringLiteral("Program Error"));
-        break;
+        return;
     }
+    const FileErrorMessage m = fileErrorMessage(errorNumber, {false, true, QStringLiteral("Load Error"),
+                                                              QStringLiteral("Unanticipated Open Error Code "),
+                                                              QStringLiteral("Program Error")});
+    m_host.MsgBoxCentre(m.text, Msg::Exclamation, m.title);
 }
 
 bool ItemListController::loadFile(const QString &path, OpenVariant variant)

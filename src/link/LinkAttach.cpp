@@ -3,7 +3,7 @@
 #include "core/MenuLocks.h"
 #include "core/MorvaneState.h"
 #include "core/ServerControl.h"
-#include "core/frmMorvane.h"
+#include "core/MainWindowHost.h"
 #include "core/frmSplash.h"
 #include "backup/frmWaitNCEData.h"
 #include "link/EngineTransfers.h"
@@ -102,7 +102,7 @@ public:
 class LinkTransfers
 {
 public:
-    LinkTransfers(frmMorvane &window, MorvaneState &state, LinkSession &session)
+    LinkTransfers(MainWindowHost &window, MorvaneState &state, LinkSession &session)
         : view(window, session.link()),
           cabs([&state](int address) -> clsNCECab & { return state.cabsOwned().CabList[size_t(address & 63)]; }),
           driver(state, transferState, session.transferPort(), view, items, cabs), transfers(driver, transferState)
@@ -140,7 +140,7 @@ TransferDriver &LinkAttach::transferDriver() { return m_transfers->driver; }
 
 MainTransferView &LinkAttach::transferView() { return m_transfers->view; }
 
-LinkAttach::LinkAttach(frmMorvane &window, MorvaneState &state, Settings &settings, QObject *parent)
+LinkAttach::LinkAttach(MainWindowHost &window, MorvaneState &state, Settings &settings, QObject *parent)
     : QObject(parent), m_window(window), m_state(state),
       m_session(std::make_unique<LinkSession>(state, settings, &window.messages())),
       m_control(std::make_unique<LinkServerControl>(*m_session)),
@@ -162,9 +162,9 @@ LinkAttach::LinkAttach(frmMorvane &window, MorvaneState &state, Settings &settin
     services.serverLog = [this](const QString &line) { addServerLine(line); };
     services.showTransferWait = [this](const QString &caption) {
         if (caption.isEmpty())
-            frmWaitNCEData::unload(m_window);
+            frmWaitNCEData::unload(m_window.widget());
         else
-            frmWaitNCEData::load(m_window, caption);
+            frmWaitNCEData::load(m_window.widget(), caption);
     };
     services.enableListView = [this] {
         QTreeView *list = m_window.lvwItems();
@@ -175,9 +175,9 @@ LinkAttach::LinkAttach(frmMorvane &window, MorvaneState &state, Settings &settin
     };
     services.busyPointer = [this](bool busy) {
         if (busy)
-            m_window.setCursor(Qt::WaitCursor);
+            m_window.widget().setCursor(Qt::WaitCursor);
         else
-            m_window.unsetCursor();
+            m_window.widget().unsetCursor();
     };
     services.cabLoco0 = [this](int cab) {
         return cab >= 0 && cab < 64 ? m_state.cabs().CabList[size_t(cab)].Loco(0) : QString();
@@ -193,12 +193,12 @@ LinkAttach::LinkAttach(frmMorvane &window, MorvaneState &state, Settings &settin
     });
     connect(&link, &LinkController::commandTimedOut, this, &LinkAttach::showTimeOut);
     connect(&link, &LinkController::transferFailed, this, [this](const QString &title, const QString &text) {
-        frmWaitNCEData::unload(m_window);
+        frmWaitNCEData::unload(m_window.widget());
         showTimeOut(title, text);
     });
     connect(&link, &LinkController::usbStatusText, this,
             [this](const QString &text) { m_window.txtUSBStatus()->setPlainText(text); });
-    connect(&link, &LinkController::startupCompleted, &m_window, &frmMorvane::StartupComplete);
+    connect(&link, &LinkController::startupCompleted, &m_window.widget(), [this] { m_window.StartupComplete(); });
     connect(&link, &LinkController::scanActive, this, [this](bool active) {
         m_window.pbxCabScan()->setVisible(active);
         lockForScan(active);
@@ -217,11 +217,11 @@ LinkAttach::LinkAttach(frmMorvane &window, MorvaneState &state, Settings &settin
     connect(&link, &LinkController::monitorScanOff, this,
             [this] { m_window.setPanelText(2, QStringLiteral("Items : %1").arg(m_state.items().iShownItems)); });
     connect(&link, &LinkController::showFoundSystems, this, [this](const QStringList &systems) {
-        auto *dlg = new frmFoundSystems(systems, &m_window);
+        auto *dlg = new frmFoundSystems(systems, &m_window.widget());
         dlg->setAttribute(Qt::WA_DeleteOnClose);
         connect(dlg, &frmFoundSystems::connectChosen, &m_session->link(), &LinkController::chooseFoundSystem);
         connect(dlg, &frmFoundSystems::cancelled, &m_session->link(), &LinkController::cancelFoundSystems);
-        connect(dlg, &QDialog::finished, &m_window, [this] { m_window.raise(); });
+        connect(dlg, &QDialog::finished, &m_window.widget(), [this] { m_window.widget().raise(); });
         m_window.setItemEnabled(QStringLiteral("mnuNCESelConnect"), true);
         dlg->show();
     });
@@ -237,7 +237,7 @@ LinkAttach::LinkAttach(frmMorvane &window, MorvaneState &state, Settings &settin
 
     window.setHandler(QStringLiteral("mnuNCEFindSystems"), [this] {
         if (!m_wait) {
-            auto *w = new frmWaitSysScan(&m_window);
+            auto *w = new frmWaitSysScan(&m_window.widget());
             w->setAttribute(Qt::WA_DeleteOnClose);
             m_wait = w;
             w->show();
@@ -299,7 +299,7 @@ void LinkAttach::showSelectConnection()
         a->setCheckable(true);
         connect(a, &QAction::triggered, this, [this, entry = i + 1] {
             if (m_session->link().selectSystem(entry) && !m_wait) {
-                auto *w = new frmWaitSysScan(&m_window);
+                auto *w = new frmWaitSysScan(&m_window.widget());
                 w->setAttribute(Qt::WA_DeleteOnClose);
                 w->lblWaitSearch()->setText(
                     QStringLiteral("Please wait for connection to selected system to complete"));
@@ -410,7 +410,7 @@ void LinkAttach::showLink()
     m_window.setPanelPicture(5, system, st.systemTip);
     m_window.setPanelPicture(6, lampPicture(st.portLamp), st.portTip);
     m_window.setPanelText(5, m_state.link().bConnected ? m_state.link().sSystemName : QStringLiteral("Not Connected"));
-    m_window.setWindowTitle(st.caption);
+    m_window.widget().setWindowTitle(st.caption);
     showSelectConnection();
 }
 

@@ -13,13 +13,13 @@ class TransferItems;
 struct TransferState;
 class TransferDriver;
 class MainTransferView;
-class frmMorvane;
+class MainWindowHost;
 
 class LinkAttach : public QObject
 {
     Q_OBJECT
 public:
-    LinkAttach(frmMorvane &window, MorvaneState &state, Settings &settings, QObject *parent = nullptr);
+    LinkAttach(MainWindowHost &window, MorvaneState &state, Settings &settings, QObject *parent = nullptr);
     ~LinkAttach() override;
 
     // Starts the server and the link; call after the main window's start-up.
@@ -44,7 +44,7 @@ private:
     void showEmergencyStop(int state);
     void showSelectConnection();
 
-    frmMorvane &m_window;
+    MainWindowHost &m_window;
     MorvaneState &m_state;
     std::unique_ptr<LinkSession> m_session;
     std::unique_ptr<class LinkServerControl> m_control;

@@ -3,7 +3,7 @@
 #include "backup/FileDialogs.h"
 #include "backup/TransferLockout.h"
 #include "backup/frmWaitNCEData.h"
-#include "core/frmMorvane.h"
+#include "core/MainWindowHost.h"
 #include "link/CommandServer.h"
 #include "link/LinkController.h"
 #include "platform/MessageService.h"
@@ -11,30 +11,33 @@
 void MainTransferView::setBusy(bool busy)
 {
     if (busy)
-        m_window.setCursor(Qt::WaitCursor);
+        m_window.widget().setCursor(Qt::WaitCursor);
     else
-        m_window.unsetCursor();
+        m_window.widget().unsetCursor();
 }
 
 void MainTransferView::releaseInterface() { transferLockout::releaseMenus(m_window, m_window.state()); }
 
 void MainTransferView::setOperateEnabled(bool on) { transferLockout::setOperateEntries(m_window, on); }
 
-QString MainTransferView::askSavePath(const SaveRequest &request) { return FileDialogs::savePath(m_window, request); }
+QString MainTransferView::askSavePath(const SaveRequest &request)
+{
+    return FileDialogs::savePath(m_window.widget(), request);
+}
 
 void MainTransferView::setProgress(double percent)
 {
-    if (frmWaitNCEData *w = frmWaitNCEData::find(m_window))
+    if (frmWaitNCEData *w = frmWaitNCEData::find(m_window.widget()))
         w->setProgress(percent);
 }
 
 void MainTransferView::setProgressCaption(const QString &caption)
 {
-    if (frmWaitNCEData *w = frmWaitNCEData::find(m_window))
+    if (frmWaitNCEData *w = frmWaitNCEData::find(m_window.widget()))
         w->setWindowTitle(caption);
 }
 
-void MainTransferView::closeProgress() { frmWaitNCEData::unload(m_window); }
+void MainTransferView::closeProgress() { frmWaitNCEData::unload(m_window.widget()); }
 
 void MainTransferView::message(const QString &text, const QString &title, MessageIcon icon)
 {

@@ -6,12 +6,12 @@
 #include "transfer/TransferView.h"
 
 class LinkController;
-class frmMorvane;
+class MainWindowHost;
 
 class MainTransferView : public TransferView
 {
 public:
-    MainTransferView(frmMorvane &window, LinkController &link) : m_window(window), m_link(link) {}
+    MainTransferView(MainWindowHost &window, LinkController &link) : m_window(window), m_link(link) {}
 
     void setBusy(bool busy) override;
     void releaseInterface() override;
@@ -43,7 +43,7 @@ public:
     void watchClose() override;
 
 private:
-    frmMorvane &m_window;
+    MainWindowHost &m_window;
     LinkController &m_link;
     QString m_scanTip;
     TransferView *m_diag = nullptr;

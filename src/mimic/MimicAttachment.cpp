@@ -2,7 +2,7 @@
 
 #include "backup/FileDialogs.h"
 #include "core/MorvaneState.h"
-#include "core/frmMorvane.h"
+#include "core/MainWindowHost.h"
 #include "link/CommandServer.h"
 #include "link/LinkAttach.h"
 #include "link/LinkSession.h"
@@ -11,6 +11,7 @@
 #include "ncedata/MacroMenus.h"
 #include "mimic/frmMimicReorder.h"
 #include "operate/OperateAttachment.h"
+#include "platform/FileErrorText.h"
 #include "platform/MessageService.h"
 #include "platform/Settings.h"
 
@@ -30,37 +31,20 @@ constexpr int kCellWidth = 743, kCellHeight = 510, kStep = 24;
 
 QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
-QString errorText(int number, bool saving)
+// The load shows every failure under its own title; the save titles an unforeseen number "Program Error".
+FileErrorMessage fileError(int number, bool saving)
 {
-    switch (number) {
-    case 52:
-    case 54:
-    case 55:
-    case 58:
-    case 59:
-    case 74:
-    case 75:
-    case 76:
-        return saving ? QStringLiteral("Bad Filename or Cannot Access Selected File")
-                      : QStringLiteral("Error %1\r\nBad Filename or Cannot Access Selected File").arg(number);
-    case 57:
-    case 61:
-    case 62:
-    case 63:
-    case 67:
-    case 68:
-    case 70:
-    case 71:
-        return saving ? QStringLiteral("Device I/O Error or Disk Full") : QStringLiteral("Device I/O Error");
-    default:
-        return saving ? QStringLiteral("Unanticipated Save As Error Code %1").arg(number)
-                      : QStringLiteral("Unanticipated Open Error Code %1").arg(number);
-    }
+    if (saving)
+        return fileErrorMessage(number,
+                                {true, false, QStringLiteral("Save Error"),
+                                 QStringLiteral("Unanticipated Save As Error Code "), QStringLiteral("Program Error")});
+    const QString title = QStringLiteral("Load Mimic Set Error");
+    return fileErrorMessage(number, {false, true, title, QStringLiteral("Unanticipated Open Error Code "), title});
 }
 
 } // namespace
 
-MimicAttachment::MimicAttachment(frmMorvane &window, MorvaneState &state, Settings &settings)
+MimicAttachment::MimicAttachment(MainWindowHost &window, MorvaneState &state, Settings &settings)
     : m_window(window), m_state(state), m_settings(settings), m_panel(m_mimic, state),
       m_editor(std::make_unique<MimicEditorAttachment>(window, state, *this))
 {
@@ -216,7 +200,7 @@ void MimicAttachment::mnuMimicLoad_Click()
             cmdSaveMimics_Click();
     }
     SaveRequest req{QStringLiteral("Morvane - Open Mimic Set"), lastMimicDir(), kFilter, QString(), QString()};
-    const QString path = FileDialogs::openPath(m_window, req);
+    const QString path = FileDialogs::openPath(m_window.widget(), req);
     if (path.isEmpty()) {
         m_state.mimicOwned().bStartMimicAuto = false;
         return;
@@ -254,10 +238,11 @@ bool MimicAttachment::LoadMimicSet(const QString &path)
                     "Loading of the file will not proceed   "),
                 Msg::Exclamation, QStringLiteral("Incorrect File Format"));
         else
-            ask(errorText(r.errorNumber, false) + (r.status == MimicFile::ReadResult::Status::Damaged
-                                                       ? QStringLiteral("\r\n\r\n") + r.detail +
-                                                             QStringLiteral("\r\nThe loaded Mimic Set is unchanged")
-                                                       : QString()),
+            ask(fileError(r.errorNumber, false).text +
+                    (r.status == MimicFile::ReadResult::Status::Damaged
+                         ? QStringLiteral("\r\n\r\n") + r.detail +
+                               QStringLiteral("\r\nThe loaded Mimic Set is unchanged")
+                         : QString()),
                 Msg::Exclamation, QStringLiteral("Load Mimic Set Error"));
         applyMenuState();
         return false;
@@ -282,17 +267,15 @@ bool MimicAttachment::cmdSaveMimics_Click()
                QLocale::c().toString(QDate::currentDate(), QStringLiteral("dd-MMM-yy")) + QStringLiteral(".lmd");
     SaveRequest req{QStringLiteral("Morvane - Save Mimic List"), dir, kFilter, QString(),
                     QFileInfo(file).completeBaseName()};
-    const QString path = FileDialogs::savePath(m_window, req);
+    const QString path = FileDialogs::savePath(m_window.widget(), req);
     if (path.isEmpty())
         return false;
     m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastMimicDir"), QFileInfo(path).absolutePath());
     m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastMimicFile"), path);
     const MimicFile::WriteResult w = m_panel.saveSet(path);
     if (!w.ok()) {
-        const bool known =
-            QList<int>{52, 54, 55, 58, 59, 74, 75, 76, 57, 61, 62, 63, 67, 68, 70, 71}.contains(w.errorNumber);
-        ask(errorText(w.errorNumber, true) + QStringLiteral("\r\n") + w.detail, Msg::Exclamation,
-            known ? QStringLiteral("Save Error") : QStringLiteral("Program Error"));
+        const FileErrorMessage m = fileError(w.errorNumber, true);
+        ask(m.text + QStringLiteral("\r\n") + w.detail, Msg::Exclamation, m.title);
         return false;
     }
     return true;
@@ -371,7 +354,7 @@ void MimicAttachment::remakeWindows()
 {
     closeWindows();
     for (int n = 1; n <= m_mimic.lngMimicCount(); ++n) {
-        auto *w = new frmMimic(m_panel, n, &m_window);
+        auto *w = new frmMimic(m_panel, n, &m_window.widget());
         frmMimic::Requests r;
         r.operate = [this](frmMimic &win) { operate(win); };
         r.closedByUser = [this](frmMimic &) {
@@ -505,28 +488,21 @@ void MimicAttachment::CascadeMimics()
     }
 }
 
-void MimicAttachment::HideMimics()
-{
-    if (m_windows.empty())
-        return;
-    for (frmMimic *w : m_windows) {
-        w->hide();
-        m_window.setItemChecked(QStringLiteral("mnuMimicDiag%1").arg(w->iMimicNo()), false);
-    }
-    m_mimic.bMimicsHidden = true;
-    m_window.setItemCaption(QStringLiteral("mnuMimicDiag0"), QStringLiteral("Show All"));
-}
+void MimicAttachment::HideMimics() { setAllShown(false); }
 
-void MimicAttachment::ShowMimics()
+void MimicAttachment::ShowMimics() { setAllShown(true); }
+
+void MimicAttachment::setAllShown(bool shown)
 {
     if (m_windows.empty())
         return;
     for (frmMimic *w : m_windows) {
-        w->show();
-        m_window.setItemChecked(QStringLiteral("mnuMimicDiag%1").arg(w->iMimicNo()), true);
+        w->setVisible(shown);
+        m_window.setItemChecked(QStringLiteral("mnuMimicDiag%1").arg(w->iMimicNo()), shown);
     }
-    m_mimic.bMimicsHidden = false;
-    m_window.setItemCaption(QStringLiteral("mnuMimicDiag0"), QStringLiteral("Hide All"));
+    m_mimic.bMimicsHidden = !shown;
+    m_window.setItemCaption(QStringLiteral("mnuMimicDiag0"),
+                            shown ? QStringLiteral("Hide All") : QStringLiteral("Show All"));
 }
 
 void MimicAttachment::applyShowHideRule()
@@ -587,7 +563,7 @@ void MimicAttachment::mnuMimicReorder_Click()
     HideMimics();
     m_mimic.bMimicsHidden = true;
     m_window.setItemCaption(QStringLiteral("mnuMimicDiag0"), QStringLiteral("Show All"));
-    m_reorder = new frmMimicReorder(m_panel, &m_window);
+    m_reorder = new frmMimicReorder(m_panel, &m_window.widget());
     m_reorder->setOnClose([this] {
         if (m_mimic.lngMimicCount() != 0) {
             if (m_state.mimic().bMimicsTiled)

@@ -23,13 +23,13 @@ class MorvaneState;
 class OperateAttachment;
 class Settings;
 class frmMimic;
-class frmMorvane;
+class MainWindowHost;
 
 class MimicAttachment : public QObject
 {
     Q_OBJECT
 public:
-    MimicAttachment(frmMorvane &window, MorvaneState &state, Settings &settings);
+    MimicAttachment(MainWindowHost &window, MorvaneState &state, Settings &settings);
     ~MimicAttachment() override;
 
     MimicState &mimicState() { return m_mimic; }
@@ -76,6 +76,7 @@ private:
     void deleteDiagram(int d);
     void closeWindows();
     void applyShowHideRule();
+    void setAllShown(bool shown); // every diagram window, its menu check and the Show/Hide All caption
     void placeWindow(frmMimic &w, const QPoint &at);
     void setAutoLoad(bool on);
     // The automatic load once connected: the last set, or the user told that its file has gone.
@@ -85,7 +86,7 @@ private:
     QString lastMimicDir() const;
     Msg::Answer ask(const QString &text, Msg::Style style, const QString &title);
 
-    frmMorvane &m_window;
+    MainWindowHost &m_window;
     MorvaneState &m_state;
     Settings &m_settings;
     MimicState m_mimic;

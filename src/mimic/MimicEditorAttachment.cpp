@@ -1,7 +1,7 @@
 #include "mimic/MimicEditorAttachment.h"
 
 #include "core/MorvaneState.h"
-#include "core/frmMorvane.h"
+#include "core/MainWindowHost.h"
 #include "link/LinkAttach.h"
 #include "link/LinkController.h"
 #include "link/LinkSession.h"
@@ -21,7 +21,7 @@
 
 using namespace MimicPress;
 
-MimicEditorAttachment::MimicEditorAttachment(frmMorvane &window, MorvaneState &state, MimicAttachment &mimic)
+MimicEditorAttachment::MimicEditorAttachment(MainWindowHost &window, MorvaneState &state, MimicAttachment &mimic)
     : m_window(window), m_state(state), m_mimic(mimic), m_ops(mimic.panel(), m_editor)
 {
 }

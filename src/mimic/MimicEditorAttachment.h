@@ -29,13 +29,13 @@ class frmMimic;
 class frmMimicEditPanel;
 class frmMimicSelectOp;
 class frmMimicSetBlock;
-class frmMorvane;
+class MainWindowHost;
 
 class MimicEditorAttachment : public QObject
 {
     Q_OBJECT
 public:
-    MimicEditorAttachment(frmMorvane &window, MorvaneState &state, MimicAttachment &mimic);
+    MimicEditorAttachment(MainWindowHost &window, MorvaneState &state, MimicAttachment &mimic);
     ~MimicEditorAttachment() override;
 
     MimicEditorState &editorState() { return m_editor; }
@@ -104,7 +104,7 @@ private:
     void blockNumberTyped(Window &win, const QString &text);
     void blockNameTyped(Window &win, const QString &text);
 
-    frmMorvane &m_window;
+    MainWindowHost &m_window;
     MorvaneState &m_state;
     MimicAttachment &m_mimic;
     MimicEditorState m_editor;

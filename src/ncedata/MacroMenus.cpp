@@ -4,7 +4,7 @@
 #include "backup/TransferLockout.h"
 #include "backup/frmWaitNCEData.h"
 #include "core/MorvaneState.h"
-#include "core/frmMorvane.h"
+#include "core/MainWindowHost.h"
 #include "link/CommandServer.h"
 #include "link/LinkAttach.h"
 #include "link/LinkController.h"
@@ -28,7 +28,8 @@ const char *const kRouteEntries[] = {"mnuRouteDisplay", "mnuRouteLoadNew", "mnuR
 
 } // namespace
 
-MacroMenus::MacroMenus(frmMorvane &window, MorvaneState &state, LinkAttach &link, Settings &settings, QObject *parent)
+MacroMenus::MacroMenus(MainWindowHost &window, MorvaneState &state, LinkAttach &link, Settings &settings,
+                       QObject *parent)
     : QObject(parent), m_window(window), m_ms(state), m_linkAttach(link), m_link(link.session().link()),
       m_settings(settings)
 {
@@ -101,12 +102,12 @@ frmNCEMacroSetup &MacroMenus::ensureWindow()
     if (!m_form) {
         frmNCEMacroSetup::Services services;
         services.emergencyStop = [this] { m_window.InitiateEmStop(); };
-        services.showMainWindow = [this] { m_window.activateWindow(); };
+        services.showMainWindow = [this] { m_window.widget().activateWindow(); };
         services.showTransferWait = [this](const QString &caption) {
             if (caption.isEmpty())
-                frmWaitNCEData::unload(m_window);
+                frmWaitNCEData::unload(m_window.widget());
             else
-                frmWaitNCEData::load(m_window, caption);
+                frmWaitNCEData::load(m_window.widget(), caption);
         };
         m_form = new frmNCEMacroSetup(m_macros, m_ms, m_link, m_settings, m_window.messages(), std::move(services));
         m_form->setAttribute(Qt::WA_QuitOnClose, false);
@@ -176,7 +177,7 @@ bool MacroMenus::nceBusy()
 
 void MacroMenus::whenGranted(std::function<void()> next)
 {
-    m_window.setCursor(Qt::WaitCursor);
+    m_window.widget().setCursor(Qt::WaitCursor);
     whenLinkGranted(m_link, this, [this, next = std::move(next)](PollGate::Hold hold) {
         if (hold) {
             m_linkHold = std::move(hold);
@@ -191,10 +192,10 @@ void MacroMenus::whenGranted(std::function<void()> next)
 
 void MacroMenus::release()
 {
-    m_window.unsetCursor();
+    m_window.widget().unsetCursor();
     m_link.giveBack(m_linkHold);
     m_ms.linkOwned().iNCEMemArea = nce::MemArea::Memory;
-    frmWaitNCEData::unload(m_window);
+    frmWaitNCEData::unload(m_window.widget());
     transferLockout::releaseMenus(m_window, m_ms);
     transferLockout::setOperateEntries(m_window, true);
     if (m_ms.link().bPollSuspended) {
@@ -228,10 +229,11 @@ void MacroMenus::mnuNCEMacrBack_Click()
 
 void MacroMenus::startBackup()
 {
-    m_window.unsetCursor();
+    m_window.widget().unsetCursor();
     int first = 0;
     if (!m_ms.link().bUSBMemAccess) {
-        const auto choice = frmNCEMacroRange::ask(frmNCEMacroRange::Mode::Backup, 0, m_window.messages(), &m_window);
+        const auto choice =
+            frmNCEMacroRange::ask(frmNCEMacroRange::Mode::Backup, 0, m_window.messages(), &m_window.widget());
         if (!choice) {
             release();
             return;
@@ -242,7 +244,7 @@ void MacroMenus::startBackup()
     const MacroFileKind kind = small ? MacroFileKind::SmallBackup : MacroFileKind::PowerProBackup;
     const std::uint32_t start = macrofile::startAddress(kind, first);
     const std::uint32_t end = macrofile::endAddress(kind, first);
-    frmWaitNCEData::load(m_window, kMacroCaption);
+    frmWaitNCEData::load(m_window.widget(), kMacroCaption);
     m_nceRunning = true;
     const QString name = macrofile::defaultName(kind, first, m_ms.link().iSystemType, QDate::currentDate());
     if (!m_link.startWithHold(m_linkHold, [&] {
@@ -270,7 +272,7 @@ void MacroMenus::mnuNCEMacrRest_Click()
 
 void MacroMenus::chooseRestore()
 {
-    m_window.unsetCursor();
+    m_window.widget().unsetCursor();
     if (m_window.messages().MsgBoxCentre(
             QStringLiteral(
                 "Please ensure that all locomotives under control   \r\nare stopped before proceeding with the "
@@ -286,7 +288,7 @@ void MacroMenus::chooseRestore()
     req.filter =
         QStringLiteral("Backup Files (Plain Text) (*.mbk)|*.mbk|Plain Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
     req.defaultExt = QStringLiteral("mbk");
-    const QString path = FileDialogs::openPath(m_window, req);
+    const QString path = FileDialogs::openPath(m_window.widget(), req);
     if (path.isEmpty()) {
         release();
         return;
@@ -324,8 +326,8 @@ void MacroMenus::chooseRestore()
         m_link.server()->setNumberCabs(0);
         m_ms.linkOwned().bPollSuspended = true;
     }
-    m_window.setCursor(Qt::WaitCursor);
-    frmWaitNCEData::load(m_window, kMacroCaption);
+    m_window.widget().setCursor(Qt::WaitCursor);
+    frmWaitNCEData::load(m_window.widget(), kMacroCaption);
     m_nceRunning = true;
     if (!m_link.startWithHold(m_linkHold, [&] {
             return m_link.nceMemoryWrite({nce::MemArea::Macros, start, end, text});

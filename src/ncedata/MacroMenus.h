@@ -16,14 +16,14 @@ class LinkAttach;
 class LinkController;
 class MorvaneState;
 class Settings;
-class frmMorvane;
+class MainWindowHost;
 class frmNCEMacroSetup;
 
 class MacroMenus : public QObject
 {
     Q_OBJECT
 public:
-    MacroMenus(frmMorvane &window, MorvaneState &state, LinkAttach &link, Settings &settings,
+    MacroMenus(MainWindowHost &window, MorvaneState &state, LinkAttach &link, Settings &settings,
                QObject *parent = nullptr);
     ~MacroMenus() override;
 
@@ -49,7 +49,7 @@ private:
     void release();
     void watchEnd();
 
-    frmMorvane &m_window;
+    MainWindowHost &m_window;
     MorvaneState &m_ms;
     LinkAttach &m_linkAttach;
     LinkController &m_link;

@@ -2,7 +2,7 @@
 
 #include "core/MenuLocks.h"
 #include "core/MorvaneState.h"
-#include "core/frmMorvane.h"
+#include "core/MainWindowHost.h"
 #include "items/ItemListAttachment.h"
 #include "items/ItemListController.h"
 #include "items/QtItemListHost.h"
@@ -16,10 +16,10 @@
 
 using namespace std::chrono_literals;
 
-OperateAttachment::OperateAttachment(frmMorvane &window, MorvaneState &state, ItemListAttachment &itemList)
+OperateAttachment::OperateAttachment(MainWindowHost &window, MorvaneState &state, ItemListAttachment &itemList)
     : m_window(window), m_state(state), m_itemList(itemList), m_host(state, itemList.listState().ItemList),
       m_basic(state, m_host, [this](int owner, int button) { m_panels.updateLinkedTurnout(owner, button); }),
-      m_panels(state, m_host, m_turnouts, window.messages(), &window)
+      m_panels(state, m_host, m_turnouts, window.messages(), &window.widget())
 {
     m_turnouts.target = &m_basic;
     ItemListController &list = itemList.controller();
@@ -67,7 +67,7 @@ OperateAttachment::~OperateAttachment()
     // The panels and the tracking window hold the host by reference: none may outlive it.
     for (QObject *w : m_state.windows.withPrefix(QStringLiteral("Operate")))
         delete w;
-    qDeleteAll(m_window.findChildren<frmLocoTrack *>());
+    qDeleteAll(m_window.widget().findChildren<frmLocoTrack *>());
     QtItemListHost &items = m_itemList.host();
     items.itemWindowOpener = nullptr;
     items.operatePanelStopper = nullptr;

@@ -16,12 +16,12 @@ class ItemListAttachment;
 class LinkAttach;
 class MorvaneState;
 class QString;
-class frmMorvane;
+class MainWindowHost;
 
 class OperateAttachment
 {
 public:
-    OperateAttachment(frmMorvane &window, MorvaneState &state, ItemListAttachment &itemList);
+    OperateAttachment(MainWindowHost &window, MorvaneState &state, ItemListAttachment &itemList);
     ~OperateAttachment();
     OperateAttachment(const OperateAttachment &) = delete;
     OperateAttachment &operator=(const OperateAttachment &) = delete;
@@ -37,7 +37,7 @@ private:
     void writeListCell(const QString &rowKey, const QString &column, const QString &text);
     bool takeLink();
 
-    frmMorvane &m_window;
+    MainWindowHost &m_window;
     MorvaneState &m_state;
     ItemListAttachment &m_itemList;
     ProgramOperateHost m_host;

@@ -177,11 +177,6 @@ void MemoryTransferEngine::onReply(const QString &hex, quint32 id)
     const bool ours = m_pending != 0 && id == m_pending;
     if (!ours) {
         const auto r = nce::ReplyRecord::parseOrIncomplete(hex);
-        if (s.bWaitRawReply) {
-            s.sRawReply = r.dataHex(0, 4);
-            s.bWaitRawReply = false;
-            return;
-        }
         if (g.link().bWaitCmdReply && r.status() == nce::kStatusComplete && r.received() == 1) {
             g.linkOwned().bWaitCmdReply = false;
             return;

@@ -39,7 +39,6 @@ QString MemoryTransferEngine::startMemoryWrite(const WriteRequest &request)
         g.pollGate.releaseTransfer();
         interfaceRelease();
         if (g.link().bMacroRest) {
-            s.bNCERestOK = false;
             g.linkOwned().bMacroRest = false;
             m_view.macroRestoreComplete(false);
         }
@@ -278,7 +277,6 @@ void MemoryTransferEngine::restoreComplete()
     if (!usb()) {
         m_view.message(QLatin1String(done[std::clamp(static_cast<int>(area), 0, 4)]), title, MessageIcon::Information);
         g.linkOwned().bNCERestore = false;
-        s.bNCERestOK = true;
         linkRelease();
         flagReset();
         interfaceRelease();
@@ -316,12 +314,10 @@ void MemoryTransferEngine::restoreComplete()
         interfaceRelease();
         if (g.link().bMacroRest) {
             g.linkOwned().bMacroRest = false;
-            s.bNCERestOK = true;
             m_view.macroRestoreComplete(true);
         }
     }
     g.linkOwned().bNCERestore = false;
-    s.bNCERestOK = true;
     linkRelease();
     flagReset();
     // The link is free now: whoever waits for it has it at once.
@@ -367,7 +363,6 @@ void MemoryTransferEngine::restoreFail()
     flagReset();
     interfaceRelease();
     if (g.link().bMacroRest) {
-        s.bNCERestOK = false;
         g.linkOwned().bMacroRest = false;
         m_view.macroRestoreComplete(false);
     }

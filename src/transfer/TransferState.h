@@ -45,15 +45,12 @@ struct TransferState {
     int iStartQuietCount = 0;
 
     // Link and connection.
-    bool bWaitRawReply = false;
-    QString sRawReply;
     QString sNCESoft = QStringLiteral("0.0.0");
     QString sLinkRate;
 
     // Restores.
     qint64 lngRestorePos = 0;
     bool bRestoreNOP = false;
-    bool bNCERestOK = false;
     int iRestCabNo = 0;
     bool bComboLoadAuto = false;
 
@@ -76,11 +73,9 @@ struct TransferState {
     // Cab and AIU scans.
     QString sCabScanData;
     QString sCabScanCaption;
-    QString sSavedStatusText;
 
     // Names handed over by the request menus.
     QString sFirstMacro = QStringLiteral("0");
-    QString sLastMacro = QStringLiteral("15");
     QString sMacroBackupFile;
     QString sCabBackupFile;
 };

@@ -1,7 +1,7 @@
 // The Diagnostics menu and the combined-data setup over a link whose server and clock are fakes: the gesture
 // that shows and hides the menu, the status log's save (a failed save keeps the log), the table views, the
-// setup window's auto-restore switch, and a combined restore refused on a system not known before anything is
-// sent.
+// setup window's auto-restore switch, F1 in a Diagnostics window, and a combined restore refused on a
+// system not known before anything is sent.
 #include "../link/LinkFakes.h"
 
 #include "backup/BackupMenus.h"
@@ -10,6 +10,7 @@
 #include "backup/FileDialogs.h"
 #include "backup/ScriptedFileChooser.h"
 #include "backup/frmComboDataSetup.h"
+#include "backup/frmNCECommand.h"
 #include "backup/frmPwrCabDump.h"
 #include "core/MorvaneState.h"
 #include "core/frmMorvane.h"
@@ -218,6 +219,22 @@ private slots:
         QVERIFY(b.ms.startup().bComboAutoLoad);
         QCOMPARE(frmComboDataSetup::shortText(QString(44, QLatin1Char('a'))), QString(44, QLatin1Char('a')));
         QCOMPARE(frmComboDataSetup::shortText(QString(45, QLatin1Char('a'))).size(), 6 + 4 + 41);
+    }
+
+    void f1InADiagnosticsWindowOpensTheMainWindowsHelp()
+    {
+        Bench b;
+        // A dialog with no main window behind it keeps the key to itself.
+        QWidget other;
+        auto *loose = new frmNCECommand(b.messages, &other);
+        QTest::keyClick(loose, Qt::Key_F1);
+        QVERIFY(!b.window.helpWindow());
+        delete loose;
+
+        auto *raw = new frmNCECommand(b.messages, &b.window);
+        QTest::keyClick(raw, Qt::Key_F1);
+        QVERIFY(b.window.helpWindow());
+        delete raw;
     }
 
     void theMemoryDumpChecksTheConnectionFirst()
