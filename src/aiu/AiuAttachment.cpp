@@ -101,9 +101,9 @@ void AiuAttachment::loadAutomatic(const QString &path)
     m_window.setButtonEnabled(QStringLiteral("AIUAlloc"), true);
     // Every detected AIU reports its inputs again, against the allocation now current.
     if (m_allocation.LoadAIUAllocation(path, m_window.messages(), *this) && m_ms.link().bConnected &&
-        m_ms.cabs().iNumDetAIUs > 0 && m_link)
+        m_ms.transfers().iNumDetAIUs > 0 && m_link)
         if (CommandServer *server = m_link->session().link().server())
-            server->setForceAIUReport(qint16(2 * m_ms.cabs().iNumDetAIUs));
+            server->setForceAIUReport(qint16(2 * m_ms.transfers().iNumDetAIUs));
 }
 
 void AiuAttachment::showAutoLoad(bool on)

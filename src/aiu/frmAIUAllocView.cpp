@@ -740,7 +740,7 @@ void frmAIUAllocView::cmdViewAIULoad_Click()
     m_indicator.setAutoLoadToolTip(QStringLiteral("Loaded - ") + AiuAllocation::fileNamePart(shown));
     // Every AIU reports its inputs again, against the allocation now current.
     if (m_ms.link().bConnected && m_forceReport)
-        m_forceReport(2 * m_ms.cabs().iNumDetAIUs);
+        m_forceReport(2 * m_ms.transfers().iNumDetAIUs);
     showLabels();
 }
 

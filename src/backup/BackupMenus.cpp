@@ -206,7 +206,7 @@ bool BackupMenus::busy()
     // A transfer of ours that has just ended is settled first, so that a click right after it is not lost.
     if (m_running != Running::None)
         watchEnd();
-    return m_ms.link().bNCECabRescan || m_ms.link().bNCECabs || !m_window.itemEnabled(QStringLiteral("mnuNCE")) ||
+    return m_ms.link().bNCECabRescan || m_ms.transfers().bNCECabs || !m_window.itemEnabled(QStringLiteral("mnuNCE")) ||
            m_running != Running::None || m_link.transferBusy() || m_ms.link().bManComboRest ||
            m_ms.link().bLoadComboSyst;
 }
@@ -260,7 +260,7 @@ void BackupMenus::backupEntry(Kind kind)
         return;
     if (kind == Kind::Combo && (!m_ms.link().bUSBMemAccess || !m_transfer))
         return; // the entry is off on such a connection
-    transferLockout::lockOut(m_window, m_ms);
+    transferLockout::lockOut(m_window, m_link);
     whenGranted([this, kind] { startBackup(kind); });
 }
 
@@ -351,7 +351,7 @@ void BackupMenus::restoreEntry(Kind kind)
         return;
     if (kind == Kind::Combo && (!m_ms.link().bUSBMemAccess || !m_transfer))
         return;
-    transferLockout::lockOut(m_window, m_ms);
+    transferLockout::lockOut(m_window, m_link);
     whenGranted([this, kind] {
         if (kind == Kind::Combo)
             chooseComboFile();
@@ -375,21 +375,13 @@ void BackupMenus::confirmRestore(Kind kind)
     if (kind != Kind::System && !m_ms.link().bUSBMemAccess)
         suspendPolls();
     if (kind == Kind::Handheld && m_ms.link().bUSBMemAccess && m_ms.link().iSystemType == nce::SystemKind::DccTwin) {
-        m_ms.linkOwned().bHandRestore = true;
         if (m_transfer)
             m_transfer->sHandRestBuf = QString(200, QLatin1Char('0'));
     }
     chooseRestoreFile(kind);
 }
 
-void BackupMenus::suspendPolls()
-{
-    if (!m_ms.link().bPollSuspended && m_link.server()) {
-        m_link.server()->setNumberAIUs(0);
-        m_link.server()->setNumberCabs(0);
-        m_ms.linkOwned().bPollSuspended = true;
-    }
-}
+void BackupMenus::suspendPolls() { m_link.suspendPolls(); }
 
 void BackupMenus::chooseRestoreFile(Kind kind)
 {
@@ -402,7 +394,6 @@ void BackupMenus::chooseRestoreFile(Kind kind)
     req.defaultExt = QStringLiteral("mbk");
     const QString path = FileDialogs::openPath(m_window.widget(), req);
     if (path.isEmpty()) {
-        m_ms.linkOwned().bHandRestore = false;
         release();
         return;
     }
@@ -410,7 +401,6 @@ void BackupMenus::chooseRestoreFile(Kind kind)
 
     auto refuse = [this, kind](const QString &text, const QString &title) {
         m_window.messages().MsgBoxCentre(text, Msg::Exclamation, title);
-        m_ms.linkOwned().bHandRestore = false;
         release();
         if (kind != Kind::System && m_link.server())
             m_link.server()->setNCEMemAccess(false);
@@ -454,7 +444,9 @@ void BackupMenus::startRestore(Kind kind, const QString &text, std::uint32_t sta
         break;
     case Kind::Handheld:
         handOver(Running::HandRestore, kHandCaption, [&] {
-            return m_link.nceCabMemWrite({nce::MemArea::Cabs, start, end, text});
+            const bool twin = m_ms.link().bUSBMemAccess && m_ms.link().iSystemType == nce::SystemKind::DccTwin;
+            return m_link.nceCabMemWrite(
+                {nce::MemArea::Cabs, start, end, text, twin ? WritePurpose::TwinHandheld : WritePurpose::Restore});
         });
         break;
     case Kind::Combo:
@@ -490,8 +482,7 @@ void BackupMenus::chooseComboFile()
     }
     // The link's next full cycle finds the file again and restores it; the menus stay locked meanwhile.
     m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastComboFile"), path);
-    m_ms.linkOwned().bManComboRest = true;
-    m_ms.linkOwned().bComboRestored = false;
+    m_link.startComboRestore();
 }
 
 void BackupMenus::RestoreComboData(const QString &path)
@@ -556,8 +547,7 @@ bool BackupMenus::startComboRestore(const QString &text, std::uint32_t start, st
 void BackupMenus::comboRestoreOff(bool switchAutoOff)
 {
     const bool manual = m_ms.link().bManComboRest;
-    m_ms.linkOwned().bLoadComboSyst = false;
-    m_ms.linkOwned().bManComboRest = false;
+    m_link.endComboRestore();
     if (m_transfer)
         m_transfer->bComboLoadAuto = false;
     if (switchAutoOff) {
@@ -576,21 +566,18 @@ void BackupMenus::release()
 {
     m_window.widget().unsetCursor();
     m_link.giveBack(m_linkHold);
-    transferLockout::releaseMenus(m_window, m_ms);
+    transferLockout::releaseMenus(m_window, m_link);
     transferLockout::setOperateEntries(m_window, true);
     giveBackPolls();
 }
 
-void BackupMenus::giveBackPolls()
+void BackupMenus::reloadAfterRestore()
 {
-    if (!m_ms.link().bPollSuspended)
-        return;
-    if (m_link.server()) {
-        m_link.server()->setNumberAIUs(m_ms.cabs().iNumDetAIUs);
-        m_link.server()->setNumberCabs(m_ms.cabs().iNumDetCabs);
-    }
-    m_ms.linkOwned().bPollSuspended = false;
+    m_link.reloadConsists();
+    m_link.askCabRescan();
 }
+
+void BackupMenus::giveBackPolls() { m_link.givePollsBack(); }
 
 void BackupMenus::handOver(Running kind, const QString &caption, const std::function<bool()> &start, bool banner)
 {
@@ -611,8 +598,7 @@ void BackupMenus::startFailed()
     m_endWatch.stop();
     const Running was = m_running;
     m_running = Running::None;
-    m_ms.linkOwned().iNCEMemArea = nce::MemArea::Memory;
-    m_ms.linkOwned().bHandRestore = false;
+    m_link.resetTransferArea();
     frmWaitNCEData::unload(m_window.widget());
     if (was == Running::ComboRestore) {
         // A restore the user chose gives the menus back; the one after connecting lets the start-up go on.
@@ -641,19 +627,16 @@ void BackupMenus::ended(Running kind)
     switch (kind) {
     case Running::ConsistRestore:
         // The station's consists changed: they are read into the tables again.
-        m_ms.linkOwned().bLoadedCnst = false;
-        m_ms.linkOwned().bLoadNCECnst = true;
+        m_link.reloadConsists();
         break;
     case Running::HandRestore:
         // Every cab is scanned again.
-        m_ms.linkOwned().bUserNCECabScan = true;
         m_link.giveBack(m_linkHold);
-        m_ms.linkOwned().bNCECabRescan = true;
+        m_link.askCabRescan();
         break;
     case Running::ComboRestore:
         // Whatever the outcome, the start-up chain goes on and the banner goes.
-        m_ms.linkOwned().bLoadComboSyst = false;
-        m_ms.linkOwned().bManComboRest = false;
+        m_link.endComboRestore();
         if (m_transfer)
             m_transfer->bComboLoadAuto = false;
         if (auto *label = m_window.pbxCabScan()->findChild<QLabel *>(QStringLiteral("lblCabScan"));

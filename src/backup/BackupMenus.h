@@ -61,6 +61,8 @@ public:
     bool restoreComboNow(const QString &text, std::uint32_t start, std::uint32_t end);
     // The transfer lock-out given back (pointer, polls, menus), as after a refused restore.
     void release();
+    // After a combined restore: the station's consists and cabs are read again.
+    void reloadAfterRestore();
     // A window that took the link for a restore it hands to these menus: release() gives it back.
     void takeOverHold(PollGate::Hold hold) { m_linkHold = std::move(hold); }
 

@@ -204,7 +204,7 @@ void DiagnosticsMenu::mnuDiagClearEmSt_Click() { m_window.server().ClearEmStop()
 
 void DiagnosticsMenu::mnuDiagTrackPower_Click()
 {
-    m_ms.linkOwned().bTrackPowerOn = !m_ms.link().bTrackPowerOn;
+    m_link.setTrackPowerShown(!m_ms.link().bTrackPowerOn);
     m_window.setItemCaption(QStringLiteral("mnuDiagTrackPower"), m_ms.link().bTrackPowerOn
                                                                      ? QStringLiteral("Disable Track Power")
                                                                      : QStringLiteral("Enable Track Power"));

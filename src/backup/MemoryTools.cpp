@@ -86,8 +86,8 @@ void MemoryTools::takeLink(std::function<void()> next)
             return;
         }
         m_linkHold = std::move(hold);
-        transferLockout::lockOut(m_window, m_ms);
-        m_ms.linkOwned().iNCEMemArea = nce::MemArea::Memory;
+        transferLockout::lockOut(m_window, m_link);
+        m_link.resetTransferArea();
         next();
     });
 }
@@ -96,12 +96,8 @@ void MemoryTools::release()
 {
     m_window.widget().unsetCursor();
     m_link.giveBack(m_linkHold);
-    if (m_ms.link().bPollSuspended) {
-        m_window.server().setNumberAIUs(static_cast<qint16>(m_ms.cabs().iNumDetAIUs));
-        m_window.server().setNumberCabs(static_cast<qint16>(m_ms.cabs().iNumDetCabs));
-        m_ms.linkOwned().bPollSuspended = false;
-    }
-    transferLockout::releaseMenus(m_window, m_ms);
+    m_link.givePollsBack();
+    transferLockout::releaseMenus(m_window, m_link);
     transferLockout::setOperateEntries(m_window, true);
     m_window.widget().raise();
 }
@@ -249,7 +245,6 @@ void MemoryTools::memoryCancel()
     if (!m_memory)
         return;
     m_driver.run([](MemoryTransferEngine &e) { e.cancelMemoryWindow(); });
-    m_ms.linkOwned().bNCEBackup = false;
     m_memory->hide();
     m_memory->deleteLater();
     m_memory = nullptr;

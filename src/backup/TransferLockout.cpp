@@ -1,21 +1,22 @@
 #include "backup/TransferLockout.h"
 
 #include "core/MainMenus.h"
-#include "core/MorvaneState.h"
+#include "link/CommandServer.h"
+#include "link/LinkController.h"
 
 namespace transferLockout {
 
-void lockOut(MainMenus &menus, MorvaneState &state)
+void lockOut(MainMenus &menus, LinkController &link)
 {
     menus.setItemEnabled(QStringLiteral("mnuNCE"), false);
-    state.linkOwned().bNCEMenuOn = false;
+    link.setNCEMenuOn(false);
     setOperateEntries(menus, false);
 }
 
-void releaseMenus(MainMenus &menus, MorvaneState &state)
+void releaseMenus(MainMenus &menus, LinkController &link)
 {
     menus.setItemEnabled(QStringLiteral("mnuNCE"), true);
-    state.linkOwned().bNCEMenuOn = true;
+    link.setNCEMenuOn(true);
     menus.setItemEnabled(QStringLiteral("mnuRoute"), true);
     menus.setButtonEnabled(QStringLiteral("RouteMacroTable"), true);
     menus.setItemEnabled(QStringLiteral("mnuMimic"), true);

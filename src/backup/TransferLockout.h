@@ -2,15 +2,15 @@
 // refused or fails, so that no second transfer or operate window starts meanwhile.
 #pragma once
 
+class LinkController;
 class MainMenus;
-class MorvaneState;
 
 namespace transferLockout {
 
 // The NCE menu and the operate entries off.
-void lockOut(MainMenus &menus, MorvaneState &state);
+void lockOut(MainMenus &menus, LinkController &link);
 // The NCE, route and mimic menus back.
-void releaseMenus(MainMenus &menus, MorvaneState &state);
+void releaseMenus(MainMenus &menus, LinkController &link);
 void setOperateEntries(MainMenus &menus, bool enabled);
 
 } // namespace transferLockout

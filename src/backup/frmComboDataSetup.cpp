@@ -228,7 +228,7 @@ void frmComboDataSetup::cmdRestoreNow_Click()
         ask(QStringLiteral("NCE Command Station Not Connected  "), QStringLiteral("Connection Error"));
         return;
     }
-    transferLockout::lockOut(m_window, m_ms);
+    transferLockout::lockOut(m_window, m_link);
     m_lockedOut = true;
     // The file restored is the one selected here, whatever the link's start-up chose.
     const QString path = m_file;
@@ -257,10 +257,7 @@ void frmComboDataSetup::cmdRestoreNow_Click()
             if (!self)
                 return;
             // The station's consists and cabs are read again; the menus come back whatever the outcome.
-            self->m_ms.linkOwned().bLoadedCnst = false;
-            self->m_ms.linkOwned().bLoadNCECnst = true;
-            self->m_ms.linkOwned().bUserNCECabScan = true;
-            self->m_ms.linkOwned().bNCECabRescan = true;
+            self->m_backups.reloadAfterRestore();
             self->m_backups.release();
             self->finish();
         });

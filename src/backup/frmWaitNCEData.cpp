@@ -1,7 +1,6 @@
 #include "backup/frmWaitNCEData.h"
 
 #include "core/MorvaneState.h"
-#include "core/MainWindowHost.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -20,13 +19,6 @@ constexpr int kTwips = 15;
 // Room the title bar takes beside its caption: the window's icon and its buttons.
 constexpr int kTitleBarAllowance = 120;
 const char *const kName = "frmWaitNCEData";
-
-// The program tells by this flag that a transfer shows its wait window over the main window.
-void markOpen(QWidget &owner, bool open)
-{
-    if (auto *main = dynamic_cast<MainWindowHost *>(&owner))
-        main->state().linkOwned().bWaitNCEDataOpen = open;
-}
 
 } // namespace
 
@@ -94,7 +86,6 @@ frmWaitNCEData *frmWaitNCEData::load(QWidget &owner, const QString &caption, boo
     w->setWindowTitle(caption);
     w->fitCaption();
     owner.setCursor(Qt::WaitCursor);
-    markOpen(owner, true);
     w->show();
     // Centred on its owner.
     w->move(owner.geometry().center() - w->rect().center());
@@ -116,7 +107,6 @@ void frmWaitNCEData::unload(QWidget &owner)
     // Gone at once: the engines unload it from their own steps, never from inside the window.
     std::unique_ptr<frmWaitNCEData> gone(w);
     owner.unsetCursor();
-    markOpen(owner, false);
 }
 
 void frmWaitNCEData::setProgress(double percent) { m_progress->setValue(qBound(0, qRound(percent), 100)); }

@@ -50,8 +50,8 @@ int EmergencyStop::queueStopRound()
             m_state.queue.QueueEmStopCommand(stopCommand(hi, lo)).queued)
             ++queued;
     };
-    for (int i = 0; i < m_state.cabs().iNumDetCabs && i < 64; ++i) {
-        const int cab = m_state.cabs().DetCabList[static_cast<size_t>(i)];
+    for (int i = 0; i < m_state.transfers().iNumDetCabs && i < 64; ++i) {
+        const int cab = m_state.transfers().DetCabList[static_cast<size_t>(i)];
         if (cab == 1)
             queueCab(0);
         queueCab(cab);

@@ -37,5 +37,6 @@ void MorvaneState::resetTables()
 
     m_cveditor = CvEditorFlags{};
     m_link = ConnectionState{};
+    m_transfers = TransferFlags{};
     m_startup.reset();
 }

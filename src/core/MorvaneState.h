@@ -28,6 +28,7 @@
 #include "nce/MemoryMap.h"
 #include "platform/DayClock.h"
 #include "transfer/ConsistTables.h"
+#include "transfer/TransferFlags.h"
 
 #include <QByteArray>
 #include <QString>
@@ -95,6 +96,9 @@ public:
     // The memory transfers: the consists read from the station.
     const ConsistTables &consists() const { return m_consists; }
     ConsistTables &consistsOwned() { return m_consists; }
+    // The memory transfers: what the transfer in flight and the scan's batches are doing.
+    const TransferFlags &transfers() const { return m_transfers; }
+    TransferFlags &transfersOwned() { return m_transfers; }
     // The CV editor: copied CVs, backup options, programming track in use.
     const CvEditorFlags &cveditor() const { return m_cveditor; }
     CvEditorFlags &cveditorOwned() { return m_cveditor; }
@@ -113,6 +117,7 @@ private:
     BlockTables m_blocks;
     AiuTables m_aiu;
     ConsistTables m_consists;
+    TransferFlags m_transfers;
     CvEditorFlags m_cveditor;
     StartupFlags m_startup;
 };

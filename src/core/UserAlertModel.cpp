@@ -100,8 +100,8 @@ void UserAlertModel::resume()
     m_state.linkOwned().bEmStopActive = false;
     m_host.setTrackPowerMenuCaption(kDisablePower);
     m_host.trackPower(true);
-    m_host.setNumberAIUs(m_state.cabs().iNumDetAIUs);
-    m_host.setNumberCabs(m_state.cabs().iNumDetCabs);
+    m_host.setNumberAIUs(m_state.transfers().iNumDetAIUs);
+    m_host.setNumberCabs(m_state.transfers().iNumDetCabs);
     m_state.linkOwned().bPollSuspended = false;
     unload();
     m_host.raiseMainWindow();

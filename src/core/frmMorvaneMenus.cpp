@@ -158,7 +158,6 @@ void frmMorvane::applyStartupMenuState()
     setItemEnabled(QStringLiteral("mnuFileAIUAlloc"), true);
     setItemEnabled(QStringLiteral("mnuFileMimicLoad"), true);
 
-    m_state.linkOwned().iNCEMemArea = nce::MemArea::Memory;
     m_state.linkOwned().bDiagnostics = false;
     setItemChecked(QStringLiteral("mnuDiagStartLog"), true);
     m_state.linkOwned().bTrackPowerOn = true;

@@ -1,5 +1,6 @@
 #include "link/AiuReport.h"
 #include "link/CabTables.h"
+#include "transfer/TransferFlags.h"
 
 #include "link/AiuLayout.h"
 
@@ -135,10 +136,10 @@ AiuReportEffects applyAiuReport(const AiuReport &report, AiuLayout &layout)
     return fx;
 }
 
-void clearAiuReportMarks(CabTables &cabs)
+void clearAiuReportMarks(CabTables &cabs, const TransferFlags &found)
 {
-    for (int i = 0; i < cabs.iNumDetAIUs && i < int(cabs.DetAIUList.size()); ++i) {
-        clsNCECab &record = cabs.CabList[size_t(cabs.DetAIUList[size_t(i)] & 63)];
+    for (int i = 0; i < found.iNumDetAIUs && i < int(found.DetAIUList.size()); ++i) {
+        clsNCECab &record = cabs.CabList[size_t(found.DetAIUList[size_t(i)] & 63)];
         QString text = record.Loco(1);
         if (text.size() >= 28) {
             text.replace(26, 2, QStringLiteral("00"));

@@ -28,6 +28,7 @@ struct AiuReportEffects {
 AiuReportEffects applyAiuReport(const AiuReport &report, AiuLayout &layout);
 
 struct CabTables;
-// Clears the "reported" mark of every detected AIU's record, so that its next report, forced or not, applies
-// every input again (after a new allocation or mimic set).
-void clearAiuReportMarks(CabTables &cabs);
+struct TransferFlags;
+// Clears the "reported" mark of every detected AIU's record (the AIUs the scan found), so that its next report,
+// forced or not, applies every input again (after a new allocation or mimic set).
+void clearAiuReportMarks(CabTables &cabs, const TransferFlags &found);

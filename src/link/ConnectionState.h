@@ -1,6 +1,7 @@
-// The connection to the command station as the program sees it, and the flags and counters of the link's tick
-// and of the memory transfers it drives. The link writes them (through `MorvaneState::linkOwned()`); every
-// other module reads them through `MorvaneState::link()`.
+// The connection to the command station as the program sees it, and the flags and counters of the link's tick,
+// its scans and the start-up loads it drives (what the transfers themselves are doing is `TransferFlags`). The
+// link writes them (through `MorvaneState::linkOwned()`); every other module reads them through
+// `MorvaneState::link()` and asks the link (`LinkController`, `TransferLink`) for a change.
 #pragma once
 
 #include "nce/MemoryMap.h"
@@ -17,21 +18,14 @@ struct ConnectionState {
     QString sSystemName = QStringLiteral("No System Found"), sNCEVersion = QStringLiteral("=====");
     bool bNCEStarted = false, bPortConnected = false;
     bool bTrackPowerOn = true;
-    bool bEmStopActive = false, bEmStopFailed = false, bWaitNCEDataOpen = false, bConnectMsgOpen = false;
+    bool bEmStopActive = false, bEmStopFailed = false, bConnectMsgOpen = false;
     bool bPollSuspended = false, bCabScanStarted = false, bItemAllocCleared = false, bComboRestored = false;
-    bool bHandRestore = false, bMonitorScan = false, bSysScanWait = false;
+    bool bMonitorScan = false, bSysScanWait = false;
 
-    // ---- The link's tick and the transfers it drives ----------------------------------------------------------
-    int iPollCount = 0, iLinkCount = 0, iCmndCount = 0, iCabDataIndex = 0, iCabReadStep = 1;
-    nce::MemArea iNCEMemArea = nce::MemArea::Memory;
+    // ---- The link's tick, its scans and the start-up loads it drives -----------------------------------------
+    int iLinkCount = 0, iCmndCount = 0;
     bool bNCECabRescan = true, bUserNCECabScan = true;
-    bool bCabScanDone = false, bCabDataRead = false, bNCECabs = false;
-    bool bDCCTwinRead = false, bLocoReadRaw = false, bSysDataRefresh = false, bNCEAIURead = false, bAIUReload = false;
-    bool bAIURefresh = false, bCabDeAlloc = false, bShutDown = false, bDiagnostics = false;
-    bool bNCEView = false, bNCETurns = false, bNCEBackup = false;
-    bool bNCERestore = false, bMacroRest = false;
-    bool bLoadComboSyst = false, bManComboRest = false, bLoadNCECnst = false, bLoadedCnst = false, bTurnOnly = false,
-         bLoadedTurn = false;
-    bool bWaitCmdReply = false;
+    bool bCabDeAlloc = false, bShutDown = false, bDiagnostics = false;
+    bool bLoadComboSyst = false, bManComboRest = false, bLoadNCECnst = false, bLoadedCnst = false;
     bool bAIUReportForced = false;
 };

@@ -37,3 +37,23 @@ void EngineTransfers::startScanStep()
 void EngineTransfers::onReply(const QString &hex, quint32 id) { m_driver.onNCEResponse(hex, id); }
 
 bool EngineTransfers::busy() const { return m_driver.engine().busy(); }
+
+void EngineTransfers::endScanBatch(bool cabsToo) { m_driver.engine().endScanBatch(cabsToo); }
+
+void EngineTransfers::startScanPass() { m_driver.engine().startScanPass(); }
+
+void EngineTransfers::scanFromFirstPage(bool usb) { m_driver.engine().scanFromFirstPage(usb); }
+
+void EngineTransfers::serialScanReset() { m_driver.engine().serialScanReset(); }
+
+void EngineTransfers::forgetTwinRead() { m_driver.engine().forgetTwinRead(); }
+
+void EngineTransfers::resetScan() { m_driver.engine().resetScan(); }
+
+void EngineTransfers::resetIdle() { m_driver.engine().resetIdle(); }
+
+void EngineTransfers::setTurnoutsOnly(bool only) { m_driver.engine().setTurnoutsOnly(only); }
+
+void EngineTransfers::prepareTurnoutRead() { m_driver.engine().prepareTurnoutRead(); }
+
+void EngineTransfers::resetArea() { m_driver.engine().resetArea(); }

@@ -18,6 +18,16 @@ public:
     void startScanStep() override;
     void onReply(const QString &hex, quint32 id) override;
     bool busy() const override;
+    void endScanBatch(bool cabsToo) override;
+    void startScanPass() override;
+    void scanFromFirstPage(bool usb) override;
+    void serialScanReset() override;
+    void forgetTwinRead() override;
+    void resetScan() override;
+    void resetIdle() override;
+    void setTurnoutsOnly(bool only) override;
+    void prepareTurnoutRead() override;
+    void resetArea() override;
 
 private:
     TransferDriver &m_driver;

@@ -203,7 +203,7 @@ void LinkController::operateStep()
 {
     m_phase = Phase::Running;
     OperateBuffer &ob = m_ms.opBuff;
-    if (m_ms.link().bConnected && m_server && ob.bOpCmndPending && m_ms.link().bNCERestore &&
+    if (m_ms.link().bConnected && m_server && ob.bOpCmndPending && m_ms.transfers().bNCERestore &&
         m_ms.link().bUSBMemAccess) {
         // A write behind the USB interface points at its memory once, then writes byte after byte: nothing
         // may come between. The panels' commands wait in their slots until it ends.
@@ -242,9 +242,9 @@ void LinkController::afterOperate()
     ++m_ms.linkOwned().iCmndCount;
     if ((m_ms.link().iCmndCount == 5 || m_ms.link().iCmndCount == 10) && m_ms.link().bMonitorScan && m_server) {
         QString text = QStringLiteral("Cab-- AIU--");
-        if (m_ms.cabs().iCabScanCount != 0)
+        if (m_ms.transfers().iCabScanCount != 0)
             text.replace(3, 2, pad(m_server->nextCab(), 2));
-        if (m_ms.cabs().iNumDetAIUs != 0)
+        if (m_ms.transfers().iNumDetAIUs != 0)
             text.replace(9, 2, pad(m_server->nextAIU(), 2));
         emit scanMonitorText(text);
     }

@@ -101,6 +101,22 @@ public:
     // Emergency stop in force: an operate wait ends at once.
     void setEmergencyStopActive(bool active);
 
+    // What the menus and windows ask of the link's own state.
+    // The server's polls stop while a transfer is set up (once), or run again if they were stopped.
+    void suspendPolls();
+    void givePollsBack();
+    // Every cab is scanned again on a later cycle.
+    void askCabRescan();
+    // The station's consists changed: they are read into the tables again.
+    void reloadConsists();
+    // A combined restore the user chose runs on the link's next full cycle; one (chosen or automatic) ended.
+    void startComboRestore();
+    void endComboRestore();
+    // The NCE menu may be used (false while a window or transfer has it locked).
+    void setNCEMenuOn(bool on);
+    // Track power as the program shows it.
+    void setTrackPowerShown(bool on);
+
     // The system panel as a transfer shows it (the scan lamps and their tips); the link's own changes of the
     // panel come later and replace it.
     void setSystemPanel(const QString &picture, const QString &tip);
@@ -125,6 +141,9 @@ public:
     // Memory transfer starts. The start waits, bounded, for the server's memory access and polls to be free;
     // `transferFailed` reports a start that could not be made. False: no usable link or no engines.
     bool nceMemoryRead(const ReadRequest &request);
+    // A read of the turnout states alone (the serial PowerPro): `transfers().bTurnOnly` stays set until it has
+    // ended, and `transfers().bLoadedTurn` tells whether the states came.
+    bool nceTurnoutStateRead();
     // A read of the macro area: a retrieve into the macro window from table macro `firstMacro` on, or a backup
     // saved under `backupName`.
     bool nceMacroRead(const ReadRequest &request, bool retrieve, int firstMacro, const QString &backupName);
@@ -133,6 +152,8 @@ public:
     bool nceMemoryWrite(const WriteRequest &request);
     // The hand-held restore: cab pages start..end written from the backup text.
     bool nceCabMemWrite(const WriteRequest &request);
+    // The memory area of the transfers goes back to the whole memory (a menu's transfer ended or never began).
+    void resetTransferArea();
     bool transferBusy() const { return m_starting || (m_transfers && m_transfers->busy()); }
 
     const LinkState &state() const { return m_st; }

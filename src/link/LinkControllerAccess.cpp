@@ -25,10 +25,10 @@ using namespace linktext;
 void LinkController::grantExclusiveAccess()
 {
     if (!m_ms.pollGate.grantRequested() ||
-        !(m_ms.link().iPollCount == 0 || !m_ms.link().bConnected || m_ms.link().bNCEUSB))
+        !(m_ms.transfers().iPollCount == 0 || !m_ms.link().bConnected || m_ms.link().bNCEUSB))
         return;
-    m_ms.linkOwned().iPollCount = 0;
-    m_ms.linkOwned().bNCECabs = false;
+    if (m_transfers)
+        m_transfers->endScanBatch(true);
     setEnabled({"mnuViewRefresh", "mnuFileComboData"}, false);
     if (m_menus)
         m_menus->setButtonEnabled(QStringLiteral("Refresh"), false);
@@ -124,6 +124,62 @@ bool LinkController::nceMemoryRead(const ReadRequest &request)
     return startTransfer([this, request] { m_transfers->startMemoryRead(request); });
 }
 
+void LinkController::suspendPolls()
+{
+    if (!m_ms.link().bPollSuspended && m_server) {
+        m_server->setNumberAIUs(0);
+        m_server->setNumberCabs(0);
+        m_ms.linkOwned().bPollSuspended = true;
+    }
+}
+
+void LinkController::givePollsBack()
+{
+    if (m_ms.link().bPollSuspended)
+        restorePolls();
+}
+
+void LinkController::askCabRescan() { m_ms.linkOwned().bNCECabRescan = m_ms.linkOwned().bUserNCECabScan = true; }
+
+void LinkController::reloadConsists()
+{
+    m_ms.linkOwned().bLoadedCnst = false;
+    m_ms.linkOwned().bLoadNCECnst = true;
+}
+
+void LinkController::startComboRestore()
+{
+    m_ms.linkOwned().bManComboRest = true;
+    m_ms.linkOwned().bComboRestored = false;
+}
+
+void LinkController::endComboRestore()
+{
+    m_ms.linkOwned().bLoadComboSyst = false;
+    m_ms.linkOwned().bManComboRest = false;
+}
+
+void LinkController::setNCEMenuOn(bool on) { m_ms.linkOwned().bNCEMenuOn = on; }
+
+void LinkController::setTrackPowerShown(bool on) { m_ms.linkOwned().bTrackPowerOn = on; }
+
+void LinkController::resetTransferArea()
+{
+    if (m_transfers)
+        m_transfers->resetArea();
+}
+
+bool LinkController::nceTurnoutStateRead()
+{
+    if (m_transfers)
+        m_transfers->prepareTurnoutRead();
+    if (nceMemoryRead({nce::MemArea::Memory, nce::kTurnoutStateStart, nce::kTurnoutStateEnd, ReadPurpose::Turnouts}))
+        return true;
+    if (m_transfers)
+        m_transfers->setTurnoutsOnly(false);
+    return false;
+}
+
 bool LinkController::nceMacroRead(const ReadRequest &request, bool retrieve, int firstMacro, const QString &backupName)
 {
     return startTransfer([this, request, retrieve, firstMacro, backupName] {
@@ -170,7 +226,8 @@ void LinkController::whenServerFree(std::function<void()> start, int retriesLeft
     if (m_server->nceMemAccess() || m_server->cabAIUPollActive()) {
         if (retriesLeft <= 0) {
             m_starting = false;
-            m_ms.linkOwned().bTurnOnly = false;
+            if (m_transfers)
+                m_transfers->setTurnoutsOnly(false);
             m_ms.linkOwned().bLoadNCECnst = false;
             m_ms.pollGate.releaseTransfer();
             emit transferFailed(kTransferError, QStringLiteral("The command station's memory could not be reached   "));
@@ -189,8 +246,8 @@ void LinkController::whenServerFree(std::function<void()> start, int retriesLeft
 void LinkController::restorePolls()
 {
     if (m_server) {
-        m_server->setNumberAIUs(m_ms.cabs().iNumDetAIUs);
-        m_server->setNumberCabs(m_ms.cabs().iNumDetCabs);
+        m_server->setNumberAIUs(m_ms.transfers().iNumDetAIUs);
+        m_server->setNumberCabs(m_ms.transfers().iNumDetCabs);
     }
     m_ms.linkOwned().bPollSuspended = false;
 }

@@ -224,8 +224,8 @@ void LinkController::stationActive()
     const QString sel = m_st.selSystem;
     QString label;
     if (!m_ms.link().bNCEUSB) {
-        m_ms.cabsOwned().byNextCabPage = nce::kFirstScanPage;
-        m_ms.linkOwned().iPollCount = 0;
+        if (m_transfers)
+            m_transfers->serialScanReset();
         releaseStrayHolds();
         m_ms.linkOwned().sNCEVersion = m_st.nceSoftVer;
         m_host.setSetting(QStringLiteral("Start/NCEVern"), QStringLiteral("-----"));
@@ -542,23 +542,13 @@ void LinkController::prepareConnect()
     m_ms.opBuff.dropAll();
     m_ms.opBuff.iOpBuffIndex = 0;
 
-    m_ms.cabsOwned().CabScanPages.fill(0);
-    m_ms.cabsOwned().DetCabList.fill(0);
-    m_ms.cabsOwned().DetAIUList.fill(0);
-    m_ms.cabsOwned().iNumDetCabs = m_ms.cabsOwned().iNumDetAIUs = 0;
-    m_ms.cabsOwned().byNextCabPage = nce::kFirstScanPage;
-    m_ms.linkOwned().iPollCount = 0;
+    if (m_transfers)
+        m_transfers->resetScan();
     releaseStrayHolds();
-    m_ms.cabsOwned().iCabScanCount = 0;
-    m_ms.linkOwned().iCabDataIndex = 0;
-    m_ms.linkOwned().iCabReadStep = 1;
-    m_ms.linkOwned().bCabScanDone = m_ms.linkOwned().bCabDataRead = false;
     m_ms.linkOwned().bNCECabRescan = m_ms.linkOwned().bUserNCECabScan = true;
-    m_ms.linkOwned().bNCECabs = false;
     m_ms.linkOwned().bCabScanStarted = false;
     m_ms.linkOwned().bItemAllocCleared = false;
     m_ms.linkOwned().bAIUReportForced = false;
-    m_ms.linkOwned().bDCCTwinRead = false;
     m_ms.linkOwned().bPollSuspended = false;
     m_scanTurnoutsRead = false;
     m_host.resetCabRecords();
@@ -566,13 +556,9 @@ void LinkController::prepareConnect()
     // No transfer is asked for any more; the programming track is free. A transfer the engine is running keeps
     // its flags: its watchdog ends it, tells the window that asked and clears them itself.
     if (!(m_transfers && m_transfers->busy())) {
-        m_ms.linkOwned().iNCEMemArea = nce::MemArea::Memory;
-        m_ms.linkOwned().bNCEView = m_ms.linkOwned().bNCETurns = m_ms.linkOwned().bNCEBackup = false;
-        m_ms.linkOwned().bNCERestore = m_ms.linkOwned().bMacroRest = m_ms.linkOwned().bHandRestore =
-            m_ms.linkOwned().bLocoReadRaw = m_ms.linkOwned().bSysDataRefresh = false;
-        m_ms.linkOwned().bNCEAIURead = m_ms.linkOwned().bAIUReload = m_ms.linkOwned().bAIURefresh =
-            m_ms.linkOwned().bCabDeAlloc = false;
-        m_ms.linkOwned().bTurnOnly = m_ms.linkOwned().bLoadedTurn = false;
+        if (m_transfers)
+            m_transfers->resetIdle();
+        m_ms.linkOwned().bCabDeAlloc = false;
     }
 
     // The switches the user may have changed since start-up are read again: the link's own here, the item

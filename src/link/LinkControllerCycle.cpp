@@ -119,7 +119,7 @@ bool LinkController::earlyBranches()
         m_ms.linkOwned().bLoadComboSyst = false;
     }
     if (m_ms.link().bLoadComboSyst) {
-        if (!m_ms.link().bCabScanDone && m_ms.link().iPollCount == 0) {
+        if (!m_ms.transfers().bCabScanDone && m_ms.transfers().iPollCount == 0) {
             if (!m_transfers) {
                 // Nothing could carry the scan or the restore on: give the automatic restore up.
                 m_ms.linkOwned().bLoadComboSyst = false;
@@ -129,7 +129,7 @@ bool LinkController::earlyBranches()
             log(QStringLiteral("LinkOutput LoadCombo"));
             return true;
         }
-        if (!m_ms.link().bComboRestored && m_ms.link().bCabScanDone) {
+        if (!m_ms.link().bComboRestored && m_ms.transfers().bCabScanDone) {
             const QString path =
                 m_host.setting(QStringLiteral("Main/LastComboFile"), QStringLiteral("None")).toString();
             if (!m_host.fileExists(path)) {
@@ -167,7 +167,8 @@ bool LinkController::earlyBranches()
             } else if (m_ms.link().bNCEUSB) {
                 m_ms.linkOwned().bLoadNCECnst = false;
             } else {
-                m_ms.linkOwned().bTurnOnly = false;
+                if (m_transfers)
+                    m_transfers->setTurnoutsOnly(false);
                 m_host.showTransferWait(kConsistWaitCaption);
                 if (!nceMemoryRead({nce::MemArea::Memory, nce::kTurnoutStateStart, nce::kTurnoutStateEnd,
                                     ReadPurpose::Turnouts})) {
@@ -204,14 +205,14 @@ void LinkController::scanBranches()
 {
     // Scans are carried on reply by reply by the transfer engines; without them none is started.
     const bool usb = m_ms.link().bNCEUSB;
-    if (!m_transfers || !m_ms.pollGate.pollsMayRun() || m_ms.link().iPollCount != 0 || transferBusy())
+    if (!m_transfers || !m_ms.pollGate.pollsMayRun() || m_ms.transfers().iPollCount != 0 || transferBusy())
         return;
     if (m_ms.link().bNCECabRescan && (m_ms.startup().bCabStatusAuto || m_ms.link().bUserNCECabScan) &&
         m_ms.iOpenEditors == 0 && m_ms.iOperateCount == 0) {
         if (!usb && !m_scanTurnoutsRead && !m_ms.opBuff.anyPanelSlotInUse()) {
             // The turnout states are read first; the scan starts on a later cycle once that read has ended.
             m_scanTurnoutsRead = true;
-            m_ms.linkOwned().bTurnOnly = true;
+            m_transfers->setTurnoutsOnly(true);
             if (nceMemoryRead(
                     {nce::MemArea::Memory, nce::kTurnoutStateStart, nce::kTurnoutStateEnd, ReadPurpose::Turnouts}))
                 return;
@@ -221,7 +222,7 @@ void LinkController::scanBranches()
             m_host.refreshItemList();
         scanStart(usb);
     }
-    if (!m_ms.link().bCabDataRead)
+    if (!m_ms.transfers().bCabDataRead)
         nextBatch(usb, true);
     else
         scanEnd(usb);
@@ -275,14 +276,11 @@ void LinkController::unconnectedMenus()
 void LinkController::scanStart(bool usb)
 {
     m_scanTurnoutsRead = false;
-    m_ms.linkOwned().bCabScanDone = false;
-    m_ms.linkOwned().bCabDataRead = false;
+    m_transfers->startScanPass();
     m_ms.linkOwned().bAIUReportForced = false;
     m_ms.linkOwned().bCabScanStarted = false;
     emit scanActive(true);
     m_server->setNumberCabs(0);
-    m_ms.cabsOwned().CabScanPages.fill(0);
-    m_ms.cabsOwned().DetAIUList.fill(0);
     m_host.resetCabRecords();
     // Once per scan; while the mark stays set the engines look up no long address to release it again.
     if (!m_ms.link().bItemAllocCleared) {
@@ -290,12 +288,7 @@ void LinkController::scanStart(bool usb)
         m_ms.linkOwned().bItemAllocCleared = true;
     }
     m_st.systemPicture = QStringLiteral("imgUSBRed");
-    m_ms.cabsOwned().CabScanPages[0] = 0x8A;
-    m_ms.cabsOwned().iCabScanCount = 1;
-    m_ms.linkOwned().iCabDataIndex = 0;
-    m_ms.cabsOwned().byNextCabPage = usb ? nce::kFirstUsbScanPage : nce::kFirstScanPage;
-    m_ms.cabsOwned().iNumDetAIUs = 0;
-    m_ms.cabsOwned().iNumDetCabs = 0;
+    m_transfers->scanFromFirstPage(usb);
     m_ms.linkOwned().bUserNCECabScan = false;
     m_ms.linkOwned().bNCECabRescan = false;
     m_ms.linkOwned().iLinkCount = 0;
@@ -313,31 +306,31 @@ void LinkController::scanEnd(bool usb)
 {
     m_ms.linkOwned().bItemAllocCleared = false;
     if (usb)
-        m_ms.linkOwned().bDCCTwinRead = false;
+        m_transfers->forgetTwinRead();
     emit scanActive(false);
     if (!m_ms.items().bItemUpdating)
         m_host.enableListView();
-    if (m_ms.cabs().iNumDetAIUs != 0 && !m_ms.link().bAIUReportForced) {
-        for (int i = 0; i < m_ms.cabs().iNumDetAIUs && i < 64; ++i)
-            m_server->setDetectedAIU(i, m_ms.cabs().DetAIUList[i]);
-        m_server->setNumberAIUs(m_ms.cabs().iNumDetAIUs);
-        m_server->setForceAIUReport(2 * m_ms.cabs().iNumDetAIUs);
+    if (m_ms.transfers().iNumDetAIUs != 0 && !m_ms.link().bAIUReportForced) {
+        for (int i = 0; i < m_ms.transfers().iNumDetAIUs && i < 64; ++i)
+            m_server->setDetectedAIU(i, m_ms.transfers().DetAIUList[i]);
+        m_server->setNumberAIUs(m_ms.transfers().iNumDetAIUs);
+        m_server->setForceAIUReport(2 * m_ms.transfers().iNumDetAIUs);
         m_ms.linkOwned().bAIUReportForced = true;
     }
-    if (m_ms.cabs().iCabScanCount != 0 && !m_ms.link().bCabScanStarted) {
-        for (int m = 0; m < m_ms.cabs().iNumDetCabs && m < 64; ++m) {
-            const int c = m_ms.cabs().DetCabList[m];
+    if (m_ms.transfers().iCabScanCount != 0 && !m_ms.link().bCabScanStarted) {
+        for (int m = 0; m < m_ms.transfers().iNumDetCabs && m < 64; ++m) {
+            const int c = m_ms.transfers().DetCabList[m];
             m_server->setDetectedCab(m, static_cast<quint8>(c));
             QString status = m_host.cabLoco0(c);
             if (usb)
                 status = c == 1 ? m_host.cabLoco0(0).left(32) + m_host.cabLoco0(1).left(32) : status.left(12);
             m_server->setStatusCab(m, status);
         }
-        m_server->setNumberCabs(m_ms.cabs().iNumDetCabs);
+        m_server->setNumberCabs(m_ms.transfers().iNumDetCabs);
         m_server->setSystemTypeID(nce::toInt(m_ms.link().iSystemType));
         m_ms.linkOwned().bCabScanStarted = true;
     }
-    const bool anything = m_ms.cabs().iCabScanCount != 0 || m_ms.cabs().iNumDetAIUs != 0;
+    const bool anything = m_ms.transfers().iCabScanCount != 0 || m_ms.transfers().iNumDetAIUs != 0;
     setEnabled({"mnuViewMonitor"}, anything);
     if (!anything && m_menus)
         m_menus->setItemChecked(QStringLiteral("mnuViewMonitor"), false);

@@ -75,7 +75,8 @@ void LinkController::onCabChanged(const QString &s)
 void LinkController::onEmergencyStop(int state)
 {
     if (state == 0) {
-        m_ms.linkOwned().iPollCount = 0;
+        if (m_transfers)
+            m_transfers->endScanBatch(false);
         m_ms.pollGate.releaseCarried(PollGate::Carrier::EmergencyStop);
         emit emergencyStopCleared();
         return;
@@ -130,10 +131,11 @@ void LinkController::onReceived(const QString &data)
         text += data.mid(line * 48, 48) + (line < 3 ? QStringLiteral("\n") : QStringLiteral("00\n"));
     text += QStringLiteral("\n");
     text += QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8   %9")
-                .arg(QString::number(m_ms.link().iLinkCount, 16).toUpper(), pad(m_ms.link().iPollCount, 2),
-                     hex2(m_ms.cabs().byNextCabPage), pad(m_ms.link().iCabReadStep, 2),
-                     pad(m_ms.link().iCabDataIndex, 2), hex2(m_ms.cabs().CabScanPages[m_ms.link().iCabDataIndex & 63]),
-                     hex2(m_ms.link().bCabScanDone ? 0xFF : 0), hex2(m_ms.link().bCabDataRead ? 0xFF : 0))
+                .arg(QString::number(m_ms.link().iLinkCount, 16).toUpper(), pad(m_ms.transfers().iPollCount, 2),
+                     hex2(m_ms.transfers().byNextCabPage), pad(m_ms.transfers().iCabReadStep, 2),
+                     pad(m_ms.transfers().iCabDataIndex, 2),
+                     hex2(m_ms.transfers().CabScanPages[m_ms.transfers().iCabDataIndex & 63]),
+                     hex2(m_ms.transfers().bCabScanDone ? 0xFF : 0), hex2(m_ms.transfers().bCabDataRead ? 0xFF : 0))
                 .arg(m_ms.startup().iStartupGrace);
     emit usbStatusText(text);
 }

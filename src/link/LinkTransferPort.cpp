@@ -32,3 +32,40 @@ QString LinkTransferPort::setting(const QString &key, const QString &fallback) c
 void LinkTransferPort::setSetting(const QString &key, const QString &value) { m_host.setSetting(key, value); }
 
 void LinkTransferPort::trace(const QString &line) { m_ms.log.trace(line); }
+
+void LinkTransferPort::setPollSuspended(bool suspended) { m_ms.linkOwned().bPollSuspended = suspended; }
+
+void LinkTransferPort::setNCEMenuOn(bool on) { m_ms.linkOwned().bNCEMenuOn = on; }
+
+void LinkTransferPort::linkLost(bool systemLost)
+{
+    m_ms.linkOwned().bConnected = false;
+    if (systemLost)
+        m_ms.linkOwned().bSystemFound = false;
+}
+
+void LinkTransferPort::systemIdentified(nce::SystemKind kind, const QString &name)
+{
+    m_ms.linkOwned().iSystemType = kind;
+    m_ms.linkOwned().sSystemName = name;
+}
+
+void LinkTransferPort::versionRead(const QString &version) { m_ms.linkOwned().sNCEVersion = version; }
+
+void LinkTransferPort::askCabRescan() { m_ms.linkOwned().bNCECabRescan = m_ms.linkOwned().bUserNCECabScan = true; }
+
+void LinkTransferPort::startReadsDone() { m_ms.startupOwned().bStartReadsDone = true; }
+
+void LinkTransferPort::consistLoadBegun() { m_ms.linkOwned().bLoadedCnst = true; }
+
+void LinkTransferPort::consistLoadEnded() { m_ms.linkOwned().bLoadNCECnst = false; }
+
+void LinkTransferPort::comboLoadEnded() { m_ms.linkOwned().bLoadComboSyst = false; }
+
+void LinkTransferPort::comboRestoreEnded()
+{
+    m_ms.linkOwned().bManComboRest = false;
+    m_ms.linkOwned().bLoadedCnst = false;
+    m_ms.linkOwned().bLoadNCECnst = true;
+    askCabRescan();
+}

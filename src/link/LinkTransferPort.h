@@ -23,6 +23,17 @@ public:
     QString setting(const QString &key, const QString &fallback) const override;
     void setSetting(const QString &key, const QString &value) override;
     void trace(const QString &line) override;
+    void setPollSuspended(bool suspended) override;
+    void setNCEMenuOn(bool on) override;
+    void linkLost(bool systemLost) override;
+    void systemIdentified(nce::SystemKind kind, const QString &name) override;
+    void versionRead(const QString &version) override;
+    void askCabRescan() override;
+    void startReadsDone() override;
+    void consistLoadBegun() override;
+    void consistLoadEnded() override;
+    void comboLoadEnded() override;
+    void comboRestoreEnded() override;
 
 private:
     MorvaneState &m_ms;

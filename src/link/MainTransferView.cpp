@@ -16,7 +16,7 @@ void MainTransferView::setBusy(bool busy)
         m_window.widget().unsetCursor();
 }
 
-void MainTransferView::releaseInterface() { transferLockout::releaseMenus(m_window, m_window.state()); }
+void MainTransferView::releaseInterface() { transferLockout::releaseMenus(m_window, m_link); }
 
 void MainTransferView::setOperateEnabled(bool on) { transferLockout::setOperateEntries(m_window, on); }
 

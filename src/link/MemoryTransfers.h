@@ -32,4 +32,26 @@ public:
     virtual void onReply(const QString &hex, quint32 id) = 0;
     // A transfer holds the link: the tick sends no queued command meanwhile.
     virtual bool busy() const = 0;
+
+    // The points of the link's schedule where what the transfers are doing (`TransferFlags`) starts afresh.
+    // No batch of the scan runs any more (and, with `cabsToo`, no cab batch is marked as running).
+    virtual void endScanBatch(bool cabsToo) { (void)cabsToo; }
+    // A new scan pass starts: nothing scanned, no page listed yet.
+    virtual void startScanPass() {}
+    // The pass lists its first page and has found nothing yet.
+    virtual void scanFromFirstPage(bool usb) { (void)usb; }
+    // The serial station's scan goes back to its first status page, no batch running.
+    virtual void serialScanReset() {}
+    // The DCC Twin's shared block is read again on the next scan.
+    virtual void forgetTwinRead() {}
+    // The connection went: the scan starts again from nothing.
+    virtual void resetScan() {}
+    // The connection went while no transfer ran: no transfer is asked for any more.
+    virtual void resetIdle() {}
+    // Whether the turnout-state read about to start is all (true) or goes on to the consists (false).
+    virtual void setTurnoutsOnly(bool only) { (void)only; }
+    // The area of the transfers is the whole memory again.
+    virtual void resetArea() {}
+    // A turnout-state read of its own is about to start: it reads the turnouts alone, and none is loaded yet.
+    virtual void prepareTurnoutRead() {}
 };

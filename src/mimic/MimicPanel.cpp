@@ -100,7 +100,7 @@ MimicFile::ReadResult MimicPanel::LoadMimicSet(const QString &path)
     for (int n = 1; n <= m_mimic.lngMimicCount(); ++n)
         DisplayMimicData(n);
     UpdateLayoutPaths();
-    if (m_ms.cabs().iNumDetAIUs != 0) {
+    if (m_ms.transfers().iNumDetAIUs != 0) {
         for (auto &entry : m_ms.turnoutsOwned().TurnoutTable)
             entry[0] = std::int16_t(quint16(entry[0]) | kNotReported);
         forceAiuReports();
@@ -365,7 +365,7 @@ void MimicPanel::MimicRefresh()
     for (int n = 1; n <= m_mimic.lngMimicCount(); ++n)
         DisplayMimicData(n);
     UpdateLayoutPaths();
-    if (m_ms.cabs().iNumDetAIUs != 0 && m_ms.link().bConnected)
+    if (m_ms.transfers().iNumDetAIUs != 0 && m_ms.link().bConnected)
         forceAiuReports();
 }
 
@@ -373,9 +373,9 @@ void MimicPanel::MimicRefresh()
 // forced report of an unchanged input word would otherwise carry no changed input.
 void MimicPanel::forceAiuReports()
 {
-    clearAiuReportMarks(m_ms.cabsOwned());
+    clearAiuReportMarks(m_ms.cabsOwned(), m_ms.transfers());
     if (m_forceAiu)
-        m_forceAiu(2 * m_ms.cabs().iNumDetAIUs);
+        m_forceAiu(2 * m_ms.transfers().iNumDetAIUs);
 }
 
 MimicPanel::CellAction MimicPanel::operateCell(int n, int c, int r)

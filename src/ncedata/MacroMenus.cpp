@@ -171,7 +171,7 @@ bool MacroMenus::nceBusy()
 {
     if (m_nceRunning)
         watchEnd();
-    return m_ms.link().bNCECabRescan || m_ms.link().bNCECabs || !m_window.itemEnabled(QStringLiteral("mnuNCE")) ||
+    return m_ms.link().bNCECabRescan || m_ms.transfers().bNCECabs || !m_window.itemEnabled(QStringLiteral("mnuNCE")) ||
            m_nceRunning || m_link.transferBusy() || (m_form && m_form->transferRunning());
 }
 
@@ -194,17 +194,11 @@ void MacroMenus::release()
 {
     m_window.widget().unsetCursor();
     m_link.giveBack(m_linkHold);
-    m_ms.linkOwned().iNCEMemArea = nce::MemArea::Memory;
+    m_link.resetTransferArea();
     frmWaitNCEData::unload(m_window.widget());
-    transferLockout::releaseMenus(m_window, m_ms);
+    transferLockout::releaseMenus(m_window, m_link);
     transferLockout::setOperateEntries(m_window, true);
-    if (m_ms.link().bPollSuspended) {
-        if (CommandServer *s = m_link.server()) {
-            s->setNumberAIUs(m_ms.cabs().iNumDetAIUs);
-            s->setNumberCabs(m_ms.cabs().iNumDetCabs);
-        }
-        m_ms.linkOwned().bPollSuspended = false;
-    }
+    m_link.givePollsBack();
 }
 
 void MacroMenus::watchEnd()
@@ -223,7 +217,7 @@ void MacroMenus::mnuNCEMacrBack_Click()
     }
     if (nceBusy())
         return;
-    transferLockout::lockOut(m_window, m_ms);
+    transferLockout::lockOut(m_window, m_link);
     whenGranted([this] { startBackup(); });
 }
 
@@ -266,7 +260,7 @@ void MacroMenus::mnuNCEMacrRest_Click()
     }
     if (nceBusy())
         return;
-    transferLockout::lockOut(m_window, m_ms);
+    transferLockout::lockOut(m_window, m_link);
     whenGranted([this] { chooseRestore(); });
 }
 
@@ -321,11 +315,8 @@ void MacroMenus::chooseRestore()
     m_macros.MacroSetRead &= std::uint8_t(~touched);
     m_macros.MacroSetUpdated &= std::uint8_t(~touched);
     m_macros.setStationFirst(-1);
-    if (!m_ms.link().bUSBMemAccess && !m_ms.link().bPollSuspended && m_link.server()) {
-        m_link.server()->setNumberAIUs(0);
-        m_link.server()->setNumberCabs(0);
-        m_ms.linkOwned().bPollSuspended = true;
-    }
+    if (!m_ms.link().bUSBMemAccess)
+        m_link.suspendPolls();
     m_window.widget().setCursor(Qt::WaitCursor);
     frmWaitNCEData::load(m_window.widget(), kMacroCaption);
     m_nceRunning = true;

@@ -77,16 +77,7 @@ void frmNCEMacroSetup::enableAfterTransfer()
     unsetCursor();
 }
 
-void frmNCEMacroSetup::giveBackPolls()
-{
-    if (!ms.link().bPollSuspended)
-        return;
-    if (CommandServer *s = m_link.server()) {
-        s->setNumberAIUs(ms.cabs().iNumDetAIUs);
-        s->setNumberCabs(ms.cabs().iNumDetCabs);
-    }
-    ms.linkOwned().bPollSuspended = false;
-}
+void frmNCEMacroSetup::giveBackPolls() { m_link.givePollsBack(); }
 
 void frmNCEMacroSetup::cmdRetrieveSet_Click()
 {
@@ -145,8 +136,7 @@ void frmNCEMacroSetup::transferStartFailed()
     // Nothing reached the station: the window, the polls and the pointer come back as they were.
     const Transfer was = m_transfer;
     m_transfer = Transfer::None;
-    ms.linkOwned().iNCEMemArea = nce::MemArea::Memory;
-    ms.linkOwned().bMacroRest = false;
+    m_link.resetTransferArea();
     m_link.giveBack(m_linkHold);
     if (m_services.showTransferWait)
         m_services.showTransferWait(QString());
@@ -244,11 +234,10 @@ void frmNCEMacroSetup::updateGranted()
         end = start + 1279;
     }
     m_restoreOk = false;
-    ms.linkOwned().bMacroRest = true;
     if (m_services.showTransferWait)
         m_services.showTransferWait(kMacroCaption);
     if (!m_link.startWithHold(m_linkHold, [&] {
-            return m_link.nceMemoryWrite({nce::MemArea::Macros, start, end, text});
+            return m_link.nceMemoryWrite({nce::MemArea::Macros, start, end, text, WritePurpose::MacroWindow});
         }))
         transferStartFailed();
 }
@@ -264,7 +253,6 @@ void frmNCEMacroSetup::macroRestoreComplete(bool ok)
 void frmNCEMacroSetup::CompleteRestore()
 {
     m_transfer = Transfer::None;
-    ms.linkOwned().bMacroRest = false;
     const int k = m_transferSet;
     if (m_restoreOk) {
         m_restoreOk = false;
@@ -297,11 +285,4 @@ void frmNCEMacroSetup::whenGranted(void (frmNCEMacroSetup::*granted)())
     });
 }
 
-void frmNCEMacroSetup::suspendPolls()
-{
-    if (!ms.link().bPollSuspended && m_link.server()) {
-        m_link.server()->setNumberAIUs(0);
-        m_link.server()->setNumberCabs(0);
-        ms.linkOwned().bPollSuspended = true;
-    }
-}
+void frmNCEMacroSetup::suspendPolls() { m_link.suspendPolls(); }

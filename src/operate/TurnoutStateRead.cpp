@@ -14,16 +14,12 @@ bool TurnoutStateRead::run(MorvaneState &state, LinkController &link)
     // The hold is given back when the read has ended.
     const PollGate::Hold hold = state.pollGate.waitForGrant(6s);
 
-    state.linkOwned().bTurnOnly = true;
-    state.linkOwned().bLoadedTurn = false;
     bool read = false;
-    if (link.nceMemoryRead(
-            {nce::MemArea::Memory, nce::kTurnoutStateStart, nce::kTurnoutStateEnd, ReadPurpose::Turnouts})) {
+    if (link.nceTurnoutStateRead()) {
         // The engine clears bTurnOnly when the read has ended, whether it succeeded or not.
-        read = BoundedWait::until([&state] { return !state.link().bTurnOnly; }, 30s) == BoundedWait::Outcome::Done &&
-               state.link().bLoadedTurn;
-    } else {
-        state.linkOwned().bTurnOnly = false;
+        read =
+            BoundedWait::until([&state] { return !state.transfers().bTurnOnly; }, 30s) == BoundedWait::Outcome::Done &&
+            state.transfers().bLoadedTurn;
     }
     return read;
 }

@@ -128,7 +128,7 @@ void MemoryTransferEngine::takeLink()
     m_link.setMemAccess(true);
     if (!g.link().bPollSuspended) {
         m_link.setPollCounts(0, 0);
-        g.linkOwned().bPollSuspended = true;
+        m_link.setPollSuspended(true);
     }
     m_link.clearCommandQueue();
 }
@@ -136,18 +136,18 @@ void MemoryTransferEngine::takeLink()
 void MemoryTransferEngine::linkRelease()
 {
     m_link.setMemAccess(false);
-    m_link.setPollCounts(g.cabs().iNumDetAIUs, g.cabs().iNumDetCabs);
-    g.linkOwned().bPollSuspended = false;
+    m_link.setPollCounts(g.transfers().iNumDetAIUs, g.transfers().iNumDetCabs);
+    m_link.setPollSuspended(false);
     // A read that ends, however it ends, leaves no mark that would steer the next one.
-    g.linkOwned().bNCEAIURead = false;
+    g.transfersOwned().bNCEAIURead = false;
     s.bPCabAIURdA = false;
     s.bPCabAIURdB = false;
 }
 
 void MemoryTransferEngine::flagReset()
 {
-    g.linkOwned().iNCEMemArea = nce::MemArea::Memory;
-    g.linkOwned().iPollCount = 0;
+    g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
+    g.transfersOwned().iPollCount = 0;
     g.pollGate.releaseTransfer();
 }
 
@@ -155,7 +155,7 @@ void MemoryTransferEngine::interfaceRelease()
 {
     m_view.setBusy(false);
     m_view.releaseInterface();
-    g.linkOwned().bNCEMenuOn = true;
+    m_link.setNCEMenuOn(true);
     m_view.setOperateEnabled(true);
 }
 
@@ -167,8 +167,81 @@ void MemoryTransferEngine::failureMessage(bool trailingBlank)
 
 bool MemoryTransferEngine::busy() const
 {
-    return g.link().bNCEBackup || s.bNCECmdVersn || g.link().bNCERestore || s.bNCECabMem || g.link().bNCEView ||
-           g.link().bNCETurns || g.link().bNCECabs || m_pending != 0 || m_deferredAt.has_value() || m_saving;
+    return g.transfers().bNCEBackup || s.bNCECmdVersn || g.transfers().bNCERestore || s.bNCECabMem ||
+           g.transfers().bNCEView || g.transfers().bNCETurns || g.transfers().bNCECabs || m_pending != 0 ||
+           m_deferredAt.has_value() || m_saving;
+}
+
+void MemoryTransferEngine::endScanBatch(bool cabsToo)
+{
+    g.transfersOwned().iPollCount = 0;
+    if (cabsToo)
+        g.transfersOwned().bNCECabs = false;
+}
+
+void MemoryTransferEngine::startScanPass()
+{
+    TransferFlags &f = g.transfersOwned();
+    f.bCabScanDone = false;
+    f.bCabDataRead = false;
+    f.CabScanPages.fill(0);
+    f.DetAIUList.fill(0);
+}
+
+void MemoryTransferEngine::scanFromFirstPage(bool usb)
+{
+    TransferFlags &f = g.transfersOwned();
+    f.CabScanPages[0] = 0x8A;
+    f.iCabScanCount = 1;
+    f.iCabDataIndex = 0;
+    f.byNextCabPage = usb ? nce::kFirstUsbScanPage : nce::kFirstScanPage;
+    f.iNumDetAIUs = 0;
+    f.iNumDetCabs = 0;
+}
+
+void MemoryTransferEngine::serialScanReset()
+{
+    g.transfersOwned().byNextCabPage = nce::kFirstScanPage;
+    g.transfersOwned().iPollCount = 0;
+}
+
+void MemoryTransferEngine::forgetTwinRead() { g.transfersOwned().bDCCTwinRead = false; }
+
+void MemoryTransferEngine::resetScan()
+{
+    TransferFlags &f = g.transfersOwned();
+    f.CabScanPages.fill(0);
+    f.DetCabList.fill(0);
+    f.DetAIUList.fill(0);
+    f.iNumDetCabs = f.iNumDetAIUs = 0;
+    f.byNextCabPage = nce::kFirstScanPage;
+    f.iCabScanCount = 0;
+    f.iPollCount = 0;
+    f.iCabDataIndex = 0;
+    f.iCabReadStep = 1;
+    f.bCabScanDone = f.bCabDataRead = false;
+    f.bNCECabs = false;
+    f.bDCCTwinRead = false;
+}
+
+void MemoryTransferEngine::resetIdle()
+{
+    TransferFlags &f = g.transfersOwned();
+    f.iNCEMemArea = nce::MemArea::Memory;
+    f.bNCEView = f.bNCETurns = f.bNCEBackup = false;
+    f.bNCERestore = f.bMacroRest = f.bHandRestore = false;
+    f.bNCEAIURead = false;
+    f.bTurnOnly = f.bLoadedTurn = false;
+}
+
+void MemoryTransferEngine::setTurnoutsOnly(bool only) { g.transfersOwned().bTurnOnly = only; }
+
+void MemoryTransferEngine::resetArea() { g.transfersOwned().iNCEMemArea = nce::MemArea::Memory; }
+
+void MemoryTransferEngine::prepareTurnoutRead()
+{
+    g.transfersOwned().bTurnOnly = true;
+    g.transfersOwned().bLoadedTurn = false;
 }
 
 void MemoryTransferEngine::onReply(const QString &hex, quint32 id)
@@ -176,11 +249,6 @@ void MemoryTransferEngine::onReply(const QString &hex, quint32 id)
     m_view.rawCommandReply(hex);
     const bool ours = m_pending != 0 && id == m_pending;
     if (!ours) {
-        const auto r = nce::ReplyRecord::parseOrIncomplete(hex);
-        if (g.link().bWaitCmdReply && r.status() == nce::kStatusComplete && r.received() == 1) {
-            g.linkOwned().bWaitCmdReply = false;
-            return;
-        }
         m_link.trace(QStringLiteral("Transfer reply for no command in flight dropped: %1 (id %2)").arg(hex).arg(id));
         return;
     }
@@ -243,18 +311,18 @@ void MemoryTransferEngine::serve()
 {
     // One operation at a time; the serial and USB engines differ only in how each step talks to the station.
     const bool u = usb();
-    if (g.link().bNCEBackup)
+    if (g.transfers().bNCEBackup)
         u ? usbBlockStep() : serialBlockStep();
     else if (s.bNCECmdVersn)
         versionStep();
-    else if (g.link().bNCERestore)
+    else if (g.transfers().bNCERestore)
         u ? usbRestoreStep() : serialRestoreStep();
     else if (s.bNCECabMem)
         u ? usbCabWriteStep() : serialCabWriteStep();
-    else if (g.link().bNCEView)
+    else if (g.transfers().bNCEView)
         u ? watchUsbStep() : watchSerialStep();
-    else if (g.link().bNCETurns && !u)
+    else if (g.transfers().bNCETurns && !u)
         turnoutStep(); // the turnout states are read on the serial station only
-    else if (g.link().bNCECabs)
+    else if (g.transfers().bNCECabs)
         u ? usbScanStep() : serialScanStep();
 }

@@ -76,6 +76,18 @@ public:
 
     // A transfer holds the link: the link sends no queued command meanwhile.
     bool busy() const;
+
+    // The link's schedule starts the transfers' flags afresh (see `MemoryTransfers`).
+    void endScanBatch(bool cabsToo);
+    void startScanPass();
+    void scanFromFirstPage(bool usb);
+    void serialScanReset();
+    void forgetTwinRead();
+    void resetScan();
+    void resetIdle();
+    void setTurnoutsOnly(bool only);
+    void prepareTurnoutRead();
+    void resetArea();
     quint32 pendingId() const { return m_pending; }
 
 private:

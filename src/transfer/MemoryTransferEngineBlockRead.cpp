@@ -28,12 +28,12 @@ using nce::Op;
 
 void MemoryTransferEngine::startMemoryRead(const ReadRequest &request)
 {
-    g.linkOwned().iNCEMemArea = request.area;
+    g.transfersOwned().iNCEMemArea = request.area;
     s.lngStartAddr = request.start;
     s.lngEndAddr = request.end;
-    g.linkOwned().bNCEBackup = request.purpose == ReadPurpose::Backup;
-    g.linkOwned().bNCEView = request.purpose == ReadPurpose::View;
-    g.linkOwned().bNCETurns = request.purpose == ReadPurpose::Turnouts;
+    g.transfersOwned().bNCEBackup = request.purpose == ReadPurpose::Backup;
+    g.transfersOwned().bNCEView = request.purpose == ReadPurpose::View;
+    g.transfersOwned().bNCETurns = request.purpose == ReadPurpose::Turnouts;
     // Each transfer starts from its own clean counters, however the last one ended.
     s.sNCEBackup.clear();
     s.sNCERawResp.clear();
@@ -43,13 +43,13 @@ void MemoryTransferEngine::startMemoryRead(const ReadRequest &request)
     s.iRespBytes = 1;
     if (usb() && s.lngEndAddr > nce::mem::kUsbLast)
         s.lngEndAddr = nce::mem::kUsbLast;
-    if (g.link().iNCEMemArea == nce::MemArea::Memory && g.link().bNCEBackup)
+    if (g.transfers().iNCEMemArea == nce::MemArea::Memory && g.transfers().bNCEBackup)
         m_memRetries = 0;
     takeLink();
     s.byNCESeq = 0x20;
     s.byExpectTag = 0x20;
     setAddr(s.lngStartAddr);
-    if (g.link().iNCEMemArea == nce::MemArea::Memory && g.link().bNCEBackup)
+    if (g.transfers().iNCEMemArea == nce::MemArea::Memory && g.transfers().bNCEBackup)
         m_view.memAddress(QStringLiteral("Address : ") + hexNoPad(s.lngStartAddr));
     if (usb()) {
         s.iRespCount = 0;
@@ -65,10 +65,10 @@ void MemoryTransferEngine::startMemoryRead(const ReadRequest &request)
 void MemoryTransferEngine::cancelMemoryWindow()
 {
     m_memRetries = 0;
-    if (!g.link().bNCEBackup && !g.link().bNCERestore)
+    if (!g.transfers().bNCEBackup && !g.transfers().bNCERestore)
         return;
-    g.linkOwned().bNCEBackup = false;
-    g.linkOwned().bNCERestore = false;
+    g.transfersOwned().bNCEBackup = false;
+    g.transfersOwned().bNCERestore = false;
     m_pending = 0;
     m_watchdogAt.reset();
     m_deferredAt.reset();
@@ -90,7 +90,7 @@ bool MemoryTransferEngine::nextSerialBlock(std::uint32_t a)
 
 void MemoryTransferEngine::serialBlockStep()
 {
-    if (!tagOk() || (m_reply.received() != 16 && !g.link().bNCEAIURead)) {
+    if (!tagOk() || (m_reply.received() != 16 && !g.transfers().bNCEAIURead)) {
         blockBad();
         return;
     }
@@ -106,7 +106,7 @@ void MemoryTransferEngine::serialBlockStep()
 
 void MemoryTransferEngine::usbBlockStep()
 {
-    if (!tagOk() || (m_reply.received() != s.iRespBytes && !g.link().bNCEAIURead)) {
+    if (!tagOk() || (m_reply.received() != s.iRespBytes && !g.transfers().bNCEAIURead)) {
         blockBad();
         return;
     }
@@ -116,7 +116,7 @@ void MemoryTransferEngine::usbBlockStep()
         a += static_cast<std::uint32_t>(s.iRespBytes);
         s.iMemCount += s.iRespBytes;
     }
-    if (g.link().iNCEMemArea == nce::MemArea::Combined && s.iRespCount != 0) {
+    if (g.transfers().iNCEMemArea == nce::MemArea::Combined && s.iRespCount != 0) {
         comboStep(a);
         return;
     }
@@ -126,7 +126,7 @@ void MemoryTransferEngine::usbBlockStep()
         areaComplete();
         return;
     }
-    if (g.link().iNCEMemArea == nce::MemArea::Cabs && s.iRespCount >= 64 && !s.bCabRefresh && !s.bNCECmdSetup &&
+    if (g.transfers().iNCEMemArea == nce::MemArea::Cabs && s.iRespCount >= 64 && !s.bCabRefresh && !s.bNCECmdSetup &&
         !g.link().bLoadNCECnst && !s.bLoadNCEMacr) {
         nextTag(1);
         setAddr(a);
@@ -135,9 +135,9 @@ void MemoryTransferEngine::usbBlockStep()
     }
     nextTag(4);
     s.iRespBytes = 4;
-    s.iRespCount = g.link().iNCEMemArea <= nce::MemArea::Consists ? 1 : s.iRespCount + 1;
+    s.iRespCount = g.transfers().iNCEMemArea <= nce::MemArea::Consists ? 1 : s.iRespCount + 1;
     setAddr(a);
-    if (g.link().iNCEMemArea == nce::MemArea::Combined) {
+    if (g.transfers().iNCEMemArea == nce::MemArea::Combined) {
         const int total = twin() ? 1204 : 1092;
         if (s.iMemCount <= total - 2)
             m_view.setProgress(100.0 * s.iMemCount / total);
@@ -151,7 +151,7 @@ void MemoryTransferEngine::blockProgress(std::uint32_t a)
 {
     const double span = double(s.lngEndAddr) - double(s.lngStartAddr) + (usb() ? 4.0 : 16.0);
     const double pct = span > 0 ? std::clamp((double(a) - double(s.lngStartAddr)) / span * 100.0, 0.0, 100.0) : 0.0;
-    if (g.link().iNCEMemArea == nce::MemArea::Memory) {
+    if (g.transfers().iNCEMemArea == nce::MemArea::Memory) {
         m_view.memAddress(QStringLiteral("Address : ") + hexNoPad(a));
         m_view.memProgress(pct);
     } else {
@@ -161,7 +161,7 @@ void MemoryTransferEngine::blockProgress(std::uint32_t a)
 
 void MemoryTransferEngine::blockBad()
 {
-    if (g.link().iNCEMemArea != nce::MemArea::Memory || s.bNCERetry) {
+    if (g.transfers().iNCEMemArea != nce::MemArea::Memory || s.bNCERetry) {
         blockGiveUp();
         return;
     }
@@ -182,16 +182,15 @@ void MemoryTransferEngine::blockBad()
 void MemoryTransferEngine::blockGiveUp()
 {
     m_view.setBusy(false);
-    const nce::MemArea area = g.link().iNCEMemArea;
+    const nce::MemArea area = g.transfers().iNCEMemArea;
     if (area >= nce::MemArea::System && g.link().bLoadNCECnst) {
         // The consist load after connecting: the link is marked down and the link tick connects anew.
         m_view.closeProgress();
-        g.linkOwned().bLoadNCECnst = false;
-        g.linkOwned().bConnected = false;
-        g.linkOwned().bSystemFound = false;
-        g.startupOwned().bStartReadsDone = true;
-        g.linkOwned().bNCEBackup = false;
-        g.linkOwned().iNCEMemArea = nce::MemArea::Memory;
+        m_link.consistLoadEnded();
+        m_link.linkLost(true);
+        m_link.startReadsDone();
+        g.transfersOwned().bNCEBackup = false;
+        g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
         linkRelease();
         return;
     }
@@ -204,9 +203,9 @@ void MemoryTransferEngine::blockGiveUp()
         m_view.memFailed();
         s.sNCEBackup.clear();
     }
-    g.linkOwned().bNCEBackup = false;
-    g.linkOwned().iNCEMemArea = nce::MemArea::Memory;
-    g.linkOwned().iPollCount = 0;
+    g.transfersOwned().bNCEBackup = false;
+    g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
+    g.transfersOwned().iPollCount = 0;
     if (usb() || !s.bCabRefresh)
         g.pollGate.releaseTransfer();
     else
@@ -226,12 +225,12 @@ void MemoryTransferEngine::blockGiveUp()
 
 void MemoryTransferEngine::areaComplete()
 {
-    if (g.link().iNCEMemArea >= nce::MemArea::System && g.link().iNCEMemArea <= nce::MemArea::Cabs)
+    if (g.transfers().iNCEMemArea >= nce::MemArea::System && g.transfers().iNCEMemArea <= nce::MemArea::Cabs)
         m_view.closeProgress();
-    if (g.link().iNCEMemArea == nce::MemArea::Memory) {
+    if (g.transfers().iNCEMemArea == nce::MemArea::Memory) {
         m_view.memClose();
         m_memRetries = 0;
-        g.linkOwned().bNCEBackup = false;
+        g.transfersOwned().bNCEBackup = false;
         m_link.setMemAccess(false);
     }
     endOfArea();
@@ -258,10 +257,10 @@ void MemoryTransferEngine::consistLoad()
     else
         decode::consistsPowerPro(g, s.sNCERawResp);
     m_view.setBusy(false);
-    g.linkOwned().bNCEBackup = false;
-    g.linkOwned().bLoadNCECnst = false;
+    g.transfersOwned().bNCEBackup = false;
+    m_link.consistLoadEnded();
     linkRelease();
-    g.linkOwned().iNCEMemArea = nce::MemArea::Memory;
+    g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
 }
 
 void MemoryTransferEngine::macroFill()
@@ -269,9 +268,9 @@ void MemoryTransferEngine::macroFill()
     // The window that asked stores the macros; a read that failed never reaches it.
     const int first = s.sFirstMacro.toInt();
     m_view.setBusy(false);
-    g.linkOwned().bNCEBackup = false;
+    g.transfersOwned().bNCEBackup = false;
     linkRelease();
-    g.linkOwned().iNCEMemArea = nce::MemArea::Memory;
+    g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
     s.bLoadNCEMacr = false;
     if (usb())
         m_view.macrosRetrieved(first, 16, nce::mem::kUsbMacroSize, s.sNCERawResp);
@@ -288,7 +287,7 @@ void MemoryTransferEngine::showSaveError(const QString &error)
 
 void MemoryTransferEngine::backupSave()
 {
-    const nce::MemArea area = g.link().iNCEMemArea;
+    const nce::MemArea area = g.transfers().iNCEMemArea;
     const backupsave::AreaBackup file = backupsave::areaBackup(
         area, usb(), g.link().iSystemType, backupsave::dateText(), s.sMacroBackupFile, s.sCabBackupFile);
     const std::uint32_t top = usb() ? nce::mem::kUsbTop : nce::mem::kPowerProTop;
@@ -324,7 +323,7 @@ void MemoryTransferEngine::backupSave()
 void MemoryTransferEngine::finishBackup()
 {
     interfaceRelease();
-    g.linkOwned().bNCEBackup = false;
+    g.transfersOwned().bNCEBackup = false;
     linkRelease();
     flagReset();
 }
@@ -452,7 +451,7 @@ void MemoryTransferEngine::comboSave()
         }
     }
     interfaceRelease();
-    g.linkOwned().bNCEBackup = false;
+    g.transfersOwned().bNCEBackup = false;
     linkRelease();
     flagReset();
     s.iMemGroup = 0;
@@ -465,14 +464,14 @@ void MemoryTransferEngine::turnoutStep()
 {
     if (!tagOk() || m_reply.received() != 16) {
         m_view.setBusy(false);
-        if (!g.link().bTurnOnly) {
+        if (!g.transfers().bTurnOnly) {
             // The consist read that would have followed will not come: whoever waits for it must not hang.
             m_view.closeProgress();
-            g.linkOwned().bLoadNCECnst = false;
+            m_link.consistLoadEnded();
         }
         s.sNCEBackup.clear();
-        g.linkOwned().bNCETurns = false;
-        g.linkOwned().bTurnOnly = false;
+        g.transfersOwned().bNCETurns = false;
+        g.transfersOwned().bTurnOnly = false;
         linkRelease();
         flagReset();
         return;
@@ -486,24 +485,24 @@ void MemoryTransferEngine::turnoutStep()
         return;
     }
     decode::fillTurnouts(g, s.sNCERawResp);
-    g.linkOwned().bNCETurns = false;
-    g.linkOwned().bLoadedTurn = true;
+    g.transfersOwned().bNCETurns = false;
+    g.transfersOwned().bLoadedTurn = true;
     s.sNCERawResp.clear();
     s.sNCEBackup.clear();
-    if (g.link().bTurnOnly) {
+    if (g.transfers().bTurnOnly) {
         m_view.setBusy(false);
-        g.linkOwned().bTurnOnly = false;
+        g.transfersOwned().bTurnOnly = false;
         linkRelease();
         flagReset();
         return;
     }
-    g.linkOwned().bLoadedCnst = true;
-    g.startupOwned().bStartReadsDone = true;
-    g.linkOwned().bNCEMenuOn = true;
+    m_link.consistLoadBegun();
+    m_link.startReadsDone();
+    m_link.setNCEMenuOn(true);
     s.lngStartAddr = nce::mem::kPowerProConsistLead;
     s.lngEndAddr = nce::mem::kPowerProConsistEnd;
-    g.linkOwned().iNCEMemArea = nce::MemArea::Consists;
-    g.linkOwned().bNCEBackup = true;
+    g.transfersOwned().iNCEMemArea = nce::MemArea::Consists;
+    g.transfersOwned().bNCEBackup = true;
     s.byNCESeq = 0x20;
     s.byNCEMemResp = 0x30;
     s.byExpectTag = 0x20;
@@ -516,7 +515,7 @@ void MemoryTransferEngine::turnoutStep()
 void MemoryTransferEngine::versionHandover()
 {
     nextTag(3);
-    g.linkOwned().bNCEBackup = false;
+    g.transfersOwned().bNCEBackup = false;
     s.bNCECmdVersn = true;
     send(command({op(Op::Version)}));
 }
@@ -569,8 +568,8 @@ void MemoryTransferEngine::versionStep()
         d.dateBold = true;
     }
     m_link.setMemAccess(false);
-    g.linkOwned().iNCEMemArea = nce::MemArea::Memory;
-    g.linkOwned().iPollCount = 0;
+    g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
+    g.transfersOwned().iPollCount = 0;
     // Polling stays off while the setup window is open; the window gives it back when it closes.
     g.pollGate.keepHeld(PollGate::Carrier::Transfer);
     m_view.showSetupWindow(d);

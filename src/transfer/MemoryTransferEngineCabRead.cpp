@@ -82,7 +82,6 @@ void MemoryTransferEngine::cabRefreshStep()
     QString page = s.sNCERawResp.left(512);
     if (usb() && twin() && cab <= 1) {
         s.sCabScanData = page.mid(248, 232);
-        g.linkOwned().bLocoReadRaw = false;
         twinDecode();
         cabRefreshFinish(true);
         return;
@@ -93,14 +92,14 @@ void MemoryTransferEngine::cabRefreshStep()
     decode::applyStatusFlags(rec, static_cast<std::uint8_t>(flags));
     if (rec.CabType == QLatin1String("d")) {
         if (!usb()) {
-            if (!g.link().bNCEAIURead) {
-                g.linkOwned().bNCEAIURead = true;
+            if (!g.transfers().bNCEAIURead) {
+                g.transfersOwned().bNCEAIURead = true;
                 m_cabs.setCab(cab, rec);
                 nextTag(2);
                 send(command({op(Op::AiuStatus), cab}));
                 return;
             }
-            g.linkOwned().bNCEAIURead = false;
+            g.transfersOwned().bNCEAIURead = false;
             page.replace(124, 4, m_reply.dataHex(0, 2));
         } else {
             const QString tip = QStringLiteral("Reading Data from Cab ") + two(cab);
@@ -159,22 +158,22 @@ void MemoryTransferEngine::cabRefreshFinish(bool twinHandOver)
     }
     if (usb() && !twinHandOver)
         s.iRespCount = 0;
-    g.linkOwned().bNCEBackup = s.bCabRefresh = s.bCabAllocate = false;
+    g.transfersOwned().bNCEBackup = s.bCabRefresh = s.bCabAllocate = false;
     linkRelease();
-    g.linkOwned().iNCEMemArea = nce::MemArea::Memory;
+    g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
 }
 
 void MemoryTransferEngine::refreshConflict()
 {
-    g.linkOwned().iPollCount = 0;
-    g.linkOwned().iCabReadStep = 1;
-    g.linkOwned().bNCECabRescan = g.linkOwned().bUserNCECabScan = true;
-    g.linkOwned().bNCEBackup = s.bCabRefresh = false;
+    g.transfersOwned().iPollCount = 0;
+    g.transfersOwned().iCabReadStep = 1;
+    m_link.askCabRescan();
+    g.transfersOwned().bNCEBackup = s.bCabRefresh = false;
     if (s.bCabAllocate)
         m_view.allocationEnable();
     s.bCabAllocate = false;
     linkRelease();
-    g.linkOwned().iNCEMemArea = nce::MemArea::Memory;
+    g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
     m_view.setBusy(false);
 }
 
@@ -202,10 +201,10 @@ bool MemoryTransferEngine::twinDecode()
                 if (ctl >= 1 && ctl <= 31) {
                     m_cabs.setCab(b, rec);
                     conflictMessage(*item, two(b));
-                    g.linkOwned().bNCECabRescan = g.linkOwned().bUserNCECabScan = true;
-                    g.linkOwned().iPollCount = 0;
-                    g.linkOwned().iCabReadStep = 1;
-                    g.linkOwned().bNCECabs = false;
+                    m_link.askCabRescan();
+                    g.transfersOwned().iPollCount = 0;
+                    g.transfersOwned().iCabReadStep = 1;
+                    g.transfersOwned().bNCECabs = false;
                     linkRelease();
                     return false;
                 }
@@ -223,13 +222,13 @@ bool MemoryTransferEngine::twinDecode()
         rec.DataLoaded = true;
         m_cabs.setCab(b, rec);
     }
-    if (g.cabs().iNumDetCabs < 64)
-        g.cabsOwned().DetCabList[g.cabs().iNumDetCabs] = 1;
-    g.cabsOwned().iNumDetCabs = std::min(g.cabs().iNumDetCabs + 1, 64);
-    g.linkOwned().bNCECabs = false;
-    g.linkOwned().iPollCount = 0;
-    g.linkOwned().iCabReadStep = 1;
-    g.linkOwned().bDCCTwinRead = true;
+    if (g.transfers().iNumDetCabs < 64)
+        g.transfersOwned().DetCabList[g.transfers().iNumDetCabs] = 1;
+    g.transfersOwned().iNumDetCabs = std::min(g.transfers().iNumDetCabs + 1, 64);
+    g.transfersOwned().bNCECabs = false;
+    g.transfersOwned().iPollCount = 0;
+    g.transfersOwned().iCabReadStep = 1;
+    g.transfersOwned().bDCCTwinRead = true;
     linkRelease();
     sendNop();
     return true;

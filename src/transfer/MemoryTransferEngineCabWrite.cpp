@@ -64,7 +64,7 @@ bool MemoryTransferEngine::buildCabImage(std::uint32_t page, QString *error)
     QList<int> needed;
     if (!usb() || s.bNCECabAlloc || twinBlock) {
         if (twinBlock)
-            for (int k : g.link().bHandRestore
+            for (int k : g.transfers().bHandRestore
                              ? QList<int>{97, 98, 99, 100, 101, 102, 103, 104, 113, 114, 115, 116, 117, 118, 119, 120}
                              : QList<int>{1, 2, 3, 4, 5, 6, 7, 8})
                 needed << imageOffset(k);
@@ -123,7 +123,8 @@ QString MemoryTransferEngine::prepareCabWrite()
 
 QString MemoryTransferEngine::startCabMemWrite(const WriteRequest &request)
 {
-    g.linkOwned().iNCEMemArea = request.area;
+    g.transfersOwned().iNCEMemArea = request.area;
+    g.transfersOwned().bHandRestore = request.purpose == WritePurpose::TwinHandheld;
     s.lngStartAddr = request.start;
     s.lngEndAddr = request.end;
     s.sNCERestore = request.text;
@@ -134,8 +135,8 @@ QString MemoryTransferEngine::startCabMemWrite(const WriteRequest &request)
         m_view.closeProgress();
         if (s.bNCECabAlloc && !s.bNCECabSetup)
             m_view.cabWriteFailed(true);
-        s.bNCECabAlloc = s.bNCECabSetup = g.linkOwned().bHandRestore = false;
-        g.linkOwned().iNCEMemArea = nce::MemArea::Memory;
+        s.bNCECabAlloc = s.bNCECabSetup = g.transfersOwned().bHandRestore = false;
+        g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
         g.pollGate.releaseTransfer();
         interfaceRelease();
         return error;
@@ -278,7 +279,7 @@ void MemoryTransferEngine::twinBlockStep()
             return h;
         };
         s.sHandRestBuf.replace(166, 2, QStringLiteral("80"));
-        if (g.link().bHandRestore) {
+        if (g.transfers().bHandRestore) {
             s.sHandRestBuf.replace(136, 16, image(97));
             s.sHandRestBuf.replace(168, 16, image(113));
         } else if (s.iCabWriteNo == 0) {
@@ -325,7 +326,7 @@ void MemoryTransferEngine::cabWriteFinish()
     s.bNCECabMem = false;
     m_link.setMemAccess(false);
     m_view.setBusy(false);
-    g.linkOwned().iNCEMemArea = nce::MemArea::Memory;
+    g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
     if (!usb()) {
         send(nce::commandString(0, {nce::byte(Op::SoftReset)}), false);
     }
@@ -346,12 +347,12 @@ void MemoryTransferEngine::cabWriteFinish()
     m_view.message(text, title, MessageIcon::Information);
     m_view.cabWriteFinished(end);
     s.bNCECabSetup = s.bNCECabAlloc = false;
-    g.linkOwned().bHandRestore = false;
-    g.linkOwned().iPollCount = 0;
+    g.transfersOwned().bHandRestore = false;
+    g.transfersOwned().iPollCount = 0;
     g.pollGate.releaseTransfer();
     linkRelease();
     m_view.releaseInterface();
-    g.linkOwned().bNCEMenuOn = true;
+    m_link.setNCEMenuOn(true);
     m_view.setOperateEnabled(end != CabWriteEnd::Alloc);
 }
 
@@ -360,10 +361,10 @@ void MemoryTransferEngine::cabWriteFail()
     m_view.closeProgress();
     m_view.setBusy(false);
     const bool allocWindow = s.bNCECabAlloc && !s.bNCECabSetup;
-    s.bNCECabMem = s.bNCECabAlloc = s.bNCECabSetup = g.linkOwned().bHandRestore = false;
+    s.bNCECabMem = s.bNCECabAlloc = s.bNCECabSetup = g.transfersOwned().bHandRestore = false;
     m_view.cabWriteFailed(allocWindow);
     if (usb()) {
-        g.linkOwned().bConnected = false;
+        m_link.linkLost(false);
         m_view.connectionLost();
     }
     failureMessage(!usb());

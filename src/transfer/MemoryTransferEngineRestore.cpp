@@ -20,26 +20,27 @@ using nce::Op;
 
 QString MemoryTransferEngine::startMemoryWrite(const WriteRequest &request)
 {
-    g.linkOwned().iNCEMemArea = request.area;
+    g.transfersOwned().iNCEMemArea = request.area;
+    g.transfersOwned().bMacroRest = request.purpose == WritePurpose::MacroWindow;
     s.lngStartAddr = request.start;
     s.lngEndAddr = request.end;
     s.sNCERestore = request.text;
-    const RestoreCheck check =
-        g.link().iNCEMemArea == nce::MemArea::Combined
-            ? backup::checkCombo(s.sNCERestore, systemKind())
-            : backup::checkRestore(s.sNCERestore, g.link().iNCEMemArea, systemKind(), s.lngStartAddr, s.lngEndAddr);
+    const RestoreCheck check = g.transfers().iNCEMemArea == nce::MemArea::Combined
+                                   ? backup::checkCombo(s.sNCERestore, systemKind())
+                                   : backup::checkRestore(s.sNCERestore, g.transfers().iNCEMemArea, systemKind(),
+                                                          s.lngStartAddr, s.lngEndAddr);
     if (!check.ok()) {
         m_view.message(check.error, QStringLiteral("Incorrect File Format"), MessageIcon::Exclamation);
-        if (g.link().iNCEMemArea == nce::MemArea::Memory)
+        if (g.transfers().iNCEMemArea == nce::MemArea::Memory)
             m_view.memFailed();
         else
             m_view.closeProgress();
         // Nothing was sent: the area goes back too, so that whoever waits for the transfer's end stops waiting.
-        g.linkOwned().iNCEMemArea = nce::MemArea::Memory;
+        g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
         g.pollGate.releaseTransfer();
         interfaceRelease();
-        if (g.link().bMacroRest) {
-            g.linkOwned().bMacroRest = false;
+        if (g.transfers().bMacroRest) {
+            g.transfersOwned().bMacroRest = false;
             m_view.macroRestoreComplete(false);
         }
         return check.error;
@@ -48,22 +49,22 @@ QString MemoryTransferEngine::startMemoryWrite(const WriteRequest &request)
     // Each transfer starts from its own clean counters, however the last one ended.
     s.iMemGroup = 0;
     s.iMemCount = 0;
-    if (g.link().iNCEMemArea == nce::MemArea::Combined) {
+    if (g.transfers().iNCEMemArea == nce::MemArea::Combined) {
         s.lngStartAddr = backup::comboAddresses(systemKind()).first();
         s.lngEndAddr = nce::mem::kComboEnd;
     }
     if (usb() && s.lngEndAddr > nce::mem::kUsbLast)
         s.lngEndAddr = nce::mem::kUsbLast;
-    if (g.link().iNCEMemArea == nce::MemArea::Memory)
+    if (g.transfers().iNCEMemArea == nce::MemArea::Memory)
         m_memRetries = 0;
-    g.linkOwned().bNCERestore = true;
+    g.transfersOwned().bNCERestore = true;
     s.bRestoreNOP = false;
     takeLink();
     s.byNCESeq = 0x20;
     s.byNCEMemResp = 0x21;
     s.byExpectTag = 0x20;
     setAddr(s.lngStartAddr);
-    if (g.link().iNCEMemArea == nce::MemArea::Memory)
+    if (g.transfers().iNCEMemArea == nce::MemArea::Memory)
         m_view.memAddress(QStringLiteral("Address : ") + hexNoPad(s.lngStartAddr));
     if (usb()) {
         s.lngRestorePos = 0;
@@ -84,15 +85,15 @@ bool MemoryTransferEngine::restoreReplyGood() const
 void MemoryTransferEngine::restoreProgress(std::uint32_t a)
 {
     double pct = 0;
-    if (g.link().iNCEMemArea == nce::MemArea::Combined) {
-        const int total = 104 * g.cabs().iNumDetCabs + (twin() ? 508 : 416);
+    if (g.transfers().iNCEMemArea == nce::MemArea::Combined) {
+        const int total = 104 * g.transfers().iNumDetCabs + (twin() ? 508 : 416);
         pct = 100.0 * s.iMemCount / total;
     } else {
         const double span = double(s.lngEndAddr) - double(s.lngStartAddr) + 16.0;
         pct = (double(a) - double(s.lngStartAddr)) * 100.0 / span;
     }
     pct = std::clamp(pct, 0.0, 100.0);
-    if (g.link().iNCEMemArea == nce::MemArea::Memory) {
+    if (g.transfers().iNCEMemArea == nce::MemArea::Memory) {
         m_view.memAddress(QStringLiteral("Address : ") + hexNoPad(a));
         m_view.memProgress(pct);
     } else {
@@ -152,7 +153,7 @@ bool MemoryTransferEngine::comboRestoreBoundary(std::uint32_t a)
     };
     auto firstCab = [&] {
         s.iMemGroup = 1;
-        g.cabsOwned().iDetCabIndex = 1;
+        g.transfersOwned().iDetCabIndex = 1;
         s.iRestCabNo = 2;
         caption(QStringLiteral("Cab 02"));
         restoreMove(0x0220);
@@ -184,13 +185,13 @@ bool MemoryTransferEngine::comboRestoreBoundary(std::uint32_t a)
         if (s.iRespCount == 105) {
             a += 92;
             s.lngRestorePos += 4;
-            const int n = g.cabs().iDetCabIndex < 64 ? g.cabs().DetCabList[g.cabs().iDetCabIndex] : 0;
+            const int n = g.transfers().iDetCabIndex < 64 ? g.transfers().DetCabList[g.transfers().iDetCabIndex] : 0;
             if (n >= 2 && n <= 7) {
                 const int step = n - s.iRestCabNo - 1;
                 a = static_cast<std::uint32_t>(static_cast<int>(a) + step * 256);
                 s.lngRestorePos += step * 112;
                 s.iRestCabNo = n;
-                ++g.cabsOwned().iDetCabIndex;
+                ++g.transfersOwned().iDetCabIndex;
             } else {
                 a += static_cast<std::uint32_t>((7 - s.iRestCabNo) * 256);
                 s.lngRestorePos += (7 - s.iRestCabNo) * 112;
@@ -226,7 +227,7 @@ void MemoryTransferEngine::usbRestoreStep()
         return;
     }
     const std::uint32_t a = addr();
-    if (g.link().iNCEMemArea == nce::MemArea::Combined && s.iRespCount != 0 && comboRestoreBoundary(a))
+    if (g.transfers().iNCEMemArea == nce::MemArea::Combined && s.iRespCount != 0 && comboRestoreBoundary(a))
         return;
     if (a > s.lngEndAddr || a >= nce::mem::kUsbTop) {
         restoreComplete();
@@ -238,7 +239,7 @@ void MemoryTransferEngine::usbRestoreStep()
         return;
     }
     const int byte = static_cast<std::uint8_t>(s.restoreData.at(s.lngRestorePos - 1));
-    if (g.link().iNCEMemArea == nce::MemArea::Combined) {
+    if (g.transfers().iNCEMemArea == nce::MemArea::Combined) {
         ++s.iRespCount;
         ++s.iMemCount;
     }
@@ -250,22 +251,22 @@ void MemoryTransferEngine::usbRestoreStep()
 
 void MemoryTransferEngine::scanTablesReset()
 {
-    g.cabsOwned().CabScanPages.fill(0);
-    g.cabsOwned().DetCabList.fill(0);
-    g.cabsOwned().DetAIUList.fill(0);
-    g.cabsOwned().byNextCabPage = 137;
-    g.cabsOwned().CabScanPages[1] = 138;
-    g.cabsOwned().iCabScanCount = 2;
-    g.linkOwned().iCabDataIndex = 0;
-    g.cabsOwned().iNumDetCabs = 0;
-    g.linkOwned().bNCEAIURead = false;
-    g.cabsOwned().iNumDetAIUs = 0;
-    g.linkOwned().iCabReadStep = 1;
+    g.transfersOwned().CabScanPages.fill(0);
+    g.transfersOwned().DetCabList.fill(0);
+    g.transfersOwned().DetAIUList.fill(0);
+    g.transfersOwned().byNextCabPage = 137;
+    g.transfersOwned().CabScanPages[1] = 138;
+    g.transfersOwned().iCabScanCount = 2;
+    g.transfersOwned().iCabDataIndex = 0;
+    g.transfersOwned().iNumDetCabs = 0;
+    g.transfersOwned().bNCEAIURead = false;
+    g.transfersOwned().iNumDetAIUs = 0;
+    g.transfersOwned().iCabReadStep = 1;
 }
 
 void MemoryTransferEngine::restoreComplete()
 {
-    const nce::MemArea area = g.link().iNCEMemArea;
+    const nce::MemArea area = g.transfers().iNCEMemArea;
     if (area == nce::MemArea::Memory)
         m_view.memClose();
     else
@@ -276,12 +277,12 @@ void MemoryTransferEngine::restoreComplete()
     const QString title = QStringLiteral("NCE Restore Complete");
     if (!usb()) {
         m_view.message(QLatin1String(done[std::clamp(static_cast<int>(area), 0, 4)]), title, MessageIcon::Information);
-        g.linkOwned().bNCERestore = false;
+        g.transfersOwned().bNCERestore = false;
         linkRelease();
         flagReset();
         interfaceRelease();
-        if (g.link().bMacroRest) {
-            g.linkOwned().bMacroRest = false;
+        if (g.transfers().bMacroRest) {
+            g.transfersOwned().bMacroRest = false;
             m_view.macroRestoreComplete(true);
         }
         return;
@@ -294,16 +295,12 @@ void MemoryTransferEngine::restoreComplete()
         m_view.restoreStatusPanel();
         scanTablesReset();
         s.bComboLoadAuto = false;
-        g.linkOwned().bLoadComboSyst = false;
+        m_link.comboLoadEnded();
     } else if (g.link().bManComboRest) {
         interfaceRelease();
         m_view.restoreStatusPanel();
         scanTablesReset();
-        g.linkOwned().bManComboRest = false;
-        g.linkOwned().bLoadedCnst = false;
-        g.linkOwned().bLoadNCECnst = true;
-        g.linkOwned().bUserNCECabScan = true;
-        g.linkOwned().bNCECabRescan = true;
+        m_link.comboRestoreEnded();
     } else {
         QString text = QLatin1String(done[std::clamp(static_cast<int>(area), 0, 4)]);
         if (area == nce::MemArea::Combined)
@@ -312,12 +309,12 @@ void MemoryTransferEngine::restoreComplete()
                                                                   : QStringLiteral("PowerCab Data Restored ");
         m_view.message(text, title, MessageIcon::Information);
         interfaceRelease();
-        if (g.link().bMacroRest) {
-            g.linkOwned().bMacroRest = false;
+        if (g.transfers().bMacroRest) {
+            g.transfersOwned().bMacroRest = false;
             m_view.macroRestoreComplete(true);
         }
     }
-    g.linkOwned().bNCERestore = false;
+    g.transfersOwned().bNCERestore = false;
     linkRelease();
     flagReset();
     // The link is free now: whoever waits for it has it at once.
@@ -326,7 +323,7 @@ void MemoryTransferEngine::restoreComplete()
 
 void MemoryTransferEngine::restoreFail()
 {
-    if (g.link().iNCEMemArea == nce::MemArea::Memory && !s.bNCERetry) {
+    if (g.transfers().iNCEMemArea == nce::MemArea::Memory && !s.bNCERetry) {
         s.bNCERetry = true;
         m_view.memRetries(++m_memRetries);
         nextTag(1);
@@ -346,12 +343,12 @@ void MemoryTransferEngine::restoreFail()
         return;
     }
     m_view.setBusy(false);
-    g.linkOwned().bNCERestore = false;
+    g.transfersOwned().bNCERestore = false;
     s.bRestoreNOP = false;
-    if (g.link().iNCEMemArea != nce::MemArea::Memory) {
+    if (g.transfers().iNCEMemArea != nce::MemArea::Memory) {
         m_view.closeProgress();
         if (usb()) {
-            g.linkOwned().bConnected = false;
+            m_link.linkLost(false);
             m_view.connectionLost();
         }
         failureMessage(true);
@@ -362,8 +359,8 @@ void MemoryTransferEngine::restoreFail()
     linkRelease();
     flagReset();
     interfaceRelease();
-    if (g.link().bMacroRest) {
-        g.linkOwned().bMacroRest = false;
+    if (g.transfers().bMacroRest) {
+        g.transfersOwned().bMacroRest = false;
         m_view.macroRestoreComplete(false);
     }
 }

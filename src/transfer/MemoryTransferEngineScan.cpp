@@ -26,44 +26,46 @@ using nce::Op;
 
 void MemoryTransferEngine::startScanStep()
 {
-    g.linkOwned().iCabReadStep = 1;
-    g.linkOwned().bNCECabs = true;
+    g.transfersOwned().iCabReadStep = 1;
+    g.transfersOwned().bNCECabs = true;
     m_link.setMemAccess(true);
     s.byNCESeq = 0x20;
     s.byExpectTag = 0x20;
     if (!usb()) {
-        g.linkOwned().iPollCount = 64;
-        if (!g.link().bCabScanDone) {
-            s.byMemAddrHi = g.cabs().byNextCabPage;
+        g.transfersOwned().iPollCount = 64;
+        if (!g.transfers().bCabScanDone) {
+            s.byMemAddrHi = g.transfers().byNextCabPage;
             s.byMemAddrLo = nce::mem::kPowerProCabStatus;
             s.byNCEMemResp = 0x21;
             send(command({op(Op::ReadMem1), s.byMemAddrHi, s.byMemAddrLo}));
         } else {
-            if (g.cabs().iNumDetCabs == 0) {
-                g.cabsOwned().iNumDetCabs = 1;
-                g.cabsOwned().CabScanPages[0] = 0x8A;
+            if (g.transfers().iNumDetCabs == 0) {
+                g.transfersOwned().iNumDetCabs = 1;
+                g.transfersOwned().CabScanPages[0] = 0x8A;
             }
-            s.byMemAddrHi = g.cabs().CabScanPages[static_cast<std::size_t>(std::clamp(g.link().iCabDataIndex, 0, 63))];
+            s.byMemAddrHi =
+                g.transfers().CabScanPages[static_cast<std::size_t>(std::clamp(g.transfers().iCabDataIndex, 0, 63))];
             s.byMemAddrLo = 0x20;
             s.byNCEMemResp = 0x30;
             send(command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
         }
         return;
     }
-    g.linkOwned().iPollCount = 10;
+    g.transfersOwned().iPollCount = 10;
     s.byNCEMemResp = 0x21;
     s.iRespBytes = 1;
-    if (!g.link().bCabScanDone) {
-        s.byMemAddrHi = g.cabs().byNextCabPage;
-        s.byMemAddrLo = g.cabs().byNextCabPage == 146 ? 0x00 : nce::kCabStatusOffset;
+    if (!g.transfers().bCabScanDone) {
+        s.byMemAddrHi = g.transfers().byNextCabPage;
+        s.byMemAddrLo = g.transfers().byNextCabPage == 146 ? 0x00 : nce::kCabStatusOffset;
         s.iRespCount = 0;
     } else {
-        if (twin() && !g.link().bDCCTwinRead) {
-            g.linkOwned().iCabReadStep = 4;
+        if (twin() && !g.transfers().bDCCTwinRead) {
+            g.transfersOwned().iCabReadStep = 4;
             s.byMemAddrHi = 136;
             s.byMemAddrLo = 0x7C;
         } else {
-            s.byMemAddrHi = g.cabs().CabScanPages[static_cast<std::size_t>(std::clamp(g.link().iCabDataIndex, 0, 63))];
+            s.byMemAddrHi =
+                g.transfers().CabScanPages[static_cast<std::size_t>(std::clamp(g.transfers().iCabDataIndex, 0, 63))];
             s.byMemAddrLo = 0x20;
         }
         s.iRespCount = 2;
@@ -85,12 +87,12 @@ void MemoryTransferEngine::blinkData()
 
 void MemoryTransferEngine::serialScanStepEnd(bool complete)
 {
-    g.linkOwned().bNCECabs = false;
-    g.linkOwned().iPollCount = 0;
-    g.linkOwned().iCabReadStep = 1;
+    g.transfersOwned().bNCECabs = false;
+    g.transfersOwned().iPollCount = 0;
+    g.transfersOwned().iCabReadStep = 1;
     linkRelease();
     if (complete) {
-        m_view.scanTip(QStringLiteral("Input of Data from ") + two(g.cabs().iCabScanCount) +
+        m_view.scanTip(QStringLiteral("Input of Data from ") + two(g.transfers().iCabScanCount) +
                        QStringLiteral(" Cabs Complete"));
         m_lamp = int(ScanLamp::PowerPro);
         m_view.scanLamp(ScanLamp::PowerPro);
@@ -100,17 +102,17 @@ void MemoryTransferEngine::serialScanStepEnd(bool complete)
 
 void MemoryTransferEngine::scanConflict()
 {
-    g.linkOwned().iPollCount = 0;
-    g.linkOwned().iCabReadStep = 1;
-    g.linkOwned().bNCECabRescan = g.linkOwned().bUserNCECabScan = true;
-    g.linkOwned().bNCECabs = false;
+    g.transfersOwned().iPollCount = 0;
+    g.transfersOwned().iCabReadStep = 1;
+    m_link.askCabRescan();
+    g.transfersOwned().bNCECabs = false;
     linkRelease();
 }
 
 void MemoryTransferEngine::addScanPage(std::uint8_t page)
 {
-    if (g.cabs().iCabScanCount < 64)
-        g.cabsOwned().CabScanPages[static_cast<std::size_t>(g.cabsOwned().iCabScanCount++)] = page;
+    if (g.transfers().iCabScanCount < 64)
+        g.transfersOwned().CabScanPages[static_cast<std::size_t>(g.transfersOwned().iCabScanCount++)] = page;
 }
 
 // A device that answered the status read: its kind from the status bits, and its place in the list of
@@ -120,13 +122,13 @@ void MemoryTransferEngine::recordDetected(NceCabData &rec, int status, int devic
     rec.Detected = true;
     if (!(status & 0x80)) {
         rec.CabType = (status & 0x01) ? QStringLiteral("b") : QStringLiteral("a");
-        if (g.cabs().iNumDetCabs < 64)
-            g.cabsOwned().DetCabList[static_cast<std::size_t>(g.cabsOwned().iNumDetCabs++)] =
+        if (g.transfers().iNumDetCabs < 64)
+            g.transfersOwned().DetCabList[static_cast<std::size_t>(g.transfersOwned().iNumDetCabs++)] =
                 static_cast<std::uint8_t>(device);
     } else if (status & 0x01) {
         rec.CabType = QStringLiteral("d");
-        if (g.cabs().iNumDetAIUs < 64)
-            g.cabsOwned().DetAIUList[static_cast<std::size_t>(g.cabsOwned().iNumDetAIUs++)] =
+        if (g.transfers().iNumDetAIUs < 64)
+            g.transfersOwned().DetAIUList[static_cast<std::size_t>(g.transfersOwned().iNumDetAIUs++)] =
                 static_cast<std::uint8_t>(device);
     } else {
         rec.CabType = QStringLiteral("c");
@@ -136,9 +138,9 @@ void MemoryTransferEngine::recordDetected(NceCabData &rec, int status, int devic
 
 void MemoryTransferEngine::statusPhaseDone(std::uint8_t firstPage)
 {
-    g.cabsOwned().byNextCabPage = firstPage;
-    g.linkOwned().bCabScanDone = true;
-    g.linkOwned().iCabDataIndex = 0;
+    g.transfersOwned().byNextCabPage = firstPage;
+    g.transfersOwned().bCabScanDone = true;
+    g.transfersOwned().iCabDataIndex = 0;
     m_lamp = int(ScanLamp::Yellow);
     m_view.scanLamp(ScanLamp::Yellow);
 }
@@ -155,13 +157,12 @@ void MemoryTransferEngine::serialScanStep()
         serialScanStepEnd(false);
         return;
     }
-    if (!g.link().bCabScanDone) {
+    if (!g.transfers().bCabScanDone) {
         const int st = m_reply.data(0);
         s.sCabScanData = hex2(st);
         const int address = s.byMemAddrHi - 0x88;
         NceCabData rec = m_cabs.cab(address);
-        g.linkOwned().sSystemName = QStringLiteral("Power Pro");
-        g.linkOwned().iSystemType = nce::SystemKind::PowerPro;
+        m_link.systemIdentified(nce::SystemKind::PowerPro, QStringLiteral("Power Pro"));
         if (st & 0x10)
             rec.Detected = false;
         if (st & 0x02) {
@@ -170,46 +171,47 @@ void MemoryTransferEngine::serialScanStep()
         }
         rec.Scanned = true;
         m_cabs.setCab(address, rec);
-        ++g.cabsOwned().byNextCabPage;
-        if (g.cabs().byNextCabPage >= 0xC8)
+        ++g.transfersOwned().byNextCabPage;
+        if (g.transfers().byNextCabPage >= 0xC8)
             statusPhaseDone(0x89);
-        --g.linkOwned().iPollCount;
-        if (g.link().iPollCount <= 0 || g.link().bCabScanDone) {
+        --g.transfersOwned().iPollCount;
+        if (g.transfers().iPollCount <= 0 || g.transfers().bCabScanDone) {
             serialScanStepEnd(false);
             return;
         }
         if (seqWrapped(1))
             blinkStatus();
         s.byMemAddrLo = nce::mem::kPowerProCabStatus;
-        s.byMemAddrHi = g.cabs().byNextCabPage;
-        showStatusRead(g.cabs().byNextCabPage - 0x88);
+        s.byMemAddrHi = g.transfers().byNextCabPage;
+        showStatusRead(g.transfers().byNextCabPage - 0x88);
         send(command({op(Op::ReadMem1), s.byMemAddrHi, s.byMemAddrLo}));
         return;
     }
-    const int page = g.cabs().CabScanPages[static_cast<std::size_t>(std::clamp(g.link().iCabDataIndex, 0, 63))];
+    const int page =
+        g.transfers().CabScanPages[static_cast<std::size_t>(std::clamp(g.transfers().iCabDataIndex, 0, 63))];
     const int address = page - 0x88;
     NceCabData rec = m_cabs.cab(address);
-    if (g.link().iCabReadStep == 1) {
+    if (g.transfers().iCabReadStep == 1) {
         s.sCabScanData = m_reply.dataHex(0, 16);
         if (!releaseRecallStack(address, rec)) {
             scanConflict();
             return;
         }
-        g.linkOwned().iPollCount = 9;
-        g.linkOwned().iCabReadStep = 2;
+        g.transfersOwned().iPollCount = 9;
+        g.transfersOwned().iCabReadStep = 2;
         nextTag(16);
         s.byMemAddrLo = static_cast<std::uint8_t>(s.byMemAddrLo + 16);
         s.byMemAddrHi = static_cast<std::uint8_t>(page);
         send(command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
         return;
     }
-    if (!g.link().bNCEAIURead) {
+    if (!g.transfers().bNCEAIURead) {
         s.sCabScanData += m_reply.dataHex(0, 16);
-        --g.linkOwned().iPollCount;
+        --g.transfersOwned().iPollCount;
     }
     const QString tip = QStringLiteral("Reading Data from Cab ") + two(address);
     const QString caption = s.sCabScanCaption + QStringLiteral("Cab ") + two(address) + QStringLiteral(" Data <<<");
-    if (g.link().iPollCount > 0) {
+    if (g.transfers().iPollCount > 0) {
         if (seqWrapped(16))
             blinkData();
         s.byMemAddrLo = static_cast<std::uint8_t>(s.byMemAddrLo + 16);
@@ -222,8 +224,8 @@ void MemoryTransferEngine::serialScanStep()
         return;
     }
     if (rec.CabType == QLatin1String("d")) {
-        if (!g.link().bNCEAIURead) {
-            g.linkOwned().bNCEAIURead = true;
+        if (!g.transfers().bNCEAIURead) {
+            g.transfersOwned().bNCEAIURead = true;
             m_lamp = int(ScanLamp::Blue);
             m_view.scanLamp(ScanLamp::Blue);
             m_view.scanTip(tip);
@@ -232,7 +234,7 @@ void MemoryTransferEngine::serialScanStep()
             send(command({op(Op::AiuStatus), address}));
             return;
         }
-        g.linkOwned().bNCEAIURead = false;
+        g.transfersOwned().bNCEAIURead = false;
         s.sCabScanData.replace(60, 4, m_reply.dataHex(0, 2));
         m_lamp = int(ScanLamp::Green);
         m_view.scanLamp(ScanLamp::Green);
@@ -261,20 +263,20 @@ void MemoryTransferEngine::serialScanDeviceComplete(int address, NceCabData rec)
     decode::applyPowerProScan(rec, s.sCabScanData);
     if (!storeScannedCab(address, rec))
         return;
-    ++g.linkOwned().iCabDataIndex;
-    if (g.link().iCabDataIndex >= g.cabs().iCabScanCount) {
-        g.linkOwned().iCabDataIndex = 0;
-        g.linkOwned().bCabDataRead = true;
+    ++g.transfersOwned().iCabDataIndex;
+    if (g.transfers().iCabDataIndex >= g.transfers().iCabScanCount) {
+        g.transfersOwned().iCabDataIndex = 0;
+        g.transfersOwned().bCabDataRead = true;
         m_view.scanComplete(false);
     }
-    serialScanStepEnd(g.link().iCabDataIndex == 0);
+    serialScanStepEnd(g.transfers().iCabDataIndex == 0);
 }
 
 void MemoryTransferEngine::usbScanAbandon()
 {
-    g.linkOwned().iPollCount = 0;
-    g.linkOwned().iCabReadStep = 1;
-    g.linkOwned().bNCECabs = false;
+    g.transfersOwned().iPollCount = 0;
+    g.transfersOwned().iCabReadStep = 1;
+    g.transfersOwned().bNCECabs = false;
     linkRelease();
     sendNop();
 }
@@ -285,9 +287,9 @@ void MemoryTransferEngine::usbScanStep()
         usbScanAbandon();
         return;
     }
-    if (g.link().iPollCount > 10 || g.link().iPollCount < 0)
-        g.linkOwned().iPollCount = 10;
-    if (!g.link().bCabScanDone)
+    if (g.transfers().iPollCount > 10 || g.transfers().iPollCount < 0)
+        g.transfersOwned().iPollCount = 10;
+    if (!g.transfers().bCabScanDone)
         usbScanStatus();
     else
         usbScanData();
@@ -331,15 +333,14 @@ void MemoryTransferEngine::usbScanStatus()
         m_cabs.setCab(10, rec);
         const auto id = decode::identify(QByteArray::fromHex(s.sCabScanData.toLatin1()));
         if (id.systemType) {
-            g.linkOwned().iSystemType = *id.systemType;
-            g.linkOwned().sSystemName = id.systemName;
+            m_link.systemIdentified(*id.systemType, id.systemName);
             m_view.comboMenuCaptions(id.comboBackupCaption, id.comboRestoreCaption);
         }
         // The text is padded with NULs; keep only what can be shown and stored.
         QString version = id.version;
         while (!version.isEmpty() && (version.back().isNull() || version.back().isSpace()))
             version.chop(1);
-        g.linkOwned().sNCEVersion = version;
+        m_link.versionRead(version);
         m_link.setSetting(QStringLiteral("Start/NCEVern"), version);
         m_view.connectionTip(
             QStringLiteral("Connected - USB I/F ") + s.sNCESoft + QStringLiteral(" - ") +
@@ -360,26 +361,26 @@ void MemoryTransferEngine::usbScanStatus()
         rec.Scanned = true;
         m_cabs.setCab(c, rec);
     }
-    ++g.cabsOwned().byNextCabPage;
-    if (g.cabs().byNextCabPage >= 147) {
+    ++g.transfersOwned().byNextCabPage;
+    if (g.transfers().byNextCabPage >= 147) {
         s.iRespCount = 2;
         statusPhaseDone(137);
     }
-    --g.linkOwned().iPollCount;
-    if (g.link().iPollCount <= 0 || g.link().bCabScanDone) {
-        g.linkOwned().bNCECabs = false;
-        g.linkOwned().iPollCount = 0;
-        g.linkOwned().iCabReadStep = twin() ? 4 : 1;
+    --g.transfersOwned().iPollCount;
+    if (g.transfers().iPollCount <= 0 || g.transfers().bCabScanDone) {
+        g.transfersOwned().bNCECabs = false;
+        g.transfersOwned().iPollCount = 0;
+        g.transfersOwned().iCabReadStep = twin() ? 4 : 1;
         linkRelease();
         sendNop();
         return;
     }
     if (seqWrapped(1))
         blinkStatus();
-    s.byMemAddrHi = g.cabs().byNextCabPage;
-    const int next = g.cabs().byNextCabPage - 136;
+    s.byMemAddrHi = g.transfers().byNextCabPage;
+    const int next = g.transfers().byNextCabPage - 136;
     showStatusRead(next);
-    s.byMemAddrLo = g.cabs().byNextCabPage == 146 ? 0x00 : nce::kCabStatusOffset;
+    s.byMemAddrLo = g.transfers().byNextCabPage == 146 ? 0x00 : nce::kCabStatusOffset;
     s.iRespBytes = 1;
     s.iRespCount = 0;
     send(command({op(Op::SetMemPointer), next, s.byMemAddrLo}));
@@ -388,11 +389,11 @@ void MemoryTransferEngine::usbScanStatus()
 // On to the next page of the data phase; true when the page just read was the last one.
 bool MemoryTransferEngine::usbNextDataPage()
 {
-    ++g.linkOwned().iCabDataIndex;
-    if (g.link().iCabDataIndex < g.cabs().iCabScanCount)
+    ++g.transfersOwned().iCabDataIndex;
+    if (g.transfers().iCabDataIndex < g.transfers().iCabScanCount)
         return false;
-    g.linkOwned().iCabDataIndex = 0;
-    g.linkOwned().bCabDataRead = true;
+    g.transfersOwned().iCabDataIndex = 0;
+    g.transfersOwned().bCabDataRead = true;
     m_lamp = int(ScanLamp::Green);
     m_view.scanLamp(ScanLamp::Green);
     m_view.scanComplete(true);
@@ -403,24 +404,23 @@ void MemoryTransferEngine::usbDataEnd(bool advance)
 {
     if (advance)
         usbNextDataPage();
-    g.linkOwned().bNCECabs = false;
-    g.linkOwned().iCabReadStep = 1;
-    g.linkOwned().iPollCount = 0;
+    g.transfersOwned().bNCECabs = false;
+    g.transfersOwned().iCabReadStep = 1;
+    g.transfersOwned().iPollCount = 0;
     linkRelease();
-    if (g.link().iCabDataIndex == 0) {
-        m_view.scanTip(QStringLiteral("Input of Data from ") + two(g.cabs().iCabScanCount + (twin() ? 2 : 0)) +
+    if (g.transfers().iCabDataIndex == 0) {
+        m_view.scanTip(QStringLiteral("Input of Data from ") + two(g.transfers().iCabScanCount + (twin() ? 2 : 0)) +
                        QStringLiteral(" Cabs Complete"));
         m_lamp = int(ScanLamp::UsbConfig);
         m_view.scanLamp(ScanLamp::UsbConfig);
-        g.linkOwned().bDCCTwinRead = false;
+        g.transfersOwned().bDCCTwinRead = false;
     }
     sendNop();
 }
 
 void MemoryTransferEngine::usbScanData()
 {
-    if (g.link().iCabReadStep == 4) {
-        g.linkOwned().bLocoReadRaw = true;
+    if (g.transfers().iCabReadStep == 4) {
         twinRawStep();
         return;
     }
@@ -428,8 +428,8 @@ void MemoryTransferEngine::usbScanData()
     NceCabData rec = m_cabs.cab(c);
     const bool aiu = rec.CabType == QLatin1String("d");
     if (aiu) {
-        g.linkOwned().iCabReadStep = 2;
-        g.linkOwned().iPollCount = 9;
+        g.transfersOwned().iCabReadStep = 2;
+        g.transfersOwned().iPollCount = 9;
     }
     const QString tip = QStringLiteral("Reading Data from Cab ") + two(c);
     const QString caption = s.sCabScanCaption + QStringLiteral("Cab ") + two(c) + QStringLiteral(" Data <<<");
@@ -438,7 +438,7 @@ void MemoryTransferEngine::usbScanData()
         s.iRespBytes = 4;
         send(command({op(Op::ReadMemAtPointer), 4}));
     };
-    if (g.link().iCabReadStep == 1) {
+    if (g.transfers().iCabReadStep == 1) {
         if (s.iRespCount == 2) {
             s.sCabScanData.clear();
             s.iRespCount = 3;
@@ -454,7 +454,7 @@ void MemoryTransferEngine::usbScanData()
                     usbDataEnd(false);
                     return;
                 }
-                s.byMemAddrHi = g.cabs().CabScanPages[static_cast<std::size_t>(g.link().iCabDataIndex)];
+                s.byMemAddrHi = g.transfers().CabScanPages[static_cast<std::size_t>(g.transfers().iCabDataIndex)];
                 s.byMemAddrLo = 0x20;
                 s.iRespCount = 2;
                 s.iRespBytes = 1;
@@ -466,8 +466,8 @@ void MemoryTransferEngine::usbScanData()
                 scanConflict();
                 return;
             }
-            g.linkOwned().iCabReadStep = 2;
-            g.linkOwned().iPollCount = 9;
+            g.transfersOwned().iCabReadStep = 2;
+            g.transfersOwned().iPollCount = 9;
             s.iRespCount = 7;
             read4();
         }

@@ -20,7 +20,7 @@ using nce::Op;
 
 void MemoryTransferEngine::cancelWatch()
 {
-    g.linkOwned().bNCEView = false;
+    g.transfersOwned().bNCEView = false;
     m_pending = 0;
     m_watchdogAt.reset();
     m_link.setMemAccess(false);
@@ -84,7 +84,7 @@ void MemoryTransferEngine::watchPassEnd()
     s.sNCEBackup.clear();
     if (s.bNCEViewPause) {
         s.iRespCount = 0;
-        g.linkOwned().bNCEView = false;
+        g.transfersOwned().bNCEView = false;
         linkRelease();
         s.bNCEViewPause = false;
         m_view.watchPaused();
@@ -107,7 +107,7 @@ void MemoryTransferEngine::watchPassEnd()
 void MemoryTransferEngine::watchFail()
 {
     m_view.watchClose();
-    g.linkOwned().bNCEView = false;
+    g.transfersOwned().bNCEView = false;
     s.bNCEViewPause = false;
     m_view.setBusy(false);
     failureMessage(false);

@@ -22,9 +22,17 @@ struct ReadRequest {
     ReadPurpose purpose = ReadPurpose::Backup;
 };
 
+// What the bytes of a write are for, where that changes how it runs or ends.
+enum class WritePurpose {
+    Restore,      // a backup file written back
+    MacroWindow,  // the route macro window's table, whose window is told when the write has ended
+    TwinHandheld, // the DCC Twin's hand-held pages, written through its shared block
+};
+
 struct WriteRequest {
     nce::MemArea area = nce::MemArea::Memory;
     std::uint32_t start = 0;
     std::uint32_t end = 0;
     QString text; // the backup text the bytes come from, checked whole before the first write
+    WritePurpose purpose = WritePurpose::Restore;
 };

@@ -185,8 +185,8 @@ TEST_F(LoadTest, MakesTheFileCurrentWithItsBackReferences)
 TEST_F(LoadTest, AnAiuReportedBeforeTheLoadReportsEveryInputAgainAfterIt)
 {
     // AIU 5 is found and has reported once (all inputs clear) before any allocation was current.
-    ms.cabsOwned().iNumDetAIUs = 1;
-    ms.cabsOwned().DetAIUList[0] = 5;
+    ms.transfersOwned().iNumDetAIUs = 1;
+    ms.transfersOwned().DetAIUList[0] = 5;
     StateAiuLayout layout(ms);
     applyAiuReport(AiuReport{5, 0x0000, 0x3FFF}, layout);
     ASSERT_EQ(ms.blocks().BlockTable[12], 0);

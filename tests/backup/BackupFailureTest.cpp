@@ -78,8 +78,8 @@ struct Bench {
             ms.linkOwned().bPortConnected = ms.linkOwned().bConnectTried = true;
         ms.linkOwned().bNCECabRescan = ms.linkOwned().bUserNCECabScan = false;
         ms.startupOwned().bStartupDone = true;
-        ms.cabsOwned().iNumDetAIUs = 2;
-        ms.cabsOwned().iNumDetCabs = 3;
+        ms.transfersOwned().iNumDetAIUs = 2;
+        ms.transfersOwned().iNumDetCabs = 3;
         window.setItemEnabled(QStringLiteral("mnuNCE"), true);
         window.setItemEnabled(QStringLiteral("mnuItemOperate"), true);
     }
@@ -102,11 +102,10 @@ struct Bench {
         QVERIFY(ms.link().bNCEMenuOn);
         QVERIFY(window.itemEnabled(QStringLiteral("mnuItemOperate")));
         QVERIFY(!frmWaitNCEData::find(window));
-        QVERIFY(!ms.link().bWaitNCEDataOpen);
         QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
         QVERIFY(ms.pollGate.pollsMayRun());
         QVERIFY(!ms.link().bPollSuspended);
-        QCOMPARE(ms.link().iNCEMemArea, nce::MemArea::Memory);
+        QCOMPARE(ms.transfers().iNCEMemArea, nce::MemArea::Memory);
         QVERIFY(!link.transferBusy());
     }
 };
@@ -153,7 +152,6 @@ private slots:
         QCOMPARE(b.messages.titles(), QStringList{"Confirm Action"});
         QCOMPARE(b.files.asked().size(), 1);
         QVERIFY(frmWaitNCEData::find(b.window));
-        QVERIFY(b.ms.link().bWaitNCEDataOpen);
         QVERIFY(!b.server.memAccess);
         QVERIFY(b.server.calls.contains(QStringLiteral("NumberAIUs 0")));
         b.server.calls.clear();

@@ -36,7 +36,7 @@ private slots:
         QVERIFY(messages.asked().at(0).style == Msg::Exclamation);
         QVERIFY(window.itemEnabled(QStringLiteral("mnuNCE")));
         QVERIFY(!state.pollGate.grantRequested());
-        QCOMPARE(state.link().iNCEMemArea, nce::MemArea::Memory);
+        QCOMPARE(state.transfers().iNCEMemArea, nce::MemArea::Memory);
         QVERIFY(!frmWaitNCEData::find(window));
     }
 

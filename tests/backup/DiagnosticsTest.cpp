@@ -273,7 +273,7 @@ private slots:
         // Nor does the link's restore run for it.
         b.ms.linkOwned().bManComboRest = true;
         b.menus.RestoreComboData(b.dir.filePath(QStringLiteral("pc.cbk")));
-        QCOMPARE(b.ms.link().iNCEMemArea, nce::MemArea::Memory);
+        QCOMPARE(b.ms.transfers().iNCEMemArea, nce::MemArea::Memory);
         QVERIFY(b.transfers.calls.isEmpty());
         QVERIFY(!b.ms.link().bManComboRest);
     }

@@ -114,9 +114,9 @@ TEST_F(EmStopFixture, UsbStopsCabsAndPanelsTwiceInOrder)
     state->linkOwned().bConnected = true;
     state->linkOwned().bNCEUSB = true;
     state->linkOwned().sSystemName = QStringLiteral("NCE PowerCab");
-    state->cabsOwned().iNumDetCabs = 2;
-    state->cabsOwned().DetCabList[0] = 1;
-    state->cabsOwned().DetCabList[1] = 5;
+    state->transfersOwned().iNumDetCabs = 2;
+    state->transfersOwned().DetCabList[0] = 1;
+    state->transfersOwned().DetCabList[1] = 5;
     cabLocos[0] = QStringLiteral("040003") + QString(30, QLatin1Char('0'));
     cabLocos[1] = QStringLiteral("04C4D2") + QString(30, QLatin1Char('0'));
     cabLocos[5] = QStringLiteral("040011") + QString(30, QLatin1Char('0'));

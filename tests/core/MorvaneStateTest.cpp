@@ -15,7 +15,7 @@ TEST(MorvaneState, StartValuesOfTheSharedTables)
         ASSERT_EQ(b, 255);
     EXPECT_EQ(s->turnouts().sTurnoutMemHex, QString(512, QLatin1Char('F')));
     EXPECT_EQ(s->consists().sCnstStatus, QString(128, QLatin1Char('N')));
-    EXPECT_EQ(s->cabs().byNextCabPage, 137);
+    EXPECT_EQ(s->transfers().byNextCabPage, 137);
     EXPECT_EQ(s->aiu().AIUInputStates[63][13], QStringLiteral("N"));
     EXPECT_EQ(s->link().sSystemName, QStringLiteral("No System Found"));
     EXPECT_EQ(s->link().sNCEVersion, QStringLiteral("====="));
@@ -77,7 +77,7 @@ TEST(MorvaneState, ResetKeepsTheUsersChoices)
     s->aiuOwned().bAutoLoadAIU = true;
     s->startupOwned().bStartupDone = true;
     s->cveditorOwned().bCVsCopied = true;
-    s->cabsOwned().iNumDetAIUs = 3;
+    s->transfersOwned().iNumDetAIUs = 3;
     s->linkOwned().bAIUReportForced = true;
 
     s->reset();
@@ -96,6 +96,6 @@ TEST(MorvaneState, ResetKeepsTheUsersChoices)
     EXPECT_FALSE(s->aiu().bAIUAllocLoaded);
     EXPECT_FALSE(s->startup().bStartupDone);
     EXPECT_FALSE(s->cveditor().bCVsCopied);
-    EXPECT_EQ(s->cabs().iNumDetAIUs, 0);
+    EXPECT_EQ(s->transfers().iNumDetAIUs, 0);
     EXPECT_FALSE(s->link().bAIUReportForced);
 }

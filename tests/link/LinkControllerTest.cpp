@@ -151,13 +151,13 @@ TEST_F(LinkTest, OperateSlotsAreServedCyclicallyOnePerTick)
 TEST_F(LinkTest, PanelCommandsWaitWhileAUsbWriteRuns)
 {
     connect(true);
-    ms.linkOwned().bNCERestore = true;
+    ms.transfersOwned().bNCERestore = true;
     ms.opBuff.send(2, hex("0501A2000302 00"));
     tick();
     tick();
     EXPECT_TRUE(server.sent.isEmpty());
     EXPECT_TRUE(ms.opBuff.bOpCmndPending);
-    ms.linkOwned().bNCERestore = false;
+    ms.transfersOwned().bNCERestore = false;
     tick();
     ASSERT_EQ(server.sent.size(), 1);
     EXPECT_EQ(server.sent.last(), hex("0501A200030200"));
@@ -187,16 +187,59 @@ TEST_F(LinkTest, TheFirstFullCycleAsksForAConnectionOncePerRun)
     EXPECT_TRUE(server.take().filter(QStringLiteral("Connect")).isEmpty());
 }
 
+// The memory-transfer engines as the link hands over to them, recording what it asks.
+struct FakeTransfers : MemoryTransfers {
+    QStringList calls;
+    QList<QPair<QString, quint32>> replies;
+    bool isBusy = false;
+    nce::MemArea lastArea = nce::MemArea::Memory;
+    ReadPurpose lastPurpose = ReadPurpose::Backup;
+    void range(nce::MemArea area, std::uint32_t a, std::uint32_t b)
+    {
+        lastArea = area;
+        calls << QStringLiteral("Range %1 %2").arg(a, 0, 16).arg(b, 0, 16);
+    }
+    void startMemoryRead(const ReadRequest &r) override
+    {
+        range(r.area, r.start, r.end);
+        lastPurpose = r.purpose;
+        calls << QStringLiteral("MemoryRead");
+        isBusy = true;
+    }
+    QString startMemoryWrite(const WriteRequest &r) override
+    {
+        range(r.area, r.start, r.end);
+        calls << QStringLiteral("Text ") + r.text;
+        calls << QStringLiteral("MemoryWrite");
+        isBusy = writeError.isEmpty();
+        return writeError;
+    }
+    QString writeError;
+    QString startCabMemWrite(const WriteRequest &r) override
+    {
+        range(r.area, r.start, r.end);
+        calls << QStringLiteral("Text ") + r.text;
+        calls << QStringLiteral("CabMemWrite");
+        return {};
+    }
+    void startScanStep() override { calls << QStringLiteral("ScanStep"); }
+    void onReply(const QString &hex, quint32 id) override { replies << qMakePair(hex, id); }
+    bool busy() const override { return isBusy; }
+    // What the link asks the engines to start afresh, apart from the starts.
+    QStringList resets;
+    void endScanBatch(bool cabsToo) override { resets << QStringLiteral("EndScanBatch %1").arg(cabsToo); }
+};
+
 TEST_F(LinkTest, ExclusiveAccessIsGrantedOnAFullCycleWithNoBatchRunning)
 {
     connect();
-    ms.linkOwned().iPollCount = 64; // a serial scan batch runs
+    ms.transfersOwned().iPollCount = 64; // a serial scan batch runs
     std::optional<bool> granted;
     link.requestExclusiveAccess([&](bool g) { granted = g; });
     for (int i = 0; i < 10; ++i)
         tick();
     EXPECT_FALSE(granted);
-    ms.linkOwned().iPollCount = 0;
+    ms.transfersOwned().iPollCount = 0;
     for (int i = 0; i < 10; ++i)
         tick();
     ASSERT_TRUE(granted);
@@ -205,15 +248,18 @@ TEST_F(LinkTest, ExclusiveAccessIsGrantedOnAFullCycleWithNoBatchRunning)
     EXPECT_FALSE(ms.pollGate.pollsMayRun());
     EXPECT_TRUE(server.calls.contains(QStringLiteral("NCEMemAccess 0")));
 
-    // On the USB interface a running batch does not hold the grant back.
+    // On the USB interface a running batch does not hold the grant back: the engines are told to end it.
+    FakeTransfers transfers;
+    link.setTransfers(&transfers);
     granted.reset();
     ms.linkOwned().bNCEUSB = true;
-    ms.linkOwned().iPollCount = 10;
+    ms.transfersOwned().iPollCount = 10;
     link.requestExclusiveAccess([&](bool g) { granted = g; });
     for (int i = 0; i < 10; ++i)
         tick();
     EXPECT_TRUE(granted.value_or(false));
-    EXPECT_EQ(ms.link().iPollCount, 0);
+    EXPECT_TRUE(transfers.resets.contains(QStringLiteral("EndScanBatch 1")));
+    link.setTransfers(nullptr);
 }
 
 TEST_F(LinkTest, AGrantThatNeverComesEndsWithAFailure)
@@ -512,45 +558,6 @@ TEST_F(LinkTest, TheCommandRequestOpensOnlyItemLists)
 
 // ---- memory transfer starts -------------------------------------------------------------------------------
 
-struct FakeTransfers : MemoryTransfers {
-    QStringList calls;
-    QList<QPair<QString, quint32>> replies;
-    bool isBusy = false;
-    nce::MemArea lastArea = nce::MemArea::Memory;
-    ReadPurpose lastPurpose = ReadPurpose::Backup;
-    void range(nce::MemArea area, std::uint32_t a, std::uint32_t b)
-    {
-        lastArea = area;
-        calls << QStringLiteral("Range %1 %2").arg(a, 0, 16).arg(b, 0, 16);
-    }
-    void startMemoryRead(const ReadRequest &r) override
-    {
-        range(r.area, r.start, r.end);
-        lastPurpose = r.purpose;
-        calls << QStringLiteral("MemoryRead");
-        isBusy = true;
-    }
-    QString startMemoryWrite(const WriteRequest &r) override
-    {
-        range(r.area, r.start, r.end);
-        calls << QStringLiteral("Text ") + r.text;
-        calls << QStringLiteral("MemoryWrite");
-        isBusy = writeError.isEmpty();
-        return writeError;
-    }
-    QString writeError;
-    QString startCabMemWrite(const WriteRequest &r) override
-    {
-        range(r.area, r.start, r.end);
-        calls << QStringLiteral("Text ") + r.text;
-        calls << QStringLiteral("CabMemWrite");
-        return {};
-    }
-    void startScanStep() override { calls << QStringLiteral("ScanStep"); }
-    void onReply(const QString &hex, quint32 id) override { replies << qMakePair(hex, id); }
-    bool busy() const override { return isBusy; }
-};
-
 TEST_F(LinkTest, AMemoryReadStartsOnceTheServerIsFreeAndRepliesGoToTheEngines)
 {
     FakeTransfers transfers;
@@ -705,7 +712,7 @@ TEST_F(LinkTest, ASerialScanShowsTheTurnoutStatesItReadBeforeItMarksTheCabs)
     EXPECT_EQ(host.listCalls, (QStringList{"refresh", "release cab items"}));
     EXPECT_EQ(transfers.calls.last(), QStringLiteral("ScanStep"));
     EXPECT_TRUE(ms.link().bItemAllocCleared);
-    ms.linkOwned().bCabDataRead = true; // the engines have read every cab
+    ms.transfersOwned().bCabDataRead = true; // the engines have read every cab
     for (int i = 0; i < 10; ++i)
         tick();
     EXPECT_FALSE(ms.link().bItemAllocCleared);
@@ -713,8 +720,8 @@ TEST_F(LinkTest, ASerialScanShowsTheTurnoutStatesItReadBeforeItMarksTheCabs)
     // With an operate panel's slot in use the scan goes without the read, and so without the refresh.
     host.listCalls.clear();
     transfers.calls.clear();
-    ms.linkOwned().bCabDataRead = false;
-    ms.linkOwned().iPollCount = 0;
+    ms.transfersOwned().bCabDataRead = false;
+    ms.transfersOwned().iPollCount = 0;
     ms.linkOwned().bNCECabRescan = ms.linkOwned().bUserNCECabScan = true;
     ms.opBuff.OperateSlots = QStringLiteral("ADDDDDDD");
     for (int i = 0; i < 10; ++i)

@@ -171,7 +171,7 @@ private slots:
             p.state.linkOwned().bConnectTried = true;
         p.state.startupOwned().bStartupDone = true;
         p.state.linkOwned().bNCECabRescan = p.state.linkOwned().bUserNCECabScan = false;
-        p.state.linkOwned().bCabDataRead = p.state.linkOwned().bCabScanDone = true;
+        p.state.transfersOwned().bCabDataRead = p.state.transfersOwned().bCabScanDone = true;
         p.fullCycle();
         QVERIFY(p.window.itemEnabled(QStringLiteral("mnuEdit")));
         QVERIFY(p.window.buttonEnabled(QStringLiteral("Cut")));

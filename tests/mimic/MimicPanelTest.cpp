@@ -319,8 +319,8 @@ TEST_F(Panel, TheReportsForcedByALoadApplyEveryInputOfAnUnchangedAiu)
     StateAiuLayout layout(state);
     applyAiuReport({5, 0x0000, 0x0000}, layout);
     ASSERT_TRUE(state.blocks().BlockTable[12] & 0x0800);
-    state.cabsOwned().iNumDetAIUs = 1;
-    state.cabsOwned().DetAIUList[0] = 5;
+    state.transfersOwned().iNumDetAIUs = 1;
+    state.transfersOwned().DetAIUList[0] = 5;
     int forced = 0;
     panel.setForceAIUReport([&forced](int n) { forced = n; });
     useSet({junction()});

@@ -156,7 +156,7 @@ private slots:
         QCOMPARE(r.macros.MacroTable[3], before);
         QCOMPARE(r.macros.MacroSetRead, 0);
         QVERIFY(r.form->button(QStringLiteral("cmdLoadFile"))->isEnabled());
-        QCOMPARE(r.state.link().iNCEMemArea, nce::MemArea::Memory);
+        QCOMPARE(r.state.transfers().iNCEMemArea, nce::MemArea::Memory);
         QCOMPARE(r.state.pollGate.holders(), 1); // the window gave back only its own hold
     }
 

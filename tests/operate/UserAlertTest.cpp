@@ -42,8 +42,8 @@ TEST_F(Alert, ResumeEndsTheStopAndRestoresPowerAndPollingInOrder)
     for (bool connected : {true, false}) { // the handlers do not look at the link
         host.calls.clear();
         state.linkOwned().bConnected = connected;
-        state.cabsOwned().iNumDetAIUs = 3;
-        state.cabsOwned().iNumDetCabs = 5;
+        state.transfersOwned().iNumDetAIUs = 3;
+        state.transfersOwned().iNumDetCabs = 5;
         state.linkOwned().bEmStopActive = state.linkOwned().bEmStopFailed = state.linkOwned().bPollSuspended = true;
         state.linkOwned().bTrackPowerOn = false;
         showStop();

@@ -57,7 +57,7 @@ TEST_P(BackupGolden, FileMatchesByteForByte)
     h.run();
     EXPECT_EQ(readAll(h.view.savePath), golden(c.golden));
     EXPECT_TRUE(h.idle());
-    EXPECT_EQ(h.g.link().iNCEMemArea, nce::MemArea::Memory);
+    EXPECT_EQ(h.g.transfers().iNCEMemArea, nce::MemArea::Memory);
     ASSERT_EQ(h.view.messages.size(), 1);
     EXPECT_EQ(h.view.messages[0].icon, MessageIcon::Information);
 }
@@ -117,7 +117,7 @@ TEST(BackupFile, CancelledDialogWritesNothingAndGivesTheLinkBack)
     EXPECT_TRUE(h.view.messages.isEmpty());
     EXPECT_EQ(h.link.settings.value(QStringLiteral("Main/LastBackDir")), QStringLiteral("/old"));
     EXPECT_TRUE(h.idle());
-    EXPECT_FALSE(h.g.link().bNCEBackup);
+    EXPECT_FALSE(h.g.transfers().bNCEBackup);
     EXPECT_GE(h.view.interfaceReleases, 1);
 }
 

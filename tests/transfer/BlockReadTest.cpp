@@ -113,7 +113,7 @@ TEST(BlockRead, AreaReadGivesUpAtTheFirstBadReplyWithTheMessage)
     EXPECT_TRUE(h.idle());
     EXPECT_EQ(h.link.aius, 1);
     EXPECT_EQ(h.link.cabs, 2);
-    EXPECT_EQ(h.g.link().iNCEMemArea, nce::MemArea::Memory);
+    EXPECT_EQ(h.g.transfers().iNCEMemArea, nce::MemArea::Memory);
     EXPECT_TRUE(h.view.dialogs.isEmpty());
 }
 

@@ -112,7 +112,7 @@ TEST(CabWrite, MissingPageIsRefusedBeforeAnythingIsWritten)
         h.engine.startCabMemWrite(WriteRequest{nce::MemArea::Cabs, 0x8A00, 0x8BFF, plainPage(0x8A00, pageBytes(1))})
             .isEmpty());
     EXPECT_TRUE(h.link.sent.empty());
-    EXPECT_EQ(h.g.link().iNCEMemArea, nce::MemArea::Memory);
+    EXPECT_EQ(h.g.transfers().iNCEMemArea, nce::MemArea::Memory);
 }
 
 TEST(CabWrite, SerialFailureKeepsTheLinkAndUsbFailureMarksItLost)
@@ -245,6 +245,6 @@ TEST(CabRefresh, DccTwinCabsDecodeFromTheSharedBlock)
     EXPECT_EQ(b.CabType, QStringLiteral("t"));
     EXPECT_EQ(b.Loco[0].mid(6, 2), QStringLiteral("06"));
     EXPECT_EQ(h.s.sHandRestBuf.size(), 200);
-    EXPECT_EQ(h.g.cabs().DetCabList[2], 1); // appended behind the two cabs already listed
+    EXPECT_EQ(h.g.transfers().DetCabList[2], 1); // appended behind the two cabs already listed
     EXPECT_TRUE(h.idle());
 }

@@ -105,15 +105,16 @@ TEST_P(Faults, EveryStepFailsCleanlyAndTheNextTransferRuns)
             t.start(h);
             h.run();
             ASSERT_TRUE(h.idle()) << t.name << " step " << k;
-            EXPECT_FALSE(h.g.link().bNCEAIURead || h.s.bPCabAIURdA || h.s.bPCabAIURdB) << t.name << " step " << k;
+            EXPECT_FALSE(h.g.transfers().bNCEAIURead || h.s.bPCabAIURdA || h.s.bPCabAIURdB) << t.name << " step " << k;
             EXPECT_FALSE(h.s.bNCECmdSetup || h.s.bNCECmdVersn || h.s.bNCESWDate1) << t.name << " step " << k;
-            EXPECT_FALSE(h.g.link().bNCEBackup || h.g.link().bNCERestore || h.s.bNCECabMem || h.g.link().bNCETurns)
+            EXPECT_FALSE(h.g.transfers().bNCEBackup || h.g.transfers().bNCERestore || h.s.bNCECabMem ||
+                         h.g.transfers().bNCETurns)
                 << t.name << " " << k;
             EXPECT_FALSE(h.view.busy) << t.name << " step " << k;
             // A lost reply is noticed within the watchdog's bound, not never.
             EXPECT_LE(h.now, std::chrono::milliseconds(10000) + std::chrono::milliseconds(300) * n);
             if (!h.g.link().bPollSuspended) {
-                EXPECT_EQ(h.link.cabs, h.g.cabs().iNumDetCabs) << t.name << " step " << k;
+                EXPECT_EQ(h.link.cabs, h.g.transfers().iNumDetCabs) << t.name << " step " << k;
             }
             // The next transfer runs to its end.
             h.dropAt = h.garbleAt = -1;

@@ -49,12 +49,12 @@ TEST(TurnoutRead, StartupChainReadsTurnoutsThenConsists)
     h.station.mem[0xECFF] = 0xA5;
     h.station.mem[0xF501] = 0x03; // consist 0 lead, low byte
     h.g.linkOwned().bLoadNCECnst = true;
-    h.g.linkOwned().bTurnOnly = false;
+    h.g.transfersOwned().bTurnOnly = false;
     h.engine.startMemoryRead(ReadRequest{nce::MemArea::Memory, 0xEC00, 0xECF0, ReadPurpose::Turnouts});
     h.run();
     EXPECT_EQ(h.g.turnouts().TurnoutStates[0], 0x5A);
     EXPECT_EQ(h.g.turnouts().TurnoutStates[255], 0xA5);
-    EXPECT_TRUE(h.g.link().bLoadedTurn);
+    EXPECT_TRUE(h.g.transfers().bLoadedTurn);
     EXPECT_EQ(h.g.consists().CnstLead[1][0], 0x03);
     EXPECT_EQ(h.g.consists().sCnstStatus.at(0), QLatin1Char('C'));
     EXPECT_FALSE(h.g.link().bLoadNCECnst);
@@ -67,12 +67,12 @@ TEST(TurnoutRead, WrongTagEndsSilentlyAndKeepsTheOldStates)
     Harness h;
     h.g.turnoutsOwned().TurnoutStates.fill(0x11);
     h.garbleAt = 2;
-    h.g.linkOwned().bTurnOnly = true;
+    h.g.transfersOwned().bTurnOnly = true;
     h.engine.startMemoryRead(ReadRequest{nce::MemArea::Memory, 0xEC00, 0xECF0, ReadPurpose::Turnouts});
     h.run();
     EXPECT_EQ(h.g.turnouts().TurnoutStates[0], 0x11);
-    EXPECT_FALSE(h.g.link().bTurnOnly);
-    EXPECT_FALSE(h.g.link().bLoadedTurn);
+    EXPECT_FALSE(h.g.transfers().bTurnOnly);
+    EXPECT_FALSE(h.g.transfers().bLoadedTurn);
     EXPECT_TRUE(h.view.messages.isEmpty());
     EXPECT_TRUE(h.idle());
 }
@@ -97,7 +97,7 @@ TEST(Watch, PassesRepeatUntilPausedOnBothEngines)
         h.run();
         ASSERT_GE(h.view.watchTexts.size(), 3);
         EXPECT_EQ(h.view.watchPauses, 1);
-        EXPECT_FALSE(h.g.link().bNCEView); // the passes have stopped
+        EXPECT_FALSE(h.g.transfers().bNCEView); // the passes have stopped
         EXPECT_TRUE(h.idle());
         if (usb) {
             // The block would run past 0x0FFF: one line only.

@@ -58,7 +58,7 @@ TEST_P(RoundTrip, RestoreBringsTheMemoryBack)
     Harness h(a.usb, a.system);
     h.station.fill(0, 0xFFFF, 11); // the memory changed since the backup
     const FakeStation changed = h.station;
-    h.g.cabsOwned().DetCabList = {2, 3, 4, 5, 6, 7};
+    h.g.transfersOwned().DetCabList = {2, 3, 4, 5, 6, 7};
     QString error;
     const WriteRequest request{a.area, a.from, a.to, text};
     if (a.area == nce::MemArea::Cabs)
@@ -183,7 +183,7 @@ TEST(Restore, TextIsCheckedWholeBeforeTheFirstCommand)
             << c.why;
         EXPECT_TRUE(h.link.sent.empty()) << c.why;
         EXPECT_FALSE(h.link.memAccess) << c.why;
-        EXPECT_EQ(h.g.link().iNCEMemArea, nce::MemArea::Memory) << c.why;
+        EXPECT_EQ(h.g.transfers().iNCEMemArea, nce::MemArea::Memory) << c.why;
         EXPECT_TRUE(h.g.pollGate.pollsMayRun()) << c.why;
         ASSERT_EQ(h.view.messages.size(), 1) << c.why;
         EXPECT_EQ(h.view.messages[0].title, QStringLiteral("Incorrect File Format"));
@@ -201,7 +201,7 @@ TEST(Restore, CombinedRestoreWritesTheCabsOfTheDetectedList)
     } cases[] = {{{2, 4, 0}, {2, 4}}, {{2, 0}, {2}}, {{2, 3, 9, 5}, {2, 3}}};
     for (const auto &c : cases) {
         Harness h(true, nce::SystemKind::PowerCab);
-        h.g.cabsOwned().DetCabList = c.list;
+        h.g.transfersOwned().DetCabList = c.list;
         ASSERT_TRUE(h.engine.startMemoryWrite(WriteRequest{nce::MemArea::Combined, 0x0040, 0x0EFF, text}).isEmpty());
         h.run();
         QList<int> pages;
@@ -245,20 +245,20 @@ TEST(Restore, CombinedRestoreRefreshesTheConsistTables)
 TEST(Restore, UsbFailureMarksTheLinkLostAndTellsTheMacroEditor)
 {
     Harness h(true, nce::SystemKind::PowerCab);
-    h.g.linkOwned().bMacroRest = true;
     h.garbleAt = 40;
     QString hex(512, QLatin1Char('0'));
     ASSERT_TRUE(
         h.engine
             .startMemoryWrite(WriteRequest{nce::MemArea::Macros, 0x0E00, 0x0EFF,
                                            backup::buildLines(BackupLineForm::Line16, 0x0E00, 0x0EFF, 0x1000, hex) +
-                                               QStringLiteral("\r\n")})
+                                               QStringLiteral("\r\n"),
+                                           WritePurpose::MacroWindow})
             .isEmpty());
     h.run();
     EXPECT_FALSE(h.g.link().bConnected);
     EXPECT_EQ(h.view.connectionLosses, 1);
     EXPECT_EQ(h.view.macroRestore, std::optional<bool>(false));
-    EXPECT_FALSE(h.g.link().bMacroRest);
+    EXPECT_FALSE(h.g.transfers().bMacroRest);
     EXPECT_TRUE(h.idle());
     EXPECT_EQ(h.view.messages.last().title, QStringLiteral("Data Transfer Error"));
 }

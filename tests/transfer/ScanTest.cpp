@@ -9,33 +9,33 @@ namespace {
 
 void prepareSerial(Harness &h)
 {
-    h.g.cabsOwned().CabScanPages = {};
-    h.g.cabsOwned().CabScanPages[0] = 0x8A;
-    h.g.cabsOwned().iCabScanCount = 1;
-    h.g.cabsOwned().byNextCabPage = 0x89;
-    h.g.linkOwned().iCabDataIndex = 0;
-    h.g.linkOwned().bCabScanDone = h.g.linkOwned().bCabDataRead = false;
-    h.g.cabsOwned().iNumDetCabs = h.g.cabsOwned().iNumDetAIUs = 0;
-    h.g.cabsOwned().DetCabList = {};
-    h.g.cabsOwned().DetAIUList = {};
+    h.g.transfersOwned().CabScanPages = {};
+    h.g.transfersOwned().CabScanPages[0] = 0x8A;
+    h.g.transfersOwned().iCabScanCount = 1;
+    h.g.transfersOwned().byNextCabPage = 0x89;
+    h.g.transfersOwned().iCabDataIndex = 0;
+    h.g.transfersOwned().bCabScanDone = h.g.transfersOwned().bCabDataRead = false;
+    h.g.transfersOwned().iNumDetCabs = h.g.transfersOwned().iNumDetAIUs = 0;
+    h.g.transfersOwned().DetCabList = {};
+    h.g.transfersOwned().DetAIUList = {};
 }
 
 void prepareUsb(Harness &h)
 {
     prepareSerial(h);
-    h.g.cabsOwned().CabScanPages[0] = 138;
-    h.g.cabsOwned().byNextCabPage = 138;
+    h.g.transfersOwned().CabScanPages[0] = 138;
+    h.g.transfersOwned().byNextCabPage = 138;
 }
 
 int runScan(Harness &h)
 {
     int steps = 0;
-    while (!h.g.link().bCabDataRead && steps < 200) {
+    while (!h.g.transfers().bCabDataRead && steps < 200) {
         h.engine.startScanStep();
         h.run();
         ++steps;
         EXPECT_TRUE(h.idle());
-        EXPECT_FALSE(h.g.link().bNCECabs);
+        EXPECT_FALSE(h.g.transfers().bNCECabs);
     }
     return steps;
 }
@@ -56,10 +56,10 @@ TEST(SerialScan, FindsCabsAiusAndInterfacesAndReadsTheirPages)
     EXPECT_EQ(h.link.count(0x9D), 63);
     EXPECT_EQ(h.link.count(0x8F), 40);
     EXPECT_EQ(h.link.count(0x9B), 1);
-    EXPECT_EQ(h.g.cabs().iNumDetCabs, 1);
-    EXPECT_EQ(h.g.cabs().DetCabList[0], 3);
-    EXPECT_EQ(h.g.cabs().iNumDetAIUs, 1);
-    EXPECT_EQ(h.g.cabs().DetAIUList[0], 9);
+    EXPECT_EQ(h.g.transfers().iNumDetCabs, 1);
+    EXPECT_EQ(h.g.transfers().DetCabList[0], 3);
+    EXPECT_EQ(h.g.transfers().iNumDetAIUs, 1);
+    EXPECT_EQ(h.g.transfers().DetAIUList[0], 9);
     EXPECT_EQ(h.cabs.cab(20).CabType, QStringLiteral("c"));
     EXPECT_EQ(h.cabs.cab(9).Loco[1].mid(20, 4), QStringLiteral("1234"));
     EXPECT_EQ(h.items.rows[1].controller, 35);
@@ -77,8 +77,8 @@ TEST(SerialScan, TagMismatchResumesAtTheSamePageAndClearsTheAiuMark)
     h.garbleAt = 10;
     h.engine.startScanStep();
     h.run();
-    EXPECT_FALSE(h.g.link().bCabScanDone);
-    EXPECT_EQ(h.g.cabs().byNextCabPage, 0x89 + 10);
+    EXPECT_FALSE(h.g.transfers().bCabScanDone);
+    EXPECT_EQ(h.g.transfers().byNextCabPage, 0x89 + 10);
     h.garbleAt = -1;
     runScan(h);
     EXPECT_EQ(h.link.addressesOf(0x9D).count(0x8800u + 256 * 11 + 0x65), 2);
@@ -92,9 +92,9 @@ TEST(SerialScan, TagMismatchResumesAtTheSamePageAndClearsTheAiuMark)
     a.garbleAt = a.awaited + 10; // the AIU input read of the first device
     a.engine.startScanStep();
     a.run();
-    EXPECT_FALSE(a.g.link().bNCEAIURead);
+    EXPECT_FALSE(a.g.transfers().bNCEAIURead);
     EXPECT_EQ(runScan(a), 2);
-    EXPECT_TRUE(a.g.link().bCabDataRead);
+    EXPECT_TRUE(a.g.transfers().bCabDataRead);
 }
 
 namespace {
@@ -126,8 +126,8 @@ TEST(UsbScan, IdentifiesThePowerCabAndReadsOnlyChangedCabs)
     EXPECT_EQ(h.link.settings.value(QStringLiteral("Start/NCEVern")), QStringLiteral("1.65"));
     EXPECT_EQ(h.view.backCaption, QStringLiteral("PowerCab Combo &Backup"));
     EXPECT_EQ(h.view.connectionTipText, QStringLiteral("Connected - USB I/F 1.28 - Power Cab Ver 1.65"));
-    EXPECT_EQ(h.g.cabs().DetCabList[0], 3);
-    EXPECT_EQ(h.g.cabs().DetAIUList[0], 5);
+    EXPECT_EQ(h.g.transfers().DetCabList[0], 3);
+    EXPECT_EQ(h.g.transfers().DetAIUList[0], 5);
     EXPECT_EQ(h.items.rows[2].controller, 35);
     EXPECT_EQ(h.cabs.cab(5).Loco[1].mid(20, 4), QStringLiteral("1234"));
     EXPECT_FALSE(h.cabs.cab(2).DataLoaded); // unchanged (all zero) and passed over
@@ -146,6 +146,6 @@ TEST(UsbScan, DccTwinReadsItsOwnCabsFirst)
     EXPECT_EQ(h.g.link().iSystemType, nce::SystemKind::DccTwin);
     EXPECT_EQ(h.cabs.cab(0).CabType, QStringLiteral("t"));
     EXPECT_TRUE(h.cabs.cab(0).Active);
-    EXPECT_EQ(h.g.cabs().DetCabList[0], 1);
-    EXPECT_TRUE(h.g.link().bCabDataRead);
+    EXPECT_EQ(h.g.transfers().DetCabList[0], 1);
+    EXPECT_TRUE(h.g.transfers().bCabDataRead);
 }

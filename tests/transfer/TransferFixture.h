@@ -119,9 +119,12 @@ struct SentCommand {
     quint32 id;
 };
 
+// Keeps what the engines tell the link in the state the test gives it.
 class FakeLink : public TransferLink
 {
 public:
+    explicit FakeLink(MorvaneState &state) : ms(state) {}
+    MorvaneState &ms;
     std::vector<SentCommand> sent;
     std::deque<SentCommand> outbox;
     bool memAccess = false;
@@ -152,6 +155,32 @@ public:
         return settings.value(key, fallback);
     }
     void setSetting(const QString &key, const QString &value) override { settings[key] = value; }
+    void setPollSuspended(bool suspended) override { ms.linkOwned().bPollSuspended = suspended; }
+    void setNCEMenuOn(bool on) override { ms.linkOwned().bNCEMenuOn = on; }
+    void linkLost(bool systemLost) override
+    {
+        ms.linkOwned().bConnected = false;
+        if (systemLost)
+            ms.linkOwned().bSystemFound = false;
+    }
+    void systemIdentified(nce::SystemKind kind, const QString &name) override
+    {
+        ms.linkOwned().iSystemType = kind;
+        ms.linkOwned().sSystemName = name;
+    }
+    void versionRead(const QString &version) override { ms.linkOwned().sNCEVersion = version; }
+    void askCabRescan() override { ms.linkOwned().bNCECabRescan = ms.linkOwned().bUserNCECabScan = true; }
+    void startReadsDone() override { ms.startupOwned().bStartReadsDone = true; }
+    void consistLoadBegun() override { ms.linkOwned().bLoadedCnst = true; }
+    void consistLoadEnded() override { ms.linkOwned().bLoadNCECnst = false; }
+    void comboLoadEnded() override { ms.linkOwned().bLoadComboSyst = false; }
+    void comboRestoreEnded() override
+    {
+        ms.linkOwned().bManComboRest = false;
+        ms.linkOwned().bLoadedCnst = false;
+        ms.linkOwned().bLoadNCECnst = true;
+        askCabRescan();
+    }
 
     // The NCE opcodes of every command sent, in order.
     QList<int> opcodes() const
@@ -295,7 +324,7 @@ public:
 struct Harness {
     MorvaneState g;
     TransferState s;
-    FakeLink link;
+    FakeLink link{g};
     FakeView view;
     FakeItems items;
     FakeCabs cabs;
@@ -316,8 +345,8 @@ struct Harness {
         g.linkOwned().bUSBMemAccess = usb;
         g.linkOwned().iSystemType = systemType;
         g.linkOwned().bConnected = true;
-        g.cabsOwned().iNumDetAIUs = 1;
-        g.cabsOwned().iNumDetCabs = 2;
+        g.transfersOwned().iNumDetAIUs = 1;
+        g.transfersOwned().iNumDetCabs = 2;
     }
 
     // Delivers replies and wakes until the engine has nothing left to do.

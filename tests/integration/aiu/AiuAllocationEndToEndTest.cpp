@@ -116,14 +116,18 @@ private slots:
         link->start();
 
         // Connected, the allocation loaded by the link and the AIU found by the cab scan.
-        QVERIFY2(
-            QTest::qWaitFor([&] { return state.link().bConnected && state.aiu().bAIUAllocLoaded && state.cabs().iNumDetAIUs > 0; }, 180000),
-            qPrintable(messages.titles().join(QLatin1Char(','))));
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return state.link().bConnected && state.aiu().bAIUAllocLoaded &&
+                                state.transfers().iNumDetAIUs > 0;
+                     },
+                     180000),
+                 qPrintable(messages.titles().join(QLatin1Char(','))));
         QCOMPARE(state.aiu().sAIUAllocFile, allocation);
         QVERIFY(window->itemChecked(QStringLiteral("mnuFileAIUAlloc")));
         QCOMPARE(window->button(QStringLiteral("AIUAlloc"))->toolTip(),
                  QStringLiteral("Loaded - AIU-Allocation-Demo-44.abk"));
-        QCOMPARE(state.cabs().DetAIUList[0], 5);
+        QCOMPARE(state.transfers().DetAIUList[0], 5);
         QCOMPARE(state.turnouts().TurnoutTable[6][3], 5 * 16 + 5); // input 6 senses turnout 6
 
         // The demonstration list is opened, and the crossover accessory's panel watches turnout 6.

@@ -101,7 +101,7 @@ struct BackupProgram {
     bool idle()
     {
         return state.link().bConnected && state.link().bSystemFound && state.startup().bStartupDone &&
-               !state.link().bNCECabRescan && !state.link().bNCECabs && state.link().bCabDataRead &&
+               !state.link().bNCECabRescan && !state.transfers().bNCECabs && state.transfers().bCabDataRead &&
                !ctl().transferBusy() && !backups->running() && window->itemEnabled(QStringLiteral("mnuNCE")) &&
                !frmWaitNCEData::find(*window);
     }

@@ -162,7 +162,7 @@ private slots:
         QAction *restore = window->action(QStringLiteral("mnuNCECnstRest"));
         auto idle = [&] {
             return state.link().bConnected && state.link().bSystemFound && state.startup().bStartupDone &&
-                   !state.link().bNCECabRescan && !state.link().bNCECabs && state.link().bCabDataRead &&
+                   !state.link().bNCECabRescan && !state.transfers().bNCECabs && state.transfers().bCabDataRead &&
                    !ctl.transferBusy() && window->itemEnabled(QStringLiteral("mnuNCE")) && backup->isEnabled() &&
                    restore->isEnabled();
         };

@@ -60,11 +60,13 @@ private slots:
         window->Form_Load(options);
         window->show();
         link->start();
-        QVERIFY2(
-            QTest::qWaitFor(
-                [&] { return state.link().bConnected && state.startup().bStartupDone && state.link().bCabDataRead; },
-                180000),
-            qPrintable(messages.titles().join(QLatin1Char(','))));
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return state.link().bConnected && state.startup().bStartupDone &&
+                                state.transfers().bCabDataRead;
+                     },
+                     180000),
+                 qPrintable(messages.titles().join(QLatin1Char(','))));
 
         // Pause: the server's stop goes out on the line and its report shows the alert with Resume.
         UserAlertModel &alert = window->alertModel();

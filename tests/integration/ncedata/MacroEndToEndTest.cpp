@@ -136,7 +136,7 @@ private slots:
         LinkController &ctl = link->session().link();
         auto idle = [&] {
             return state.link().bConnected && state.link().bSystemFound && state.startup().bStartupDone &&
-                   !state.link().bNCECabRescan && !state.link().bNCECabs && state.link().bCabDataRead &&
+                   !state.link().bNCECabRescan && !state.transfers().bNCECabs && state.transfers().bCabDataRead &&
                    !ctl.transferBusy() && state.queue.bQueueEmpty();
         };
         QVERIFY2(QTest::qWaitFor(idle, 180000), qPrintable(messages.titles().join(QLatin1Char(','))));
@@ -162,8 +162,8 @@ private slots:
                 .arg(ctl.transferBusy())
                 .arg(state.link().bConnected)
                 .arg(state.link().bNCECabRescan)
-                .arg(state.link().bNCECabs)
-                .arg(state.link().bCabDataRead)
+                .arg(state.transfers().bNCECabs)
+                .arg(state.transfers().bCabDataRead)
                 .arg(state.queue.bQueueEmpty())
                 .arg(messages.titles().join(QLatin1Char(',')));
         };

@@ -135,7 +135,7 @@ struct Program {
     bool idle() const
     {
         return state.link().bConnected && state.link().bSystemFound && state.startup().bStartupDone &&
-               !state.link().bNCECabRescan && !state.link().bNCECabs && state.link().bCabDataRead &&
+               !state.link().bNCECabRescan && !state.transfers().bNCECabs && state.transfers().bCabDataRead &&
                window->itemEnabled(QStringLiteral("mnuNCE"));
     }
 
@@ -238,8 +238,8 @@ struct Program {
                     [&] {
                         // A scan asked for waits for the panels to close; anything else ends by itself.
                         const bool scanDue = state.link().bNCECabRescan && !state.opBuff.anyPanelSlotInUse();
-                        return !link().transferBusy() && !state.link().bNCECabs && !state.link().bWaitNCEDataOpen &&
-                               !scanDue;
+                        return !link().transferBusy() && !state.transfers().bNCECabs &&
+                               !window->findChild<QDialog *>(QStringLiteral("frmWaitNCEData")) && !scanDue;
                     },
                     120000);
             // By File Order shows from a sorted list.

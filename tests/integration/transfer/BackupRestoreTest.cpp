@@ -80,7 +80,7 @@ TEST(StationBackupRestore, PowerCabCombinedData)
     st.poke(0x0E00, pattern(256, 1));
     st.poke(0x0D00, pattern(128, 2));
     st.poke(0x0220, pattern(32, 3));
-    st.g.cabsOwned().DetCabList = {2};
+    st.g.transfersOwned().DetCabList = {2};
     QString error;
     const WriteRequest restore{nce::MemArea::Combined, 0x0040, 0x0EFF, text};
     ASSERT_TRUE(st.run([&](MemoryTransferEngine &e) { error = e.startMemoryWrite(restore); })) << error.toStdString();

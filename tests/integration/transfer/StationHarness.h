@@ -25,6 +25,7 @@
 class ServerLink : public FakeLink
 {
 public:
+    using FakeLink::FakeLink;
     QPointer<DBusCommandServer> server;
     quint32 send(const QByteArray &command) override
     {
@@ -60,7 +61,7 @@ public:
     SimControl simControl{sim};
     MorvaneState g;
     TransferState s;
-    ServerLink link;
+    ServerLink link{g};
     FakeView view;
     FakeItems items;
     FakeCabs cabs;
