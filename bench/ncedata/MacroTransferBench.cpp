@@ -124,14 +124,14 @@ int runTicks()
     attached->start();
     LinkController &link = attached->session().link();
     auto idle = [&] {
-        return ms.link().bConnected && ms.link().bSystemFound && ms.startup().bStartupDone && !ms.link().bNCECabRescan && !ms.link().bNCECabs &&
-               ms.link().bCabDataRead && !link.transferBusy() && ms.queue.bQueueEmpty();
+        return ms.link().bConnected && ms.link().bSystemFound && ms.startup().bStartupDone && !ms.link().bNCECabRescan && !ms.transfers().bNCECabs &&
+               ms.transfers().bCabDataRead && !link.transferBusy() && ms.queue.bQueueEmpty();
     };
     if (!QTest::qWaitFor(idle, 180000)) {
         std::fprintf(stderr,
                      "run: the link did not settle (connected %d found %d started %d rescan %d cabs %d cab data %d "
                      "transfer %d queue empty %d)\n",
-                     ms.link().bConnected, ms.link().bSystemFound, ms.startup().bStartupDone, ms.link().bNCECabRescan, ms.link().bNCECabs, ms.link().bCabDataRead,
+                     ms.link().bConnected, ms.link().bSystemFound, ms.startup().bStartupDone, ms.link().bNCECabRescan, ms.transfers().bNCECabs, ms.transfers().bCabDataRead,
                      link.transferBusy(), ms.queue.bQueueEmpty());
         return 1;
     }
