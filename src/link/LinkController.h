@@ -217,6 +217,7 @@ private:
 
     // Full-cycle steps.
     bool earlyBranches();
+    bool openComboRestore(bool &runFlag, const QString &step, bool startReadsDone);
     void autoLoads();
     void startupCompletion();
     void grantExclusiveAccess();

@@ -87,29 +87,36 @@ void LinkController::endFullCycle()
     endTick();
 }
 
+// Starts the restore from the combo data file the user chose. A missing file is reported and clears `runFlag`, and
+// the cycle goes on; false when the restore could not start (`runFlag` cleared too).
+bool LinkController::openComboRestore(bool &runFlag, const QString &step, bool startReadsDone)
+{
+    const QString path = m_host.setting(QStringLiteral("Main/LastComboFile"), QStringLiteral("None")).toString();
+    if (!m_host.fileExists(path)) {
+        m_host.ask(QStringLiteral("Error Opening Data Restore"),
+                   QStringLiteral("The selected Combo Data Restore file has    \nnot been found in the specified folder      \n\n"
+                                  "Loading of the System Data cannot proceed    "),
+                   Msg::Exclamation);
+        runFlag = false;
+        return true;
+    }
+    m_ms.linkOwned().bComboRestored = true;
+    if (startReadsDone)
+        m_ms.startupOwned().bStartReadsDone = true;
+    if (!m_host.restoreComboData(path)) {
+        log(QStringLiteral("LinkOutput %1 Skipped - No Combined Restore").arg(step));
+        runFlag = false;
+        return false;
+    }
+    return true;
+}
+
 bool LinkController::earlyBranches()
 {
     if (m_ms.link().bManComboRest) {
-        if (!m_ms.link().bComboRestored) {
-            const QString path =
-                m_host.setting(QStringLiteral("Main/LastComboFile"), QStringLiteral("None")).toString();
-            if (!m_host.fileExists(path)) {
-                m_host.ask(
-                    QStringLiteral("Error Opening Data Restore"),
-                    QStringLiteral(
-                        "The selected Combo Data Restore file has    \nnot been found in the specified folder      \n\n"
-                        "Loading of the System Data cannot proceed    "),
-                    Msg::Exclamation);
-                m_ms.linkOwned().bManComboRest = false;
-            } else {
-                m_ms.linkOwned().bComboRestored = true;
-                if (!m_host.restoreComboData(path)) {
-                    log(QStringLiteral("LinkOutput ComboRest Skipped - No Combined Restore"));
-                    m_ms.linkOwned().bManComboRest = false;
-                    return false;
-                }
-            }
-        }
+        if (!m_ms.link().bComboRestored &&
+            !openComboRestore(m_ms.linkOwned().bManComboRest, QStringLiteral("ComboRest"), false))
+            return false;
         log(QStringLiteral("LinkOutput ComboRest"));
         return true;
     }
@@ -129,27 +136,9 @@ bool LinkController::earlyBranches()
             log(QStringLiteral("LinkOutput LoadCombo"));
             return true;
         }
-        if (!m_ms.link().bComboRestored && m_ms.transfers().bCabScanDone) {
-            const QString path =
-                m_host.setting(QStringLiteral("Main/LastComboFile"), QStringLiteral("None")).toString();
-            if (!m_host.fileExists(path)) {
-                m_host.ask(
-                    QStringLiteral("Error Opening Data Restore"),
-                    QStringLiteral(
-                        "The selected Combo Data Restore file has    \nnot been found in the specified folder      \n\n"
-                        "Loading of the System Data cannot proceed    "),
-                    Msg::Exclamation);
-                m_ms.linkOwned().bLoadComboSyst = false;
-            } else {
-                m_ms.linkOwned().bComboRestored = true;
-                m_ms.startupOwned().bStartReadsDone = true;
-                if (!m_host.restoreComboData(path)) {
-                    log(QStringLiteral("LinkOutput LoadCombo Skipped - No Combined Restore"));
-                    m_ms.linkOwned().bLoadComboSyst = false;
-                    return false;
-                }
-            }
-        }
+        if (!m_ms.link().bComboRestored && m_ms.transfers().bCabScanDone &&
+            !openComboRestore(m_ms.linkOwned().bLoadComboSyst, QStringLiteral("LoadCombo"), true))
+            return false;
         log(QStringLiteral("LinkOutput EndLoadCombo"));
         return true;
     }
