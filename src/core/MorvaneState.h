@@ -73,10 +73,10 @@ public:
     std::array<int16_t, 16> OperAcsySensed{};
 
     // ---- Sub-states: every module reads them; only the owner writes, through its `...Owned()` accessor -----
-    // The link: the connection, the link's tick and the transfers it drives.
+    // The link: the connection, the link's tick and the start-up loads it drives.
     const ConnectionState &link() const { return m_link; }
     ConnectionState &linkOwned() { return m_link; }
-    // The link's scans: cab records and the cabs and AIUs found.
+    // The link's scans: the 64 cab records.
     const CabTables &cabs() const { return m_cabs; }
     CabTables &cabsOwned() { return m_cabs; }
     // The item list: counts, current row, list flags.
