@@ -451,26 +451,19 @@ void LinkController::refreshItemAllocation()
             m_host.setBusyPointer(false);
             if (m_ms.link().bShutDown)
                 return;
-            const QString head = QStringLiteral(" Automatic update of NCE Cabs Status    \n");
-            if (m_ms.startup().bCabStatusAuto) {
-                const Msg::Answer answer =
-                    m_host.ask(QStringLiteral("Cab Status - Automatic Update"),
-                               head + QStringLiteral(" is currently performed every 6 minutes   \n\n"
+            // The user is asked whether the automatic update should be on after this one; only a change is stored.
+            const bool on = m_ms.startup().bCabStatusAuto;
+            const QString body = on ? QStringLiteral(" is currently performed every 6 minutes   \n\n"
                                                      " After this manual status update, do   \n"
-                                                     " you wish to contine automatic updates ?  "),
-                               Msg::YesNo | Msg::Question);
-                if (answer == Msg::No)
-                    setCabStatusAuto(false);
-            } else {
-                const Msg::Answer answer =
-                    m_host.ask(QStringLiteral("Cab Status - Automatic Update"),
-                               head + QStringLiteral(" (every 6 minutes) is currently disabled  \n\n"
+                                                     " you wish to contine automatic updates ?  ")
+                                    : QStringLiteral(" (every 6 minutes) is currently disabled  \n\n"
                                                      " After this manual status update, do  \n"
-                                                     " you wish to enable automatic updates ?   "),
-                               Msg::YesNo | Msg::Question);
-                if (answer == Msg::Yes)
-                    setCabStatusAuto(true);
-            }
+                                                     " you wish to enable automatic updates ?   ");
+            const Msg::Answer answer = m_host.ask(QStringLiteral("Cab Status - Automatic Update"),
+                                                  QStringLiteral(" Automatic update of NCE Cabs Status    \n") + body,
+                                                  Msg::YesNo | Msg::Question);
+            if (on ? answer == Msg::No : answer == Msg::Yes)
+                setCabStatusAuto(!on);
             requestCabRescan();
         });
     });
