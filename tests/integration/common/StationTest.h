@@ -90,6 +90,7 @@ protected:
     Settings settings;
     MorvaneState ms;
     std::unique_ptr<LinkSession> session;
+    QStringList linkTrail; // what the server and the link said, for a failure message
 
     QString system() const { return QString::fromLatin1(GetParam()); }
 
@@ -110,9 +111,33 @@ protected:
     {
         ms.startupOwned().bStartupDone = true; // no item list to wait for
         session = std::make_unique<LinkSession>(ms, settings, nullptr, binDir() + QStringLiteral("/Morvane44CmndSvr"));
-        if (services)
-            session->setServices(*services);
+        LinkSession::Services s = services ? *services : LinkSession::Services{};
+        s.serverLog = [this, next = s.serverLog](const QString &line) {
+            if (!line.startsWith(QLatin1String("E Done")))
+                linkTrail << QStringLiteral("server: ") + line;
+            if (next)
+                next(line);
+        };
+        session->setServices(s);
+        QObject::connect(&session->link(), &LinkController::progressText, session.get(),
+                         [this](const QString &text) { linkTrail << QStringLiteral("link: ") + text; });
+        QObject::connect(session.get(), &LinkSession::serverFailed, session.get(),
+                         [this](const QString &text) { linkTrail << QStringLiteral("failed: ") + text; });
         session->start();
+    }
+
+    // Waits for the link to connect. The limit only bounds a hang: a loaded machine can take a while.
+    bool waitConnected()
+    {
+        return waitUntil([&] { return ms.link().bConnected; }, 180000);
+    }
+
+    // The last things the server and the link said, and the status log, for a failure message.
+    std::string trail() const
+    {
+        return (linkTrail.mid(std::max<qsizetype>(0, linkTrail.size() - 20)).join(QLatin1Char('\n')) +
+                QStringLiteral("\nstatus log:\n") + ms.log.sLogText().right(1500))
+            .toStdString();
     }
 
     void TearDown() override

@@ -100,7 +100,7 @@ protected:
         items.push_back(consist);
         host = std::make_unique<StationHost>(ms, items);
         startSession();
-        ASSERT_TRUE(waitUntil([&] { return ms.link().bConnected; }, 60000));
+        ASSERT_TRUE(waitConnected()) << trail();
         // The station holds a consist at address 5 already.
         ms.consistsOwned().sCnstStatus = QString(128, u'N');
         ms.consistsOwned().sCnstStatus[5] = u'B';

@@ -104,7 +104,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(startStation());
         startSession();
-        ASSERT_TRUE(waitUntil([&] { return ms.link().bConnected; }, 60000));
+        ASSERT_TRUE(waitConnected()) << trail();
         connected = true;
         LinkController &controller = session->link();
         sched = std::make_unique<QtLinkScheduler>();

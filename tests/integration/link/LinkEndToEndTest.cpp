@@ -1,6 +1,7 @@
 // End to end: the operator's program's link session starts its own command server, which finds a simulated
 // station on a pseudo-terminal; queued commands reach the line byte for byte, and a station that stops
-// answering, or is restarted, is found again without restarting the program.
+// answering, or is restarted, or is switched on only after the first search, is found again without restarting
+// the program.
 #include "../common/StationTest.h"
 
 namespace {
@@ -8,29 +9,21 @@ namespace {
 class LinkEndToEnd : public StationTest
 {
 protected:
-    QStringList serverLines;
-
-    // The server's texts, for a failure message.
-    std::string trail() const
-    {
-        return serverLines.mid(std::max<qsizetype>(0, serverLines.size() - 15)).join(QLatin1Char('\n')).toStdString();
-    }
+    virtual bool startMuted() const { return false; }
 
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(startStation());
-        LinkSession::Services services;
-        services.serverLog = [this](const QString &l) {
-            if (!l.startsWith(QLatin1String("E Done")))
-                serverLines << l;
-        };
-        startSession(&services);
+        if (startMuted()) {
+            ASSERT_TRUE(sim->control(QStringLiteral("mute on")));
+        }
+        startSession();
     }
 };
 
 TEST_P(LinkEndToEnd, ConnectsAndSendsAQueuedLocoCommandByteForByte)
 {
-    ASSERT_TRUE(waitUntil([&] { return ms.link().bConnected; }, 90000)) << trail();
+    ASSERT_TRUE(waitConnected()) << trail();
     EXPECT_EQ(ms.link().bNCEUSB, QLatin1String(GetParam()) == QLatin1String("powercab"));
     EXPECT_EQ(session->linkState().stationLamp, Lamp::Green);
     EXPECT_EQ(session->linkState().portLamp, Lamp::Green);
@@ -43,26 +36,45 @@ TEST_P(LinkEndToEnd, ConnectsAndSendsAQueuedLocoCommandByteForByte)
 
 TEST_P(LinkEndToEnd, AStationThatStopsAnsweringAndComesBackIsReconnected)
 {
-    ASSERT_TRUE(waitUntil([&] { return ms.link().bConnected; }, 90000)) << trail();
+    ASSERT_TRUE(waitConnected()) << trail();
     ASSERT_TRUE(sim->control(QStringLiteral("mute on")));
     ms.queue.QueueNCECommand(QByteArray::fromHex("0501A200030414"));
-    ASSERT_TRUE(waitUntil([&] { return !ms.link().bConnected; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return !ms.link().bConnected; }, 180000));
     ASSERT_TRUE(sim->control(QStringLiteral("mute off")));
-    EXPECT_TRUE(waitUntil([&] { return ms.link().bConnected; }, 90000)) << trail();
+    EXPECT_TRUE(waitConnected()) << trail();
 }
 
 TEST_P(LinkEndToEnd, AStationRestartedUnderTheProgramsFeetIsFoundAgain)
 {
-    ASSERT_TRUE(waitUntil([&] { return ms.link().bConnected; }, 90000)) << trail();
+    ASSERT_TRUE(waitConnected()) << trail();
     sim->stop();
     ms.queue.QueueNCECommand(QByteArray::fromHex("0501A200030414"));
-    ASSERT_TRUE(waitUntil([&] { return !ms.link().bConnected; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return !ms.link().bConnected; }, 180000));
     sim = std::make_unique<Sim>(system(), link, log);
     ASSERT_TRUE(sim->started());
-    EXPECT_TRUE(waitUntil([&] { return ms.link().bConnected; }, 90000)) << trail();
+    EXPECT_TRUE(waitConnected()) << trail();
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, LinkEndToEnd, ::testing::Values("powercab", "powerpro"));
+
+class LinkSwitchedOnLater : public LinkEndToEnd
+{
+protected:
+    bool startMuted() const override { return true; }
+};
+
+// A station switched on after the program has searched once is found by the server's next search, without the
+// user asking for one.
+TEST_P(LinkSwitchedOnLater, AStationSwitchedOnAfterTheFirstSearchIsFound)
+{
+    ASSERT_TRUE(waitUntil(
+        [&] { return linkTrail.contains(QStringLiteral("link: No Connections to NCE Systems Available")); }, 180000))
+        << trail();
+    ASSERT_TRUE(sim->control(QStringLiteral("mute off")));
+    EXPECT_TRUE(waitConnected()) << trail();
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, LinkSwitchedOnLater, ::testing::Values("powercab", "powerpro"));
 
 } // namespace
 

@@ -44,7 +44,7 @@ protected:
         station->show();
 
         startSession();
-        ASSERT_TRUE(waitUntil([&] { return ms.link().bConnected; }, 60000));
+        ASSERT_TRUE(waitConnected()) << trail();
     }
 
     void TearDown() override

@@ -69,7 +69,7 @@ protected:
             windows.push_back(std::move(w));
         }
         startSession();
-        ASSERT_TRUE(waitUntil([&] { return ms.link().bConnected; }, 60000));
+        ASSERT_TRUE(waitConnected()) << trail();
     }
 
     void TearDown() override

@@ -113,7 +113,7 @@ protected:
         host = std::make_unique<ProgramOperateHost>(ms, items);
 
         startSession();
-        ASSERT_TRUE(waitUntil([&] { return ms.link().bConnected; }, 60000));
+        ASSERT_TRUE(waitConnected()) << trail();
     }
 
     bool onTheLine(const QString &line)
