@@ -1,7 +1,9 @@
 #include "aiu/AiuAllocation.h"
 
 #include "core/MorvaneState.h"
+#include "items/TurnoutWrites.h"
 #include "link/AiuReport.h"
+#include "mimic/BlockWrites.h"
 #include "platform/MessageService.h"
 #include "platform/Settings.h"
 
@@ -99,19 +101,16 @@ void AiuAllocation::writeInput(int a, int i, qint16 word)
         if (n == 0)
             return;
         // The on-a-mimic flag belongs to the mimic panel and stays; the occupied flag waits for the next report.
-        int16_t &b = m_ms.blocksOwned().BlockTable[size_t(n)];
-        b = int16_t((b & 0x1000) | ref);
+        BlockWrites(m_ms).setSensingInput(n, ref);
         return;
     }
     m_ms.aiuOwned().AIUInputStates[size_t(a)][size_t(i)] = QStringLiteral("N");
     if (n == 0)
         return;
-    if (n >= 3000 && n - 3000 < MorvaneState::Turnouts) {
-        int16_t &w4 = m_ms.turnoutsOwned().TurnoutTable[size_t(n - 3000)][4];
-        w4 = int16_t((w4 & ~0x3FF) | ref);
-    } else if (n < MorvaneState::Turnouts) {
-        m_ms.turnoutsOwned().TurnoutTable[size_t(n)][3] = int16_t(ref);
-    }
+    if (n >= 3000 && n - 3000 < MorvaneState::Turnouts)
+        TurnoutWrites(m_ms).setSecondLegSensingInput(n - 3000, ref);
+    else if (n < MorvaneState::Turnouts)
+        TurnoutWrites(m_ms).setSensingInput(n, ref);
 }
 
 void AiuAllocation::makeCurrent(const aiu::ParsedAllocation &records, const QString &file)

@@ -1,6 +1,6 @@
 // The AIU allocation: which AIUs are allocated, what each input is wired to, the inputs' last states, and the
 // allocation file. The AIU allocation writes them (through `MorvaneState::aiuOwned()`); others read
-// `MorvaneState::aiu()`.
+// `MorvaneState::aiu()`, and the link's AIU report records input states through `AiuWrites`.
 #pragma once
 
 #include <QString>

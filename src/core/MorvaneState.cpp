@@ -23,6 +23,7 @@ void MorvaneState::resetTables()
     m_consists.reset();
     m_turnouts.reset();
     m_blocks.reset();
+    m_tracking.reset();
     m_aiu.reset();
     OperAcsySensed.fill(0);
     m_cabs.reset();

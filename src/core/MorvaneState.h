@@ -26,6 +26,7 @@
 #include "mimic/BlockTables.h"
 #include "mimic/MimicSetFlags.h"
 #include "nce/MemoryMap.h"
+#include "operate/TrackingTables.h"
 #include "platform/DayClock.h"
 #include "transfer/ConsistTables.h"
 #include "transfer/TransferFlags.h"
@@ -105,6 +106,9 @@ public:
     // The link's start-up chain: its progress and the switches it acts on.
     const StartupFlags &startup() const { return m_startup; }
     StartupFlags &startupOwned() { return m_startup; }
+    // The loco tracking: which loco or consist occupies each block.
+    const TrackingTables &tracking() const { return m_tracking; }
+    TrackingTables &trackingOwned() { return m_tracking; }
 
 private:
     void resetTables();
@@ -120,4 +124,5 @@ private:
     TransferFlags m_transfers;
     CvEditorFlags m_cveditor;
     StartupFlags m_startup;
+    TrackingTables m_tracking;
 };

@@ -116,6 +116,8 @@ public:
     int selectedRow() const;
     // Makes a row current (sCurItemKey, iCurRow, status panel 3).
     void setCurrentRow(int row);
+    // A current row beyond the shown rows (the list shrank) becomes the last shown row.
+    void clampCurrentRow();
     // The list has unsaved changes: the " @" mark, a new undo state and Undo on.
     void markChanged();
 

@@ -396,12 +396,17 @@ void ItemListController::listKeyUp(int key)
         setAllocateEntries(true, gate, false, false, gate);
 }
 
+void ItemListController::clampCurrentRow()
+{
+    if (m_state.iCurRow > m_state.iShownItems)
+        m_state.iCurRow = m_state.iShownItems;
+}
+
 void ItemListController::editCVs()
 {
     if (!guardList() || m_state.iOperateCount != 0 || m_state.iCurRow == 0)
         return;
-    if (m_state.iCurRow > m_state.iShownItems)
-        m_state.iCurRow = m_state.iShownItems;
+    clampCurrentRow();
     if (m_host.raiseWindow(QStringLiteral("ConfigVars") + m_state.sCurItemKey))
         return;
     const clsItem *item = currentItem();
@@ -422,8 +427,7 @@ void ItemListController::operate()
                              QStringLiteral("Only eight Items can be controlled from the Console at any one time"));
         return;
     }
-    if (m_state.iCurRow > m_state.iShownItems)
-        m_state.iCurRow = m_state.iShownItems;
+    clampCurrentRow();
     for (const char *t : {"OperateLite", "OperateAcsy", "OperateLoco"}) {
         if (m_host.raiseWindow(QString::fromLatin1(t) + m_state.sCurItemKey))
             return;

@@ -1,6 +1,7 @@
 // The accessory tables: per accessory address 0-2047 the item output that owns it, its output and link names,
 // and one state bit per address. The item list builds them (through `MorvaneState::turnoutsOwned()`); others
-// read `MorvaneState::turnouts()`.
+// read `MorvaneState::turnouts()` and change a turnout's position, mimic location, sensing input or the station's
+// states only through the named writers of `TurnoutWrites`.
 #pragma once
 
 #include <QString>

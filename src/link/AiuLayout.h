@@ -14,6 +14,8 @@ public:
     virtual quint16 allocation(int aiu, int input) const = 0;        // AIUInputs
     virtual void setInputState(int aiu, int input, QChar state) = 0; // AIUInputStates
     virtual quint16 blockWord(int block) const = 0;                  // BlockTable
+    // A report changes only a block's occupied flag (0x0800), and only the position bits of a turnout's word 0
+    // or of its second leg's word 4; the other bits of `value` are those read.
     virtual void setBlockWord(int block, quint16 value) = 0;
     virtual quint16 turnoutWord(int turnout, int word) const = 0; // TurnoutTable
     virtual void setTurnoutWord(int turnout, int word, quint16 value) = 0;

@@ -1,6 +1,9 @@
 #include "link/StateAiuLayout.h"
 
+#include "aiu/AiuWrites.h"
 #include "core/MorvaneState.h"
+#include "items/TurnoutWrites.h"
+#include "mimic/BlockWrites.h"
 
 namespace {
 bool aiuOk(int a, int e) { return a >= 0 && a < 64 && e >= 0 && e < 14; }
@@ -15,7 +18,7 @@ quint16 StateAiuLayout::allocation(int aiu, int input) const
 void StateAiuLayout::setInputState(int aiu, int input, QChar state)
 {
     if (aiuOk(aiu, input))
-        m_ms.aiuOwned().AIUInputStates[size_t(aiu)][size_t(input)] = QString(state);
+        AiuWrites(m_ms).setInputState(aiu, input, state);
 }
 
 quint16 StateAiuLayout::blockWord(int block) const
@@ -26,8 +29,9 @@ quint16 StateAiuLayout::blockWord(int block) const
 
 void StateAiuLayout::setBlockWord(int block, quint16 value)
 {
+    // A report changes the occupied flag alone.
     if (block >= 0 && block < MorvaneState::Turnouts)
-        m_ms.blocksOwned().BlockTable[size_t(block)] = static_cast<int16_t>(value);
+        BlockWrites(m_ms).setOccupied(block, value & BlockWrites::Occupied);
 }
 
 quint16 StateAiuLayout::turnoutWord(int turnout, int word) const
@@ -38,20 +42,19 @@ quint16 StateAiuLayout::turnoutWord(int turnout, int word) const
 
 void StateAiuLayout::setTurnoutWord(int turnout, int word, quint16 value)
 {
-    if (turnoutOk(turnout, word))
-        m_ms.turnoutsOwned().TurnoutTable[size_t(turnout)][size_t(word)] = static_cast<int16_t>(value);
+    // A report changes the position bits alone: those of word 0, or of word 4 for a second leg.
+    if (!turnoutOk(turnout, word))
+        return;
+    if (word == 0)
+        TurnoutWrites(m_ms).setPosition(turnout, value);
+    else if (word == 4)
+        TurnoutWrites(m_ms).setSecondLegPosition(turnout, value);
 }
 
 void StateAiuLayout::setTurnoutNormal(int turnout, bool normal)
 {
-    if (turnout < 1 || turnout >= MorvaneState::Turnouts)
-        return;
-    const size_t byte = size_t((turnout - 1) / 8);
-    const quint8 bit = static_cast<quint8>(1u << ((turnout - 1) % 8));
-    if (normal)
-        m_ms.turnoutsOwned().TurnoutStates[byte] |= bit;
-    else
-        m_ms.turnoutsOwned().TurnoutStates[byte] = static_cast<uint8_t>(m_ms.turnouts().TurnoutStates[byte] & ~bit);
+    if (turnout >= 1 && turnout < MorvaneState::Turnouts)
+        TurnoutWrites(m_ms).setStateBit(turnout, normal);
 }
 
 QString StateAiuLayout::aiuRecord(int aiu) const

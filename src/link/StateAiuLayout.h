@@ -1,6 +1,7 @@
 // The AIU report's tables in the shared state object, and each AIU's record in the cab list (AIUs and cabs share
-// the cab-bus numbers). The accessory items live elsewhere; they are reached through the hooks, and without
-// hooks a report changes only the tables and the records.
+// the cab-bus numbers). The input states, blocks and turnouts belong to the AIU allocation, the mimic panel and
+// the item list: a report changes them through their named writers. The accessory items live elsewhere; they are
+// reached through the hooks, and without hooks a report changes only the tables and the records.
 #pragma once
 
 #include "link/AiuLayout.h"

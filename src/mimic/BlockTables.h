@@ -1,6 +1,7 @@
 // The track blocks of the mimic set: each block's number per accessory address, names, east and west
-// neighbours, and what occupies it. The mimic panel writes them (through `MorvaneState::blocksOwned()`); others
-// read `MorvaneState::blocks()`.
+// neighbours. The mimic panel writes them (through `MorvaneState::blocksOwned()`); others
+// read `MorvaneState::blocks()` and give a block its sensing input or occupied flag only through `BlockWrites`.
+// Which loco occupies a block is the loco tracking's (`TrackingTables`).
 #pragma once
 
 #include <QString>
@@ -12,7 +13,6 @@ struct BlockTables {
     static constexpr int Blocks = 2048;
     std::array<int16_t, Blocks> BlockTable{};
     std::array<QString, Blocks> BlockNames, BlockEastAdj, BlockWestAdj;
-    std::array<std::array<int16_t, 3>, Blocks> BlockOccupancy{};
 
     void reset()
     {
@@ -20,7 +20,5 @@ struct BlockTables {
         BlockNames.fill(QString());
         BlockEastAdj.fill(QString());
         BlockWestAdj.fill(QString());
-        for (auto &b : BlockOccupancy)
-            b.fill(0);
     }
 };

@@ -47,7 +47,7 @@ CellLook MimicPainter::look(const clsMimic &m, int c, int r, const MorvaneState 
         }
         const int block = m.blockOf(c, r);
         if (attr & clsMimic::AttrShowLoco) {
-            l.text = four(tables.blocks().BlockOccupancy[size_t(block)][0] & 0x3FFF);
+            l.text = four(tables.tracking().BlockOccupancy[size_t(block)][0] & 0x3FFF);
             l.colour = kTrackedLoco;
         } else {
             l.text = four(block);

@@ -15,8 +15,8 @@ namespace {
 
 constexpr int kLinkBase = 3000;
 constexpr int kLastAddress = 2044;
-constexpr quint16 kCommandedN = 0x0100, kShownN = 0x0200, kMismatch = 0x0400, kNotReported = 0x0800, kManual = 0x0040,
-                  kLinkAlwaysN = 0x0080, kLinked = 0x1000, kSecondLeg = 0x2000, kInverted = 0x4000;
+constexpr quint16 kCommandedN = 0x0100, kShownN = 0x0200, kMismatch = 0x0400, kManual = 0x0040, kLinkAlwaysN = 0x0080,
+                  kLinked = 0x1000, kSecondLeg = 0x2000, kInverted = 0x4000;
 constexpr quint16 kLeg2Commanded = 0x0800, kLeg2Shown = 0x1000, kLeg2Mismatch = 0x2000;
 constexpr quint16 kBlockOnMimic = 0x1000;
 
@@ -27,7 +27,7 @@ int location(int n, int c, int r) { return n * 256 + c * 16 + r; }
 } // namespace
 
 MimicPanel::MimicPanel(MimicState &mimic, MorvaneState &shared, QObject *parent)
-    : QObject(parent), m_mimic(mimic), m_ms(shared)
+    : QObject(parent), m_mimic(mimic), m_ms(shared), m_turnouts(shared)
 {
 }
 
@@ -48,15 +48,14 @@ quint16 MimicPanel::word(int a, int w) const
     return a >= 0 && a < MorvaneState::Turnouts ? quint16(m_ms.turnouts().TurnoutTable[size_t(a)][size_t(w)]) : 0;
 }
 
-void MimicPanel::setWord(int a, int w, quint16 v)
+void MimicPanel::setPositionBit(int a, quint16 bit, bool on)
 {
-    if (a >= 0 && a < MorvaneState::Turnouts)
-        m_ms.turnoutsOwned().TurnoutTable[size_t(a)][size_t(w)] = std::int16_t(v);
+    m_turnouts.setPosition(a, on ? quint16(word(a, 0) | bit) : quint16(word(a, 0) & ~bit));
 }
 
-void MimicPanel::setBit(int a, int w, quint16 bit, bool on)
+void MimicPanel::setSecondLegBit(int a, quint16 bit, bool on)
 {
-    setWord(a, w, on ? quint16(word(a, w) | bit) : quint16(word(a, w) & ~bit));
+    m_turnouts.setSecondLegPosition(a, on ? quint16(word(a, 4) | bit) : quint16(word(a, 4) & ~bit));
 }
 
 // ---- The set ----------------------------------------------------------------------------------------------------
@@ -101,8 +100,7 @@ MimicFile::ReadResult MimicPanel::LoadMimicSet(const QString &path)
         DisplayMimicData(n);
     UpdateLayoutPaths();
     if (m_ms.transfers().iNumDetAIUs != 0) {
-        for (auto &entry : m_ms.turnoutsOwned().TurnoutTable)
-            entry[0] = std::int16_t(quint16(entry[0]) | kNotReported);
+        m_turnouts.markAllNotReported();
         forceAiuReports();
     }
     emit setReplaced();
@@ -130,8 +128,7 @@ void MimicPanel::UnloadMimics()
     m_mimic.MimicSet.clear();
     fillTable();
     m_ms.mimicOwned().bMimicSetLoaded = false;
-    for (auto &entry : m_ms.turnoutsOwned().TurnoutTable)
-        entry[2] = entry[5] = 0;
+    m_turnouts.clearLegLocations();
     for (QString &name : m_ms.blocksOwned().BlockNames)
         name.clear();
     // No block is drawn on a loaded diagram any more.
@@ -295,11 +292,11 @@ void MimicPanel::DisplayMimicData(int n)
             if (k >= 9 && k <= 12) {
                 const int t = m->CellTurnout(c, r);
                 if (t > 0 && t <= kLastAddress && word(t, 1) != 0) {
-                    setWord(t, 2, quint16(location(n, c, r)));
+                    m_turnouts.setFirstLegLocation(t, quint16(location(n, c, r)));
                     picture = (word(t, 0) & kShownN) ? 2 * k + 12 : 2 * k + 13;
                 } else if (t > kLastAddress && validAddress(t - kLinkBase) && word(t - kLinkBase, 1) != 0) {
                     const int u = t - kLinkBase;
-                    setWord(u, 5, quint16(location(n, c, r)));
+                    m_turnouts.setSecondLegLocation(u, quint16(location(n, c, r)));
                     const bool normal = bool(word(u, 0) & kShownN) != bool(word(u, 0) & kInverted);
                     picture = normal ? 2 * k + 12 : 2 * k + 13;
                 }
@@ -326,8 +323,7 @@ void MimicPanel::BuildBlockElements() { mimicblocks::buildElements(m_mimic, m_mi
 
 void MimicPanel::rebuildTurnoutLocations()
 {
-    for (auto &entry : m_ms.turnoutsOwned().TurnoutTable)
-        entry[2] = entry[5] = 0;
+    m_turnouts.clearLegLocations();
     for (int n = 1; n <= m_mimic.lngMimicCount(); ++n) {
         const clsMimic &m = m_mimic.MimicSet[size_t(n - 1)];
         for (int r = 0; r < clsMimic::Size; ++r)
@@ -336,9 +332,9 @@ void MimicPanel::rebuildTurnoutLocations()
                     continue;
                 const int t = m.CellTurnout(c, r);
                 if (validAddress(t) && word(t, 1) != 0)
-                    setWord(t, 2, quint16(location(n, c, r)));
+                    m_turnouts.setFirstLegLocation(t, quint16(location(n, c, r)));
                 else if (validAddress(t - kLinkBase) && word(t - kLinkBase, 1) != 0)
-                    setWord(t - kLinkBase, 5, quint16(location(n, c, r)));
+                    m_turnouts.setSecondLegLocation(t - kLinkBase, quint16(location(n, c, r)));
             }
     }
 }
@@ -415,20 +411,18 @@ void MimicPanel::aiuReportApplied(const AiuReportEffects &effects)
 void MimicPanel::recomputeMismatch(int a)
 {
     const quint16 w0 = word(a, 0);
-    setBit(a, 0, kMismatch, bool(w0 & kCommandedN) != bool(w0 & kShownN));
+    setPositionBit(a, kMismatch, bool(w0 & kCommandedN) != bool(w0 & kShownN));
     if (w0 & kSecondLeg) {
         const quint16 w4 = word(a, 4);
-        setBit(a, 4, kLeg2Mismatch, bool(w4 & kLeg2Commanded) != bool(w4 & kLeg2Shown));
+        setSecondLegBit(a, kLeg2Mismatch, bool(w4 & kLeg2Commanded) != bool(w4 & kLeg2Shown));
     }
 }
 
 // An unsensed address shows what it was commanded: its state bit, its owner's output byte and list column.
 void MimicPanel::showPosition(int a, bool normal)
 {
-    setBit(a, 0, kShownN, normal);
-    const int b = a - 1;
-    auto &byte = m_ms.turnoutsOwned().TurnoutStates[size_t(b / 8)];
-    byte = normal ? std::uint8_t(byte | (1u << (b % 8))) : std::uint8_t(byte & ~(1u << (b % 8)));
+    setPositionBit(a, kShownN, normal);
+    m_turnouts.setStateBit(a, normal);
     const int owner = word(a, 1);
     if (owner <= 0 || !m_host)
         return;
@@ -468,7 +462,7 @@ QChar MimicPanel::UpdateTurnoutState(int &turnout, QChar direction, int row, int
         leg2 = true;
         const bool inverted = word(t, 0) & kInverted;
         if (direction == u'F') {
-            setWord(t, 4, word(t, 4) ^ kLeg2Commanded);
+            setSecondLegBit(t, kLeg2Commanded, !(word(t, 4) & kLeg2Commanded));
             normal = word(t, 4) & kLeg2Commanded;
         } else {
             normal = direction != u'R';
@@ -487,9 +481,9 @@ QChar MimicPanel::UpdateTurnoutState(int &turnout, QChar direction, int row, int
     turnout = t;
     const quint16 w0 = word(t, 0);
     const bool inverted = w0 & kInverted;
-    setBit(t, 0, kCommandedN, normal);
+    setPositionBit(t, kCommandedN, normal);
     if (leg2)
-        setBit(t, 4, kLeg2Commanded, normal != inverted);
+        setSecondLegBit(t, kLeg2Commanded, normal != inverted);
     recomputeMismatch(t);
 
     bool redraw = false;
@@ -498,7 +492,7 @@ QChar MimicPanel::UpdateTurnoutState(int &turnout, QChar direction, int row, int
         redraw = true;
     }
     if (leg2 && (word(t, 4) & 0x3FF) == 0) {
-        setBit(t, 4, kLeg2Shown, word(t, 4) & kLeg2Commanded);
+        setSecondLegBit(t, kLeg2Shown, word(t, 4) & kLeg2Commanded);
         redraw = true;
     }
     recomputeMismatch(t);
@@ -507,7 +501,7 @@ QChar MimicPanel::UpdateTurnoutState(int &turnout, QChar direction, int row, int
         const int l = word(t, 4) & 0x7FF;
         if (validAddress(l) && l != t) {
             const bool q = (w0 & kLinkAlwaysN) ? true : (inverted ? !normal : normal);
-            setBit(l, 0, kCommandedN, q);
+            setPositionBit(l, kCommandedN, q);
             if (const auto cmd = AccessoryCommands::output(l, q))
                 GenCmdPkt(*cmd, l, q ? u'N' : u'R', 0, 0);
             if (word(l, 3) == 0) {
@@ -531,15 +525,15 @@ void MimicPanel::SetTurnoutConnect(int turnout, QChar direction)
     if (!validAddress(turnout))
         return;
     const bool normal = direction != u'R';
-    setBit(turnout, 0, kCommandedN, normal);
+    setPositionBit(turnout, kCommandedN, normal);
     const quint16 w0 = word(turnout, 0);
     const bool leg2 = w0 & (kLinked | kSecondLeg);
     if (leg2)
-        setBit(turnout, 4, kLeg2Commanded, normal != bool(w0 & kInverted));
+        setSecondLegBit(turnout, kLeg2Commanded, normal != bool(w0 & kInverted));
     if ((word(turnout, 3) & 0x3FF) == 0)
         showPosition(turnout, normal);
     if (leg2 && (word(turnout, 4) & 0x3FF) == 0)
-        setBit(turnout, 4, kLeg2Shown, word(turnout, 4) & kLeg2Commanded);
+        setSecondLegBit(turnout, kLeg2Shown, word(turnout, 4) & kLeg2Commanded);
     if (m_ms.mimic().bMimicSetLoaded)
         UpdateTurnoutDirns();
     recomputeMismatch(turnout);
@@ -743,7 +737,7 @@ void MimicPanel::UpdateChangedTODirn(int turnout)
         if (!(w0 & kManual))
             return bool(w0 & kCommandedN) != bool(w0 & kShownN);
         if (w0 & kMismatch) {
-            setBit(turnout, 0, kCommandedN, true);
+            setPositionBit(turnout, kCommandedN, true);
             return false;
         }
         return true;

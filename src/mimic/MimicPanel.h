@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/CommandQueue.h"
+#include "items/TurnoutWrites.h"
 #include "link/AiuReport.h"
 #include "mimic/MimicFile.h"
 #include "mimic/MimicState.h"
@@ -107,8 +108,9 @@ signals:
 
 private:
     quint16 word(int a, int w) const;
-    void setWord(int a, int w, quint16 v);
-    void setBit(int a, int w, quint16 bit, bool on);
+    // Position bits of word 0, and of word 4 for a second leg.
+    void setPositionBit(int a, quint16 bit, bool on);
+    void setSecondLegBit(int a, quint16 bit, bool on);
     void recomputeMismatch(int a);
     void showPosition(int a, bool normal);
     void notifyPanel(int a, bool normal);
@@ -125,6 +127,7 @@ private:
 
     MimicState &m_mimic;
     MorvaneState &m_ms;
+    TurnoutWrites m_turnouts;
     OperateHost *m_host = nullptr;
     std::function<void(int, int)> m_notify;
     std::function<void(int)> m_forceAiu;

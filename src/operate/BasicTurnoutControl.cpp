@@ -2,6 +2,7 @@
 
 #include "core/MorvaneState.h"
 #include "core/clsItem.h"
+#include "items/TurnoutWrites.h"
 #include "operate/AccessoryCommands.h"
 #include "operate/OperateHost.h"
 
@@ -20,21 +21,18 @@ QChar BasicTurnoutControl::updateTurnoutState(int turnout, QChar direction)
     const int address = turnout >= kLinkedBase ? turnout - kLinkedBase : turnout;
     if (!AccessoryCommands::isValidAddress(address))
         return direction == QLatin1Char('R') ? u'R' : u'N';
-    auto &entry = m_state.turnoutsOwned().TurnoutTable[std::size_t(address)];
+    const auto &entry = m_state.turnouts().TurnoutTable[std::size_t(address)];
     bool normal = direction == QLatin1Char('N');
     if (direction == QLatin1Char('F'))
         normal = !(entry[0] & kCommandedNormal);
-    if (normal)
-        entry[0] = std::int16_t(entry[0] | kCommandedNormal);
-    else
-        entry[0] = std::int16_t(entry[0] & ~kCommandedNormal);
+    TurnoutWrites turnouts(m_state);
+    turnouts.setPosition(address,
+                         normal ? quint16(entry[0] | kCommandedNormal) : quint16(entry[0] & ~kCommandedNormal));
 
     const int owner = entry[1];
     const int n = entry[0] & 7;
     if (entry[3] == 0) {
-        const int b = address - 1;
-        auto &byte = m_state.turnoutsOwned().TurnoutStates[std::size_t(b / 8)];
-        byte = normal ? std::uint8_t(byte | (1u << (b % 8))) : std::uint8_t(byte & ~(1u << (b % 8)));
+        turnouts.setStateBit(address, normal);
         if (owner > 0) {
             if (clsItem *it = m_host.item(owner - 1)) {
                 const std::uint8_t f = it->FunctionsLow();

@@ -22,7 +22,7 @@ void LocoTrackModel::load()
     if (!m_state.items().bItemListLoaded || m_state.items().iShownItems == 0 || m_state.items().iCurRow == 0)
         return;
     if (m_state.items().iShownItems < m_state.items().iCurRow)
-        m_state.itemsOwned().iCurRow = m_state.items().iShownItems;
+        m_host.clampCurrentRow();
     bool ok = false;
     const int index = m_state.items().sCurItemKey.mid(1).toInt(&ok) - 1;
     const clsItem *it = ok ? m_host.item(index) : nullptr;
@@ -40,7 +40,7 @@ void LocoTrackModel::load()
     m_addressText = fourDigits(address);
     m_description = it->Description();
     for (int b = 0; b <= kLastBlock; ++b) {
-        const auto &occ = m_state.blocks().BlockOccupancy[std::size_t(b)];
+        const auto &occ = m_state.tracking().BlockOccupancy[std::size_t(b)];
         if ((occ[0] & kAddressMask) == address) {
             m_currentBlock = b;
             m_west = occ[1] & kFacingWest;
@@ -130,7 +130,7 @@ std::optional<LocoTrackModel::Message> LocoTrackModel::trackRefusal() const
 std::optional<LocoTrackModel::Message> LocoTrackModel::replaceQuestion() const
 {
     const int b = blockValue().value_or(0);
-    const int occupant = m_state.blocks().BlockOccupancy[std::size_t(b)][0] & kAddressMask;
+    const int occupant = m_state.tracking().BlockOccupancy[std::size_t(b)][0] & kAddressMask;
     if (occupant == 0)
         return std::nullopt;
     return Message{QStringLiteral(" Block ") + QString::number(b) +
@@ -155,9 +155,9 @@ void LocoTrackModel::track()
     if (!b || !a || trackRefusal())
         return;
     if (m_currentBlock != 0)
-        m_state.blocksOwned().BlockOccupancy[std::size_t(m_currentBlock)] = {0, 0, 0};
-    m_state.blocksOwned().BlockOccupancy[std::size_t(*b)] = {std::int16_t(*a), m_west ? kFacingWest : std::int16_t(0),
-                                                             std::int16_t(m_itemIndex)};
+        m_state.trackingOwned().BlockOccupancy[std::size_t(m_currentBlock)] = {0, 0, 0};
+    m_state.trackingOwned().BlockOccupancy[std::size_t(*b)] = {std::int16_t(*a), m_west ? kFacingWest : std::int16_t(0),
+                                                               std::int16_t(m_itemIndex)};
     if (clsItem *it = m_host.item(m_itemIndex)) {
         it->setOptionValue(4, qint16(*b));
         it->setOptionValue(5, 0);
@@ -179,7 +179,7 @@ void LocoTrackModel::stopTracking()
 {
     if (m_currentBlock == 0)
         return;
-    m_state.blocksOwned().BlockOccupancy[std::size_t(m_currentBlock)] = {0, 0, 0};
+    m_state.trackingOwned().BlockOccupancy[std::size_t(m_currentBlock)] = {0, 0, 0};
     if (clsItem *it = m_host.item(m_itemIndex)) {
         it->setOptionValue(4, 0);
         it->setOptionValue(5, 0);

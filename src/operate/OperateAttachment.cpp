@@ -31,6 +31,7 @@ OperateAttachment::OperateAttachment(MainWindowHost &window, MorvaneState &state
     m_host.listGrown = [&itemList] { itemList.listState().publish(); };
     m_host.accessoryStatusChanged = [&itemList] { itemList.markAccessoryStatusChanged(); };
     m_host.locoTrackChanged = [&itemList] { itemList.markLocoTrackChanged(); };
+    m_host.currentRowClamper = [&list] { list.clampCurrentRow(); };
     m_host.changedMark = [this] {
         const QString p1 = m_window.panelText(1);
         if (!p1.endsWith(QLatin1String(" @")))

@@ -28,6 +28,8 @@ public:
     // The accessory states, or the blocks a loco is tracked in, changed: the exit path offers to save the list.
     virtual void markAccessoryStatusChanged() = 0;
     virtual void markLocoTrackChanged() = 0;
+    // The list's current row (iCurRow), when beyond its shown rows, becomes the last shown row.
+    virtual void clampCurrentRow() {}
 
     // ---- Operate slots ----
     // Takes the first free slot (1-8) and counts the panel; 0 when all eight are in use.

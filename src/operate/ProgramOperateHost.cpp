@@ -105,6 +105,12 @@ void ProgramOperateHost::giveLink()
         linkGiver();
 }
 
+void ProgramOperateHost::clampCurrentRow()
+{
+    if (currentRowClamper)
+        currentRowClamper();
+}
+
 void ProgramOperateHost::readTurnoutStates()
 {
     if (turnoutStateReader)

@@ -26,6 +26,7 @@ public:
     void setOperateLock() override;
     void markAccessoryStatusChanged() override;
     void markLocoTrackChanged() override;
+    void clampCurrentRow() override;
     int takeOperateSlot() override;
     void releaseOperateSlot(int slot) override;
     OperateEntry &operateEntry(int slot) override;
@@ -38,6 +39,8 @@ public:
     std::function<void()> refresh;
     // The item list's count, and its marks of changed accessory states and tracked locos.
     std::function<void()> listGrown, accessoryStatusChanged, locoTrackChanged;
+    // The list keeps its current row among the shown rows.
+    std::function<void()> currentRowClamper;
     std::function<void(const QString &rowKey, const QString &column, const QString &text)> cellWriter;
     // The list's changed mark (bListChanged, the " @") and a new undo state.
     std::function<void()> listEdited;

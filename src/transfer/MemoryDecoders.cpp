@@ -1,5 +1,9 @@
 #include "transfer/MemoryDecoders.h"
 
+#include "items/TurnoutWrites.h"
+
+#include <array>
+
 namespace decode {
 
 int hexByte(const QString &hex, int k)
@@ -229,9 +233,10 @@ void fillMacros(MacroRecords &table, int first, int count, int size, const QStri
 
 void fillTurnouts(MorvaneState &t, const QString &raw)
 {
-    t.turnoutsOwned().sTurnoutMemHex = raw.left(512);
+    std::array<std::uint8_t, 256> states;
     for (int k = 0; k < 256; ++k)
-        t.turnoutsOwned().TurnoutStates[k] = static_cast<std::uint8_t>(hexByte(raw, k));
+        states[size_t(k)] = static_cast<std::uint8_t>(hexByte(raw, k));
+    TurnoutWrites(t).setStationStates(raw, states);
 }
 
 SystemIdentity identify(const QByteArray &bytes)

@@ -109,7 +109,7 @@ TEST(CellPictures, FullRedrawChoosesThePictureAndStoresItsCodes)
 TEST(CellPictures, BlockNumbersAndTrackedLocosAreShownOnTrack)
 {
     MorvaneState state;
-    state.blocksOwned().BlockOccupancy[7][0] = 1234;
+    state.trackingOwned().BlockOccupancy[7][0] = 1234;
     clsMimic m = clsMimic::blank();
     m.place(0, 0, 0x10);
     m.setCellBlock(0, 0, 7);

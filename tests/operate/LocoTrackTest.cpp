@@ -71,16 +71,16 @@ TEST_F(LocoTrack, TrackReplaceAndStop)
     EXPECT_EQ(m.trackRefusal()->title, QStringLiteral("Warning - Non-Existent Block"));
 
     // Another loco faces West in block 5; ours replaces it facing East.
-    state.blocksOwned().BlockOccupancy[5] = {77, 0x100, 1};
+    state.trackingOwned().BlockOccupancy[5] = {77, 0x100, 1};
     m.setBlockText(QStringLiteral("0005"));
     EXPECT_FALSE(m.trackRefusal());
     ASSERT_TRUE(m.replaceQuestion());
     EXPECT_TRUE(m.replaceQuestion()->text.contains(QStringLiteral("occupied by Loco/Consist 0077")));
     EXPECT_EQ(m.confirmQuestion().text, QStringLiteral(" Set Loco/Consist 1234 in Block 0005 facing East ?   "));
     m.track();
-    EXPECT_EQ(state.blocks().BlockOccupancy[5][0], 1234);
-    EXPECT_EQ(state.blocks().BlockOccupancy[5][1], 0);
-    EXPECT_EQ(state.blocks().BlockOccupancy[5][2], 0);
+    EXPECT_EQ(state.tracking().BlockOccupancy[5][0], 1234);
+    EXPECT_EQ(state.tracking().BlockOccupancy[5][1], 0);
+    EXPECT_EQ(state.tracking().BlockOccupancy[5][2], 0);
     EXPECT_EQ(host.items[0].OptionValue(4), 5);
     EXPECT_TRUE(host.items[0].FunctionFlag(0));
     EXPECT_EQ(host.trackChanges, 1);
@@ -93,15 +93,15 @@ TEST_F(LocoTrack, TrackReplaceAndStop)
     again.setBlockText(QStringLiteral("6"));
     again.setFacingWest(true);
     again.track();
-    EXPECT_EQ(state.blocks().BlockOccupancy[5][0], 0);
-    EXPECT_EQ(state.blocks().BlockOccupancy[6][1], 0x100);
+    EXPECT_EQ(state.tracking().BlockOccupancy[5][0], 0);
+    EXPECT_EQ(state.tracking().BlockOccupancy[6][1], 0x100);
     EXPECT_TRUE(host.items[0].FunctionFlag(1));
 
     LocoTrackModel stop(host, state);
     stop.load();
     EXPECT_EQ(stop.stopQuestion().text, QStringLiteral(" Remove Loco/Consist 1234 in Block 0006 from Tracking ?   "));
     stop.stopTracking();
-    EXPECT_EQ(state.blocks().BlockOccupancy[6][0], 0);
+    EXPECT_EQ(state.tracking().BlockOccupancy[6][0], 0);
     EXPECT_EQ(host.items[0].OptionValue(4), 0);
     EXPECT_FALSE(host.items[0].FunctionFlag(0));
 }
@@ -115,7 +115,7 @@ TEST_F(LocoTrack, TrackRefusesTheUntouchedBlockBoxAndABadAddress)
     m.setAddressText(QStringLiteral("abc"));
     EXPECT_TRUE(m.trackRefusal());
     m.track();
-    EXPECT_EQ(state.blocks().BlockOccupancy[5][0], 0);
+    EXPECT_EQ(state.tracking().BlockOccupancy[5][0], 0);
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 // The operate panels in the main window as a user reaches them: Operate on a loco of the demonstration list
-// opens its throttle, which takes an operate slot; the exit path closes it and gives the slot back.
+// opens its throttle, which takes an operate slot; the exit path closes it and gives the slot back. Loco
+// tracking opened on a current row beyond the shown rows brings the list's current row back among them.
 #include "core/MorvaneState.h"
 #include "core/frmMorvane.h"
 #include "items/ItemListAttachment.h"
 #include "items/ItemListController.h"
 #include "items/QtItemListHost.h"
 #include "operate/OperateAttachment.h"
+#include "operate/frmLocoTrack.h"
 #include "platform/ScriptedMessages.h"
 #include "platform/Settings.h"
 
@@ -67,6 +69,41 @@ private slots:
         QCOMPARE(state.opBuff.OperateSlots, QStringLiteral("DDDDDDDD"));
         QCOMPARE(state.iOperateCount, 0);
         QVERIFY(messages.asked().isEmpty());
+    }
+
+    void locoTrackingKeepsTheCurrentRowAmongTheShownRows()
+    {
+        QTemporaryDir dir;
+        MorvaneState state;
+        Settings settings(dir.filePath(QStringLiteral("Morvane.conf")));
+        settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("AutoLoadItemList"), QStringLiteral("1"));
+        frmMorvane window(state, settings);
+        ScriptedMessages messages;
+        window.setMessageService(&messages);
+        ItemListAttachment items(window, state, settings);
+        OperateAttachment operate(window, state, items);
+        frmMorvane::StartOptions options;
+        options.exampleDirs = {QStringLiteral(MORVANE_DATA_DIR "/Example_Item_Lists")};
+        options.showSplash = false;
+        window.Form_Load(options);
+        QVERIFY(state.items().bItemListLoaded);
+
+        ItemListController &list = items.controller();
+        int row = 0;
+        for (int r = 1; r <= list.shownRows() && row == 0; ++r)
+            if (items.listState().ItemList[size_t(list.indexAtRow(r))].ItemType() == clsItem::TypeLoco)
+                row = r;
+        QVERIFY(row > 0);
+        list.selectOnlyRow(row);
+        list.itemClick(row);
+        // The list shrank under the current row (as after a delete), the item key still names the loco.
+        state.itemsOwned().iCurRow = state.items().iShownItems + 3;
+
+        window.runHandler(QStringLiteral("mnuItemLocoTrack"));
+        QPointer<frmLocoTrack> tracking = window.widget().findChild<frmLocoTrack *>();
+        QVERIFY(tracking);
+        QCOMPARE(state.items().iCurRow, state.items().iShownItems);
+        tracking->close();
     }
 };
 

@@ -221,7 +221,7 @@ private slots:
         w->cmdTrackLoco_Click();
         QTRY_VERIFY(w.isNull());
         QCOMPARE(messages.titles(), QStringList({"Confirm Block Occupancy and Tracking"}));
-        QCOMPARE(state.blocks().BlockOccupancy[12][0], 3);
+        QCOMPARE(state.tracking().BlockOccupancy[12][0], 3);
     }
 };
 
