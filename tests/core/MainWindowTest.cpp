@@ -304,6 +304,19 @@ private slots:
         QVERIFY(state->link().bUserNCECabScan);
     }
 
+    void toolbarRefreshAsksTheLinkForTheUsersScanBeforeTheMenuHandlerRuns()
+    {
+        start();
+        state->linkOwned().bUserNCECabScan = false; // the start-up scan is over
+        QList<bool> seen;
+        window->setHandler(QStringLiteral("mnuViewRefresh"), [&] { seen << state->link().bUserNCECabScan; });
+        window->runHandler(QStringLiteral("mnuViewRefresh"));
+        window->setButtonEnabled(QStringLiteral("Refresh"), true);
+        window->button(QStringLiteral("Refresh"))->trigger();
+        // The menu entry asks its question; the toolbar's scan goes ahead without it.
+        QCOMPARE(seen, (QList<bool>{false, true}));
+    }
+
     void helpTopicsAndTheProgrammingGuard()
     {
         start();
