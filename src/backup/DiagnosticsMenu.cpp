@@ -28,7 +28,7 @@ const char *const kEntries[] = {"mnuDiagStartLog",  "mnuDiagStopLog",      "mnuD
 
 DiagnosticsMenu::DiagnosticsMenu(MainWindowHost &window, MorvaneState &state, LinkController &link, Settings &settings,
                                  QObject *parent)
-    : QObject(parent), m_window(window), m_ms(state), m_link(link), m_settings(settings)
+    : QObject(parent), m_window(window), m_ms(state), m_link(link), m_settings(settings), m_cvDisplay(state)
 {
     window.setWindowAvailable(SubsystemWindow::Diagnostics);
     window.setHandler(QStringLiteral("mnuDiagStartLog"), [this] { mnuDiagStartLog_Click(); });
@@ -213,12 +213,12 @@ void DiagnosticsMenu::mnuDiagTrackPower_Click()
 
 void DiagnosticsMenu::mnuDiagShowAcsyCV_Click()
 {
-    m_ms.cveditorOwned().bShowAcsyCVs = !m_ms.cveditor().bShowAcsyCVs;
-    m_window.setItemChecked(QStringLiteral("mnuDiagShowAcsyCV"), m_ms.cveditor().bShowAcsyCVs);
+    m_cvDisplay.setShowAcsyCVs(!m_cvDisplay.showAcsyCVs());
+    m_window.setItemChecked(QStringLiteral("mnuDiagShowAcsyCV"), m_cvDisplay.showAcsyCVs());
 }
 
 void DiagnosticsMenu::mnuDiagShowAllIndex_Click()
 {
-    m_ms.cveditorOwned().bAllIndexCVs = !m_ms.cveditor().bAllIndexCVs;
-    m_window.setItemChecked(QStringLiteral("mnuDiagShowAllIndex"), m_ms.cveditor().bAllIndexCVs);
+    m_cvDisplay.setAllIndexCVs(!m_cvDisplay.allIndexCVs());
+    m_window.setItemChecked(QStringLiteral("mnuDiagShowAllIndex"), m_cvDisplay.allIndexCVs());
 }

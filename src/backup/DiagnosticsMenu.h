@@ -3,6 +3,7 @@
 #pragma once
 
 #include "backup/frmDiagCmnd.h"
+#include "cveditor/CvDisplaySwitches.h"
 #include "link/PollGate.h"
 
 #include <QObject>
@@ -48,6 +49,7 @@ private:
     MorvaneState &m_ms;
     LinkController &m_link;
     Settings &m_settings;
+    CvDisplaySwitches m_cvDisplay;
     QPointer<frmDiagCmnd> m_cmdLog;
     QString m_cabLogText;      // the cab-status log: nothing of the program writes to it yet
     PollGate::Hold m_linkHold; // from the grant until the entry has done its work

@@ -1,5 +1,6 @@
 #include "core/EmergencyStop.h"
 
+#include "core/LinkControl.h"
 #include "core/LocoPanelControl.h"
 #include "core/MorvaneState.h"
 #include "core/ServerControl.h"
@@ -15,8 +16,9 @@ const QString kCrLf = QStringLiteral("\r\n");
 }
 
 EmergencyStop::EmergencyStop(MorvaneState &state, WindowRegistry &windows, MessageService &messages,
-                             ServerControl &server, UserAlert &alert, std::function<QString(int)> cabLoco0)
-    : m_state(state), m_windows(windows), m_messages(messages), m_server(server), m_alert(alert),
+                             ServerControl &server, LinkControl &link, UserAlert &alert,
+                             std::function<QString(int)> cabLoco0)
+    : m_state(state), m_windows(windows), m_messages(messages), m_server(server), m_link(link), m_alert(alert),
       m_cabLoco0(std::move(cabLoco0))
 {
 }
@@ -80,7 +82,7 @@ void EmergencyStop::InitiateEmStop()
 
     if (m_state.link().bEmStopActive)
         return;
-    m_state.linkOwned().bEmStopActive = true;
+    m_link.emergencyStopStarted();
     m_server.setEmergencyStopActive(true);
     const auto shuttingDown = [this] { return m_state.link().bShutDown; };
     const bool smartBooster = m_state.link().sSystemName.left(13) == QLatin1String("Smart Booster");

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 
+class LinkControl;
 class ManualClock;
 class MessageService;
 class MorvaneState;
@@ -27,7 +28,7 @@ public:
 
     // `cabLoco0` answers the first recall entry (hexadecimal text) of a cab's record, by cab address.
     EmergencyStop(MorvaneState &state, WindowRegistry &windows, MessageService &messages, ServerControl &server,
-                  UserAlert &alert, std::function<QString(int cab)> cabLoco0);
+                  LinkControl &link, UserAlert &alert, std::function<QString(int cab)> cabLoco0);
 
     void InitiateEmStop();
 
@@ -46,6 +47,7 @@ private:
     WindowRegistry &m_windows;
     MessageService &m_messages;
     ServerControl &m_server;
+    LinkControl &m_link;
     UserAlert &m_alert;
     std::function<QString(int)> m_cabLoco0;
     Limits m_limits;

@@ -11,6 +11,7 @@
 #include <QString>
 #include <functional>
 
+class LinkControl;
 class MenuLocks;
 class MessageService;
 class MorvaneState;
@@ -57,6 +58,8 @@ public:
     virtual MessageService &messages() = 0;
     virtual void setServerControl(ServerControl *server) = 0; // nullptr: no server
     virtual ServerControl &server() = 0;
+    // The link's flags that the window's start-up, exit, emergency stop and alert change; nullptr: no link.
+    virtual void setLinkControl(LinkControl *link) = 0;
     virtual UserAlertModel &alertModel() = 0;
     virtual MenuLocks &locks() = 0;
     virtual Shutdown::Hooks &exitHooks() = 0;

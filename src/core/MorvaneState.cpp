@@ -35,6 +35,7 @@ void MorvaneState::resetTables()
     iOperateCount = iOpenEditors = iCfgVarsLoaded = 0;
     bAlertShown = false;
     bMenusEnabled = true;
+    bDiagnostics = false;
 
     m_cveditor = CvEditorFlags{};
     m_link = ConnectionState{};

@@ -71,6 +71,7 @@ public:
     // ---- Operate panels, editors and locks ------------------------------------------------------------------
     int iOperateCount = 0, iOpenEditors = 0, iCfgVarsLoaded = 0;
     bool bAlertShown = false, bMenusEnabled = true;
+    bool bDiagnostics = false; // the main window shows the Diagnostics menu
     std::array<int16_t, 16> OperAcsySensed{};
 
     // ---- Sub-states: every module reads them; only the owner writes, through its `...Owned()` accessor -----

@@ -57,7 +57,7 @@ bool Shutdown::mnuFileExit_Click()
         return false;
 
     // 3-12: from here on there is no way back.
-    m_state.linkOwned().bShutDown = true;
+    run(m_hooks.shutDownBegins);
     if (m_hooks.isMinimised && m_hooks.isMinimised())
         run(m_hooks.restoreNormal);
     if (m_hooks.setBusyPointer)

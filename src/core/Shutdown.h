@@ -16,6 +16,7 @@ class Shutdown
 {
 public:
     struct Hooks {
+        std::function<void()> shutDownBegins; // the link's waits give up from here on
         std::function<bool()> isMinimised;
         std::function<void()> restoreNormal;
         std::function<void(bool)> setBusyPointer;

@@ -2,6 +2,7 @@
 
 #include "core/MorvaneState.h"
 #include "core/AlertHost.h"
+#include "core/LinkControl.h"
 
 #include <Qt>
 
@@ -11,8 +12,8 @@ const QString kEnablePower = QStringLiteral("Enable Track Power");
 const QString kDisablePower = QStringLiteral("Disable Track Power");
 } // namespace
 
-UserAlertModel::UserAlertModel(MorvaneState &state, AlertHost &host, QObject *parent)
-    : QObject(parent), m_state(state), m_host(host)
+UserAlertModel::UserAlertModel(MorvaneState &state, AlertHost &host, LinkControl &link, QObject *parent)
+    : QObject(parent), m_state(state), m_host(host), m_link(link)
 {
 }
 
@@ -66,7 +67,7 @@ void UserAlertModel::setCutPowerEnabled(bool enabled)
 
 void UserAlertModel::powerOffDisplay(const QString &note)
 {
-    m_state.linkOwned().bTrackPowerOn = false;
+    m_link.setTrackPowerShown(false);
     m_host.setTrackPowerMenuCaption(kEnablePower);
     m_note = note;
     m_cutPowerVisible = false;
@@ -95,14 +96,12 @@ void UserAlertModel::resume()
     emit changed();
     m_host.clearThrottleEmStops();
     m_host.clearEmStop();
-    m_state.linkOwned().bTrackPowerOn = true;
-    m_state.linkOwned().bEmStopFailed = false;
-    m_state.linkOwned().bEmStopActive = false;
+    m_link.emergencyStopResumed();
     m_host.setTrackPowerMenuCaption(kDisablePower);
     m_host.trackPower(true);
     m_host.setNumberAIUs(m_state.transfers().iNumDetAIUs);
     m_host.setNumberCabs(m_state.transfers().iNumDetCabs);
-    m_state.linkOwned().bPollSuspended = false;
+    m_link.pollsResumed();
     unload();
     m_host.raiseMainWindow();
 }

@@ -4,6 +4,7 @@
 #include <QString>
 
 class AlertHost;
+class LinkControl;
 class MorvaneState;
 
 // The one alert of the program: a modeless warning (symbol, subject, note, OK) or the emergency-stop alert
@@ -17,7 +18,7 @@ public:
     static constexpr int kHelpTopic = 470;
     static inline const QString kStopCaption = QStringLiteral("Emergency Stop");
 
-    UserAlertModel(MorvaneState &state, AlertHost &host, QObject *parent = nullptr);
+    UserAlertModel(MorvaneState &state, AlertHost &host, LinkControl &link, QObject *parent = nullptr);
 
     // Fills and shows the alert: kind 1 a warning, anything else the stop. A warning is refused (false) while
     // a stop alert is up: the operator must still see Resume and the stop's note.
@@ -59,6 +60,7 @@ private:
 
     MorvaneState &m_state;
     AlertHost &m_host;
+    LinkControl &m_link;
     bool m_loaded = false;
     bool m_stop = false;
     QString m_caption, m_subject, m_note;

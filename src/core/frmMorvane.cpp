@@ -1,6 +1,7 @@
 #include "core/frmMorvane.h"
 
 #include "core/EmergencyStop.h"
+#include "core/LinkControl.h"
 #include "core/MainMenuTable.h"
 #include "core/LocoPanelControl.h"
 #include "core/MenuLocks.h"
@@ -48,6 +49,24 @@ public:
 
 private:
     frmMorvane &m_main;
+};
+
+// Calls on the link's flags go to whatever the link has given, or to nothing.
+class LinkForwarder : public LinkControl
+{
+public:
+    explicit LinkForwarder(LinkControl *const &link) : m_link(link) {}
+    void programStarting() override { m_link->programStarting(); }
+    void shutDownBegins() override { m_link->shutDownBegins(); }
+    void emergencyStopStarted() override { m_link->emergencyStopStarted(); }
+    void emergencyStopResumed() override { m_link->emergencyStopResumed(); }
+    void pollsResumed() override { m_link->pollsResumed(); }
+    void setTrackPowerShown(bool on) override { m_link->setTrackPowerShown(on); }
+    void setNCEMenuOn(bool on) override { m_link->setNCEMenuOn(on); }
+    void askUserCabScan() override { m_link->askUserCabScan(); }
+
+private:
+    LinkControl *const &m_link;
 };
 
 // What the alert needs of the program: the server's stop and power calls, the panels' stop marks, the menus
@@ -100,7 +119,8 @@ private:
 
 frmMorvane::frmMorvane(MorvaneState &state, Settings &settings, QWidget *parent)
     : QMainWindow(parent), m_state(state), m_settings(settings), m_nullServer(std::make_unique<NullServerControl>()),
-      m_serverForwarder(std::make_unique<ServerForwarder>(*this))
+      m_serverForwarder(std::make_unique<ServerForwarder>(*this)), m_nullLink(std::make_unique<NullLinkControl>()),
+      m_link(m_nullLink.get()), m_linkForwarder(std::make_unique<LinkForwarder>(m_link))
 {
     setObjectName(QStringLiteral("frmMorvane"));
     setWindowTitle(Startup::kTitleStart + QStringLiteral(" DCC Workstation for NCE Systems"));
@@ -132,14 +152,14 @@ frmMorvane::frmMorvane(MorvaneState &state, Settings &settings, QWidget *parent)
         return cab >= 0 && cab < 64 ? m_state.cabs().CabList[size_t(cab)].Loco(0) : QString();
     };
     m_alertHost = std::make_unique<AlertHostForwarder>(*this);
-    m_alertModel = new UserAlertModel(m_state, *m_alertHost, this);
+    m_alertModel = new UserAlertModel(m_state, *m_alertHost, *m_linkForwarder, this);
     m_alertForwarder = std::make_unique<UserAlertForwarder>(*m_alertModel);
     m_alert = new frmUserAlert(*m_alertModel, this);
     m_state.windows.add(m_alert, QStringLiteral("UserAlert"));
     m_locks = std::make_unique<MenuLocks>(m_state, *this, *m_serverForwarder);
-    m_emStop =
-        std::make_unique<EmergencyStop>(m_state, m_state.windows, *m_messages, *m_serverForwarder, *m_alertForwarder,
-                                        [this](int cab) { return m_cabLoco0 ? m_cabLoco0(cab) : QString(); });
+    m_emStop = std::make_unique<EmergencyStop>(m_state, m_state.windows, *m_messages, *m_serverForwarder,
+                                               *m_linkForwarder, *m_alertForwarder,
+                                               [this](int cab) { return m_cabLoco0 ? m_cabLoco0(cab) : QString(); });
 
     // The Pause key starts the emergency stop in every window of the program.
     // The alert window handles the key itself (in a stop alert it cuts the power).
@@ -168,7 +188,7 @@ frmMorvane::frmMorvane(MorvaneState &state, Settings &settings, QWidget *parent)
     setHandler(QStringLiteral("mnuHelpTopics"), [this] { ShowHelpTopic(0); });
     setHandler(QStringLiteral("mnuHelpAbout"), [this] { mnuHelpAbout_Click(); });
     setHandler(QStringLiteral("tbrRefresh"), [this] {
-        m_state.linkOwned().bUserNCECabScan = true;
+        m_link->askUserCabScan();
         runHandler(QStringLiteral("mnuViewRefresh"));
     });
     fillOwnExitHooks();
@@ -199,7 +219,7 @@ void frmMorvane::Form_Load(const StartOptions &options)
 
     const Startup::Folders folders = Startup::prepareItemListDir(m_state.sMyDocsDir, options.exampleDirs);
     m_state.sItemListDir = folders.itemListDir;
-    m_state.linkOwned().bShutDown = false;
+    m_link->programStarting();
     setCursor(Qt::BusyCursor);
 
     if (options.showSplash) {
@@ -214,7 +234,6 @@ void frmMorvane::Form_Load(const StartOptions &options)
     for (const auto &reader : std::exchange(m_startValueReaders, {}))
         reader(m_values);
     m_tutorialAtStart = !m_values.NoShow;
-    m_state.linkOwned().iLinkCount = 0;
     showMRUList(m_values.recentFiles());
 
     // The status log of this instance.
@@ -225,8 +244,6 @@ void frmMorvane::Form_Load(const StartOptions &options)
     for (const QString &problem : folders.problems)
         m_state.log.write(QStringLiteral("StartUp Demo File Not Copied - ") + problem);
 
-    m_state.linkOwned().bSystemFound = m_state.linkOwned().bConnectTried = m_state.linkOwned().bConnected =
-        m_state.linkOwned().bNCEMenuOn = false;
     applyStartupMenuState();
     applyStartValues();
 
@@ -277,12 +294,14 @@ void frmMorvane::applyStartValues()
 void frmMorvane::setMessageService(MessageService *messages)
 {
     m_messages = messages ? messages : m_ownMessages.get();
-    m_emStop =
-        std::make_unique<EmergencyStop>(m_state, m_state.windows, *m_messages, *m_serverForwarder, *m_alertForwarder,
-                                        [this](int cab) { return m_cabLoco0 ? m_cabLoco0(cab) : QString(); });
+    m_emStop = std::make_unique<EmergencyStop>(m_state, m_state.windows, *m_messages, *m_serverForwarder,
+                                               *m_linkForwarder, *m_alertForwarder,
+                                               [this](int cab) { return m_cabLoco0 ? m_cabLoco0(cab) : QString(); });
 }
 
 void frmMorvane::setServerControl(ServerControl *server) { m_server = server ? server : m_nullServer.get(); }
+
+void frmMorvane::setLinkControl(LinkControl *link) { m_link = link ? link : m_nullLink.get(); }
 
 ServerControl &frmMorvane::server() { return *m_server; }
 
@@ -304,7 +323,7 @@ void frmMorvane::StartupComplete()
     setItemEnabled(QStringLiteral("mnuView"), true);
     if (m_state.link().bConnected && (!m_state.link().bNCEUSB || m_state.link().bUSBMemAccess)) {
         setItemEnabled(QStringLiteral("mnuNCE"), true);
-        m_state.linkOwned().bNCEMenuOn = true;
+        m_link->setNCEMenuOn(true);
     }
     if (m_state.items().bItemListLoaded)
         setItemEnabled(QStringLiteral("mnuItem"), true);
@@ -373,6 +392,7 @@ void frmMorvane::mnuHelpAbout_Click()
 void frmMorvane::fillOwnExitHooks()
 {
     Shutdown::Hooks &h = m_exitHooks;
+    h.shutDownBegins = [this] { m_link->shutDownBegins(); };
     h.isMinimised = [this] { return isMinimized(); };
     h.restoreNormal = [this] { showNormal(); };
     h.setBusyPointer = [this](bool busy) {
@@ -420,10 +440,7 @@ void frmMorvane::fillOwnExitHooks()
             if (w != this && w->isVisible())
                 w->close();
     };
-    h.releaseTables = [this] {
-        m_state.queue.ClearCommandQueue();
-        m_state.cabsOwned().resetCabList();
-    };
+    h.releaseTables = [this] { m_state.queue.ClearCommandQueue(); };
     h.endProcess = [] { QCoreApplication::exit(0); };
 }
 

@@ -2,7 +2,8 @@
 // MainMenuTable.h) and six-panel status bar, the start-up that puts every menu into its start-up state, the
 // Pause key, the layout on resize, the Help menu and the one exit path. Other subsystems attach by name through
 // MainWindowHost: they give a menu item its handler with setHandler(), host their list view with
-// setItemListView(), give the server holder with setServerControl() and fill the save steps of exitHooks(). The class
+// setItemListView(), give the server holder with setServerControl() and the link's flags with
+// setLinkControl(), and fill the save steps of exitHooks(). The class
 // is written in three files: frmMorvane.cpp (start-up, services, exit), frmMorvaneMenus.cpp (menus and toolbar) and
 // frmMorvaneFrame.cpp (the list's place, the status bar, the layout and the settings it saves).
 #pragma once
@@ -22,6 +23,7 @@
 
 class EmergencyStop;
 class HelpWindow;
+class LinkControl;
 class MenuLocks;
 class MessageService;
 class MorvaneState;
@@ -108,6 +110,7 @@ public:
     void setMessageService(MessageService *messages); // nullptr: the window's own boxes
     void setServerControl(ServerControl *server) override;
     ServerControl &server() override;
+    void setLinkControl(LinkControl *link) override;
     frmUserAlert &alert() { return *m_alert; }
     UserAlertModel &alertModel() override { return *m_alertModel; }
     MenuLocks &locks() override { return *m_locks; }
@@ -200,6 +203,9 @@ private:
     std::unique_ptr<ServerControl> m_nullServer;
     ServerControl *m_server = nullptr;
     std::unique_ptr<class ServerForwarder> m_serverForwarder;
+    std::unique_ptr<LinkControl> m_nullLink;
+    LinkControl *m_link = nullptr;
+    std::unique_ptr<class LinkForwarder> m_linkForwarder;
     std::unique_ptr<class AlertHostForwarder> m_alertHost;
     UserAlertModel *m_alertModel = nullptr;
     std::unique_ptr<class UserAlertForwarder> m_alertForwarder;

@@ -165,11 +165,13 @@ QString frmMorvane::panelToolTip(int panel) const
 
 void frmMorvane::setDiagnostics(bool on)
 {
-    m_state.linkOwned().bDiagnostics = on;
+    m_state.bDiagnostics = on;
     setItemVisible(QStringLiteral("mnuDiag"), on);
     m_diagRow->setVisible(on);
     if (!on) {
-        m_state.cveditorOwned().bShowAcsyCVs = false;
+        // The accessory CVs view goes with the menu, turned off through its own entry.
+        if (m_state.cveditor().bShowAcsyCVs)
+            runHandler(QStringLiteral("mnuDiagShowAcsyCV"));
         setItemChecked(QStringLiteral("mnuDiagShowAcsyCV"), false);
     }
 }
@@ -260,7 +262,7 @@ bool frmMorvane::eventFilter(QObject *watched, QEvent *event)
         if (mouse->button() == Qt::RightButton &&
             (mouse->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier)) ==
                 (Qt::ShiftModifier | Qt::AltModifier)) {
-            setDiagnostics(!m_state.link().bDiagnostics);
+            setDiagnostics(!m_state.bDiagnostics);
             return true;
         }
     }

@@ -1,5 +1,6 @@
 #include "core/frmMorvane.h"
 
+#include "core/LinkControl.h"
 #include "core/MainMenuTable.h"
 #include "core/MorvaneState.h"
 #include "core/Pictures.h"
@@ -158,9 +159,9 @@ void frmMorvane::applyStartupMenuState()
     setItemEnabled(QStringLiteral("mnuFileAIUAlloc"), true);
     setItemEnabled(QStringLiteral("mnuFileMimicLoad"), true);
 
-    m_state.linkOwned().bDiagnostics = false;
+    m_state.bDiagnostics = false;
     setItemChecked(QStringLiteral("mnuDiagStartLog"), true);
-    m_state.linkOwned().bTrackPowerOn = true;
+    m_link->setTrackPowerShown(true);
     setItemCaption(QStringLiteral("mnuDiagTrackPower"), QStringLiteral("Disable Track Power"));
 
     // The toolbar: every button off but the two auto-load switches.

@@ -25,7 +25,7 @@ struct ConnectionState {
     // ---- The link's tick, its scans and the start-up loads it drives -----------------------------------------
     int iLinkCount = 0, iCmndCount = 0;
     bool bNCECabRescan = true, bUserNCECabScan = true;
-    bool bCabDeAlloc = false, bShutDown = false, bDiagnostics = false;
+    bool bCabDeAlloc = false, bShutDown = false;
     bool bLoadComboSyst = false, bManComboRest = false, bLoadNCECnst = false, bLoadedCnst = false;
     bool bAIUReportForced = false;
 };

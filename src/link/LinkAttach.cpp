@@ -7,6 +7,7 @@
 #include "core/frmSplash.h"
 #include "backup/frmWaitNCEData.h"
 #include "link/EngineTransfers.h"
+#include "link/LinkCoreControl.h"
 #include "link/LinkSession.h"
 #include "link/MainTransferView.h"
 #include "transfer/CabRecordCabs.h"
@@ -144,10 +145,12 @@ LinkAttach::LinkAttach(MainWindowHost &window, MorvaneState &state, Settings &se
     : QObject(parent), m_window(window), m_state(state),
       m_session(std::make_unique<LinkSession>(state, settings, &window.messages())),
       m_control(std::make_unique<LinkServerControl>(*m_session)),
+      m_coreControl(std::make_unique<LinkCoreControl>(state)),
       m_transfers(std::make_unique<LinkTransfers>(window, state, *m_session))
 {
     LinkController &link = m_session->link();
     window.setServerControl(m_control.get());
+    window.setLinkControl(m_coreControl.get());
     // The start-up chain's switches as stored, and its grace cycles from the start.
     window.addStartValuesReader([self = QPointer(this)](const Startup::Values &v) {
         if (!self)
@@ -263,6 +266,12 @@ LinkAttach::LinkAttach(MainWindowHost &window, MorvaneState &state, Settings &se
             release();
         m_session->shutDown();
     };
+    auto releaseTables = h.releaseTables;
+    h.releaseTables = [this, releaseTables] {
+        if (releaseTables)
+            releaseTables();
+        m_state.cabsOwned().resetCabList();
+    };
 }
 
 void LinkAttach::showEmergencyStop(int state)
@@ -326,6 +335,7 @@ void LinkAttach::setMacroView(TransferView *view) { m_transfers->view.setMacroVi
 LinkAttach::~LinkAttach()
 {
     m_window.setServerControl(nullptr);
+    m_window.setLinkControl(nullptr);
     // The engines go before the session whose port they send through.
     m_session->setTransfers(nullptr);
     m_transfers.reset();

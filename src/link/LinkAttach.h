@@ -48,6 +48,7 @@ private:
     MorvaneState &m_state;
     std::unique_ptr<LinkSession> m_session;
     std::unique_ptr<class LinkServerControl> m_control;
+    std::unique_ptr<class LinkCoreControl> m_coreControl;
     std::unique_ptr<class LinkTransfers> m_transfers;
     QWidget *m_wait = nullptr;
     bool m_timeOutShown = false;

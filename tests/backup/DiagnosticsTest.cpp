@@ -125,7 +125,7 @@ private slots:
         }
         pressOnStatusBar(b.window, Qt::ShiftModifier | Qt::AltModifier);
         QVERIFY(b.window.itemVisible(QStringLiteral("mnuDiag")));
-        QVERIFY(b.ms.link().bDiagnostics);
+        QVERIFY(b.ms.bDiagnostics);
         QVERIFY(b.window.lstServerLog()->isVisible());
         b.window.runHandler(QStringLiteral("mnuDiagShowAcsyCV"));
         b.window.runHandler(QStringLiteral("mnuDiagShowAllIndex"));

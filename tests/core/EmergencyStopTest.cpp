@@ -3,6 +3,7 @@
 #include "core/MorvaneState.h"
 #include "core/ServerControl.h"
 #include "core/UserAlert.h"
+#include "link/LinkCoreControl.h"
 #include "platform/ManualClock.h"
 #include "platform/PulsorTimer.h"
 #include "platform/ScriptedMessages.h"
@@ -69,12 +70,13 @@ struct Messages : ScriptedMessages {
 struct EmStopFixture : ::testing::Test {
     std::unique_ptr<MorvaneState> state = std::make_unique<MorvaneState>([] { return 1.0; });
     FakeServer server;
+    LinkCoreControl link{*state};
     FakeAlert alert;
     Messages messages;
     ManualClock clock;
     QStringList cabLocos = QStringList(64, QString(36, QLatin1Char('0')));
-    EmergencyStop stop{*state, state->windows, messages,
-                       server, alert,          [this](int cab) { return cabLocos.value(cab); }};
+    EmergencyStop stop{
+        *state, state->windows, messages, server, link, alert, [this](int cab) { return cabLocos.value(cab); }};
     // A stand-in for the link tick: one queued command per 200 ms, and the grant of the link on request.
     PulsorTimer tick{nullptr, &clock};
     QList<QByteArray> sent;

@@ -4,6 +4,7 @@
 #include "core/frmMorvane.h"
 #include "core/frmSplash.h"
 #include "core/frmUserAlert.h"
+#include "link/LinkCoreControl.h"
 #include "core/UserAlertModel.h"
 #include "platform/HelpWindow.h"
 #include "platform/PulsorTimer.h"
@@ -33,6 +34,7 @@ class MainWindowTest : public QObject
     std::unique_ptr<Settings> settings;
     std::unique_ptr<MorvaneState> state;
     std::unique_ptr<frmMorvane> window;
+    std::unique_ptr<LinkCoreControl> link;
     ScriptedMessages messages;
 
     void start(const QStringList &arguments = {})
@@ -40,6 +42,8 @@ class MainWindowTest : public QObject
         state = std::make_unique<MorvaneState>();
         state->iInstanceNo = 1;
         window = std::make_unique<frmMorvane>(*state, *settings);
+        link = std::make_unique<LinkCoreControl>(*state);
+        window->setLinkControl(link.get());
         window->setMessageService(&messages);
         frmMorvane::StartOptions options;
         options.arguments = arguments;
@@ -59,6 +63,7 @@ private slots:
     void cleanup()
     {
         window.reset();
+        link.reset();
         state.reset();
     }
 
@@ -299,6 +304,19 @@ private slots:
         QVERIFY(state->link().bUserNCECabScan);
     }
 
+    void toolbarRefreshAsksTheLinkForTheUsersScanBeforeTheMenuHandlerRuns()
+    {
+        start();
+        state->linkOwned().bUserNCECabScan = false; // the start-up scan is over
+        QList<bool> seen;
+        window->setHandler(QStringLiteral("mnuViewRefresh"), [&] { seen << state->link().bUserNCECabScan; });
+        window->runHandler(QStringLiteral("mnuViewRefresh"));
+        window->setButtonEnabled(QStringLiteral("Refresh"), true);
+        window->button(QStringLiteral("Refresh"))->trigger();
+        // The menu entry asks its question; the toolbar's scan goes ahead without it.
+        QCOMPARE(seen, (QList<bool>{false, true}));
+    }
+
     void helpTopicsAndTheProgrammingGuard()
     {
         start();
@@ -328,12 +346,12 @@ private slots:
     {
         start();
         QTest::mouseClick(window->statusBar(), Qt::RightButton, Qt::ShiftModifier | Qt::AltModifier);
-        QVERIFY(state->link().bDiagnostics);
+        QVERIFY(state->bDiagnostics);
         QVERIFY(window->itemVisible(QStringLiteral("mnuDiag")));
         QTest::mouseClick(window->statusBar(), Qt::RightButton, Qt::ShiftModifier | Qt::AltModifier);
-        QVERIFY(!state->link().bDiagnostics);
+        QVERIFY(!state->bDiagnostics);
         QTest::mouseClick(window->statusBar(), Qt::RightButton, Qt::ShiftModifier);
-        QVERIFY(!state->link().bDiagnostics);
+        QVERIFY(!state->bDiagnostics);
     }
 };
 

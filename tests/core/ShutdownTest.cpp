@@ -1,6 +1,7 @@
 #include "core/ConfigVarsControl.h"
 #include "core/MorvaneState.h"
 #include "core/Shutdown.h"
+#include "link/LinkCoreControl.h"
 #include "platform/ScriptedMessages.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@ struct FakeEditor : QObject, ConfigVarsControl {
 
 struct ShutdownFixture : ::testing::Test {
     std::unique_ptr<MorvaneState> state = std::make_unique<MorvaneState>();
+    LinkCoreControl link{*state};
     Recorder messages;
     QList<bool> saveAsResults; // what each Save As answers, in turn (saved when the list runs out)
     bool minimised = false;
@@ -39,6 +41,7 @@ struct ShutdownFixture : ::testing::Test {
     {
         Shutdown::Hooks h;
         const auto step = [](const char *name) { return [name] { steps << QLatin1String(name); }; };
+        h.shutDownBegins = [this] { link.shutDownBegins(); };
         h.isMinimised = [this] { return minimised; };
         h.restoreNormal = step("restore");
         h.stopLinkTimer = step("stop link");

@@ -2,6 +2,7 @@
 #include "core/MorvaneState.h"
 #include "core/AlertHost.h"
 #include "core/UserAlertModel.h"
+#include "link/LinkCoreControl.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -34,7 +35,8 @@ protected:
     }
     MorvaneState state;
     FakeAlertHost host;
-    UserAlertModel alert{state, host};
+    LinkCoreControl link{state};
+    UserAlertModel alert{state, host, link};
 };
 
 TEST_F(Alert, ResumeEndsTheStopAndRestoresPowerAndPollingInOrder)

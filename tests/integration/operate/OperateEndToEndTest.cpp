@@ -8,6 +8,7 @@
 #include "core/ServerControl.h"
 #include "core/UserAlert.h"
 #include "link/CommandServer.h"
+#include "link/LinkCoreControl.h"
 #include "operate/AccessoryModel.h"
 #include "operate/BasicTurnoutControl.h"
 #include "operate/ProgramOperateHost.h"
@@ -159,8 +160,9 @@ TEST_P(OperateEndToEnd, TheEmergencyStopStopsEveryRunningLoco)
 
     ScriptedMessages messages;
     LinkServerControl server(*session);
+    LinkCoreControl link(ms);
     NoAlert alert;
-    EmergencyStop stop(ms, ms.windows, messages, server, alert, {});
+    EmergencyStop stop(ms, ms.windows, messages, server, link, alert, {});
     stop.InitiateEmStop();
     if (usb()) {
         // Through the USB interface every panel's loco gets its own stop command.
