@@ -219,7 +219,7 @@ TEST_F(ItemListControllerTest, AnOutsideOpenSavesTheChangedListWithoutHoldingThe
     EXPECT_EQ(controller->shownRows(), 3);
     const auto saved = ItemListFile::read(dir.filePath(QStringLiteral("Saved.itl")), 100);
     ASSERT_TRUE(saved.ok());
-    EXPECT_EQ(saved.items.size(), 1u);
+    EXPECT_EQ(saved.items.size(), 2u);
 }
 
 TEST_F(ItemListControllerTest, SaveWritesListedItemsWithoutRunTimeState)
