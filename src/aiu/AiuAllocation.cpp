@@ -150,5 +150,5 @@ void AiuAllocation::reportInputsAgain()
 {
     // A detected AIU's record loses its "reported" mark, so its next report, forced or not, applies every input
     // against the new allocation: a block that was already occupied shows at once, not at its next change.
-    clearAiuReportMarks(m_ms.cabsOwned(), m_ms.transfers());
+    clearAiuReportMarks(m_ms);
 }

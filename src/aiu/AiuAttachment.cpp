@@ -143,6 +143,10 @@ frmAIUAllocView *AiuAttachment::openView()
         });
         m_view->setPollPause([this] { takeLink(); });
         m_view->setPollResume([this] { m_linkHold.release(); });
+        m_view->setCabDeallocEnd([this] {
+            if (m_link)
+                m_link->session().link().setCabDeAlloc(false);
+        });
         connect(m_view, &QObject::destroyed, this,
                 [this] { m_window.setItemEnabled(QStringLiteral("mnuFileSaveAIU"), false); });
     }

@@ -764,7 +764,8 @@ void frmAIUAllocView::cmdViewAIUQuit_Click()
         makeAutomatic(m_copy.sViewFile);
         m_allocation.LoadAIUAllocation(m_copy.sViewFile, m_main.messages(), m_indicator);
     }
-    m_ms.linkOwned().bCabDeAlloc = false;
+    if (m_cabDeallocEnd)
+        m_cabDeallocEnd();
     m_ms.aiuOwned().iLastAIUAlloc = m_copy.iSelAIU;
     m_settings.SaveSetting(kMain, QStringLiteral("LastAIUAlloc"), m_copy.iSelAIU);
     m_closing = true;

@@ -43,6 +43,8 @@ public:
     // The poll pause each file button begins with: the link tick stops the cab and AIU polls for it.
     void setPollPause(std::function<void()> pause) { m_pollPause = std::move(pause); }
     void setPollResume(std::function<void()> resume) { m_pollResume = std::move(resume); }
+    // The window's Close ends a cab deallocation that kept the grid from taking clicks.
+    void setCabDeallocEnd(std::function<void()> end) { m_cabDeallocEnd = std::move(end); }
 
     AllocationWorkingCopy &model() { return m_copy; }
     // What the window shows, for the program's own checks.
@@ -92,6 +94,7 @@ private:
     std::function<void(int)> m_forceReport;
     std::function<void()> m_pollPause;
     std::function<void()> m_pollResume;
+    std::function<void()> m_cabDeallocEnd;
 
     QTableWidget *m_grid = nullptr;
     QFrame *m_moveBox = nullptr;

@@ -187,6 +187,22 @@ void ItemListAttachment::bindLink(LinkAttach &link)
     services.clearCabAllocations = [this] { m_rows->releaseCabHeldItems(); };
     services.cabRows = m_rows.get();
     session.setServices(services);
+    // The list's requests to the link: cab rescans, and the cab allocation window's mode.
+    m_host->cabRescan = [this] {
+        if (m_link)
+            m_link->session().link().askCabRescan();
+    };
+    m_host->cabRescanDropped = [this] {
+        if (m_link)
+            m_link->session().link().dropCabRescan();
+    };
+    m_host->cabAllocationMode = [this](bool deallocate) {
+        if (!m_link)
+            return;
+        LinkController &link = m_link->session().link();
+        link.setCabDeAlloc(deallocate);
+        link.setNCEMenuOn(false);
+    };
 
     ItemListRows *rows = m_rows.get();
     StateAiuLayout::ItemHooks hooks;
@@ -232,6 +248,9 @@ void ItemListAttachment::unbindLink()
     services.clearCabAllocations = nullptr;
     services.cabRows = nullptr;
     session.setServices(services);
+    m_host->cabRescan = nullptr;
+    m_host->cabRescanDropped = nullptr;
+    m_host->cabAllocationMode = nullptr;
     session.aiuTables().setItemHooks({});
     m_link->setTransferItems(nullptr);
     m_link = nullptr;

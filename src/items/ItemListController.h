@@ -134,7 +134,11 @@ signals:
 
 private:
     enum class OpenVariant { FileOpen, Recent, OpenItemList, AutoOpen };
+    // `noWait`: the save the prompt may start takes no hold of the link (asked from the link's own request).
     bool changedListPrompt(bool noWait);
+    // Save As; `wait` false saves without a hold of the link (during shut-down, or for a command the link itself
+    // asked for).
+    bool saveListAs(bool wait);
     bool loadFile(const QString &path, OpenVariant variant);
     void showReadError(int errorNumber, const QString &detail);
     void setMenusAfterLoad();

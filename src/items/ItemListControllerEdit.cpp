@@ -149,8 +149,7 @@ void ItemListController::mnuEditPaste()
     m_state.bListChanged = true;
     if (!m_state.bItemListLoaded) {
         m_state.bItemListLoaded = true;
-        m_state.shared.linkOwned().bNCECabRescan = true;
-        m_state.shared.linkOwned().bUserNCECabScan = true;
+        m_host.askCabRescan();
         m_commands.setEnabled(QStringLiteral("mnuFileOpenMerge"), true);
         InitNewItemList();
     }
@@ -465,8 +464,7 @@ void ItemListController::allocateNCECab()
                              QStringLiteral("Stop Item and Disable Functions before Attempting Deallocation of Item"));
         return;
     }
-    m_state.shared.linkOwned().bCabDeAlloc = false;
-    m_state.shared.linkOwned().bNCEMenuOn = false;
+    m_host.cabAllocationOpening(false);
     m_commands.setEnabled(
         {"mnuNCE", "mnuItemAllocNCE", "mnuPopUpAllocNCE", "mnuItemOperate", "mnuPopUpOperate", "button:Operate"},
         false);
@@ -501,8 +499,7 @@ void ItemListController::deallocate()
         }
     } else {
         m_state.shared.itemsOwned().iLastCabAlloc = ctl - 32;
-        m_state.shared.linkOwned().bCabDeAlloc = true;
-        m_state.shared.linkOwned().bNCEMenuOn = false;
+        m_host.cabAllocationOpening(true);
         m_commands.setEnabled(
             {"mnuNCE", "mnuItemAllocNCE", "mnuPopUpAllocNCE", "mnuItemOperate", "mnuPopUpOperate", "button:Operate"},
             false);

@@ -45,12 +45,7 @@ bool ItemListController::changedListPrompt(bool noWait)
         return false;
     if (answer == Msg::Yes) {
         // A save that was cancelled or failed keeps the list: the command that asked does not go on.
-        const bool shutDown = m_state.bShutDown;
-        if (noWait)
-            m_state.shared.linkOwned().bShutDown = true; // the save must not wait for the link tick that called us
-        const bool saved = mnuFileSaveAs();
-        m_state.shared.linkOwned().bShutDown = shutDown;
-        return saved;
+        return saveListAs(!noWait && !m_state.bShutDown);
     }
     return true;
 }
@@ -101,8 +96,7 @@ bool ItemListController::loadFile(const QString &path, OpenVariant variant)
         m_recent.AddMRUFile(path);
     m_state.iOrigItemCount = m_state.ItemCount();
     m_state.bItemListLoaded = true;
-    m_state.shared.linkOwned().bNCECabRescan = true;
-    m_state.shared.linkOwned().bUserNCECabScan = true;
+    m_host.askCabRescan();
     setMenusAfterLoad();
     m_state.bListChanged = false;
     m_state.iListSpare = 0;
@@ -256,8 +250,7 @@ void ItemListController::mnuFileOpenMerge()
         QDir(m_state.sInitDir).filePath(QStringLiteral("Merged-ItemList-") + dateText() + QStringLiteral(".itl"));
     m_state.iShownItems += n;
     m_state.bItemListLoaded = true;
-    m_state.shared.linkOwned().bNCECabRescan = true;
-    m_state.shared.linkOwned().bUserNCECabScan = true;
+    m_host.askCabRescan();
     setMenusAfterLoad();
     m_state.bListChanged = true;
     m_state.iListSpare = 0;
@@ -327,8 +320,7 @@ void ItemListController::mnuFileNew()
     m_state.sCurItemKey = ItemListState::rowKey(0);
     m_state.bItemListLoaded = true;
     m_commands.setEnabled(QStringLiteral("mnuFileOpenMerge"), true);
-    m_state.shared.linkOwned().bNCECabRescan = false;
-    m_state.shared.linkOwned().bUserNCECabScan = false;
+    m_host.dropCabRescan();
     InitNewItemList();
     m_state.iShownItems = m_state.ItemCount();
     RefreshItemList();
@@ -495,9 +487,10 @@ bool ItemListController::writeListFile(const QString &path, const std::vector<cl
     return false;
 }
 
-bool ItemListController::mnuFileSaveAs()
+bool ItemListController::mnuFileSaveAs() { return saveListAs(!m_state.bShutDown); }
+
+bool ItemListController::saveListAs(bool wait)
 {
-    const bool wait = !m_state.bShutDown;
     if (wait)
         m_host.waitForExclusiveAccess();
     auto giveBack = [&] {

@@ -23,6 +23,13 @@ public:
     // hold back.
     virtual void waitForExclusiveAccess() {}
     virtual void giveBackAccess() {}
+    // The link's cab scan: every cab scanned again on a later cycle (a list was opened or filled), or the pending
+    // rescan dropped (a new, empty list).
+    virtual void askCabRescan() {}
+    virtual void dropCabRescan() {}
+    // The cab allocation window is about to open, to allocate the current item or to deallocate it: the NCE menu
+    // is off meanwhile, and the deallocation mode holds until that window (or a new connection) ends it.
+    virtual void cabAllocationOpening(bool deallocate) { Q_UNUSED(deallocate); }
 
     virtual void setStatusPanel(int panel, const QString &text) = 0;
     virtual QString statusPanel(int panel) const = 0;

@@ -4,6 +4,7 @@
 #include "items/ItemFormat.h"
 #include "items/ItemListController.h"
 #include "items/ItemListState.h"
+#include "link/CabReport.h"
 
 namespace {
 
@@ -74,11 +75,7 @@ std::optional<int> ItemListRows::findRow(const QString &key, int column) const
 
 void ItemListRows::setCabRecord(int cab, const QString &loco0, bool active)
 {
-    if (cab < 0 || cab >= int(m_state.shared.cabs().CabList.size()))
-        return;
-    clsNCECab &rec = m_state.shared.cabsOwned().CabList[size_t(cab)];
-    rec.setLoco(0, loco0);
-    rec.setActive(active);
+    storeCabRecord(m_state.shared, cab, loco0, active);
 }
 
 bool ItemListRows::listOpen() const { return m_state.bItemListLoaded; }

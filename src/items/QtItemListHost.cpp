@@ -82,6 +82,24 @@ void QtItemListHost::giveBackAccess()
         accessDone();
 }
 
+void QtItemListHost::askCabRescan()
+{
+    if (cabRescan)
+        cabRescan();
+}
+
+void QtItemListHost::dropCabRescan()
+{
+    if (cabRescanDropped)
+        cabRescanDropped();
+}
+
+void QtItemListHost::cabAllocationOpening(bool deallocate)
+{
+    if (cabAllocationMode)
+        cabAllocationMode(deallocate);
+}
+
 void QtItemListHost::setStatusPanel(int panel, const QString &text)
 {
     if (panel >= 1 && panel <= 3)

@@ -22,6 +22,9 @@ public:
     QString saveFileName(const QString &title, const QString &proposed, const QString &filter) override;
     void waitForExclusiveAccess() override;
     void giveBackAccess() override;
+    void askCabRescan() override;
+    void dropCabRescan() override;
+    void cabAllocationOpening(bool deallocate) override;
     void setStatusPanel(int panel, const QString &text) override;
     QString statusPanel(int panel) const override;
     bool raiseWindow(const QString &tag) override;
@@ -42,6 +45,9 @@ public:
     std::function<QString(int)> statusGetter;
     std::function<void()> exclusiveAccess;
     std::function<void()> accessDone;
+    std::function<void()> cabRescan;
+    std::function<void()> cabRescanDropped;
+    std::function<void(bool)> cabAllocationMode;
     std::function<bool(const clsItem::WindowRequest &)> itemWindowOpener;
     std::function<void(const QString &, int, const QString &, const QString &)> userAlert;
     std::function<void(bool, const QString &)> cabAllocation;

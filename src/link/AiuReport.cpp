@@ -1,4 +1,5 @@
 #include "link/AiuReport.h"
+#include "core/MorvaneState.h"
 #include "link/CabTables.h"
 #include "transfer/TransferFlags.h"
 
@@ -136,8 +137,10 @@ AiuReportEffects applyAiuReport(const AiuReport &report, AiuLayout &layout)
     return fx;
 }
 
-void clearAiuReportMarks(CabTables &cabs, const TransferFlags &found)
+void clearAiuReportMarks(MorvaneState &state)
 {
+    CabTables &cabs = state.cabsOwned();
+    const TransferFlags &found = state.transfers();
     for (int i = 0; i < found.iNumDetAIUs && i < int(found.DetAIUList.size()); ++i) {
         clsNCECab &record = cabs.CabList[size_t(found.DetAIUList[size_t(i)] & 63)];
         QString text = record.Loco(1);

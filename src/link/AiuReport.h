@@ -27,8 +27,8 @@ struct AiuReportEffects {
 // Applies a report to the layout tables. Unallocated inputs and out-of-range numbers are skipped.
 AiuReportEffects applyAiuReport(const AiuReport &report, AiuLayout &layout);
 
-struct CabTables;
-struct TransferFlags;
+class MorvaneState;
 // Clears the "reported" mark of every detected AIU's record (the AIUs the scan found), so that its next report,
-// forced or not, applies every input again (after a new allocation or mimic set).
-void clearAiuReportMarks(CabTables &cabs, const TransferFlags &found);
+// forced or not, applies every input again (after a new allocation or mimic set). The records are the link's:
+// this is how the allocation and the mimic panels ask for it.
+void clearAiuReportMarks(MorvaneState &state);

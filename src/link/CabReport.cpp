@@ -1,6 +1,7 @@
 #include "link/CabReport.h"
 
 #include "link/CabItemRows.h"
+#include "core/MorvaneState.h"
 
 namespace {
 
@@ -165,4 +166,13 @@ void applyCabReport(const CabReport &report, CabItemRows &rows)
             }
         }
     }
+}
+
+void storeCabRecord(MorvaneState &state, int cab, const QString &loco0, bool active)
+{
+    if (cab < 0 || cab >= int(state.cabs().CabList.size()))
+        return;
+    clsNCECab &rec = state.cabsOwned().CabList[size_t(cab)];
+    rec.setLoco(0, loco0);
+    rec.setActive(active);
 }

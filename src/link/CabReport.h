@@ -40,3 +40,7 @@ QString formatBitDigits(quint8 bits);
 
 // Applies a report to the cab records and the item list.
 void applyCabReport(const CabReport &report, CabItemRows &rows);
+
+class MorvaneState;
+// A cab's record as its report left it (the link's cab tables): the record text and whether the cab runs.
+void storeCabRecord(MorvaneState &state, int cab, const QString &loco0, bool active);

@@ -105,8 +105,12 @@ public:
     // The server's polls stop while a transfer is set up (once), or run again if they were stopped.
     void suspendPolls();
     void givePollsBack();
-    // Every cab is scanned again on a later cycle.
+    // Every cab is scanned again on a later cycle; or no rescan is pending any more (a new, empty list).
     void askCabRescan();
+    void dropCabRescan();
+    // The cab allocation window works as a deallocation (set before it opens from the item list's Deallocate,
+    // cleared by its opener's Allocate, its closing, the AIU allocation window's closing and a new connection).
+    void setCabDeAlloc(bool on);
     // The station's consists changed: they are read into the tables again.
     void reloadConsists();
     // A combined restore the user chose runs on the link's next full cycle; one (chosen or automatic) ended.

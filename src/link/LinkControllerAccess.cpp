@@ -141,6 +141,10 @@ void LinkController::givePollsBack()
 
 void LinkController::askCabRescan() { m_ms.linkOwned().bNCECabRescan = m_ms.linkOwned().bUserNCECabScan = true; }
 
+void LinkController::dropCabRescan() { m_ms.linkOwned().bNCECabRescan = m_ms.linkOwned().bUserNCECabScan = false; }
+
+void LinkController::setCabDeAlloc(bool on) { m_ms.linkOwned().bCabDeAlloc = on; }
+
 void LinkController::reloadConsists()
 {
     m_ms.linkOwned().bLoadedCnst = false;

@@ -369,7 +369,7 @@ void MimicPanel::MimicRefresh()
 // forced report of an unchanged input word would otherwise carry no changed input.
 void MimicPanel::forceAiuReports()
 {
-    clearAiuReportMarks(m_ms.cabsOwned(), m_ms.transfers());
+    clearAiuReportMarks(m_ms);
     if (m_forceAiu)
         m_forceAiu(2 * m_ms.transfers().iNumDetAIUs);
 }

@@ -197,6 +197,31 @@ TEST_F(ItemListControllerTest, ASaveThatDoesNotHappenAbortsTheCommandThatAsked)
     EXPECT_EQ(r.items.size(), 2u);
 }
 
+TEST_F(ItemListControllerTest, AnOutsideOpenSavesTheChangedListWithoutHoldingTheLink)
+{
+    // The link's own step asks for the open: the save it may lead to neither waits for the link's hold nor
+    // stops the link while its dialog is up.
+    const QString path = writeList(QStringLiteral("Yard.itl"), fixtures::smallList());
+    const QString other = writeList(QStringLiteral("Other.itl"), locos(3));
+    controller->OpenItemList(path);
+    selectRows({1});
+    controller->mnuEditDelete();
+    const int waits = host.waits;
+    bool linkStopped = true;
+    host.whileSaveDialogOpen = [&] { linkStopped = state.shared.link().bShutDown; };
+    host.answers = {Msg::Yes};
+    host.saveNames = {dir.filePath(QStringLiteral("Saved.itl"))};
+    controller->AutoOpenItemList(other);
+    EXPECT_FALSE(linkStopped);
+    EXPECT_EQ(host.waits, waits);
+    EXPECT_EQ(host.waits, host.giveBacks);
+    EXPECT_EQ(state.sItemListFile, other);
+    EXPECT_EQ(controller->shownRows(), 3);
+    const auto saved = ItemListFile::read(dir.filePath(QStringLiteral("Saved.itl")), 100);
+    ASSERT_TRUE(saved.ok());
+    EXPECT_EQ(saved.items.size(), 2u);
+}
+
 TEST_F(ItemListControllerTest, SaveWritesListedItemsWithoutRunTimeState)
 {
     auto items = fixtures::smallList();

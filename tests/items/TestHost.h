@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 
 class TestHost : public ItemListHost
 {
@@ -22,6 +23,7 @@ public:
     std::deque<QString> saveNames; // for the save dialog; cancelled when empty
     QStringList dialogTitles;
     QString lastProposed;
+    std::function<void()> whileSaveDialogOpen; // run while the save dialog is up
     QHash<int, QString> panels;
     int waits = 0;
     int giveBacks = 0;
@@ -50,6 +52,8 @@ public:
     {
         dialogTitles << title;
         lastProposed = proposed;
+        if (whileSaveDialogOpen)
+            whileSaveDialogOpen();
         if (saveNames.empty())
             return QString();
         const QString n = saveNames.front();

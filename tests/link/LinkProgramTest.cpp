@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 #include <QTest>
 
@@ -128,6 +129,28 @@ private slots:
         p.window.runHandler(QStringLiteral("mnuNCEFindSystems"));
         QVERIFY(p.server.calls.contains(QStringLiteral("Disconnect")));
         QTRY_VERIFY(p.server.calls.contains(QStringLiteral("Connect 0")));
+    }
+
+    // The list's requests reach the link's cab scan: a new, empty list drops a rescan still pending, a list
+    // opened asks for every cab to be scanned again.
+    void theListsCabRescanRequestsReachTheLink()
+    {
+        Program p(false);
+        p.state.linkOwned().bNCECabRescan = p.state.linkOwned().bUserNCECabScan = true;
+        // File New waits for the link's grant, which its next tick gives.
+        QTimer::singleShot(0, &p.window, [&p] { p.lc().tick(); });
+        p.window.runHandler(QStringLiteral("mnuFileNew"));
+        QVERIFY(p.state.items().bItemListLoaded);
+        QVERIFY(!p.state.link().bNCECabRescan);
+        QVERIFY(!p.state.link().bUserNCECabScan);
+
+        const QString path = p.dir.filePath(QStringLiteral("Yard.itl"));
+        QVERIFY(QFile::copy(QStringLiteral(MORVANE_DATA_DIR "/Example_Item_Lists/MV-Tutorial-Demo-44.itl"), path));
+        p.link.session().services().autoOpenItemList(path);
+        QCoreApplication::processEvents();
+        QCOMPARE(p.items->listState().sItemListFile, path);
+        QVERIFY(p.state.link().bNCECabRescan);
+        QVERIFY(p.state.link().bUserNCECabScan);
     }
 
     void severalStationsAreListedToChooseFromOrToLeave()
