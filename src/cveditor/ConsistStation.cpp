@@ -2,6 +2,7 @@
 
 #include "core/MorvaneState.h"
 #include "platform/BoundedWait.h"
+#include "transfer/ConsistRecords.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -49,14 +50,7 @@ void ConsistStation::setConsistStatus(int consist, QChar letter)
 
 void ConsistStation::storeTables(int consist, const ConsistCommands::Transfer &t)
 {
-    if (consist < 0 || consist > 127)
-        return;
-    for (size_t i = 0; i < 2; ++i) {
-        m_state.consistsOwned().CnstLead[i][size_t(consist)] = t.lead[i];
-        m_state.consistsOwned().CnstRear[i][size_t(consist)] = t.rear[i];
-    }
-    for (size_t i = 0; i < 8; ++i)
-        m_state.consistsOwned().CnstMids[i][size_t(consist)] = t.mids[i];
+    ConsistRecords::storeSent(m_state, consist, {t.lead, t.rear, t.mids});
 }
 
 bool ConsistStation::takeLink()
