@@ -40,14 +40,6 @@ QString ConsistStation::consistStatus() const
     return m_state.consists().sCnstStatus.size() == 128 ? m_state.consists().sCnstStatus : QString(128, u'N');
 }
 
-void ConsistStation::setConsistStatus(int consist, QChar letter)
-{
-    if (m_state.consists().sCnstStatus.size() != 128)
-        m_state.consistsOwned().sCnstStatus = QString(128, u'N');
-    if (consist >= 0 && consist < 128)
-        m_state.consistsOwned().sCnstStatus[consist] = letter;
-}
-
 void ConsistStation::storeTables(int consist, const ConsistCommands::Transfer &t)
 {
     ConsistRecords::storeSent(m_state, consist, {t.lead, t.rear, t.mids});

@@ -160,7 +160,6 @@ CvClipboard &CvEditorAttachment::clipboard()
 }
 
 QString CvEditorAttachment::consistStatus() const { return m_station.consistStatus(); }
-void CvEditorAttachment::setConsistStatus(int consist, QChar letter) { m_station.setConsistStatus(consist, letter); }
 void CvEditorAttachment::storeConsistTables(int consist, const ConsistCommands::Transfer &t)
 {
     m_station.storeTables(consist, t);
