@@ -2,6 +2,7 @@
 
 #include "core/MorvaneState.h"
 #include "platform/BoundedWait.h"
+#include "transfer/ConsistRecords.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -39,24 +40,9 @@ QString ConsistStation::consistStatus() const
     return m_state.consists().sCnstStatus.size() == 128 ? m_state.consists().sCnstStatus : QString(128, u'N');
 }
 
-void ConsistStation::setConsistStatus(int consist, QChar letter)
-{
-    if (m_state.consists().sCnstStatus.size() != 128)
-        m_state.consistsOwned().sCnstStatus = QString(128, u'N');
-    if (consist >= 0 && consist < 128)
-        m_state.consistsOwned().sCnstStatus[consist] = letter;
-}
-
 void ConsistStation::storeTables(int consist, const ConsistCommands::Transfer &t)
 {
-    if (consist < 0 || consist > 127)
-        return;
-    for (size_t i = 0; i < 2; ++i) {
-        m_state.consistsOwned().CnstLead[i][size_t(consist)] = t.lead[i];
-        m_state.consistsOwned().CnstRear[i][size_t(consist)] = t.rear[i];
-    }
-    for (size_t i = 0; i < 8; ++i)
-        m_state.consistsOwned().CnstMids[i][size_t(consist)] = t.mids[i];
+    ConsistRecords::storeSent(m_state, consist, {t.lead, t.rear, t.mids});
 }
 
 bool ConsistStation::takeLink()

@@ -21,7 +21,6 @@ public:
     bool connected() const;
     ConsistCommands::Connection connection() const;
     QString consistStatus() const;
-    void setConsistStatus(int consist, QChar letter);
     void storeTables(int consist, const ConsistCommands::Transfer &t);
 
     // The cab and AIU polls pause for the transfer; false when the link does not grant it within its bound.

@@ -56,6 +56,11 @@ void CvEditorAttachment::bindLink(LinkAttach &link)
     // The programming track is free again once the connection has gone.
     QObject::connect(&controller, &LinkController::connectionReset, m_progTrack.get(),
                      [this] { m_state.cveditorOwned().endProgramming(); });
+    // The program-wide flags follow the runs' dialogs: the main window opens no help while one is open.
+    QObject::connect(m_progTrack.get(), &ProgTrack::activeChanged, this, [this] {
+        m_state.cveditorOwned().bProgActive = m_progTrack->progActive();
+        m_state.cveditorOwned().bVrfyActive = m_progTrack->vrfyActive();
+    });
 }
 
 void CvEditorAttachment::itemProgrammed(int itemIndex)
@@ -160,7 +165,6 @@ CvClipboard &CvEditorAttachment::clipboard()
 }
 
 QString CvEditorAttachment::consistStatus() const { return m_station.consistStatus(); }
-void CvEditorAttachment::setConsistStatus(int consist, QChar letter) { m_station.setConsistStatus(consist, letter); }
 void CvEditorAttachment::storeConsistTables(int consist, const ConsistCommands::Transfer &t)
 {
     m_station.storeTables(consist, t);

@@ -49,7 +49,6 @@ public:
     bool showAcsyCVs() const override;
     CvClipboard &clipboard() override;
     QString consistStatus() const override;
-    void setConsistStatus(int consist, QChar letter) override;
     void storeConsistTables(int consist, const ConsistCommands::Transfer &t) override;
     bool connected() const override;
     ConsistCommands::Connection connection() const override;

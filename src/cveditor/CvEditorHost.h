@@ -43,7 +43,6 @@ public:
 
     // Consist tables and the command station.
     virtual QString consistStatus() const = 0;
-    virtual void setConsistStatus(int consist, QChar letter) = 0;
     virtual void storeConsistTables(int consist, const ConsistCommands::Transfer &t) = 0;
     virtual bool connected() const = 0;
     virtual ConsistCommands::Connection connection() const = 0;

@@ -159,9 +159,24 @@ void ProgTrack::judge(quint8 seq, quint8 value, bool ack)
     finishWait(r);
 }
 
+void ProgTrack::setProgActive(bool on)
+{
+    if (std::exchange(m_progActive, on) != on)
+        emit activeChanged();
+}
+
+void ProgTrack::setVrfyActive(bool on)
+{
+    if (std::exchange(m_vrfyActive, on) != on)
+        emit activeChanged();
+}
+
 void ProgTrack::onConnectionReset()
 {
+    const bool wasActive = m_progActive || m_vrfyActive;
     m_progActive = m_vrfyActive = false;
+    if (wasActive)
+        emit activeChanged();
     if (waiting()) {
         ProgReply r;
         r.fail = true;

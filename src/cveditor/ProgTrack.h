@@ -70,8 +70,8 @@ public:
     // A program or read/verify dialog has confirmed a run and is still open (bProgActive, bVrfyActive).
     bool progActive() const { return m_progActive; }
     bool vrfyActive() const { return m_vrfyActive; }
-    void setProgActive(bool on) { m_progActive = on; }
-    void setVrfyActive(bool on) { m_vrfyActive = on; }
+    void setProgActive(bool on);
+    void setVrfyActive(bool on);
 
 public slots:
     // The server's program/verify answer.
@@ -81,6 +81,8 @@ public slots:
 
 signals:
     void holderChanged(int itemNumber);
+    // progActive() or vrfyActive() has changed.
+    void activeChanged();
 
 private:
     // An answer that came while the server's id for the command was still on its way.

@@ -6,6 +6,7 @@
 #include "items/ItemListFile.h"
 #include "items/ItemListHost.h"
 #include "items/ItemListTexts.h"
+#include "transfer/ConsistRecords.h"
 
 #include <QDate>
 #include <QDir>
@@ -155,12 +156,7 @@ void ItemListController::RefreshItemList()
         return;
     ClearViewMenuChecks();
 
-    for (QChar &c : m_state.shared.consistsOwned().sCnstStatus) {
-        if (c == u'A')
-            c = u'N';
-        else if (c == u'B')
-            c = u'C';
-    }
+    ConsistRecords::clearItemListMarks(m_state.shared);
     m_state.tables.reset();
     m_state.iShownItems = 0;
 
@@ -178,13 +174,8 @@ void ItemListController::RefreshItemList()
         r.checked = checked;
         r.text[ItemFormat::Description] = item.Description();
         r.text[ItemFormat::Type] = ItemFormat::typeText(item);
-        if (item.ItemType() == clsItem::TypeConsist) {
-            const int c = item.MainCV(18) & 127;
-            if (c != 0) {
-                QChar &s = m_state.shared.consistsOwned().sCnstStatus[c];
-                s = s == u'N' ? QChar(u'A') : s == u'C' ? QChar(u'B') : s;
-            }
-        }
+        if (item.ItemType() == clsItem::TypeConsist)
+            ConsistRecords::markItemListConsist(m_state.shared, item.MainCV(18) & 127);
         r.text[ItemFormat::Flags] = ItemFormat::flagsText(item);
         r.text[ItemFormat::PrAddr] = ItemFormat::prAddrText(item);
         r.text[ItemFormat::ExAddr] = ItemFormat::exAddrText(item);

@@ -7,6 +7,7 @@
 #include "items/ItemListHost.h"
 #include "items/ItemListTexts.h"
 #include "platform/FileErrorText.h"
+#include "transfer/ConsistRecords.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -357,12 +358,7 @@ void ItemListController::mnuFileClose()
     listViewReset();
     m_state.ItemList.clear();
     m_state.iShownItems = 0;
-    for (QChar &ch : m_state.shared.consistsOwned().sCnstStatus) {
-        if (ch == u'A')
-            ch = u'N';
-        else if (ch == u'B')
-            ch = u'C';
-    }
+    ConsistRecords::clearItemListMarks(m_state.shared);
     m_state.tables.reset();
     m_state.bItemListLoaded = false;
     m_state.bWindowsFormat = true;

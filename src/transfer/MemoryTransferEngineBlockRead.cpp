@@ -549,6 +549,8 @@ void MemoryTransferEngine::versionStep()
     }
     s.bNCECmdSetup = s.bNCECmdVersn = s.bNCESWDate1 = s.bNCESWDate2 = false;
 
+    // The rate the link runs at now, as the server stored it on connecting or on a new baud rate.
+    s.sLinkRate = m_link.setting(QStringLiteral("Start/Rate"), s.sLinkRate);
     NceSetupData d = decode::setupArea(s.sNCERawResp, systemKind(), s.sLinkRate);
     d.versionText = decode::versionText(decode::hexByte(s.sNCEBackup, 0), decode::hexByte(s.sNCEBackup, 1),
                                         decode::hexByte(s.sNCEBackup, 2));

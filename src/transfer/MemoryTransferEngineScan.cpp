@@ -342,6 +342,8 @@ void MemoryTransferEngine::usbScanStatus()
             version.chop(1);
         m_link.versionRead(version);
         m_link.setSetting(QStringLiteral("Start/NCEVern"), version);
+        // The interface's own version, as the server stored it when it identified the interface.
+        s.sNCESoft = m_link.setting(QStringLiteral("Start/NCESoft"), s.sNCESoft);
         m_view.connectionTip(
             QStringLiteral("Connected - USB I/F ") + s.sNCESoft + QStringLiteral(" - ") +
             (g.link().iSystemType == nce::SystemKind::SB5 ? QStringLiteral("SB5") : g.link().sSystemName) +

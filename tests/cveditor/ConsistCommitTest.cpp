@@ -36,7 +36,6 @@ public:
     bool showAcsyCVs() const override { return false; }
     CvClipboard &clipboard() override { return clip; }
     QString consistStatus() const override { return status; }
-    void setConsistStatus(int c, QChar l) override { status[c] = l; }
     void storeConsistTables(int, const ConsistCommands::Transfer &) override {}
     bool connected() const override { return true; }
     ConsistCommands::Connection connection() const override { return conn; }

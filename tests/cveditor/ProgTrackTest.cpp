@@ -228,6 +228,24 @@ TEST_F(ProgTrackTest, ConnectionResetFailsTheWait)
     EXPECT_FALSE(track.send(cmd({1, 0x61, 0x9F}), keep)) << "a refused command is reported at once";
 }
 
+TEST_F(ProgTrackTest, RunFlagsAnnounceEachChangeAndALostConnectionClearsThem)
+{
+    // The main window reads its copy of the flags (no help opens during a run): each change must reach it.
+    std::vector<std::pair<bool, bool>> seen;
+    QObject::connect(&track, &ProgTrack::activeChanged,
+                     [&] { seen.emplace_back(track.progActive(), track.vrfyActive()); });
+    track.setProgActive(true);
+    track.setProgActive(true);
+    track.setVrfyActive(true);
+    track.onConnectionReset();
+    track.onConnectionReset();
+    track.setVrfyActive(true);
+    track.setVrfyActive(false);
+    const std::vector<std::pair<bool, bool>> expected{
+        {true, false}, {true, true}, {false, false}, {false, true}, {false, false}};
+    EXPECT_EQ(seen, expected);
+}
+
 TEST_F(ProgTrackTest, TheServersIdMayComeAfterTheCaller)
 {
     // The link hands the command over without waiting: the id, a refusal, or nothing at all comes later.

@@ -54,7 +54,6 @@ public:
     bool showAcsyCVs() const override { return false; }
     CvClipboard &clipboard() override { return m_clip; }
     QString consistStatus() const override { return QString(128, u'N'); }
-    void setConsistStatus(int, QChar) override {}
     void storeConsistTables(int, const ConsistCommands::Transfer &) override {}
     bool connected() const override { return false; }
     ConsistCommands::Connection connection() const override { return ConsistCommands::Connection::Serial; }

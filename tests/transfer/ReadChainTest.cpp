@@ -32,12 +32,14 @@ TEST(SetupRead, UsbSystemNamesItselfInTheWindow)
     Harness h(true, nce::SystemKind::SB5);
     h.g.linkOwned().sSystemName = QStringLiteral("Smart Booster SB5");
     h.g.linkOwned().sNCEVersion = QStringLiteral("1.28");
+    h.link.settings[QStringLiteral("Start/Rate")] = QStringLiteral("19200");
     h.s.bNCECmdSetup = true;
     h.engine.startMemoryRead(ReadRequest{nce::MemArea::System, 0x0030, 0x004F, ReadPurpose::Backup});
     h.run();
     ASSERT_TRUE(h.view.setup.has_value());
     EXPECT_EQ(h.view.setup->caption, QStringLiteral("NCE Smart Booster SB5 Command Station Setup"));
     EXPECT_EQ(h.view.setup->dateText, QStringLiteral("SB5 Ver 1.28"));
+    EXPECT_EQ(h.view.setup->baudRate, 1); // the link's rate, shown, not to be changed here
     EXPECT_FALSE(h.view.setup->resetButtonsEnabled);
     EXPECT_EQ(h.view.setup->statusHex.size(), 64);
 }

@@ -110,7 +110,7 @@ void identity(FakeStation &st, const char *text)
 TEST(UsbScan, IdentifiesThePowerCabAndReadsOnlyChangedCabs)
 {
     Harness h(true, nce::SystemKind::None);
-    h.s.sNCESoft = QStringLiteral("1.28");
+    h.link.settings[QStringLiteral("Start/NCESoft")] = QStringLiteral("7.3.7");
     identity(h.station, "NCE POWERCAB 1.65");
     h.station.mem[0x0346] = 0x06; // cab 3 present and active
     h.station.mem[0x0546] = 0x83; // cab 5 an AIU
@@ -125,7 +125,7 @@ TEST(UsbScan, IdentifiesThePowerCabAndReadsOnlyChangedCabs)
     EXPECT_EQ(h.g.link().sNCEVersion, QStringLiteral("1.65"));
     EXPECT_EQ(h.link.settings.value(QStringLiteral("Start/NCEVern")), QStringLiteral("1.65"));
     EXPECT_EQ(h.view.backCaption, QStringLiteral("PowerCab Combo &Backup"));
-    EXPECT_EQ(h.view.connectionTipText, QStringLiteral("Connected - USB I/F 1.28 - Power Cab Ver 1.65"));
+    EXPECT_EQ(h.view.connectionTipText, QStringLiteral("Connected - USB I/F 7.3.7 - Power Cab Ver 1.65"));
     EXPECT_EQ(h.g.transfers().DetCabList[0], 3);
     EXPECT_EQ(h.g.transfers().DetAIUList[0], 5);
     EXPECT_EQ(h.items.rows[2].controller, 35);

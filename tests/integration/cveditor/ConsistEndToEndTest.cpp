@@ -39,7 +39,6 @@ public:
     bool showAcsyCVs() const override { return false; }
     CvClipboard &clipboard() override { return m_clip; }
     QString consistStatus() const override { return m_station.consistStatus(); }
-    void setConsistStatus(int c, QChar l) override { m_station.setConsistStatus(c, l); }
     void storeConsistTables(int c, const ConsistCommands::Transfer &t) override { m_station.storeTables(c, t); }
     bool connected() const override { return m_station.connected(); }
     ConsistCommands::Connection connection() const override { return m_station.connection(); }
