@@ -12,8 +12,33 @@
 #include "platform/Settings.h"
 
 #include <QPointer>
+#include <memory>
 #include <QTemporaryDir>
 #include <QTest>
+
+// The main window with the item list and operate attached, started on the example list.
+struct StartedWindow {
+    QTemporaryDir dir;
+    MorvaneState state;
+    Settings settings{dir.filePath(QStringLiteral("Morvane.conf"))};
+    std::unique_ptr<frmMorvane> window;
+    ScriptedMessages messages;
+    std::unique_ptr<ItemListAttachment> items;
+    std::unique_ptr<OperateAttachment> operate;
+
+    StartedWindow()
+    {
+        settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("AutoLoadItemList"), QStringLiteral("1"));
+        window = std::make_unique<frmMorvane>(state, settings);
+        window->setMessageService(&messages);
+        items = std::make_unique<ItemListAttachment>(*window, state, settings);
+        operate = std::make_unique<OperateAttachment>(*window, state, *items);
+        frmMorvane::StartOptions options;
+        options.exampleDirs = {QStringLiteral(MORVANE_DATA_DIR "/Example_Item_Lists")};
+        options.showSplash = false;
+        window->Form_Load(options);
+    }
+};
 
 class OperateAttachmentTest : public QObject
 {
@@ -22,20 +47,11 @@ class OperateAttachmentTest : public QObject
 private slots:
     void operateOnALocoOpensItsThrottle()
     {
-        QTemporaryDir dir;
-        MorvaneState state;
-        Settings settings(dir.filePath(QStringLiteral("Morvane.conf")));
-        settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("AutoLoadItemList"), QStringLiteral("1"));
-        frmMorvane window(state, settings);
-        ScriptedMessages messages;
-        window.setMessageService(&messages);
-        ItemListAttachment items(window, state, settings);
-        OperateAttachment operate(window, state, items);
-
-        frmMorvane::StartOptions options;
-        options.exampleDirs = {QStringLiteral(MORVANE_DATA_DIR "/Example_Item_Lists")};
-        options.showSplash = false;
-        window.Form_Load(options);
+        StartedWindow w;
+        MorvaneState &state = w.state;
+        frmMorvane &window = *w.window;
+        ScriptedMessages &messages = w.messages;
+        ItemListAttachment &items = *w.items;
         QVERIFY(state.items().bItemListLoaded);
 
         ItemListController &list = items.controller();
@@ -73,19 +89,10 @@ private slots:
 
     void locoTrackingKeepsTheCurrentRowAmongTheShownRows()
     {
-        QTemporaryDir dir;
-        MorvaneState state;
-        Settings settings(dir.filePath(QStringLiteral("Morvane.conf")));
-        settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("AutoLoadItemList"), QStringLiteral("1"));
-        frmMorvane window(state, settings);
-        ScriptedMessages messages;
-        window.setMessageService(&messages);
-        ItemListAttachment items(window, state, settings);
-        OperateAttachment operate(window, state, items);
-        frmMorvane::StartOptions options;
-        options.exampleDirs = {QStringLiteral(MORVANE_DATA_DIR "/Example_Item_Lists")};
-        options.showSplash = false;
-        window.Form_Load(options);
+        StartedWindow w;
+        MorvaneState &state = w.state;
+        frmMorvane &window = *w.window;
+        ItemListAttachment &items = *w.items;
         QVERIFY(state.items().bItemListLoaded);
 
         ItemListController &list = items.controller();
