@@ -56,8 +56,8 @@ void ServerProcess::start(std::chrono::milliseconds timeout)
     const QString name =
         QStringLiteral("morvane-cmdsvr-%1-%2.sock").arg(QCoreApplication::applicationPid()).arg(serial);
     m_socket = dir + QLatin1Char('/') + name;
-    // A socket's path holds at most 107 bytes, and the server first listens under the name with ".starting"
-    // added. A runtime folder too deep for that gives way to a private folder of our own with a short path.
+    // A socket's path holds at most kMaxSocketPath bytes, and the server first listens under the name with
+    // ".starting" added. A runtime folder too deep for that gives way to a private folder of our own with a short path.
     if (QFile::encodeName(m_socket + QStringLiteral(".starting")).size() > kMaxSocketPath) {
         if (!m_shortDir || !m_shortDir->isValid())
             m_shortDir = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/morvane-XXXXXX"));

@@ -28,8 +28,9 @@ public:
 
     DBusCommandServer *server() const { return m_server; }
     QString socketPath() const { return m_socket; }
-    // The longest path a listening socket's file may have (the kernel's limit less its final null).
-    static constexpr int kMaxSocketPath = 107;
+    // The longest path a listening socket's file may have. The kernel takes 107 bytes, but the D-Bus
+    // library refuses a unix:path longer than 99 with "Socket name too long".
+    static constexpr int kMaxSocketPath = 99;
     // How the server process ended (its exit code, or that it crashed, and what it wrote on its error
     // channel), for the logs; empty while it runs.
     QString exitReport() const { return m_exitReport; }

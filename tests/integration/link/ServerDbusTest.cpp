@@ -78,13 +78,19 @@ TEST(ServerDbusTest, TheClientStartsItsServerAndTalksToIt)
     EXPECT_TRUE(scanned);
 }
 
-TEST(ServerDbusTest, ARuntimeFolderTooDeepForASocketStillReachesTheServer)
+// A runtime folder whose socket path (with the server's ".starting" while it sets up) would be `length`
+// bytes long: just over the D-Bus library's 99, within the kernel's 107, and far beyond both.
+class DeepRuntimeFolder : public ::testing::TestWithParam<int> {};
+
+TEST_P(DeepRuntimeFolder, StillReachesTheServer)
 {
     QTemporaryDir base;
     ASSERT_TRUE(base.isValid());
+    const QString name = QStringLiteral("/morvane-cmdsvr-%1-9.sock.starting").arg(QCoreApplication::applicationPid());
     QString deep = base.path();
-    while (deep.size() < 160)
-        deep += QStringLiteral("/a-rather-long-folder-name");
+    for (int room = GetParam() - name.size() - deep.size() - 1; room > 0;
+         room = GetParam() - name.size() - deep.size() - 1)
+        deep += QStringLiteral("/") + QString(std::min(40, room), u'a');
     ASSERT_TRUE(QDir().mkpath(deep));
     QFile::setPermissions(deep, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QByteArray before = qgetenv("XDG_RUNTIME_DIR");
@@ -99,6 +105,8 @@ TEST(ServerDbusTest, ARuntimeFolderTooDeepForASocketStillReachesTheServer)
     EXPECT_LE(QFile::encodeName(proc.socketPath()).size() + 9, ServerProcess::kMaxSocketPath);
     EXPECT_NE(proc.server()->queueCommand(QByteArray::fromHex("0501A200030600")), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lengths, DeepRuntimeFolder, ::testing::Values(100, 107, 200));
 
 TEST(ServerDbusTest, AMissingServerIsReportedNotAwaitedForever)
 {
