@@ -11,7 +11,8 @@ enum class SubsystemWindow {
     Print,         // the print window and the printer set-up
     ComboData,     // the combined backup data set-up
     StationSetup,  // command station set-up and configuration
-    CabStatus,     // cab, consist and AIU status views
+    CabStatus,     // the hand-held cab and AIU status views
+    ConsistStatus, // the consist status views
     Macros,        // the route macro table
     Mimic,         // mimic diagrams
     AIUAllocation, // AIU turnout and block allocation
@@ -25,11 +26,11 @@ enum class SubsystemWindow {
 namespace SubsystemWindows {
 
 inline constexpr SubsystemWindow kAll[] = {
-    SubsystemWindow::CVEditor,  SubsystemWindow::CabAllocation, SubsystemWindow::Print,
-    SubsystemWindow::ComboData, SubsystemWindow::StationSetup,  SubsystemWindow::CabStatus,
-    SubsystemWindow::Macros,    SubsystemWindow::Mimic,         SubsystemWindow::AIUAllocation,
-    SubsystemWindow::Backups,   SubsystemWindow::Diagnostics,   SubsystemWindow::Tutorial,
-    SubsystemWindow::Support,   SubsystemWindow::Updates,
+    SubsystemWindow::CVEditor,      SubsystemWindow::CabAllocation, SubsystemWindow::Print,
+    SubsystemWindow::ComboData,     SubsystemWindow::StationSetup,  SubsystemWindow::CabStatus,
+    SubsystemWindow::ConsistStatus, SubsystemWindow::Macros,        SubsystemWindow::Mimic,
+    SubsystemWindow::AIUAllocation, SubsystemWindow::Backups,       SubsystemWindow::Diagnostics,
+    SubsystemWindow::Tutorial,      SubsystemWindow::Support,       SubsystemWindow::Updates,
 };
 
 } // namespace SubsystemWindows
