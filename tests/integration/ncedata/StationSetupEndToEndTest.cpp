@@ -55,11 +55,13 @@ private:
     SimControl m_control{m_proc};
 };
 
+// The pauses after a reset command stay as they are: the server sends it on a later tick of its own, and the
+// link must not be dropped before it has gone out.
 SetupDelays quick()
 {
     SetupDelays d;
-    d.afterSoftReset = d.afterDisconnect = d.beforeClose = d.cancelHide = d.beforeCode = d.afterHardReset =
-        d.afterHardDisconnect = d.afterHardConnect = std::chrono::milliseconds(50);
+    d.afterDisconnect = d.beforeClose = d.cancelHide = d.beforeCode = d.afterHardDisconnect = d.afterHardConnect =
+        std::chrono::milliseconds(50);
     return d;
 }
 
