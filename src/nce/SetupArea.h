@@ -173,7 +173,10 @@ constexpr int ratioOf(Layout l, std::uint8_t byte)
             return k + 1;
     return 1;
 }
-constexpr std::uint8_t ratioByte(Layout l, int ratio) { return ratioTable(l)[(ratio < 1 ? 1 : ratio > 15 ? 15 : ratio) - 1]; }
+constexpr std::uint8_t ratioByte(Layout l, int ratio)
+{
+    return ratioTable(l)[(ratio < 1 ? 1 : ratio > 15 ? 15 : ratio) - 1];
+}
 
 // The hour the clock shows: in 12-hour mode an hour below 12 with "P" is an afternoon hour and 12 with "A" is
 // midnight; anything else is shown as stored.

@@ -89,7 +89,7 @@ frmNCECmndSetup::frmNCECmndSetup(StationSetupHost &host, Layout layout, const Nc
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setAttribute(Qt::WA_DeleteOnClose, false);
     m_clockRatio = nce::setup::isUsbLayout(layout) ? QStringLiteral("783C281E1814110F0D0C0B0A090808")
-                                                  : QStringLiteral("FA7D533E3229231F1B191614131110");
+                                                   : QStringLiteral("FA7D533E3229231F1B191614131110");
     flags.clearEdits();
     design(read);
     fill(read);
@@ -205,8 +205,8 @@ void frmNCECmndSetup::design(const NceSetupData &read)
     m_consist = choice<QCheckBox>(QStringLiteral("chkCnstMmtmEn"), QStringLiteral("Enable Consist Momentum"), this);
     m_multiplier =
         new SetupNumberBox(Field::MomentumMultiplier, QStringLiteral("txtMomMult"), QStringLiteral("00 - 09"));
-    m_decel[0] = choice<QRadioButton>(QStringLiteral("optMomDecl_0"), QStringLiteral("Momentum Dec'ln Rate   -    Full"),
-                                      m_groups[4]);
+    m_decel[0] = choice<QRadioButton>(QStringLiteral("optMomDecl_0"),
+                                      QStringLiteral("Momentum Dec'ln Rate   -    Full"), m_groups[4]);
     m_decel[1] = choice<QRadioButton>(QStringLiteral("optMomDecl_1"),
                                       QString(40, QLatin1Char(' ')) + QStringLiteral("-    Half"), m_groups[4]);
     m_decel[1]->setChecked(true);
@@ -224,9 +224,12 @@ void frmNCECmndSetup::design(const NceSetupData &read)
     auto *lowRow = new QHBoxLayout;
     m_groups[6] = group("fraMiscOpts", QStringLiteral("Miscellaneous Options"), this);
     auto *og = new QVBoxLayout(m_groups[6]);
-    const char *miscNames[6] = {"Test for Loco in Use",  "Send Function Commands to Consist",
-                                "Enable Emg'cy Stop Layout Shutdown", "Enable Radio Fix",
-                                "Enable AIU Broadcast",  "Enable Function Refresh"};
+    const char *miscNames[6] = {"Test for Loco in Use",
+                                "Send Function Commands to Consist",
+                                "Enable Emg'cy Stop Layout Shutdown",
+                                "Enable Radio Fix",
+                                "Enable AIU Broadcast",
+                                "Enable Function Refresh"};
     for (int k = 0; k < 6; ++k) {
         m_misc[std::size_t(k)] =
             choice<QCheckBox>(QStringLiteral("chkMiscOpt_%1").arg(k), QLatin1String(miscNames[k]), m_groups[6]);
@@ -302,10 +305,11 @@ void frmNCECmndSetup::fill(const NceSetupData &read)
 {
     const Layout layout = m_area.layout();
     const bool usb = nce::setup::isUsbLayout(layout);
-    m_stored = storedValues(m_area, read.baudRate >= 0 ? QStringList{QStringLiteral("9600"), QStringLiteral("19200"),
-                                                                     QStringLiteral("38400")}
-                                                             .value(read.baudRate)
-                                                       : QString());
+    m_stored = storedValues(
+        m_area,
+        read.baudRate >= 0
+            ? QStringList{QStringLiteral("9600"), QStringLiteral("19200"), QStringLiteral("38400")}.value(read.baudRate)
+            : QString());
     const SetupValues &v = m_stored;
     m_ratio->setStored(v.ratio);
     m_hour->setStored(v.hour);

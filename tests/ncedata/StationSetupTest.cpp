@@ -26,11 +26,28 @@ SetupArea area(Layout l, std::initializer_list<std::pair<int, int>> bytes)
 SetupArea factory(Layout l)
 {
     if (l == Layout::PowerPro)
-        return area(l, {{0xDC00, 0x3E}, {0xDC04, 12}, {0xDC05, 0x50}, {0xDC07, 4}, {0xDC08, 5}, {0xDC09, 4},
-                        {0xDC0A, 8},    {0xDC0B, 2},  {0xDC21, 20},   {0xDC23, 1}, {0xDC24, 1}});
+        return area(l, {{0xDC00, 0x3E},
+                        {0xDC04, 12},
+                        {0xDC05, 0x50},
+                        {0xDC07, 4},
+                        {0xDC08, 5},
+                        {0xDC09, 4},
+                        {0xDC0A, 8},
+                        {0xDC0B, 2},
+                        {0xDC21, 20},
+                        {0xDC23, 1},
+                        {0xDC24, 1}});
     const int s = l == Layout::PowerCab ? 0x0F : 0;
-    return area(l, {{0x3B + s, 0x1E}, {0x36 + s, 12}, {0x37 + s, 0x50}, {0x3D + s, 4}, {0x3E + s, 4}, {0x3F + s, 4},
-                    {0x40 + s, 8},    {0x45 + s, 2},  {0x47 + s, 1},    {0x48 + s, 1}});
+    return area(l, {{0x3B + s, 0x1E},
+                    {0x36 + s, 12},
+                    {0x37 + s, 0x50},
+                    {0x3D + s, 4},
+                    {0x3E + s, 4},
+                    {0x3F + s, 4},
+                    {0x40 + s, 8},
+                    {0x45 + s, 2},
+                    {0x47 + s, 1},
+                    {0x48 + s, 1}});
 }
 
 QByteArray hex(const char *text) { return QByteArray::fromHex(text); }
@@ -106,97 +123,79 @@ TEST(StationSetupTransfer, BytesOnTheLine)
         QList<QByteArray> expected;
     };
     const std::vector<Case> cases = {
-        {"PowerPro ratio only, clock running",
-         Layout::PowerPro,
+        {"PowerPro ratio only, clock running", Layout::PowerPro,
          [](SetupValues &v, ChangeFlags &f) {
              v.ratio = 6;
              f.bChngRatio = true;
          },
          commands({"010183", "040197DC0029", "010184"})},
-        {"PowerPro stop clock: no start",
-         Layout::PowerPro,
-         [](SetupValues &v, ChangeFlags &) { v.clockRun = false; },
+        {"PowerPro stop clock: no start", Layout::PowerPro, [](SetupValues &v, ChangeFlags &) { v.clockRun = false; },
          commands({"010183"})},
-        {"PowerPro 12-hour time 15:20",
-         Layout::PowerPro,
+        {"PowerPro 12-hour time 15:20", Layout::PowerPro,
          [](SetupValues &v, ChangeFlags &f) {
              v.hour = 15;
              v.minute = 20;
              f.bChngTime = true;
          },
          commands({"010183", "040197DC0600", "040197DC0550", "050198DC031403", "010184"})},
-        {"PowerPro packets",
-         Layout::PowerPro,
+        {"PowerPro packets", Layout::PowerPro,
          [](SetupValues &v, ChangeFlags &f) {
              v.packets = {9, 6, 5, 3, 7};
              f.bChngPkts = true;
          },
          commands({"040197DC0707", "070199DC0806050903"})},
-        {"PowerPro one highest cab changes all three",
-         Layout::PowerPro,
+        {"PowerPro one highest cab changes all three", Layout::PowerPro,
          [](SetupValues &v, ChangeFlags &f) {
              v.cabs = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
              f.bChngCabs = true;
          },
          commands({"040197DC1112", "0B019ADC190D0B0C0A0F0E1011", "040197DC2513"})},
-        {"PowerPro options",
-         Layout::PowerPro,
+        {"PowerPro options", Layout::PowerPro,
          [](SetupValues &v, ChangeFlags &) {
              v.misc[1] = true;
              v.misc[4] = true;
          },
          commands({"050198DC0F0001", "070199DC1300000100"})},
-        {"PowerPro momentum and decel half",
-         Layout::PowerPro,
+        {"PowerPro momentum and decel half", Layout::PowerPro,
          [](SetupValues &v, ChangeFlags &f) {
              v.multiplier = 5;
              f.bChngMmtm = true;
              v.decelFull = false;
          },
          commands({"050198DC220005", "040197DC2400"})},
-        {"PowerCab stop clock only",
-         Layout::PowerCab,
-         [](SetupValues &v, ChangeFlags &) { v.clockRun = false; },
+        {"PowerCab stop clock only", Layout::PowerCab, [](SetupValues &v, ChangeFlags &) { v.clockRun = false; },
          commands({"0301B30050", "0201B401"})},
-        {"PowerCab ratio 15 written as 0x08",
-         Layout::PowerCab,
+        {"PowerCab ratio 15 written as 0x08", Layout::PowerCab,
          [](SetupValues &v, ChangeFlags &f) {
              v.ratio = 15;
              f.bChngRatio = true;
          },
          commands({"0301B30050", "0201B401", "0301B3004A", "0201B408", "0301B30050", "0201B400"})},
-        {"PowerCab 12-hour midnight",
-         Layout::PowerCab,
+        {"PowerCab 12-hour midnight", Layout::PowerCab,
          [](SetupValues &v, ChangeFlags &f) {
              v.hour = 0;
              v.minute = 5;
              f.bChngTime = true;
          },
-         commands({"0301B30050", "0201B401", "0301B30044", "0201B405", "0201B400", "0201B441", "0301B3004B",
-                   "0201B400", "0301B30050", "0201B400"})},
-        {"PowerCab selected loco refresh writes 2 with the consist option",
-         Layout::PowerCab,
-         [](SetupValues &v, ChangeFlags &) { v.misc[0] = true; },
-         commands({"0301B30052", "0201B400", "0201B402"})},
-        {"PowerCab track power shown writes 2",
-         Layout::PowerCab,
-         [](SetupValues &v, ChangeFlags &) { v.misc[2] = true; },
-         commands({"0301B3005C", "0201B402"})},
-        {"SB5 packets and function refresh",
-         Layout::SB5,
+         commands({"0301B30050", "0201B401", "0301B30044", "0201B405", "0201B400", "0201B441", "0301B3004B", "0201B400",
+                   "0301B30050", "0201B400"})},
+        {"PowerCab selected loco refresh writes 2 with the consist option", Layout::PowerCab,
+         [](SetupValues &v, ChangeFlags &) { v.misc[0] = true; }, commands({"0301B30052", "0201B400", "0201B402"})},
+        {"PowerCab track power shown writes 2", Layout::PowerCab,
+         [](SetupValues &v, ChangeFlags &) { v.misc[2] = true; }, commands({"0301B3005C", "0201B402"})},
+        {"SB5 packets and function refresh", Layout::SB5,
          [](SetupValues &v, ChangeFlags &f) {
              v.packets = {1, 2, 3, 4, 5};
              f.bChngPkts = true;
              v.misc[5] = true;
          },
-         commands({"0301B3003D", "0201B405", "0201B402", "0201B403", "0201B401", "0301B30045", "0201B404",
-                   "0301B3004B", "0201B401"})},
+         commands({"0301B3003D", "0201B405", "0201B402", "0201B403", "0201B401", "0301B30045", "0201B404", "0301B3004B",
+                   "0201B401"})},
         {"DCC Twin never writes function refresh",
          Layout::DccTwin,
          [](SetupValues &v, ChangeFlags &) { v.misc[5] = true; },
          {}},
-        {"SB5 consist momentum with its multiplier",
-         Layout::SB5,
+        {"SB5 consist momentum with its multiplier", Layout::SB5,
          [](SetupValues &v, ChangeFlags &) { v.consistMomentum = true; },
          commands({"0301B30046", "0201B401", "0201B401"})},
     };
@@ -254,10 +253,10 @@ TEST(StationSetupEntry, KeysAndLeaving)
         bool accepted;
     };
     const Case keyUps[] = {
-        {Field::ClockHour, "123", "23", true},    {Field::ClockRatio, "0", "0", false},
-        {Field::ClockRatio, "", "", false},       {Field::ClockHour, "", "", true},
-        {Field::ClockMinute, "60", "60", false},  {Field::Packets, "1255", "255", true},
-        {Field::Packets, "256", "256", false},    {Field::HighestCab, "64", "64", false},
+        {Field::ClockHour, "123", "23", true},       {Field::ClockRatio, "0", "0", false},
+        {Field::ClockRatio, "", "", false},          {Field::ClockHour, "", "", true},
+        {Field::ClockMinute, "60", "60", false},     {Field::Packets, "1255", "255", true},
+        {Field::Packets, "256", "256", false},       {Field::HighestCab, "64", "64", false},
         {Field::MomentumMultiplier, "9", "9", true}, {Field::ClockMinute, "a1", "a1", false},
     };
     for (const Case &c : keyUps) {

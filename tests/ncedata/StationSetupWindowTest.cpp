@@ -245,11 +245,11 @@ private slots:
             return;
         }
         QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, 5000));
-        QCOMPARE(host.events, QStringList({QStringLiteral("direct 070199DC1300010000"),
-                                           QStringLiteral("direct 040197DC210A"), QStringLiteral("direct 0100AB"),
-                                           QStringLiteral("trace Soft_Reset_Out   Delay = 2.5sec"),
-                                           QStringLiteral("drop"), QStringLiteral("trace SetUpDisconnect  Delay = 1.0sec"),
-                                           QStringLiteral("search"), QStringLiteral("closed")}));
+        QCOMPARE(host.events,
+                 QStringList({QStringLiteral("direct 070199DC1300010000"), QStringLiteral("direct 040197DC210A"),
+                              QStringLiteral("direct 0100AB"), QStringLiteral("trace Soft_Reset_Out   Delay = 2.5sec"),
+                              QStringLiteral("drop"), QStringLiteral("trace SetUpDisconnect  Delay = 1.0sec"),
+                              QStringLiteral("search"), QStringLiteral("closed")}));
     }
 
     void powerOnReset_data()
