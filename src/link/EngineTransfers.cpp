@@ -15,6 +15,12 @@ void EngineTransfers::setMacroRead(bool retrieve, int firstMacro, const QString 
     m_state.sMacroBackupFile = backupName;
 }
 
+void EngineTransfers::setSetupRead()
+{
+    m_state.bNCECmdSetup = true;
+    m_state.bNCECmdVersn = m_state.bNCESWDate1 = m_state.bNCESWDate2 = false;
+}
+
 QString EngineTransfers::startMemoryWrite(const WriteRequest &request)
 {
     QString error;

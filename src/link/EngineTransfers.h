@@ -13,6 +13,7 @@ public:
 
     void startMemoryRead(const ReadRequest &request) override;
     void setMacroRead(bool retrieve, int firstMacro, const QString &backupName) override;
+    void setSetupRead() override;
     QString startMemoryWrite(const WriteRequest &request) override;
     QString startCabMemWrite(const WriteRequest &request) override;
     void startScanStep() override;

@@ -151,6 +151,9 @@ public:
     // A read of the macro area: a retrieve into the macro window from table macro `firstMacro` on, or a backup
     // saved under `backupName`.
     bool nceMacroRead(const ReadRequest &request, bool retrieve, int firstMacro, const QString &backupName);
+    // A read of the setup area, after which the version (and the PowerPro's software date) are read and the
+    // setup window is shown with the result.
+    bool nceSetupRead(const ReadRequest &request);
     // A restore of the request's backup text into its range. The engines check the text whole before the first
     // write; a refused text shows its message, reports `transferRefused` and takes no link.
     bool nceMemoryWrite(const WriteRequest &request);

@@ -192,6 +192,14 @@ bool LinkController::nceMacroRead(const ReadRequest &request, bool retrieve, int
     });
 }
 
+bool LinkController::nceSetupRead(const ReadRequest &request)
+{
+    return startTransfer([this, request] {
+        m_transfers->setSetupRead();
+        m_transfers->startMemoryRead(request);
+    });
+}
+
 bool LinkController::nceMemoryWrite(const WriteRequest &request)
 {
     return startTransfer([this, request] {

@@ -142,3 +142,9 @@ void MainTransferView::macroRetrieveFailed()
     if (m_macroView)
         m_macroView->macroRetrieveFailed();
 }
+
+void MainTransferView::showSetupWindow(const NceSetupData &data)
+{
+    if (m_setupView)
+        m_setupView->showSetupWindow(data);
+}

@@ -30,6 +30,10 @@ public:
     // The route macro window, which takes the macro reads and writes it started; null while none.
     void setMacroView(TransferView *view) { m_macroView = view; }
 
+    // The command-station setup, which opens its window with what a setup read delivered; null while none.
+    void setSetupView(TransferView *view) { m_setupView = view; }
+    void showSetupWindow(const NceSetupData &data) override;
+
     // The memory window and the memory watch of the Diagnostics menu, while one is open; null: none.
     void setDiagnosticView(TransferView *view) { m_diag = view; }
     void memAddress(const QString &text) override;
@@ -48,4 +52,5 @@ private:
     QString m_scanTip;
     TransferView *m_diag = nullptr;
     TransferView *m_macroView = nullptr;
+    TransferView *m_setupView = nullptr;
 };

@@ -22,6 +22,9 @@ public:
         (void)firstMacro;
         (void)backupName;
     }
+    // The next block read is the setup area for the setup window: the version (and on the PowerPro the software
+    // date) follow it, and the window opens with what was read.
+    virtual void setSetupRead() {}
     // Checks the restore text whole, then takes the link and sends the first write. Returns the error shown
     // when the text was refused (nothing was sent), empty when the restore started.
     virtual QString startMemoryWrite(const WriteRequest &request) = 0;

@@ -44,7 +44,7 @@ QString SimControl::help()
         "                         of NMRA index page p, reached with CV31 = 16 and CV32 = p)\n"
         "cvget N                  read CV N\n"
         "decoder on|off           a decoder is or is not on the programming track\n"
-        "state                    power, programming track, emergency stops, baud, version\n"
+        "state                    power, programming track, emergency stops, baud, version, resets\n"
         "baud N                   the station's own rate (9600, 19200, 38400)\n"
         "version A.B.C            the version the station reports\n"
         "drop N                   send no reply to the next N commands\n"
@@ -117,7 +117,8 @@ QStringList SimControl::execute(const QString &line)
             << QStringLiteral("progtrack %1").arg(m_station.progTrack() ? QStringLiteral("on") : QStringLiteral("off"))
             << QStringLiteral("estops %1").arg(m_station.emergencyStops())
             << QStringLiteral("baud %1").arg(m_station.baud())
-            << QStringLiteral("version %1.%2.%3").arg(v[0]).arg(v[1]).arg(v[2]);
+            << QStringLiteral("version %1.%2.%3").arg(v[0]).arg(v[1]).arg(v[2])
+            << QStringLiteral("resets soft %1 hard %2").arg(m_station.softResets()).arg(m_station.hardResets());
     } else if (cmd == QLatin1String("baud")) {
         if (args.size() != 1 || !parseInt(args[0], 10, 1200, 115200, &a))
             return {bad};

@@ -19,10 +19,15 @@ public:
     QByteArray read(std::uint16_t address, int count) const;
     void write(std::uint16_t address, const QByteArray &bytes);
 
+    // The setup area's byte of a setting, or -1 where this kind has none.
+    int setupAddress(int setting) const;
+
     // Where cab `cab`'s 256-byte page starts on this system kind.
     std::uint16_t cabPage(int cab) const;
 
 private:
+    void factorySetup();
+
     SimSystemKind m_kind;
     std::array<std::uint8_t, 65536> m_bytes{};
 };

@@ -2,6 +2,7 @@
 
 #include "nce/MemoryMap.h"
 #include "nce/Protocol.h"
+#include "nce/SetupArea.h"
 
 namespace {
 
@@ -62,6 +63,28 @@ std::uint16_t SimStation::aiu(int address) const
         return m_serialAius[address];
     const std::uint16_t at = nce::usbAiuWord(address);
     return static_cast<std::uint16_t>(m_memory.read(at) | m_memory.read(static_cast<std::uint16_t>(at + 1)) << 8);
+}
+
+void SimStation::setBaud(qint32 baud)
+{
+    m_baud = baud;
+    const int at = m_memory.setupAddress(static_cast<int>(nce::setup::Setting::BaudRate));
+    const int option = baud == 9600 ? 0 : baud == 19200 ? 1 : baud == 38400 ? 2 : -1;
+    if (at >= 0 && option >= 0)
+        m_memory.write(static_cast<std::uint16_t>(at), nce::setup::kBaudCodes[std::size_t(option)]);
+}
+
+void SimStation::restart(bool factory)
+{
+    if (factory)
+        m_memory = SimMemory(m_kind);
+    m_progTrack = false;
+    // The PowerPro's serial port comes up at the rate its setup area names.
+    const int at = m_memory.setupAddress(static_cast<int>(nce::setup::Setting::BaudRate));
+    static constexpr qint32 kRates[] = {9600, 19200, 38400};
+    const int option = at >= 0 ? nce::setup::baudOption(m_memory.read(static_cast<std::uint16_t>(at))) : -1;
+    if (option >= 0)
+        m_baud = kRates[option];
 }
 
 QList<SimStation::Reply> SimStation::feed(const QByteArray &bytes, qint32 lineBaud)
@@ -217,8 +240,20 @@ QByteArray SimStation::answer(const QByteArray &command)
         return ack();
     }
     case nce::Op::SoftReset:
-    case nce::Op::HardReset:
+        ++m_softResets;
+        restart(false);
         return {};
+    case nce::Op::HardReset:
+        ++m_hardResets;
+        restart(true);
+        return {};
+    case nce::Op::StopClock:
+    case nce::Op::StartClock: {
+        const int at = m_memory.setupAddress(static_cast<int>(nce::setup::Setting::ClockStopped));
+        if (at >= 0)
+            m_memory.write(static_cast<std::uint16_t>(at), op == nce::byte(nce::Op::StopClock) ? 1 : 0);
+        return ack();
+    }
     case nce::Op::AiuStatusLong:
         if (usb)
             return unsupported();

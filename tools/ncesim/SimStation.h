@@ -32,7 +32,10 @@ public:
 
     SimSystemKind kind() const { return m_kind; }
     qint32 baud() const { return m_baud; }
-    void setBaud(qint32 baud) { m_baud = baud; }
+    // The line's rate; the PowerPro keeps it in its setup area too, and takes it from there when it restarts.
+    void setBaud(qint32 baud);
+    int softResets() const { return m_softResets; }
+    int hardResets() const { return m_hardResets; }
     std::array<std::uint8_t, 3> version() const { return m_version; }
     void setVersion(std::uint8_t a, std::uint8_t b, std::uint8_t c) { m_version = {a, b, c}; }
 
@@ -76,6 +79,7 @@ public:
     void truncateReplies(int count) { m_truncate = count; }
 
 private:
+    void restart(bool factory);
     QByteArray answer(const QByteArray &command);
     QByteArray ack() const { return QByteArray(1, '!'); }
     QByteArray unsupported() const { return QByteArray(1, '0'); }
@@ -93,6 +97,8 @@ private:
     int m_emergencyStops = 0;
     std::array<std::uint16_t, 64> m_serialAius{};
     std::uint16_t m_pointer = 0;
+    int m_softResets = 0;
+    int m_hardResets = 0;
     std::uint8_t m_busAddress = 0;
     QMap<int, std::uint8_t> m_cvs;
     bool m_decoderPresent = true;

@@ -1,0 +1,257 @@
+#include "ncedata/StationSetup.h"
+
+#include "nce/CommandString.h"
+#include "nce/Protocol.h"
+
+namespace stationsetup {
+
+using namespace nce::setup;
+
+namespace {
+
+constexpr std::uint8_t kOneReply = nce::kOneByteReplyTag0;
+constexpr std::uint8_t kNoReply = 0x00;
+
+std::uint8_t op(nce::Op o) { return nce::byte(o); }
+std::uint8_t hi(int address) { return static_cast<std::uint8_t>((address >> 8) & 0xFF); }
+std::uint8_t lo(int address) { return static_cast<std::uint8_t>(address & 0xFF); }
+std::uint8_t u8(int v) { return static_cast<std::uint8_t>(v & 0xFF); }
+
+// A flag byte read as set when not zero; a check box differs when its state and the byte disagree.
+bool differs(bool checked, int stored) { return checked != (stored != 0); }
+
+// A command string of the given NCE bytes (one reply byte expected).
+QByteArray cmd(std::initializer_list<std::uint8_t> bytes) { return nce::commandString(kOneReply, bytes); }
+
+// The USB systems write through the memory pointer: one pointer command, then one byte each.
+struct PointerWriter {
+    QList<QByteArray> &out;
+    void pointer(int address) { out << cmd({op(nce::Op::SetMemPointer), hi(address), lo(address)}); }
+    void write(int v) { out << cmd({op(nce::Op::WriteMemAtPointer), u8(v)}); }
+};
+
+void planUsb(const SetupArea &area, const SetupValues &v, ChangeFlags &f, TransferPlan &plan)
+{
+    const Layout l = area.layout();
+    auto at = [&](Setting s) { return address(l, s); };
+    PointerWriter w{plan.commands};
+
+    if (v.clockRun == (area.value(Setting::ClockStopped) != 0))
+        f.bChngCkRun = true;
+    if (v.hour24 != (area.value(Setting::HourMode) != 0))
+        f.bChngTime = true;
+    if (f.bChngRatio || f.bChngTime || f.bChngCkRun) {
+        w.pointer(at(Setting::ClockStopped));
+        w.write(1);
+        if (f.bChngTime) {
+            const StoredHour h = storedHour(v.hour, v.hour24);
+            w.pointer(at(Setting::ClockMinute));
+            w.write(v.minute);
+            w.write(h.hour);
+            plan.marks.insert({Mark::ClockMinute, Mark::ClockHour});
+            w.write(h.amPm);
+            w.pointer(at(Setting::HourMode));
+            w.write(v.hour24 ? 1 : 0);
+            plan.marks.insert(Mark::HourMode);
+        }
+        if (f.bChngRatio) {
+            w.pointer(at(Setting::ClockRatio));
+            w.write(ratioByte(l, v.ratio));
+            plan.marks.insert(Mark::ClockRatio);
+        }
+        if (v.clockRun) {
+            w.pointer(at(Setting::ClockStopped));
+            w.write(0);
+        }
+        plan.marks.insert(Mark::ClockRun);
+    }
+    if (f.bChngPkts) {
+        w.pointer(at(Setting::ProgramPackets));
+        w.write(v.packets[4]);
+        w.write(v.packets[1]);
+        w.write(v.packets[2]);
+        w.write(v.packets[0]);
+        w.pointer(at(Setting::HornOffPackets));
+        w.write(v.packets[3]);
+        plan.marks.insert(Mark::Packets);
+    }
+    const int consist = area.value(Setting::ConsistMomentum);
+    if ((!v.consistMomentum && consist == 1) || (v.consistMomentum && consist == 0) || f.bChngMmtm) {
+        w.pointer(at(Setting::ConsistMomentum));
+        w.write(v.consistMomentum ? 1 : 0);
+        w.write(v.multiplier);
+        plan.marks.insert({Mark::ConsistMomentum, Mark::Multiplier});
+    }
+    const int decel = area.value(Setting::MomentumDecel);
+    if ((!v.decelFull && decel == 1) || (v.decelFull && decel == 0)) {
+        w.pointer(at(Setting::MomentumDecel));
+        w.write(v.decelFull ? 1 : 0);
+        plan.marks.insert(Mark::Decel);
+    }
+    if (differs(v.misc[0], area.value(Setting::Misc0)) || differs(v.misc[1], area.value(Setting::Misc1)))
+        f.bChngOpts = true;
+    if (f.bChngOpts) {
+        w.pointer(at(Setting::Misc1));
+        w.write(v.misc[1] ? 1 : 0);
+        w.write(v.misc[0] ? 2 : 0);
+        plan.marks.insert({Mark::Misc0, Mark::Misc1});
+    }
+    f.bChngOpts = false;
+    if (l == Layout::PowerCab && differs(v.misc[2], area.value(Setting::Misc2))) {
+        w.pointer(at(Setting::Misc2));
+        w.write(v.misc[2] ? 2 : 0);
+        plan.marks.insert(Mark::Misc2);
+    }
+    if (l != Layout::DccTwin && differs(v.misc[5], area.value(Setting::Misc5))) {
+        w.pointer(at(Setting::Misc5));
+        w.write(v.misc[5] ? 1 : 0);
+        plan.marks.insert(Mark::Misc5);
+    }
+}
+
+void planPowerPro(const SetupArea &area, const SetupValues &v, ChangeFlags &f, TransferPlan &plan)
+{
+    QList<QByteArray> &out = plan.commands;
+    auto write1 = [&](int a, int b) { out << cmd({op(nce::Op::WriteMem1), hi(a), lo(a), u8(b)}); };
+
+    if (v.clockRun == (area.value(Setting::ClockStopped) != 0))
+        f.bChngCkRun = true;
+    if (v.hour24 != (area.value(Setting::HourMode) != 0))
+        f.bChngTime = true;
+    if (f.bChngRatio || f.bChngTime || f.bChngCkRun) {
+        out << cmd({op(nce::Op::StopClock)});
+        if (f.bChngTime) {
+            const StoredHour h = storedHour(v.hour, v.hour24);
+            write1(0xDC06, v.hour24 ? 1 : 0);
+            plan.marks.insert(Mark::HourMode);
+            write1(0xDC05, h.amPm);
+            out << cmd({op(nce::Op::WriteMem2), 0xDC, 0x03, u8(v.minute), h.hour});
+            plan.marks.insert({Mark::ClockHour, Mark::ClockMinute});
+        }
+        if (f.bChngRatio) {
+            write1(0xDC00, ratioByte(Layout::PowerPro, v.ratio));
+            plan.marks.insert(Mark::ClockRatio);
+        }
+        plan.marks.insert(Mark::ClockRun);
+        if (v.clockRun)
+            out << cmd({op(nce::Op::StartClock)});
+    }
+    if (f.bChngPkts) {
+        write1(0xDC07, v.packets[4]);
+        out << cmd({op(nce::Op::WriteMem4), 0xDC, 0x08, u8(v.packets[1]), u8(v.packets[2]), u8(v.packets[0]),
+                    u8(v.packets[3])});
+        plan.marks.insert(Mark::Packets);
+    }
+    if (f.bChngCabs) {
+        write1(0xDC11, v.cabs[8]);
+        QByteArray run;
+        run += static_cast<char>(op(nce::Op::WriteMem8));
+        run += static_cast<char>(0xDC);
+        run += static_cast<char>(0x19);
+        for (int k : kHighestCabRun)
+            run += static_cast<char>(u8(v.cabs[std::size_t(k)]));
+        out << nce::commandString(kOneReply, run);
+        write1(0xDC25, v.cabs[9]);
+        plan.marks.insert(Mark::Cabs);
+    }
+    const int consist = area.value(Setting::ConsistMomentum);
+    if ((!v.consistMomentum && consist == 1) || (v.consistMomentum && consist == 0) || f.bChngMmtm) {
+        out << cmd({op(nce::Op::WriteMem2), 0xDC, 0x22, u8(v.consistMomentum ? 1 : 0), u8(v.multiplier)});
+        plan.marks.insert({Mark::ConsistMomentum, Mark::Multiplier});
+    }
+    const int decel = area.value(Setting::MomentumDecel);
+    if ((!v.decelFull && decel == 1) || (v.decelFull && decel == 0)) {
+        write1(0xDC24, v.decelFull ? 1 : 0);
+        plan.marks.insert(Mark::Decel);
+    }
+    if (differs(v.misc[0], area.value(Setting::Misc0)) || differs(v.misc[1], area.value(Setting::Misc1)))
+        f.bChngOpts = true;
+    if (f.bChngOpts) {
+        out << cmd({op(nce::Op::WriteMem2), 0xDC, 0x0F, u8(v.misc[0] ? 1 : 0), u8(v.misc[1] ? 1 : 0)});
+        plan.marks.insert({Mark::Misc0, Mark::Misc1});
+    }
+    f.bChngOpts = false;
+    for (int k = 2; k < 6; ++k)
+        if (differs(v.misc[k], area.value(miscSetting(k))))
+            f.bChngOpts = true;
+    if (f.bChngOpts) {
+        out << cmd({op(nce::Op::WriteMem4), 0xDC, 0x13, u8(v.misc[2]), u8(v.misc[3]), u8(v.misc[4]), u8(v.misc[5])});
+        plan.marks.insert({Mark::Misc2, Mark::Misc3, Mark::Misc4, Mark::Misc5});
+    }
+    f.bChngBaud = false;
+    const int stored = area.value(Setting::BaudRate);
+    if (v.baud >= 0 && v.baud < 3 && stored != kBaudCodes[std::size_t(v.baud)]) {
+        plan.newBaudCode = kBaudCodes[std::size_t(v.baud)];
+        f.bChngBaud = true;
+    }
+}
+
+} // namespace
+
+SetupArea::SetupArea(Layout layout, const QString &statusHex) : m_layout(layout), m_hex(statusHex.toUpper()) {}
+
+int SetupArea::byteAt(int address) const
+{
+    const int k = address - range(m_layout).first;
+    if (k < 0 || 2 * k + 2 > m_hex.size())
+        return 0;
+    bool ok = false;
+    const int v = m_hex.mid(2 * k, 2).toInt(&ok, 16);
+    return ok ? v : 0;
+}
+
+int SetupArea::value(Setting s) const
+{
+    const int a = address(m_layout, s);
+    return a < 0 ? -1 : byteAt(a);
+}
+
+SetupValues storedValues(const SetupArea &area, const QString &linkRate)
+{
+    const Layout l = area.layout();
+    SetupValues v;
+    auto flag = [&](Setting s) { return area.value(s) > 0; };
+    v.ratio = ratioOf(l, u8(area.value(Setting::ClockRatio)));
+    v.minute = area.value(Setting::ClockMinute);
+    v.hour24 = flag(Setting::HourMode);
+    v.hour = shownHour(u8(area.value(Setting::ClockHour)), u8(area.value(Setting::AmPm)), v.hour24);
+    v.clockRun = !flag(Setting::ClockStopped);
+    for (std::size_t k = 0; k < kPacketSettings.size(); ++k)
+        v.packets[k] = area.value(kPacketSettings[k]);
+    if (l == Layout::PowerPro)
+        for (std::size_t k = 0; k < kHighestCab.size(); ++k)
+            v.cabs[k] = area.byteAt(kHighestCab[k]);
+    v.consistMomentum = flag(Setting::ConsistMomentum);
+    v.multiplier = area.value(Setting::MomentumMultiplier);
+    v.decelFull = flag(Setting::MomentumDecel);
+    for (int k = 0; k < kMiscOptions; ++k)
+        v.misc[std::size_t(k)] = flag(miscSetting(k));
+    if (l == Layout::PowerPro)
+        v.baud = baudOption(area.value(Setting::BaudRate));
+    else
+        v.baud = linkRate == QLatin1String("9600")    ? 0
+                 : linkRate == QLatin1String("19200") ? 1
+                 : linkRate == QLatin1String("38400") ? 2
+                                                      : -1;
+    return v;
+}
+
+TransferPlan planTransfer(const SetupArea &area, const SetupValues &edited, ChangeFlags &flags)
+{
+    TransferPlan plan;
+    if (area.layout() == Layout::PowerPro)
+        planPowerPro(area, edited, flags, plan);
+    else
+        planUsb(area, edited, flags, plan);
+    return plan;
+}
+
+QList<QByteArray> baudRateCommands(std::uint8_t code)
+{
+    return {cmd({op(nce::Op::WriteMem1), 0xDC, 0x21, code}), softResetCommand()};
+}
+
+QByteArray softResetCommand() { return nce::commandString(kNoReply, {op(nce::Op::SoftReset)}); }
+QByteArray hardResetCommand() { return nce::commandString(kNoReply, {op(nce::Op::HardReset)}); }
+
+} // namespace stationsetup

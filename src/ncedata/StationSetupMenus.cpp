@@ -1,0 +1,150 @@
+#include "ncedata/StationSetupMenus.h"
+
+#include "backup/TransferLockout.h"
+#include "backup/frmWaitNCEData.h"
+#include "core/MainWindowHost.h"
+#include "core/MorvaneState.h"
+#include "link/CommandServer.h"
+#include "link/LinkAttach.h"
+#include "link/LinkController.h"
+#include "link/LinkGrant.h"
+#include "link/LinkSession.h"
+#include "link/MainTransferView.h"
+#include "ncedata/frmNCECmndSetup.h"
+#include "ncedata/frmNCESysReset.h"
+#include "platform/MessageService.h"
+
+#include <QWidget>
+
+namespace {
+const QString kDataAccessError = QStringLiteral("Data Access Error");
+}
+
+StationSetupMenus::StationSetupMenus(MainWindowHost &window, MorvaneState &state, LinkAttach &link, QObject *parent)
+    : QObject(parent), m_window(window), m_ms(state), m_linkAttach(link), m_link(link.session().link())
+{
+    window.setWindowAvailable(SubsystemWindow::StationSetup);
+    window.setHandler(QStringLiteral("mnuNCESetupCmnd"), [this] { mnuNCESetupCmnd_Click(); });
+    m_linkAttach.transferView().setSetupView(this);
+}
+
+StationSetupMenus::~StationSetupMenus()
+{
+    m_window.setHandler(QStringLiteral("mnuNCESetupCmnd"), nullptr);
+    m_linkAttach.transferView().setSetupView(nullptr);
+    delete m_code.data();
+    delete m_form.data();
+}
+
+void StationSetupMenus::mnuNCESetupCmnd_Click()
+{
+    const ConnectionState &ln = m_ms.link();
+    if (!ln.bSystemFound || !ln.bConnected) {
+        m_window.messages().MsgBoxCentre(QStringLiteral("NCE Command Station Not Connected  "), Msg::Exclamation,
+                                         kDataAccessError);
+        return;
+    }
+    // A station behind a USB interface that gives no memory access cannot deliver its setup.
+    if (ln.bNCEUSB && !ln.bUSBMemAccess) {
+        m_window.messages().MsgBoxCentre(
+            QStringLiteral("The NCE USB Interface gives no access to the   \r\nCommand Station's memory  "),
+            Msg::Exclamation, kDataAccessError);
+        return;
+    }
+    m_layout = nce::setup::layoutFor(ln.bUSBMemAccess, ln.iSystemType);
+    if (ln.bNCECabRescan || m_ms.transfers().bNCECabs || !m_window.itemEnabled(QStringLiteral("mnuNCE")) ||
+        m_link.transferBusy() || m_form)
+        return;
+    transferLockout::lockOut(m_window, m_link);
+    m_window.widget().setCursor(Qt::WaitCursor);
+    whenLinkGranted(m_link, this, [this](PollGate::Hold hold) {
+        if (!hold) {
+            m_window.widget().unsetCursor();
+            transferLockout::releaseMenus(m_window, m_link);
+            transferLockout::setOperateEntries(m_window, true);
+            m_window.messages().MsgBoxCentre(
+                QStringLiteral("The Command Station did not become free - Please try again  "), Msg::Exclamation,
+                kDataAccessError);
+            return;
+        }
+        m_hold = std::move(hold);
+        startRead();
+    });
+}
+
+void StationSetupMenus::startRead()
+{
+    const nce::setup::Range r = nce::setup::range(m_layout);
+    frmWaitNCEData::load(m_window.widget(), QStringLiteral("NCE Data Transfer - Command Station Status"));
+    if (!m_link.startWithHold(m_hold, [&] {
+            return m_link.nceSetupRead({nce::MemArea::System, r.first, r.end, ReadPurpose::Backup});
+        })) {
+        frmWaitNCEData::unload(m_window.widget());
+        m_link.giveBack(m_hold);
+        m_link.resetTransferArea();
+        m_window.widget().unsetCursor();
+        transferLockout::releaseMenus(m_window, m_link);
+        transferLockout::setOperateEntries(m_window, true);
+    }
+}
+
+void StationSetupMenus::showSetupWindow(const NceSetupData &data)
+{
+    // Whatever the read carried stays held: the polls stay off while the window is open.
+    m_link.suspendPolls();
+    auto *form = new frmNCECmndSetup(*this, m_layout, data, m_delays, &m_window.widget());
+    form->setWindowModality(Qt::ApplicationModal);
+    form->showResetCode = [this](const QString &code) { showResetCode(code); };
+    m_form = form;
+    form->show();
+    form->raise();
+    form->activateWindow();
+}
+
+void StationSetupMenus::showResetCode(const QString &code)
+{
+    auto *w = new frmNCESysReset(*this, code, m_delays, &m_window.widget());
+    w->setWindowModality(Qt::ApplicationModal);
+    m_code = w;
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void StationSetupMenus::sendDirect(const QByteArray &command)
+{
+    if (CommandServer *server = m_link.server())
+        server->queueCommand(command);
+}
+
+void StationSetupMenus::queueCommand(const QByteArray &command) { m_ms.queue.GenCmdPkt(command, 0, 0, 0); }
+
+void StationSetupMenus::dropLink()
+{
+    if (CommandServer *server = m_link.server())
+        server->disconnectPort();
+    m_link.prepareConnect();
+}
+
+void StationSetupMenus::searchLink()
+{
+    if (CommandServer *server = m_link.server())
+        server->connectPort(0);
+}
+
+void StationSetupMenus::trace(const QString &text) { m_ms.log.trace(text); }
+
+void StationSetupMenus::emergencyStop() { m_window.InitiateEmStop(); }
+
+void StationSetupMenus::setupClosed()
+{
+    m_link.giveBack(m_hold);
+    m_link.givePollsBack();
+    transferLockout::releaseMenus(m_window, m_link);
+    transferLockout::setOperateEntries(m_window, true);
+    m_window.widget().unsetCursor();
+    m_window.widget().raise();
+    m_window.widget().activateWindow();
+}
+
+MessageService *StationSetupMenus::messages() { return &m_window.messages(); }

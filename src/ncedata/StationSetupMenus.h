@@ -1,0 +1,60 @@
+// Attaches the command-station setup to the program: NCE > Command Station Setup reads the setup area of the
+// connected station and opens the setup window with it; the window's transfer and resets reach the command
+// server, the command queue and the link through here, and its closing gives the polls and menus back.
+#pragma once
+
+#include "link/PollGate.h"
+#include "ncedata/StationSetupHost.h"
+#include "ncedata/frmNCECmndSetup.h"
+#include "ncedata/frmNCESysReset.h"
+#include "nce/SetupArea.h"
+#include "transfer/TransferView.h"
+
+#include <QObject>
+#include <QPointer>
+
+class LinkAttach;
+class LinkController;
+class MainWindowHost;
+class MorvaneState;
+
+class StationSetupMenus : public QObject, public TransferView, public StationSetupHost
+{
+    Q_OBJECT
+public:
+    StationSetupMenus(MainWindowHost &window, MorvaneState &state, LinkAttach &link, QObject *parent = nullptr);
+    ~StationSetupMenus() override;
+
+    void mnuNCESetupCmnd_Click();
+    frmNCECmndSetup *setupWindow() const { return m_form.data(); }
+    frmNCESysReset *codeWindow() const { return m_code.data(); }
+    // Shorter pauses for tests.
+    void setDelays(const SetupDelays &delays) { m_delays = delays; }
+
+    // TransferView: the read has delivered the area.
+    void showSetupWindow(const NceSetupData &data) override;
+
+    // StationSetupHost
+    void sendDirect(const QByteArray &command) override;
+    void queueCommand(const QByteArray &command) override;
+    void dropLink() override;
+    void searchLink() override;
+    void trace(const QString &text) override;
+    void emergencyStop() override;
+    void setupClosed() override;
+    MessageService *messages() override;
+
+private:
+    void startRead();
+    void showResetCode(const QString &code);
+
+    MainWindowHost &m_window;
+    MorvaneState &m_ms;
+    LinkAttach &m_linkAttach;
+    LinkController &m_link;
+    SetupDelays m_delays;
+    nce::setup::Layout m_layout = nce::setup::Layout::PowerPro;
+    PollGate::Hold m_hold;
+    QPointer<frmNCECmndSetup> m_form;
+    QPointer<frmNCESysReset> m_code;
+};

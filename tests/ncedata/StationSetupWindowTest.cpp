@@ -1,0 +1,344 @@
+// The setup window as a user drives it: filled from an area read, digits typed into its boxes with their
+// checks and marks, Transfer Changes putting the changed groups on the line, the baud-rate question, and the
+// two resets with their questions, confirmation code and the link dropped and searched anew.
+#include "ncedata/SetupNumberBox.h"
+#include "ncedata/frmNCECmndSetup.h"
+#include "ncedata/frmNCESysReset.h"
+#include "platform/ScriptedMessages.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using nce::setup::Layout;
+
+namespace {
+
+struct FakeHost : StationSetupHost {
+    QStringList events; // "direct HEX", "queue HEX", "drop", "search", "trace TEXT", "closed", "estop"
+    ScriptedMessages boxes;
+
+    void sendDirect(const QByteArray &c) override { events << QStringLiteral("direct ") + hex(c); }
+    void queueCommand(const QByteArray &c) override { events << QStringLiteral("queue ") + hex(c); }
+    void dropLink() override { events << QStringLiteral("drop"); }
+    void searchLink() override { events << QStringLiteral("search"); }
+    void trace(const QString &t) override { events << QStringLiteral("trace ") + t; }
+    void emergencyStop() override { events << QStringLiteral("estop"); }
+    void setupClosed() override { events << QStringLiteral("closed"); }
+    MessageService *messages() override { return &boxes; }
+    static QString hex(const QByteArray &c) { return QString::fromLatin1(c.toHex().toUpper()); }
+    QStringList sent() const
+    {
+        QStringList out;
+        for (const QString &e : events)
+            if (e.startsWith(QLatin1String("direct ")) || e.startsWith(QLatin1String("queue ")))
+                out << e;
+        return out;
+    }
+};
+
+SetupDelays quick()
+{
+    SetupDelays d;
+    d.afterSoftReset = d.afterDisconnect = d.beforeClose = d.cancelHide = d.beforeCode = d.afterHardReset =
+        d.afterHardDisconnect = d.afterHardConnect = std::chrono::milliseconds(5);
+    return d;
+}
+
+// The area of a PowerPro: ratio byte 0x29 (6), 5 P in 12-hour mode, program packets 4, highest cabs 63, 9600.
+NceSetupData powerPro()
+{
+    QByteArray b(80, '\0');
+    b[0x00] = 0x29;
+    b[0x04] = 5;
+    b[0x05] = 0x50;
+    b[0x07] = 4;
+    for (int a : {0x11, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F, 0x20, 0x25})
+        b[a] = 63;
+    b[0x21] = 20;
+    b[0x23] = 2;
+    b[0x24] = 1;
+    NceSetupData d;
+    d.statusHex = QString::fromLatin1(b.toHex().toUpper());
+    d.versionText = QStringLiteral(" 6.2.1");
+    d.dateText = QStringLiteral("Tue Mar  1 22:30:26 2007");
+    return d;
+}
+
+NceSetupData small(Layout l)
+{
+    QByteArray b(32, '\0');
+    const int first = nce::setup::range(l).first;
+    b[nce::setup::address(l, nce::setup::Setting::ClockRatio) - first] = 0x08;
+    b[nce::setup::address(l, nce::setup::Setting::MomentumMultiplier) - first] = 1;
+    NceSetupData d;
+    d.statusHex = QString::fromLatin1(b.toHex().toUpper());
+    d.caption = QStringLiteral("NCE Power Cab Command Station Setup");
+    d.softVersionLabel = QStringLiteral("USB I'Face Ver + Jumpers");
+    return d;
+}
+
+template <typename T>
+T *find(QWidget *w, const QString &name)
+{
+    T *child = w->findChild<T *>(name);
+    if (!child)
+        qWarning("no control %s", qPrintable(name));
+    return child;
+}
+
+QColor base(QWidget *w) { return w->palette().color(QPalette::Base); }
+
+} // namespace
+
+class StationSetupWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fillsEachKind_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<QString>("ratio");
+        QTest::addColumn<bool>("cabsEnabled");
+        QTest::addColumn<bool>("trackPowerEnabled");
+        QTest::addColumn<bool>("refreshEnabled");
+        QTest::newRow("PowerPro") << int(Layout::PowerPro) << "06" << true << true << true;
+        QTest::newRow("PowerCab") << int(Layout::PowerCab) << "14" << false << true << true;
+        QTest::newRow("SB5") << int(Layout::SB5) << "14" << false << false << true;
+        QTest::newRow("DCC Twin") << int(Layout::DccTwin) << "14" << false << false << false;
+    }
+    void fillsEachKind()
+    {
+        QFETCH(int, layout);
+        QFETCH(QString, ratio);
+        QFETCH(bool, cabsEnabled);
+        QFETCH(bool, trackPowerEnabled);
+        QFETCH(bool, refreshEnabled);
+        FakeHost host;
+        const auto l = Layout(layout);
+        frmNCECmndSetup w(host, l, l == Layout::PowerPro ? powerPro() : small(l), quick());
+        QCOMPARE(find<QLineEdit>(&w, QStringLiteral("txtClockRatio"))->text(), ratio);
+        QCOMPARE(find<QWidget>(&w, QStringLiteral("fraHighestCab"))->isEnabled(), cabsEnabled);
+        QCOMPARE(find<QWidget>(&w, QStringLiteral("fraBaudRate"))->isEnabled(), cabsEnabled);
+        QCOMPARE(find<QWidget>(&w, QStringLiteral("cmdSysReset"))->isEnabled(), cabsEnabled);
+        QCOMPARE(find<QWidget>(&w, QStringLiteral("chkMiscOpt_2"))->isEnabled(), trackPowerEnabled);
+        QCOMPARE(find<QWidget>(&w, QStringLiteral("chkMiscOpt_5"))->isEnabled(), refreshEnabled);
+        QVERIFY(!find<QWidget>(&w, QStringLiteral("chkMiscOpt_3"))->isEnabled() || cabsEnabled);
+        if (l == Layout::PowerPro) {
+            QCOMPARE(w.windowTitle(), QStringLiteral("NCE Power Pro Command Station Setup"));
+            QCOMPARE(find<QLineEdit>(&w, QStringLiteral("txtClockHour"))->text(), QStringLiteral("17"));
+            QCOMPARE(find<QLineEdit>(&w, QStringLiteral("txtPkts_4"))->text(), QStringLiteral("004"));
+            QCOMPARE(find<QLabel>(&w, QStringLiteral("lblRevNoRead"))->text(), QStringLiteral(" 6.2.1"));
+            QVERIFY(find<QRadioButton>(&w, QStringLiteral("opt1224_0"))->isChecked());
+            QVERIFY(find<QRadioButton>(&w, QStringLiteral("optBaudRate_0"))->isChecked());
+        } else {
+            QCOMPARE(w.windowTitle(), QStringLiteral("NCE Power Cab Command Station Setup"));
+            QCOMPARE(find<QCheckBox>(&w, QStringLiteral("chkMiscOpt_0"))->text(),
+                     QStringLiteral("Selected Loco Refresh Enable"));
+            QCOMPARE(w.sClockRatio(), QStringLiteral("783C281E1814110F0D0C0B0A090808"));
+        }
+    }
+
+    void typingRollsCheckedAndMarked()
+    {
+        FakeHost host;
+        frmNCECmndSetup w(host, Layout::PowerPro, powerPro(), quick());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *hour = find<SetupNumberBox>(&w, QStringLiteral("txtClockHour"));
+        auto *ratio = find<SetupNumberBox>(&w, QStringLiteral("txtClockRatio"));
+
+        // 1, 2, 3 typed into the hour: the third digit pushes the first out.
+        hour->setFocus();
+        hour->clear();
+        QTest::keyClicks(hour, QStringLiteral("123"));
+        QCOMPARE(hour->text(), QStringLiteral("23"));
+        hour->leaveCheck();
+        QCOMPARE(base(hour), QColor(255, 204, 204));
+        QVERIFY(w.flags.bChngTime);
+        // Back to the stored value: white again, the flag stays.
+        hour->setText(QStringLiteral("17"));
+        hour->leaveCheck();
+        QCOMPARE(base(hour), QColor(Qt::white));
+        QVERIFY(w.flags.bChngTime);
+
+        // A 0 typed into the ratio is refused at once and the stored ratio comes back.
+        ratio->setFocus();
+        ratio->clear();
+        QTest::keyClicks(ratio, QStringLiteral("0"));
+        QCOMPARE(ratio->text(), QStringLiteral("06"));
+        QCOMPARE(host.boxes.asked().last().title, QStringLiteral("Entry Value Error"));
+        QVERIFY(host.boxes.asked().last().message.startsWith(QStringLiteral("System Clock Ratio must  ")));
+        QVERIFY(!w.flags.bChngRatio);
+        // Letters are dropped; 5 alone shows 05 after leaving.
+        ratio->clear();
+        QTest::keyClicks(ratio, QStringLiteral("x5"));
+        ratio->leaveCheck();
+        QCOMPARE(ratio->text(), QStringLiteral("05"));
+        QVERIFY(w.flags.bChngRatio);
+        // Pasted text that is no number: the message and the stored value.
+        auto *packets = find<SetupNumberBox>(&w, QStringLiteral("txtPkts_0"));
+        packets->setText(QStringLiteral("1a"));
+        const qsizetype asked = host.boxes.asked().size();
+        packets->leaveCheck();
+        QCOMPARE(packets->text(), packets->stored());
+        QCOMPARE(host.boxes.asked().size(), asked + 1);
+        QVERIFY(!w.flags.bChngPkts);
+
+        // Pause anywhere in the window starts the emergency stop.
+        QTest::keyClick(ratio, Qt::Key_Pause);
+        QVERIFY(host.events.contains(QStringLiteral("estop")));
+    }
+
+    void transferWritesChangedGroupsAndCloses()
+    {
+        FakeHost host;
+        QPointer<frmNCECmndSetup> w = new frmNCECmndSetup(host, Layout::PowerCab, small(Layout::PowerCab), quick());
+        w->show();
+        find<QRadioButton>(w, QStringLiteral("optClockRun_0"))->setChecked(true);
+        w->cmdNCECmndOK_Click();
+        QCOMPARE(host.sent(), QStringList({QStringLiteral("queue 0301B30050"), QStringLiteral("queue 0201B401")}));
+        auto *quit = find<QPushButton>(w, QStringLiteral("cmdNCECmndQuit"));
+        QCOMPARE(quit->text(), QStringLiteral("Close"));
+        QVERIFY(quit->isEnabled());
+        QVERIFY(!find<QWidget>(w, QStringLiteral("cmdNCECmndOK"))->isEnabled());
+        QVERIFY(!find<QWidget>(w, QStringLiteral("fraSysClock"))->isEnabled());
+        QCOMPARE(find<QWidget>(w, QStringLiteral("optClockRun_0"))->palette().color(QPalette::Window),
+                 QColor(0xCC, 0xFF, 0xCC));
+        QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, 5000));
+        QCOMPARE(host.events.last(), QStringLiteral("closed"));
+    }
+
+    void baudRateChange_data()
+    {
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("declined") << false;
+        QTest::newRow("confirmed") << true;
+    }
+    void baudRateChange()
+    {
+        QFETCH(bool, confirmed);
+        FakeHost host;
+        QPointer<frmNCECmndSetup> w = new frmNCECmndSetup(host, Layout::PowerPro, powerPro(), quick());
+        w->show();
+        find<QRadioButton>(w, QStringLiteral("optBaudRate_1"))->setChecked(true);
+        find<QCheckBox>(w, QStringLiteral("chkMiscOpt_3"))->setChecked(true);
+        host.boxes.answer(confirmed ? Msg::Yes : Msg::No);
+        w->cmdNCECmndOK_Click();
+        QCOMPARE(host.boxes.asked().last().title, QStringLiteral("Confirm Action"));
+        QVERIFY(host.boxes.asked().last().message.startsWith(QStringLiteral("Changing baud rate requires")));
+        if (!confirmed) {
+            // The options already went; the rate did not, and only Close is left.
+            QCOMPARE(host.sent(), QStringList({QStringLiteral("direct 070199DC1300010000")}));
+            auto *quit = find<QPushButton>(w, QStringLiteral("cmdNCECmndQuit"));
+            QVERIFY(quit->isEnabled());
+            QCOMPARE(quit->text(), QStringLiteral("Close"));
+            QTest::qWait(50);
+            QVERIFY(!w.isNull() && w->isVisible());
+            quit->click();
+            QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, 5000));
+            return;
+        }
+        QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, 5000));
+        QCOMPARE(host.events,
+                 QStringList({QStringLiteral("direct 070199DC1300010000"), QStringLiteral("direct 040197DC210A"),
+                              QStringLiteral("direct 0100AB"), QStringLiteral("trace Soft_Reset_Out   Delay = 2.5sec"),
+                              QStringLiteral("drop"), QStringLiteral("trace SetUpDisconnect  Delay = 1.0sec"),
+                              QStringLiteral("search"), QStringLiteral("closed")}));
+    }
+
+    void powerOnReset_data()
+    {
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("No") << false;
+        QTest::newRow("Yes") << true;
+    }
+    void powerOnReset()
+    {
+        QFETCH(bool, confirmed);
+        FakeHost host;
+        QPointer<frmNCECmndSetup> w = new frmNCECmndSetup(host, Layout::PowerPro, powerPro(), quick());
+        w->show();
+        host.boxes.answer(confirmed ? Msg::Yes : Msg::No);
+        w->cmdPwrOnReset_Click();
+        QVERIFY(host.boxes.asked().last().message.endsWith(QStringLiteral("Do you wish to proceed ? ")));
+        if (!confirmed) {
+            QVERIFY(host.events.isEmpty());
+            for (const char *name : {"fraSysClock", "fraHighestCab", "fraBaudRate", "fraMiscOpts", "cmdSysReset",
+                                     "cmdPwrOnReset", "cmdNCECmndOK", "cmdNCECmndQuit"})
+                QVERIFY2(find<QWidget>(w, QLatin1String(name))->isEnabled(), name);
+            delete w.data();
+            return;
+        }
+        QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, 5000));
+        QCOMPARE(host.events,
+                 QStringList({QStringLiteral("direct 0100AB"), QStringLiteral("trace Soft_Reset_Out   Delay = 2.5sec"),
+                              QStringLiteral("drop"), QStringLiteral("trace ResetDisconnect  Delay = 1.0sec"),
+                              QStringLiteral("search"), QStringLiteral("closed")}));
+    }
+
+    void factoryResetAsksForTheCode()
+    {
+        FakeHost host;
+        QPointer<frmNCECmndSetup> w = new frmNCECmndSetup(host, Layout::PowerPro, powerPro(), quick());
+        QPointer<frmNCESysReset> codeWindow;
+        w->showResetCode = [&](const QString &code) {
+            codeWindow = new frmNCESysReset(host, code, quick());
+            codeWindow->show();
+        };
+        w->show();
+        host.boxes.answer(Msg::Yes);
+        w->cmdSysReset_Click();
+        // The setup window closes, the polls and menus come back, then the code is asked for.
+        QVERIFY(QTest::qWaitFor([&] { return !codeWindow.isNull(); }, 5000));
+        QVERIFY(w.isNull());
+        QCOMPARE(host.events, QStringList({QStringLiteral("closed")}));
+        const QString code = codeWindow->code();
+        QCOMPARE(find<QLabel>(codeWindow, QStringLiteral("lblConfCode"))->text(), code);
+
+        // The code typed in the other case is refused; nothing is sent.
+        auto *box = find<QLineEdit>(codeWindow, QStringLiteral("txtConfirm"));
+        QString swapped;
+        for (QChar c : code)
+            swapped += c.isUpper() ? c.toLower() : c.toUpper();
+        box->setText(swapped);
+        codeWindow->cmdResetOK_Click();
+        if (swapped != code) {
+            QVERIFY(find<QLabel>(codeWindow, QStringLiteral("lblConfReset_0"))
+                        ->text()
+                        .startsWith(QStringLiteral("Incorrect Code Entered   -  ")));
+            QVERIFY(!find<QLabel>(codeWindow, QStringLiteral("imgWarnSysR_0"))->isVisibleTo(codeWindow));
+            QCOMPARE(box->text(), QStringLiteral("0000"));
+            QCOMPARE(host.sent(), QStringList());
+        }
+        // Five characters typed keep the last four.
+        box->setFocus();
+        box->clear();
+        QTest::keyClicks(box, QStringLiteral("X") + code);
+        QCOMPARE(box->text(), code);
+        codeWindow->cmdResetOK_Click();
+        QVERIFY(QTest::qWaitFor([&] { return codeWindow.isNull(); }, 5000));
+        QCOMPARE(host.events.mid(1),
+                 QStringList({QStringLiteral("direct 0100AC"), QStringLiteral("trace Hard_Reset_Out   Delay = 3sec"),
+                              QStringLiteral("drop"), QStringLiteral("trace HardResetDisconnect Delay = 2.5sec"),
+                              QStringLiteral("search"), QStringLiteral("trace HardResetConnect")}));
+    }
+
+    void codeWindowCancelSendsNothing()
+    {
+        FakeHost host;
+        QPointer<frmNCESysReset> w = new frmNCESysReset(host, QStringLiteral("Ab3x"), quick());
+        w->show();
+        QTest::keyClick(w, Qt::Key_Escape);
+        QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, 5000));
+        QVERIFY(host.events.isEmpty());
+    }
+};
+
+QTEST_MAIN(StationSetupWindowTest)
+#include "StationSetupWindowTest.moc"
