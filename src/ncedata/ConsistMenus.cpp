@@ -75,24 +75,19 @@ void ConsistMenus::lockMenus()
 
 void ConsistMenus::giveMenusBack(bool opened)
 {
-    const bool stationUsable =
-        m_ms.link().bConnected && (!m_ms.link().bNCEUSB || m_ms.link().bUSBMemAccess);
+    // Every entry gets back the state it had before the view: none is switched on that had nothing behind it.
+    for (const auto &[name, enabled] : m_noted) {
+        if (name.startsWith(QLatin1String("button:")))
+            m_window.setButtonEnabled(name.mid(7), enabled);
+        else
+            m_window.setItemEnabled(name, enabled);
+    }
+    m_window.setItemEnabled(QStringLiteral("mnuView"), true);
+    const bool stationUsable = m_ms.link().bConnected && (!m_ms.link().bNCEUSB || m_ms.link().bUSBMemAccess);
     if (opened && stationUsable) {
-        for (const char *name : {"mnuNCE", "mnuRoute", "mnuMimic", "mnuItemAllocNCE", "mnuPopUpAllocNCE",
-                                 "mnuView", "mnuItemOperate", "mnuPopUpOperate"})
-            m_window.setItemEnabled(QLatin1String(name), true);
-        m_window.setButtonEnabled(QStringLiteral("RouteMacroTable"), true);
-        m_window.setButtonEnabled(QStringLiteral("Operate"), true);
+        m_window.setItemEnabled(QStringLiteral("mnuNCE"), true);
         m_link.setNCEMenuOn(true);
     } else {
-        // Without a usable station every entry gets back the state it had: none is switched on that was off.
-        for (const auto &[name, enabled] : m_noted) {
-            if (name.startsWith(QLatin1String("button:")))
-                m_window.setButtonEnabled(name.mid(7), enabled);
-            else
-                m_window.setItemEnabled(name, enabled);
-        }
-        m_window.setItemEnabled(QStringLiteral("mnuView"), true);
         m_link.setNCEMenuOn(m_nceMenuWasOn);
     }
 }

@@ -72,7 +72,7 @@ struct Rig {
     {
         auto *grid = child<QTableWidget>("fxgCnsts");
         const QRect r = grid->visualRect(grid->model()->index(a % 10, a / 10));
-        QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
     }
 };
 
