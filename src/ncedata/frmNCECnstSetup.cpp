@@ -254,6 +254,9 @@ void frmNCECnstSetup::layOutGrid()
         fxgCnsts->setColumnWidth(c, px(450));
     for (int r = 0; r < 10; ++r)
         fxgCnsts->setRowHeight(r, px(240));
+    // Exactly as large as its cells and its frame, so that every address shows without scrolling.
+    const int frame = 2 * fxgCnsts->frameWidth();
+    fxgCnsts->setFixedSize(13 * px(450) + frame, 10 * px(240) + frame);
     for (int c = 0; c < 13; ++c) {
         for (int r = 0; r < 10; ++r) {
             const int a = r + 10 * c;
