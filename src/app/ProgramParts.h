@@ -7,6 +7,7 @@
 
 class AiuAttachment;
 class BackupMenus;
+class ConsistMenus;
 class CvEditorAttachment;
 class DiagnosticsMenu;
 class ItemListAttachment;
@@ -38,6 +39,7 @@ public:
     MacroMenus &macros() { return *m_macros; }
     MimicAttachment &mimic() { return *m_mimic; }
     StationSetupMenus &stationSetup() { return *m_stationSetup; }
+    ConsistMenus &consists() { return *m_consists; }
 
 private:
     std::unique_ptr<LinkAttach> m_link;
@@ -51,4 +53,5 @@ private:
     std::unique_ptr<MacroMenus> m_macros;
     std::unique_ptr<MimicAttachment> m_mimic;
     std::unique_ptr<StationSetupMenus> m_stationSetup;
+    std::unique_ptr<ConsistMenus> m_consists;
 };

@@ -39,7 +39,8 @@ ConsistCommands::Slot ConsistCommands::slot(const clsItem &item, int k)
     return s;
 }
 
-ConsistCommands::Transfer ConsistCommands::activate(const clsItem &consist, bool stationHolds, Connection connection)
+ConsistCommands::Transfer ConsistCommands::activate(const clsItem &consist, bool stationHolds, Connection connection,
+                                                    int serialRepeats)
 {
     Transfer t;
     const int cc = consist.MainCV(18) & 0x7F;
@@ -65,8 +66,9 @@ ConsistCommands::Transfer ConsistCommands::activate(const clsItem &consist, bool
         const QByteArray cmd = connection == Connection::Serial
                                    ? serialMember(s.hi, s.lo, quint8(opReversed[k] + (s.reversed ? 0 : 1)), cc)
                                    : usbMember(s.hi, s.lo, quint8(cc | (s.reversed ? 0x80 : 0)));
-        t.commands.push_back(cmd);
-        t.commands.push_back(cmd);
+        const int repeats = connection == Connection::Serial ? serialRepeats : 2;
+        for (int r = 0; r < repeats; ++r)
+            t.commands.push_back(cmd);
     }
     if (connection == Connection::UsbWithMemory && cc >= 112) {
         t.commands.push_back(memoryAddress(cc));
@@ -92,4 +94,22 @@ std::vector<QByteArray> ConsistCommands::releaseMember(const clsItem &loco)
     const quint8 hi = longAddr ? loco.MainCV(16) : 0;
     const quint8 lo = longAddr ? loco.MainCV(17) : loco.MainCV(0);
     return {release(hi, lo), release(hi, lo)};
+}
+
+std::vector<QByteArray> ConsistCommands::releaseConsist(const std::array<Slot, 6> &members, int consist, bool clearRecord)
+{
+    std::vector<QByteArray> out;
+    for (int k : {0, 5, 1, 2, 3, 4}) {
+        const Slot &s = members[size_t(k)];
+        if (!s.occupied())
+            continue;
+        out.push_back(release(s.hi, s.lo));
+        out.push_back(release(s.hi, s.lo));
+    }
+    if (clearRecord) {
+        out.push_back(memoryAddress(consist));
+        for (int b = 0; b < 8; ++b)
+            out.push_back(memoryByte(0));
+    }
+    return out;
 }

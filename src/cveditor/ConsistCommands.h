@@ -39,7 +39,12 @@ public:
         std::array<quint8, 8> mids{};
     };
     // `stationHolds`: the station already holds a consist at the item's address (status "B" or "C").
-    static Transfer activate(const clsItem &consist, bool stationHolds, Connection connection);
+    // `serialRepeats`: how often each member command goes out on the serial PowerPro (the editor's commit sends
+    // it twice, the consist manager once).
+    static Transfer activate(const clsItem &consist, bool stationHolds, Connection connection, int serialRepeats = 2);
+    // Every member of a consist released on the main line (CV19 written 0, twice each: lead, rear, mids 1-4), and,
+    // with `clearRecord`, the consist's eight-byte record in a small system's memory emptied.
+    static std::vector<QByteArray> releaseConsist(const std::array<Slot, 6> &members, int consist, bool clearRecord);
     // The release of a removed member (its CV19 written to 0 on the main line), twice.
     static std::vector<QByteArray> releaseMember(const clsItem &loco);
 };

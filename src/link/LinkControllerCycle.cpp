@@ -142,7 +142,7 @@ bool LinkController::earlyBranches()
         log(QStringLiteral("LinkOutput EndLoadCombo"));
         return true;
     }
-    if (m_ms.startup().bStartLoadsDue && m_ms.link().bLoadNCECnst) {
+    if (m_ms.link().bLoadNCECnst) {
         if (!m_ms.link().bLoadedCnst) {
             if (m_ms.link().bUSBMemAccess) {
                 m_ms.linkOwned().bLoadedCnst = true;
@@ -228,7 +228,8 @@ void LinkController::setEnabled(std::initializer_list<const char *> names, bool 
 void LinkController::connectedMenuState()
 {
     // While the main menus are off (a decoder being programmed) nothing is switched back on here.
-    if (!m_menus || !m_ms.bMenusEnabled)
+    // A blocking dialog (iOpenEditors 1000 lower) holds its menus until it closes.
+    if (!m_menus || !m_ms.bMenusEnabled || m_ms.iOpenEditors < 0)
         return;
     if (!(m_menus->buttonEnabled(QStringLiteral("Refresh")) && m_ms.link().bConnected)) {
         // A scan or a window with exclusive access holds the station.

@@ -22,6 +22,30 @@ void markItemListConsist(MorvaneState &state, int consist)
     s = s == u'N' ? QChar(u'A') : s == u'C' ? QChar(u'B') : s;
 }
 
+void clearStationMarks(MorvaneState &state)
+{
+    ConsistTables &t = state.consistsOwned();
+    for (QChar &c : t.sCnstStatus) {
+        if (c == u'C')
+            c = u'N';
+        else if (c == u'B')
+            c = u'A';
+    }
+    for (auto &row : t.CnstLead)
+        row.fill(0);
+    for (auto &row : t.CnstRear)
+        row.fill(0);
+    for (auto &row : t.CnstMids)
+        row.fill(0);
+}
+
+void setStationStatus(MorvaneState &state, int consist, QChar status)
+{
+    if (consist <= 0 || consist >= state.consists().sCnstStatus.size())
+        return;
+    state.consistsOwned().sCnstStatus[consist] = status;
+}
+
 void storeSent(MorvaneState &state, int consist, const SentConsist &sent)
 {
     if (consist < 0 || consist > 127)

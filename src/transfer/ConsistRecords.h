@@ -3,6 +3,8 @@
 // and a consist the CV editor has just sent to the command station enters the tables as sent.
 #pragma once
 
+#include <QChar>
+
 #include <array>
 #include <cstdint>
 
@@ -24,6 +26,12 @@ struct SentConsist {
     std::array<std::uint8_t, 2> rear{};
     std::array<std::uint8_t, 8> mids{};
 };
+
+// The consist manager asks for a fresh read: every "C" becomes "N" and every "B" "A", and the tables are emptied.
+void clearStationMarks(MorvaneState &state);
+
+// The manager changed what the command station holds of consist `consist` (1-127): its letter becomes `status`.
+void setStationStatus(MorvaneState &state, int consist, QChar status);
 
 // The command station now holds consist `consist` (0-127) as `sent`; other numbers store nothing.
 void storeSent(MorvaneState &state, int consist, const SentConsist &sent);

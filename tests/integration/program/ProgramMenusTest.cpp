@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -256,6 +257,11 @@ struct Program {
                 failed << name;
             else
                 proven << name;
+            // The consist manager holds the main menus until it closes: close it as the user would.
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->objectName() == QLatin1String("frmNCECnstSetup"))
+                    if (auto *close = w->findChild<QPushButton *>(QStringLiteral("cmdNCECnstQuit")))
+                        close->click();
         };
         for (QAction *a : entries) {
             const QString name = a->objectName();
