@@ -426,7 +426,8 @@ void frmConfigVars::DisplayAccsyCfig()
     }
     if (v.sel >= 0 && v.sel < 8)
         w.optAccAdPrg[size_t(v.sel)]->setChecked(true);
-    w.cmdProgAccsy->setEnabled(v.progAccsyEnabled);
+    // Without the link's programming track (not bound yet) there is nothing to program with.
+    w.cmdProgAccsy->setEnabled(v.progAccsyEnabled && m_host.progTrack());
     m_txtPrimAddr->setText(v.primAddr);
     setBox(w.chkSeqAddrs, v.seqAddrs);
     w.fraNCEOptions->setEnabled(v.optionsEnabled);
