@@ -60,3 +60,19 @@ void LinkProgTrackLink::giveBackLink()
     if (m_enableMainMenus)
         m_enableMainMenus(true);
 }
+
+void LinkProgTrackLink::pausePolls(std::function<void()> ready)
+{
+    if (m_pause || m_pausing) {
+        ready();
+        return;
+    }
+    m_pausing = true;
+    m_link.requestHold([this, ready = std::move(ready)](PollGate::Hold hold) {
+        m_pausing = false;
+        m_pause = std::move(hold);
+        ready();
+    });
+}
+
+void LinkProgTrackLink::resumePolls() { m_link.giveBack(m_pause); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cveditor/ProgTrackLink.h"
+#include "link/PollGate.h"
 
 #include <functional>
 
@@ -20,10 +21,14 @@ public:
     void setProgVrfyMode(bool on) override;
     void takeLink(std::function<void(bool granted)> done) override;
     void giveBackLink() override;
+    void pausePolls(std::function<void()> ready) override;
+    void resumePolls() override;
 
 private:
     LinkController &m_link;
     const MorvaneState &m_state;
     std::function<void(bool)> m_enableMainMenus;
     bool m_held = false;
+    PollGate::Hold m_pause;
+    bool m_pausing = false;
 };

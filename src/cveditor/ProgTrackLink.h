@@ -38,4 +38,8 @@ public:
     virtual void takeLink(std::function<void(bool granted)> done) = 0;
     // Gives back everything takeLink took.
     virtual void giveBackLink() = 0;
+    // Pauses the server's cab and AIU polls (once the link is between polls; `ready` follows either way) until
+    // resumePolls(), for a dialog that prepares a run while the user readies the decoder.
+    virtual void pausePolls(std::function<void()> ready) { ready(); }
+    virtual void resumePolls() {}
 };

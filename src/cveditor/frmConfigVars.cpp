@@ -1,6 +1,7 @@
 // The CV editor window: its layout, the clipboard buttons, Update Item and closing.
 
 #include "cveditor/frmConfigVars.h"
+#include "cveditor/frmConfigVarsAccessory.h"
 #include "cveditor/frmProgramCVs.h"
 
 #include "cveditor/CvCatalogue.h"
@@ -41,7 +42,7 @@ using namespace cvui;
 
 frmConfigVars::frmConfigVars(CvEditorHost &host, const CvCatalogue &catalogue, CvEditSession session, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint),
-      m_host(host), m_cat(catalogue), m_s(std::move(session))
+      m_host(host), m_cat(catalogue), m_s(std::move(session)), m_acsy(std::make_unique<AccessoryWidgets>())
 {
     setObjectName(QStringLiteral("frmConfigVars"));
     setWindowTitle(QStringLiteral("Item Configuration Variables"));
@@ -79,6 +80,10 @@ frmConfigVars::frmConfigVars(CvEditorHost &host, const CvCatalogue &catalogue, C
     // The consist's locomotive assignment stands in for pages 1 to 5: one page, moved to the stack shown.
     m_consistPage = buildConsistPage();
     m_consistStack[0]->addWidget(m_consistPage);
+    m_acsy->paramPage = buildAccessoryParamPage();
+    m_consistStack[0]->addWidget(m_acsy->paramPage);
+    m_acsy->addrPage = buildAccessoryAddrPage();
+    m_consistStack[1]->addWidget(m_acsy->addrPage);
     left->addWidget(m_tabs);
 
     m_grid = new QTableWidget(11, 14, this);

@@ -18,6 +18,7 @@
 #include <functional>
 #include <vector>
 
+struct AccessoryWidgets;
 class CvCatalogue;
 class CvEditorHost;
 class QButtonGroup;
@@ -77,6 +78,8 @@ public:
     std::function<bool(int grid, int k)> cellFailed;
     class frmProgramCVs *programDialog() const { return m_progDialog; }
     void cmdProgram_Click();
+    // "Program Accs'y" of an accessory's address page.
+    void cmdProgAccsy_Click();
 
 signals:
     void committed(int newIndex);
@@ -144,6 +147,18 @@ private:
     void setVerifyEditorEnabled(bool on);
     bool startVerifyRun(bool fresh);
     Msg::Answer entryError(const QString &text, const QString &title);
+
+    // Accessory pages.
+    QWidget *buildAccessoryParamPage();
+    QWidget *buildAccessoryAddrPage();
+    void accessoryNumberField(QLineEdit *field, int digits, int limit, const QString &typingError,
+                              const QString &validateError, const QString &reset,
+                              const std::function<void(int)> &store);
+    void paintAccessoryPages();
+    void DisplayAccsyCfig();
+    void showAccessoryPage(int tab);
+    void numOutputsChosen(int index);
+    void outputAddressEntered(int n);
 
     CvEditorHost &m_host;
     const CvCatalogue &m_cat;
@@ -226,4 +241,5 @@ private:
     std::unique_ptr<VerifyRun> m_verifyRun;
     frmVerifyPanel *m_verifyPanel = nullptr;
     bool m_programWasEnabled = false;
+    std::unique_ptr<AccessoryWidgets> m_acsy;
 };

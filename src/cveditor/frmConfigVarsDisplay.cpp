@@ -129,6 +129,8 @@ void frmConfigVars::DisplayItemCfig()
         // A consist has its identity and its locomotive assignment (on tab 1) only.
         m_tabs->setTabVisible(t, !cnst || t == 1);
     }
+    if (acc)
+        paintAccessoryPages();
     if (cnst)
         fillConsistList();
     m_cmdVerify->setEnabled(verifyAvailable() && !(m_verifyPanel && m_verifyPanel->isOpen()));
@@ -194,6 +196,7 @@ void frmConfigVars::pageRouter(int tab)
             stack->setCurrentWidget(m_consistPage);
         } else {
             stack->setCurrentIndex(0);
+            showAccessoryPage(tab);
         }
     }
     findChild<QWidget *>(QStringLiteral("descriptionTabs"))->setVisible(pages);

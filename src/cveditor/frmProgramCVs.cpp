@@ -1,5 +1,6 @@
 #include "cveditor/frmProgramCVs.h"
 
+#include "cveditor/AccessoryScope.h"
 #include "cveditor/CvCatalogue.h"
 #include "cveditor/CvEditorHost.h"
 #include "cveditor/CvGrids.h"
@@ -12,6 +13,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -59,6 +61,10 @@ frmProgramCVs::frmProgramCVs(frmConfigVars &editor, CvEditorHost &host, ProgTrac
                                  {"Current View", "All CV Blocks"}, "optPrRange", this);
     m_fraPrCVScope = optionFrame(QStringLiteral("CV Scope"), "fraPrCVScope", m_optProgCV,
                                  {"All CVs", "Selected", "Changed"}, "optProgCV", this);
+    m_fraPrAcScope = optionFrame(QStringLiteral("Access'y Scope"), "fraPrAcScope", m_optPrAccsy,
+                                 {"Output Address", "NCE Addn'l CVs"}, "optPrAccsy", this);
+    m_fraPrAcScope->hide();
+    frames->addWidget(m_fraPrAcScope);
     frames->addWidget(m_fraProgMode);
     frames->addWidget(m_fraProgRange);
     frames->addWidget(m_fraPrCVScope);
@@ -95,6 +101,7 @@ frmProgramCVs::frmProgramCVs(frmConfigVars &editor, CvEditorHost &host, ProgTrac
 
     connect(m_chkProgMain, &QCheckBox::toggled, this, &frmProgramCVs::mainClicked);
     connect(m_optPrMode, &QButtonGroup::idClicked, this, &frmProgramCVs::modeClicked);
+    connect(m_optPrAccsy, &QButtonGroup::idClicked, this, &frmProgramCVs::accessoryScopeClicked);
     connect(m_cmdProgConf, &QPushButton::clicked, this, &frmProgramCVs::cmdProgConf_Click);
     connect(m_cmdProgQuit, &QPushButton::clicked, this, &frmProgramCVs::cmdProgQuit_Click);
 
@@ -175,6 +182,12 @@ bool frmProgramCVs::openDialog()
     if (Settings *s = m_host.settings())
         o = ProgramOptions::load(*s);
     m_run->options = o;
+    // What an accessory's opening locked is free again.
+    m_fraPrAcScope->hide();
+    m_fraProgRange->show();
+    for (QButtonGroup *g : {m_optPrMode, m_optPrRange, m_optProgCV})
+        for (QAbstractButton *b : g->buttons())
+            b->setEnabled(true);
     applyOptions(o);
     m_run->resetDialog();
     m_selector.forgetPage();
@@ -265,6 +278,97 @@ void frmProgramCVs::reject()
     cmdProgQuit_Click();
 }
 
+void frmProgramCVs::openForAccessory()
+{
+    m_run->progAccsy = true;
+    QPointer<frmProgramCVs> self(this);
+    m_track.link().pausePolls([self] {
+        if (self)
+            self->presetAccessory();
+    });
+}
+
+void frmProgramCVs::presetAccessory()
+{
+    CvEditSession &s = m_editor.editSession();
+    const bool light = s.EditItem.isLightIt();
+    m_run->lightItProg = light;
+    // The decoder-address cells are selected for the run (a changed cell stays marked changed).
+    const std::pair<int, int> cells[2] = {light ? std::pair{1, 15} : std::pair{0, 1},
+                                          light ? std::pair{1, 16} : std::pair{0, 9}};
+    for (const auto &[grid, k] : cells)
+        s.grids.select(grid, k);
+    m_optPrAccsy->button(0)->setChecked(true);
+    accessoryScopeClicked(0);
+    m_host.message(light ? QStringLiteral(" If the Address of the Light-It is to be changed   \r\n"
+                                          " then press the Program button on the Light-It        \r\n"
+                                          " before pressing Confirm to start the operation       \r\n\r\n"
+                                          " Otherwise, select 'Lighting CVs' as the CV Range,    \r\n"
+                                          " select those CVs to program (or leave all as         \r\n"
+                                          " pre-selected), then press the Program button on      \r\n"
+                                          " the Light-It before clicking Confirm                 \r\n\r\n"
+                                          " The Light-It Program button must be pressed before   \r\n"
+                                          " clicking Next CV to program each additional CV       ")
+                         : QStringLiteral(" Ensure that this Accessory has been configured  \r\n"
+                                          " for programming in accordance with the relevant   \r\n"
+                                          " Manufacturer's instructions before proceeding  "),
+                   Msg::Exclamation,
+                   light ? QStringLiteral("Check Light-It in Program Mode")
+                         : QStringLiteral("Check Accessory in Program Mode"));
+
+    m_run->options.main = true;
+    m_run->options.range = 0;
+    m_run->options.scope = 1;
+    m_optPrAccsy->button(1)->setText(light ? QStringLiteral("Lighting CVs") : QStringLiteral("NCE Addn'l CVs"));
+    m_optPrAccsy->button(1)->setEnabled(true);
+    m_fraPrAcScope->show();
+    m_fraPrAcScope->setEnabled(true);
+    m_optPrRange->button(0)->setChecked(true);
+    m_optProgCV->button(1)->setChecked(true);
+    {
+        const QSignalBlocker block(m_chkProgMain);
+        m_chkProgMain->setChecked(true);
+    }
+    m_optPrMode->setExclusive(false);
+    for (QAbstractButton *b : m_optPrMode->buttons())
+        b->setChecked(false);
+    m_optPrMode->setExclusive(true);
+    m_run->resetDialog();
+    m_selector.forgetPage();
+    m_imgProg->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(24, 24));
+    m_lblProgCV->clear();
+    m_lblProgResult->hide();
+    m_lblProgResult->setText(QStringLiteral("Cancelled Program of Selected CVs"));
+    m_cmdProgConf->setText(QStringLiteral("Confirm"));
+    m_cmdProgQuit->setText(QStringLiteral("Cancel"));
+    m_cmdProgConf->setEnabled(true);
+    m_cmdProgQuit->setEnabled(true);
+    setRunning(false);
+    // The options are fixed for the accessory: main track, selected CVs of the view, no mode.
+    m_chkProgMain->setEnabled(false);
+    m_fraProgMode->setEnabled(false);
+    m_fraProgRange->setEnabled(false);
+    m_fraProgRange->hide();
+    m_fraPrCVScope->setEnabled(false);
+    for (QButtonGroup *g : {m_optPrMode, m_optPrRange, m_optProgCV})
+        for (QAbstractButton *b : g->buttons())
+            b->setEnabled(false);
+    m_editor.showRunGrid(m_editor.CurrGrid());
+    show();
+    raise();
+    m_cmdProgQuit->setFocus();
+}
+
+void frmProgramCVs::accessoryScopeClicked(int scope)
+{
+    CvEditSession &s = m_editor.editSession();
+    m_run->options.accScope = scope;
+    accessoryscope::apply(s.grids, s.EditItem, scope, [this](const QString &text) {
+        return m_host.message(text, Msg::YesNo | Msg::Question, QStringLiteral("Select Program Scope")) == Msg::Yes;
+    });
+    m_editor.showRunGrid(m_editor.CurrGrid());
+}
+
 void frmProgramCVs::closeDialog()
 {
     CvEditSession &s = m_editor.editSession();
@@ -281,10 +385,21 @@ void frmProgramCVs::closeDialog()
     }
     m_run->resetDialog();
     m_selector.forgetPage();
-    if (Settings *st = m_host.settings())
+    // The accessory's fixed options are not the user's choice: they are not kept.
+    if (Settings *st = m_host.settings(); st && !m_run->progAccsy)
         readOptions().save(*st);
     m_track.setProgActive(false);
     hide();
+    if (m_run->progAccsy) {
+        m_track.link().resumePolls();
+        if (!m_run->lightItProg)
+            m_host.message(QStringLiteral(" Ensure that this Accessory is returned to operational    \r\n"
+                                          " mode, following programming, in accordance with the      \r\n"
+                                          " relevant Manufacturer's instructions before proceeding   "),
+                           Msg::Exclamation, QStringLiteral("Check Accessory in Operational Mode"));
+        m_run->progAccsy = false;
+        m_run->lightItProg = false;
+    }
     m_editor.repaintAfterRun();
 }
 

@@ -29,6 +29,9 @@ public:
 
     // "Program CVs": refuses while operate panels are open, loads the options and shows the dialog.
     bool openDialog();
+    // "Program Accs'y": pauses the polls, marks the decoder-address CVs and opens the dialog preset for the
+    // accessory decoder on the main track (scope Selected, current view, Output Address).
+    void openForAccessory();
     void cmdProgConf_Click();
     void cmdProgQuit_Click();
 
@@ -47,6 +50,8 @@ private:
     void setRunning(bool running);
     void runEnded(ProgramRun::Outcome o);
     void closeDialog();
+    void presetAccessory();
+    void accessoryScopeClicked(int scope);
     bool mainOnlySystem() const;
 
     frmConfigVars &m_editor;
@@ -59,6 +64,8 @@ private:
     QGroupBox *m_fraProgMode = nullptr;
     QGroupBox *m_fraProgRange = nullptr;
     QGroupBox *m_fraPrCVScope = nullptr;
+    QGroupBox *m_fraPrAcScope = nullptr;
+    QButtonGroup *m_optPrAccsy = nullptr;
     QButtonGroup *m_optPrMode = nullptr;
     QButtonGroup *m_optPrRange = nullptr;
     QButtonGroup *m_optProgCV = nullptr;

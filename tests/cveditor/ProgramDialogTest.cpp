@@ -4,6 +4,7 @@
 #include "cveditor/CvCatalogue.h"
 #include "cveditor/CvClipboard.h"
 #include "cveditor/CvEditorHost.h"
+#include "cveditor/CvGrids.h"
 #include "cveditor/ProgTrack.h"
 #include "cveditor/frmConfigVars.h"
 #include "cveditor/frmProgramCVs.h"
@@ -14,7 +15,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -30,6 +35,13 @@ struct IdleLink : ProgTrackLink {
     void setProgVrfyMode(bool) override {}
     void takeLink(std::function<void(bool)> done) override { done(false); }
     void giveBackLink() override {}
+    void pausePolls(std::function<void()> ready) override
+    {
+        ++pauses;
+        ready();
+    }
+    void resumePolls() override { ++resumes; }
+    int pauses = 0, resumes = 0;
 };
 
 class DialogHost : public CvEditorHost
@@ -102,6 +114,30 @@ struct ProgramDialog : ::testing::Test {
                                                  *CvEditSession::load(items, QStringLiteral("L1")));
         child<QPushButton>(editor.get(), QStringLiteral("cmdProgram"))->click();
         return editor->programDialog();
+    }
+    // An accessory decoder programmed on main with two outputs; `profile` "_" NCE, "L" Light-It.
+    frmConfigVars *openAccessory(QChar profile, bool programmedOnMain = true)
+    {
+        clsItem it = clsItem::blankTemplate();
+        it.setItemType(clsItem::TypeAccessory);
+        it.setItemFlags(QStringLiteral("__P__%1____").arg(profile));
+        it.setMainCV(0, 5);
+        it.setMainCV(8, 0);
+        if (programmedOnMain) {
+            it.setHiddenCV(112, 1);
+            it.setHiddenCV(113, profile == u'L' ? 1 : 2);
+            it.setHiddenCV(116, 1);
+            it.setHiddenCV(119, profile == u'L' ? 1 : 0);
+            it.setHiddenCV(0, 17);
+            it.setHiddenCV(1, 18);
+        }
+        it.setMainCV(142, 3);
+        items = {it};
+        host = std::make_unique<DialogHost>(items, track, settings);
+        editor = std::make_unique<frmConfigVars>(*host, CvCatalogue::shared(),
+                                                 *CvEditSession::load(items, QStringLiteral("L1")));
+        editor->show();
+        return editor.get();
     }
     QRadioButton *opt(frmProgramCVs *d, const char *name, int i)
     {
@@ -191,6 +227,135 @@ TEST_F(ProgramDialog, MainLineOnlySystemsAndOpenPanels)
     EXPECT_FALSE(d->openDialog());
     EXPECT_EQ(host->messages.titles().last(), QStringLiteral("Operate Controllers Active"));
     EXPECT_TRUE(d->isHidden());
+}
+
+TEST_F(ProgramDialog, ProgramAccessoryOpensTheDialogPresetForTheDecoderOnTheMainTrack)
+{
+    settings.SaveSetting(QStringLiteral("Program"), QStringLiteral("Range"), 1);
+    settings.SaveSetting(QStringLiteral("Program"), QStringLiteral("Scope"), 0);
+    settings.SaveSetting(QStringLiteral("Program"), QStringLiteral("Mode"), 1);
+    frmConfigVars *e = openAccessory(u'_');
+    CvEditSession &s = e->editSession();
+    ASSERT_TRUE(s.setCV(0, 1, 9, false)); // CV1 changed, CV9 as loaded
+    auto *button = child<QPushButton>(e, QStringLiteral("cmdProgAccsy"));
+    ASSERT_TRUE(button->isEnabled());
+    host->messages.answer(Msg::OK);
+    button->click();
+    frmProgramCVs *d = e->programDialog();
+    ASSERT_TRUE(d && d->isVisible());
+    EXPECT_EQ(link.pauses, 1);
+    EXPECT_EQ(host->messages.titles(), QStringList{QStringLiteral("Check Accessory in Program Mode")});
+    EXPECT_EQ(s.grids.colour(0, 1), quint32(CvGrids::ChangedSelected));
+    EXPECT_EQ(s.grids.colour(0, 9), quint32(CvGrids::Selected));
+
+    auto *main = child<QCheckBox>(d, QStringLiteral("chkProgMain"));
+    EXPECT_TRUE(main->isChecked());
+    EXPECT_FALSE(main->isEnabled());
+    EXPECT_TRUE(child<QGroupBox>(d, QStringLiteral("fraPrAcScope"))->isVisible());
+    EXPECT_TRUE(opt(d, "optPrAccsy", 0)->isChecked());
+    EXPECT_TRUE(opt(d, "optPrAccsy", 1)->isEnabled());
+    EXPECT_EQ(opt(d, "optPrAccsy", 1)->text(), QStringLiteral("NCE Addn'l CVs"));
+    EXPECT_FALSE(child<QGroupBox>(d, QStringLiteral("fraProgRange"))->isVisible());
+    EXPECT_TRUE(opt(d, "optPrRange", 0)->isChecked());
+    EXPECT_TRUE(opt(d, "optProgCV", 1)->isChecked());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(opt(d, "optProgCV", i)->isEnabled()) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(opt(d, "optPrMode", i)->isChecked() || opt(d, "optPrMode", i)->isEnabled()) << i;
+    EXPECT_TRUE(child<QPushButton>(d, QStringLiteral("cmdProgConf"))->isEnabled());
+
+    // Cancel: the polls come back and the user is reminded to return the decoder to its operational mode.
+    host->messages.answer(Msg::OK);
+    child<QPushButton>(d, QStringLiteral("cmdProgQuit"))->click();
+    EXPECT_TRUE(d->isHidden());
+    EXPECT_EQ(link.resumes, 1);
+    EXPECT_EQ(host->messages.titles().last(), QStringLiteral("Check Accessory in Operational Mode"));
+    EXPECT_EQ(settings.GetInt(QStringLiteral("Program"), QStringLiteral("Scope"), -1), 0)
+        << "the accessory's fixed options are not the user's";
+
+    // Program CVs afterwards opens on the user's own options again.
+    child<QPushButton>(e, QStringLiteral("cmdProgram"))->click();
+    EXPECT_FALSE(child<QGroupBox>(d, QStringLiteral("fraPrAcScope"))->isVisible());
+    EXPECT_TRUE(child<QGroupBox>(d, QStringLiteral("fraProgRange"))->isVisible());
+    EXPECT_TRUE(opt(d, "optPrRange", 1)->isChecked());
+    EXPECT_TRUE(opt(d, "optPrMode", 1)->isChecked());
+    EXPECT_TRUE(opt(d, "optPrMode", 1)->isEnabled());
+    child<QPushButton>(d, QStringLiteral("cmdProgQuit"))->click();
+    EXPECT_EQ(link.resumes, 1);
+}
+
+TEST_F(ProgramDialog, ProgramAsMarksTheLightItModuleAddress)
+{
+    frmConfigVars *e = openAccessory(u'L');
+    auto *button = child<QPushButton>(e, QStringLiteral("cmdProgAccsy"));
+    EXPECT_EQ(button->text(), QStringLiteral("Program As"));
+    host->messages.answer(Msg::OK);
+    button->click();
+    frmProgramCVs *d = e->programDialog();
+    ASSERT_TRUE(d && d->isVisible());
+    const CvEditSession &s = e->session();
+    EXPECT_EQ(s.grids.colour(1, 15), quint32(CvGrids::Selected)) << "CV143";
+    EXPECT_EQ(s.grids.colour(1, 16), quint32(CvGrids::Selected)) << "CV144";
+    EXPECT_EQ(s.grids.colour(0, 1), quint32(CvGrids::Normal));
+    EXPECT_EQ(host->messages.titles(), QStringList{QStringLiteral("Check Light-It in Program Mode")});
+    EXPECT_EQ(opt(d, "optPrAccsy", 1)->text(), QStringLiteral("Lighting CVs"));
+    child<QPushButton>(d, QStringLiteral("cmdProgQuit"))->click();
+    EXPECT_EQ(host->messages.titles().size(), 1) << "no operational-mode reminder for a Light-It";
+    EXPECT_EQ(link.resumes, 1);
+}
+
+TEST_F(ProgramDialog, TheAccessoryPagesEditTheWorkingCopy)
+{
+    frmConfigVars *e = openAccessory(u'_', false);
+    const CvEditSession &s = e->session();
+    auto *tabs = child<QTabWidget>(e, QStringLiteral("sstCfigVars"));
+    EXPECT_TRUE(tabs->isTabEnabled(1));
+    EXPECT_FALSE(tabs->isTabVisible(2));
+    EXPECT_FALSE(child<QCheckBox>(e, QStringLiteral("chkAccNCE"))->isEnabled());
+
+    child<QCheckBox>(e, QStringLiteral("chkAccProg"))->click();
+    EXPECT_TRUE(tabs->isTabVisible(2));
+    EXPECT_EQ(tabs->tabText(2), QStringLiteral("Addrs"));
+    EXPECT_TRUE(s.EditItem.MainCV(28) & 0x40);
+    auto *nceBox = child<QCheckBox>(e, QStringLiteral("chkAccNCE"));
+    ASSERT_TRUE(nceBox->isEnabled());
+    nceBox->click();
+    EXPECT_EQ(s.EditItem.HiddenCV(116), 1);
+    EXPECT_TRUE(nceBox->isChecked());
+
+    auto *outputs = child<QComboBox>(e, QStringLiteral("cboNumOutputs"));
+    outputs->setCurrentIndex(1);
+    emit outputs->activated(1);
+    EXPECT_EQ(s.EditItem.HiddenCV(113), 2);
+    EXPECT_EQ(child<QLineEdit>(e, QStringLiteral("txtAccOPAdd0"))->text(), QStringLiteral("0017"));
+    EXPECT_EQ(child<QLineEdit>(e, QStringLiteral("txtAccOPAdd1"))->text(), QStringLiteral("0018"));
+    EXPECT_EQ(child<QLineEdit>(e, QStringLiteral("txtAccOPAdd2"))->text(), QStringLiteral("===="));
+    EXPECT_TRUE(child<QPushButton>(e, QStringLiteral("cmdProgAccsy"))->isEnabled());
+
+    auto *second = child<QLineEdit>(e, QStringLiteral("txtAccOPAdd1"));
+    second->selectAll();
+    QTest::keyClicks(second, QStringLiteral("0300"));
+    QTest::keyClick(second, Qt::Key_Return);
+    EXPECT_EQ(s.EditItem.HiddenCV(1), 300 & 255);
+    EXPECT_EQ(s.EditItem.HiddenCV(9), 1);
+    EXPECT_EQ(second->text(), QStringLiteral("0300"));
+
+    // A fifth digit keeps the last four; 2045 is refused while typing and the box starts again at 0001.
+    host->messages.answer(Msg::OK);
+    second->selectAll();
+    QTest::keyClicks(second, QStringLiteral("2045"));
+    EXPECT_EQ(host->messages.titles().last(), QStringLiteral("Entry Value Error"));
+    EXPECT_EQ(second->text(), QStringLiteral("0001"));
+    EXPECT_EQ(s.EditItem.HiddenCV(1), 300 & 255) << "stored only when the box is validated";
+
+    auto *exercise = child<QCheckBox>(e, QStringLiteral("chkNCEOpts3"));
+    ASSERT_TRUE(exercise->isEnabled());
+    exercise->click();
+    EXPECT_EQ(s.EditItem.HiddenCV(32), 1);
+    EXPECT_EQ(s.EditItem.MainCV(34), 1);
+    EXPECT_TRUE(exercise->isChecked());
+    EXPECT_TRUE(s.EditItem.isEdited());
+    EXPECT_TRUE(child<QPushButton>(e, QStringLiteral("cmdUpdate"))->isEnabled());
 }
 
 int main(int argc, char **argv)

@@ -204,7 +204,7 @@ private slots:
             {"SD40-2 #7029 - Mainline", "003", "7029", "000", true, true},
             {"Freight Consist 10", "===", "====", "010", true, true},
             {"F7A #21 - Lead Unit", "021", "0000", "010     F", true, true},
-            {"Yard Throat Turnouts", "0001", "====", "===", false, true},
+            {"Yard Throat Turnouts", "0001", "====", "===", true, true},
             {"Blank Item #9", "000", "0000", "000", false, false},
         };
         for (const Case &c : cases) {
@@ -215,9 +215,13 @@ private slots:
             QCOMPARE(child<QLineEdit>(e, "txtCnstAddr")->text(), QString::fromLatin1(c.cnst));
             auto *tabs = child<QTabWidget>(e, "sstCfigVars");
             QCOMPARE(tabs->isTabEnabled(1), c.configTab);
-            // A consist shows its identity and its locomotive assignment only; other items keep every tab.
+            // A consist shows its identity and its locomotive assignment only; other items keep every tab, but an
+            // accessory's address page only while it is programmed on main.
+            const bool acc = e->session().isAccessory();
             for (int t = 2; t <= 5; ++t)
-                QCOMPARE(tabs->isTabVisible(t), QString::fromLatin1(c.desc) != QLatin1String("Freight Consist 10"));
+                QCOMPARE(tabs->isTabVisible(t),
+                         acc && t == 2 ? e->session().EditItem.HiddenCV(112) != 0
+                                       : QString::fromLatin1(c.desc) != QLatin1String("Freight Consist 10"));
             QCOMPARE(!child<QRadioButton>(e, "optTypeLoco")->isEnabled() ||
                          child<QRadioButton>(e, "optTypeLoco")->isChecked(),
                      c.typeFixed);

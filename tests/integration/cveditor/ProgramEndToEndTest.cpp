@@ -106,6 +106,39 @@ TEST_P(ProgramEndToEnd, CancelInTheMiddleAndASecondEditorRefused)
     EXPECT_EQ(simCv(3), 9);
 }
 
+TEST_P(ProgramEndToEnd, ProgramAccessoryAddressesTheDecoderOnTheMainLineWithThePollsPaused)
+{
+    // An NCE decoder programmed on main, two outputs at 0017 and 0018, output 1 its programming address.
+    clsItem acc = clsItem::blankTemplate();
+    acc.setItemType(clsItem::TypeAccessory);
+    acc.setDescription(QStringLiteral("Yard points"));
+    acc.setItemFlags(QStringLiteral("__P_______"));
+    acc.setMainCV(0, 5);
+    acc.setMainCV(8, 0);
+    for (auto [slot, value] : {std::pair{112, 1}, {113, 2}, {116, 1}, {0, 17}, {1, 18}})
+        acc.setHiddenCV(slot, quint8(value));
+    items.push_back(acc);
+    frmConfigVars *e = open(QStringLiteral("L3"));
+    ASSERT_TRUE(e);
+    child<QPushButton>(e, QStringLiteral("cmdProgAccsy"))->click();
+    ASSERT_TRUE(waitUntil([&] { return e->programDialog() && e->programDialog()->isVisible(); }, 30000));
+    frmProgramCVs *d = e->programDialog();
+    EXPECT_FALSE(ms.pollGate.pollsMayRun()) << "the polls wait while the user readies the decoder";
+    EXPECT_EQ(host->messages.titles().first(), QStringLiteral("Check Accessory in Program Mode"));
+
+    child<QPushButton>(d, QStringLiteral("cmdProgConf"))->click();
+    ASSERT_TRUE(ends(d));
+    EXPECT_EQ(d->resultText(), QStringLiteral("Programming Completed Successfully"));
+    EXPECT_TRUE(received(QStringLiteral("AD 00 11 03 00"))) << "the accessory command to output address 0017";
+    EXPECT_EQ(e->session().grids.colour(0, 1), CvGrids::Done);
+    EXPECT_EQ(e->session().grids.colour(0, 9), CvGrids::Done);
+
+    child<QPushButton>(d, QStringLiteral("cmdProgQuit"))->click();
+    EXPECT_TRUE(d->isHidden());
+    EXPECT_EQ(host->messages.titles().last(), QStringLiteral("Check Accessory in Operational Mode"));
+    expectGivenBack();
+}
+
 INSTANTIATE_TEST_SUITE_P(Systems, ProgramEndToEnd, ::testing::Values("powercab", "powerpro"));
 
 int main(int argc, char **argv)
