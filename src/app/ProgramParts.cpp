@@ -10,7 +10,9 @@
 #include "link/LinkAttach.h"
 #include "link/LinkSession.h"
 #include "mimic/MimicAttachment.h"
+#include "ncedata/CabStatusAttachment.h"
 #include "ncedata/MacroMenus.h"
+#include "ncedata/frmNCESelCab.h"
 #include "operate/OperateAttachment.h"
 
 ProgramParts::ProgramParts(frmMorvane &window, MorvaneState &state, Settings &settings)
@@ -24,7 +26,8 @@ ProgramParts::ProgramParts(frmMorvane &window, MorvaneState &state, Settings &se
       m_memoryTools(std::make_unique<MemoryTools>(window, state, m_link->session().link(), settings,
                                                   m_link->transferDriver(), m_link->transferView())),
       m_macros(std::make_unique<MacroMenus>(window, state, *m_link, settings)),
-      m_mimic(std::make_unique<MimicAttachment>(window, state, settings))
+      m_mimic(std::make_unique<MimicAttachment>(window, state, settings)),
+      m_cabStatus(std::make_unique<CabStatusAttachment>(window, state, *m_link, settings))
 {
     // The link reaches the item list, the panels, the allocation, the mimic set and the combined restore; each
     // undoes its binding when it goes, so the link never calls into an attachment that is gone.
@@ -36,11 +39,18 @@ ProgramParts::ProgramParts(frmMorvane &window, MorvaneState &state, Settings &se
     m_mimic->bindLink(*m_link);
     m_mimic->bindOperate(*m_operate);
     m_mimic->bindMacros(*m_macros);
+    // The PowerPro hand-held backup asks for its cab range in the cab setup's window.
+    m_backups->setCabRangeAsk([&window]() -> std::pair<QString, QString> {
+        frmNCESelCab dlg(window.messages(), &window);
+        dlg.exec();
+        return {dlg.firstCab(), dlg.lastCab()};
+    });
 }
 
 ProgramParts::~ProgramParts()
 {
     // The attachments fill the window's hooks and the operate panels hold the item list: last made, first gone.
+    m_cabStatus.reset();
     m_mimic.reset();
     m_macros.reset();
     m_memoryTools.reset();

@@ -142,3 +142,21 @@ void MainTransferView::macroRetrieveFailed()
     if (m_macroView)
         m_macroView->macroRetrieveFailed();
 }
+
+void MainTransferView::cabStatusRefreshed(int cab)
+{
+    if (m_cabStatusView)
+        m_cabStatusView->cabStatusRefreshed(cab);
+}
+
+void MainTransferView::cabWriteFinished(CabWriteEnd end)
+{
+    if (m_cabStatusView && end == CabWriteEnd::HandSetupDealloc)
+        m_cabStatusView->cabWriteFinished(end);
+}
+
+void MainTransferView::cabWriteFailed(bool allocationWindow)
+{
+    if (m_cabStatusView && !allocationWindow)
+        m_cabStatusView->cabWriteFailed(allocationWindow);
+}

@@ -30,6 +30,12 @@ public:
     // The route macro window, which takes the macro reads and writes it started; null while none.
     void setMacroView(TransferView *view) { m_macroView = view; }
 
+    // The hand-held cab status window, which takes the page reads and the page writes it started; null while none.
+    void setCabStatusView(TransferView *view) { m_cabStatusView = view; }
+    void cabStatusRefreshed(int cab) override;
+    void cabWriteFinished(CabWriteEnd end) override;
+    void cabWriteFailed(bool allocationWindow) override;
+
     // The memory window and the memory watch of the Diagnostics menu, while one is open; null: none.
     void setDiagnosticView(TransferView *view) { m_diag = view; }
     void memAddress(const QString &text) override;
@@ -48,4 +54,5 @@ private:
     QString m_scanTip;
     TransferView *m_diag = nullptr;
     TransferView *m_macroView = nullptr;
+    TransferView *m_cabStatusView = nullptr;
 };
