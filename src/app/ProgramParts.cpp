@@ -13,6 +13,8 @@
 #include "ncedata/ConsistMenus.h"
 #include "ncedata/MacroMenus.h"
 #include "ncedata/StationSetupMenus.h"
+#include "ncedata/CabStatusAttachment.h"
+#include "ncedata/frmNCESelCab.h"
 #include "operate/OperateAttachment.h"
 
 ProgramParts::ProgramParts(frmMorvane &window, MorvaneState &state, Settings &settings)
@@ -28,7 +30,8 @@ ProgramParts::ProgramParts(frmMorvane &window, MorvaneState &state, Settings &se
       m_macros(std::make_unique<MacroMenus>(window, state, *m_link, settings)),
       m_mimic(std::make_unique<MimicAttachment>(window, state, settings)),
       m_stationSetup(std::make_unique<StationSetupMenus>(window, state, *m_link)),
-      m_consists(std::make_unique<ConsistMenus>(window, state, *m_link, *m_itemList, settings))
+      m_consists(std::make_unique<ConsistMenus>(window, state, *m_link, *m_itemList, settings)),
+      m_cabStatus(std::make_unique<CabStatusAttachment>(window, state, *m_link, settings))
 {
     // The link reaches the item list, the panels, the allocation, the mimic set and the combined restore; each
     // undoes its binding when it goes, so the link never calls into an attachment that is gone.
@@ -40,6 +43,12 @@ ProgramParts::ProgramParts(frmMorvane &window, MorvaneState &state, Settings &se
     m_mimic->bindLink(*m_link);
     m_mimic->bindOperate(*m_operate);
     m_mimic->bindMacros(*m_macros);
+    // The PowerPro hand-held backup asks for its cab range in the cab setup's window.
+    m_backups->setCabRangeAsk([&window]() -> std::pair<QString, QString> {
+        frmNCESelCab dlg(window.messages(), &window);
+        dlg.exec();
+        return {dlg.firstCab(), dlg.lastCab()};
+    });
 }
 
 ProgramParts::~ProgramParts()
@@ -47,6 +56,7 @@ ProgramParts::~ProgramParts()
     // The attachments fill the window's hooks and the operate panels hold the item list: last made, first gone.
     m_stationSetup.reset();
     m_consists.reset();
+    m_cabStatus.reset();
     m_mimic.reset();
     m_macros.reset();
     m_memoryTools.reset();

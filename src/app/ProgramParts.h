@@ -8,6 +8,7 @@
 class AiuAttachment;
 class BackupMenus;
 class ConsistMenus;
+class CabStatusAttachment;
 class CvEditorAttachment;
 class DiagnosticsMenu;
 class ItemListAttachment;
@@ -40,6 +41,7 @@ public:
     MimicAttachment &mimic() { return *m_mimic; }
     StationSetupMenus &stationSetup() { return *m_stationSetup; }
     ConsistMenus &consists() { return *m_consists; }
+    CabStatusAttachment &cabStatus() { return *m_cabStatus; }
 
 private:
     std::unique_ptr<LinkAttach> m_link;
@@ -54,4 +56,5 @@ private:
     std::unique_ptr<MimicAttachment> m_mimic;
     std::unique_ptr<StationSetupMenus> m_stationSetup;
     std::unique_ptr<ConsistMenus> m_consists;
+    std::unique_ptr<CabStatusAttachment> m_cabStatus;
 };

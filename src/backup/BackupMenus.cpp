@@ -5,7 +5,6 @@
 #include "backup/RestoreFile.h"
 #include "backup/TransferLockout.h"
 #include "backup/frmComboDataSetup.h"
-#include "backup/frmNCESelCab.h"
 #include "backup/frmWaitNCEData.h"
 #include "core/MorvaneState.h"
 #include "core/MainWindowHost.h"
@@ -117,11 +116,8 @@ BackupMenus::BackupMenus(MainWindowHost &window, MorvaneState &state, LinkContro
         if (m_running != Running::None)
             startFailed();
     });
-    m_askCabRange = [this]() -> std::pair<QString, QString> {
-        frmNCESelCab dlg(m_window.messages(), &m_window.widget());
-        dlg.exec();
-        return {dlg.firstCab(), dlg.lastCab()};
-    };
+    // The range window is the cab setup's; until one is given the PowerPro hand-held backup is cancelled.
+    m_askCabRange = []() -> std::pair<QString, QString> { return {QStringLiteral("00"), QStringLiteral("00")}; };
     m_endWatch.setInterval(kEndWatch);
     connect(&m_endWatch, &QTimer::timeout, this, &BackupMenus::watchEnd);
 }

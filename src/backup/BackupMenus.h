@@ -40,7 +40,7 @@ public:
     void setTransferState(TransferState &transfer) { m_transfer = &transfer; }
 
     // The PowerPro hand-held range {first, last} as two-digit cab numbers; {"00", "00"} when cancelled. The
-    // default shows the cab range window; tests answer it.
+    // program gives the cab range window; tests answer it.
     using CabRangeAsk = std::function<std::pair<QString, QString>()>;
     void setCabRangeAsk(CabRangeAsk ask) { m_askCabRange = std::move(ask); }
 

@@ -332,6 +332,10 @@ void LinkAttach::setTransferItems(TransferItems *items) { m_transfers->items.lis
 
 void LinkAttach::setMacroView(TransferView *view) { m_transfers->view.setMacroView(view); }
 
+void LinkAttach::setCabStatusView(TransferView *view) { m_transfers->view.setCabStatusView(view); }
+
+TransferCabs &LinkAttach::transferCabs() { return m_transfers->cabs; }
+
 LinkAttach::~LinkAttach()
 {
     m_window.setServerControl(nullptr);

@@ -35,6 +35,10 @@ public:
     MainTransferView &transferView();
     // The window that takes macro reads and the end of macro writes; null while none.
     void setMacroView(class TransferView *view);
+    // The hand-held cab status window, which takes its page reads and the end of its page writes; null while none.
+    void setCabStatusView(class TransferView *view);
+    // The cab records as the transfers write them: the windows that change a cab's record write it here.
+    class TransferCabs &transferCabs();
 
 private:
     void showLink();

@@ -148,3 +148,21 @@ void MainTransferView::showSetupWindow(const NceSetupData &data)
     if (m_setupView)
         m_setupView->showSetupWindow(data);
 }
+
+void MainTransferView::cabStatusRefreshed(int cab)
+{
+    if (m_cabStatusView)
+        m_cabStatusView->cabStatusRefreshed(cab);
+}
+
+void MainTransferView::cabWriteFinished(CabWriteEnd end)
+{
+    if (m_cabStatusView && end == CabWriteEnd::HandSetupDealloc)
+        m_cabStatusView->cabWriteFinished(end);
+}
+
+void MainTransferView::cabWriteFailed(bool allocationWindow)
+{
+    if (m_cabStatusView && !allocationWindow)
+        m_cabStatusView->cabWriteFailed(allocationWindow);
+}

@@ -33,6 +33,11 @@ public:
     // The command-station setup, which opens its window with what a setup read delivered; null while none.
     void setSetupView(TransferView *view) { m_setupView = view; }
     void showSetupWindow(const NceSetupData &data) override;
+    // The hand-held cab status window, which takes the page reads and the page writes it started; null while none.
+    void setCabStatusView(TransferView *view) { m_cabStatusView = view; }
+    void cabStatusRefreshed(int cab) override;
+    void cabWriteFinished(CabWriteEnd end) override;
+    void cabWriteFailed(bool allocationWindow) override;
 
     // The memory window and the memory watch of the Diagnostics menu, while one is open; null: none.
     void setDiagnosticView(TransferView *view) { m_diag = view; }
@@ -53,4 +58,5 @@ private:
     TransferView *m_diag = nullptr;
     TransferView *m_macroView = nullptr;
     TransferView *m_setupView = nullptr;
+    TransferView *m_cabStatusView = nullptr;
 };

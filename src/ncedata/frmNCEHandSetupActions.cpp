@@ -1,0 +1,312 @@
+// The cab status window's actions: the parameter boxes, Refresh, Transfer Changes, Deallocate All Items and
+// Close, and the ends of the transfers they started.
+#include "ncedata/frmNCEHandSetup.h"
+
+#include "aiu/AiuWrites.h"
+#include "backup/frmWaitNCEData.h"
+#include "core/MainWindowHost.h"
+#include "core/MenuLocks.h"
+#include "core/MorvaneState.h"
+#include "items/CabChoiceWrites.h"
+#include "link/CabItemRows.h"
+#include "link/LinkAttach.h"
+#include "link/LinkController.h"
+#include "link/LinkSession.h"
+#include "platform/MessageService.h"
+#include "platform/Settings.h"
+#include "transfer/TransferCabs.h"
+#include "transfer/TransferState.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+using namespace cabstatus;
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString confirmCab()
+{
+    return QStringLiteral("Please ensure that all locomotives under control   ") + kCrLf +
+           QStringLiteral("are stopped before proceeding with the update  ") + kCrLf +
+           QStringLiteral("of the selected Cab Loco Allocation ") + kCrLf + kCrLf +
+           QStringLiteral("No NCE Cabs should be operated during this period   ") + kCrLf + kCrLf +
+           QStringLiteral("Do you wish to proceed ? ");
+}
+
+QString confirmAiu()
+{
+    return QStringLiteral("This action will remove all current Allocations    ") + kCrLf +
+           QStringLiteral("made to this Auxiliary Input Unit  ") + kCrLf + kCrLf +
+           QStringLiteral("Do you wish to proceed ? ");
+}
+
+} // namespace
+
+// ---- parameter boxes ----------------------------------------------------------------------------------------
+
+void frmNCEHandSetup::refuseParam(int k)
+{
+    m_main.messages().MsgBoxCentre(paramMessage(k), Msg::Exclamation, QStringLiteral("Entry Value Error"));
+    m_params[size_t(k)]->setText(paramText(k, recordParam(k, record(m_iSelCab))));
+    m_params[size_t(k)]->selectAll();
+}
+
+void frmNCEHandSetup::paramKeyRelease(int k)
+{
+    QLineEdit *box = m_params[size_t(k)];
+    const QString kept = keepRightmost(k, box->text());
+    if (kept != box->text())
+        box->setText(kept);
+    box->setCursorPosition(int(kept.size()));
+    if (!paramValue(k, kept))
+        refuseParam(k);
+}
+
+void frmNCEHandSetup::paramValidate(int k)
+{
+    QLineEdit *box = m_params[size_t(k)];
+    if (!box->isEnabled())
+        return;
+    const QString kept = keepRightmost(k, box->text());
+    const auto value = paramValue(k, kept);
+    if (!value) {
+        refuseParam(k);
+        return;
+    }
+    box->setText(paramText(k, *value));
+    if (box->text() != paramText(k, recordParam(k, record(m_iSelCab)))) {
+        setParamColour(k, colour::LightRed);
+        m_bParamsChanged = true;
+    } else {
+        setParamColour(k, colour::White);
+    }
+}
+
+// ---- Refresh Selected Cab -----------------------------------------------------------------------------------
+
+void frmNCEHandSetup::cmdCabRefresh_Click()
+{
+    if (refreshRunning() || m_writeRunning || record(m_iSelCab).CabType == QLatin1String("c"))
+        return;
+    const CabSystem sys = system();
+    m_iSelCab = usableAddress(m_iSelCab, sys);
+    paramsWhite();
+    m_bParamsChanged = false;
+    m_bCabRead[size_t(m_iSelCab)] = true;
+    const PageRange range = refreshRange(m_iSelCab, sys);
+    m_transfer.bCabRefresh = true;
+    m_transfer.bCabAllocate = false;
+    m_transfer.iCabRefresh = m_iSelCab;
+    m_transfer.sNCERawResp.clear();
+    frmWaitNCEData *wait =
+        frmWaitNCEData::load(m_main.widget(), QStringLiteral("NCE Data Transfer - Handheld/AIU Status"));
+    wait->setProgress(0);
+    if (!m_link.nceMemoryRead({nce::MemArea::Cabs, range.start, range.end, ReadPurpose::Backup})) {
+        m_transfer.bCabRefresh = false;
+        frmWaitNCEData::unload(m_main.widget());
+        m_main.messages().MsgBoxCentre(QStringLiteral("NCE Command Station Not Connected"), Msg::Exclamation,
+                                       QStringLiteral("Data Access Error"));
+    }
+}
+
+void frmNCEHandSetup::cabStatusRefreshed(int cab)
+{
+    bDataRefresh = true;
+    ShowCabStatus(cab);
+}
+
+// ---- Transfer Changes ---------------------------------------------------------------------------------------
+
+void frmNCEHandSetup::cmdCabTransfer_Click()
+{
+    if (refreshRunning() || m_transferWait.isActive())
+        return;
+    for (const char *name : {"cmdCabTransfer", "cmdDeallocAll", "cmdCabRefresh", "cmdNCEHandQuit"})
+        button(QLatin1String(name))->setEnabled(false);
+    setCursor(Qt::WaitCursor);
+    m_link.suspendPolls();
+    // The station's polls settle before the writes are queued; the wait runs on the event loop.
+    m_transferWait.start();
+}
+
+void frmNCEHandSetup::finishTransfer()
+{
+    if (m_bParamsChanged) {
+        const NceCabData rec = record(m_iSelCab);
+        std::array<int, kParams> boxes{};
+        std::array<bool, kParams> changed{};
+        for (int k = 0; k < kParams; ++k) {
+            boxes[size_t(k)] = paramValue(k, m_params[size_t(k)]->text()).value_or(recordParam(k, rec));
+            changed[size_t(k)] = m_paramColour[size_t(k)] == colour::LightRed;
+        }
+        const ParamTransfer t = paramTransfer(system(), m_iSelCab, rec, boxes, changed, true);
+        for (const QByteArray &command : t.commands)
+            m_ms.queue.GenCmdPkt(command, 0, 0, 0);
+        m_linkAttach.transferCabs().setCab(m_iSelCab, t.record);
+        for (int k = 0; k < kParams; ++k)
+            if (t.written[size_t(k)])
+                setParamColour(k, colour::LightGreen);
+    }
+    m_bParamsChanged = false;
+    unsetCursor();
+    for (const char *name : {"cmdCabTransfer", "cmdDeallocAll", "cmdCabRefresh", "cmdNCEHandQuit"})
+        button(QLatin1String(name))->setEnabled(true);
+    button(QStringLiteral("cmdCabRefresh"))->setFocus();
+}
+
+// ---- Deallocate All Items -----------------------------------------------------------------------------------
+
+void frmNCEHandSetup::cmdDeallocAll_Click()
+{
+    if (refreshRunning() || m_writeRunning)
+        return;
+    paramsWhite();
+    if (record(m_iSelCab).CabType == QLatin1String("d"))
+        deallocateAiu();
+    else
+        deallocateCab();
+}
+
+void frmNCEHandSetup::deallocateCab()
+{
+    if (m_main.messages().MsgBoxCentre(confirmCab(), Msg::YesNo | Msg::Question, QStringLiteral("Confirm Action")) !=
+        Msg::Yes)
+        return;
+    setCursor(Qt::WaitCursor);
+    m_writeRunning = true;
+    for (const char *name : {"cmdCabTransfer", "cmdDeallocAll", "cmdCabRefresh"})
+        button(QLatin1String(name))->setEnabled(false);
+    for (QLineEdit *b : m_params)
+        b->setEnabled(false);
+    m_grid->setEnabled(false);
+
+    const int cab = m_iSelCab;
+    const CabSystem sys = system();
+    NceCabData rec = record(cab);
+    CabItemRows *rows = m_linkAttach.session().services().cabRows;
+    for (int n = 0; n < std::min(rec.RecallDepth, 6); ++n) {
+        const RecallRow entry = recallRow(rec.Loco[size_t(n)]);
+        const bool held = entry.address != QLatin1String("0000") || entry.longAddress;
+        if (held && rows && m_ms.items().bItemListLoaded) {
+            if (const auto row = findListRow(entry.key, entry.longAddress)) {
+                const int item = rows->rowItem(*row);
+                if (item >= 0) {
+                    QString flags = rows->itemFlags(item);
+                    if (!flags.isEmpty())
+                        flags[0] = QLatin1Char('_');
+                    rows->setItemFlags(item, flags);
+                    rows->setItemController(item, 0);
+                    rows->setRowText(*row, 2, flags.left(3) + flags.mid(8, 1));
+                    rows->setRowText(*row, 5, QString());
+                }
+            }
+        }
+        rec.Loco[size_t(n)] = emptyRecallEntry(cab, sys);
+        RecallBoxes &r = m_rows[size_t(n)];
+        r.desc->setText(QStringLiteral("Item deallocated from Cab"));
+        r.addr->setText(QStringLiteral("0000"));
+        r.speed->setText(QStringLiteral("F 000"));
+        r.fns->setText(QStringLiteral("_________"));
+        setRowColour(n, colour::LightRed);
+    }
+    m_linkAttach.transferCabs().setCab(cab, rec);
+
+    const PageRange range = deallocRange(cab, sys);
+    if (sys.twin() && cab <= 1)
+        m_transfer.iCabWriteNo = cab;
+    m_transfer.bNCECabAlloc = true;
+    m_transfer.bNCECabSetup = true;
+    frmWaitNCEData *wait = frmWaitNCEData::load(
+        m_main.widget(),
+        sys.usbMemory ? QStringLiteral("NCE Data Transfer - Handheld Status") : QStringLiteral("NCE Data Transfer"));
+    wait->setProgress(0);
+    unsetCursor();
+    if (!m_link.nceCabMemWrite({nce::MemArea::Cabs, range.start, range.end, deallocPageText(cab, sys, rec)})) {
+        m_transfer.bNCECabAlloc = m_transfer.bNCECabSetup = false;
+        frmWaitNCEData::unload(m_main.widget());
+        m_main.messages().MsgBoxCentre(QStringLiteral("NCE Command Station Not Connected"), Msg::Exclamation,
+                                       QStringLiteral("Data Access Error"));
+    }
+}
+
+void frmNCEHandSetup::deallocateAiu()
+{
+    if (m_main.messages().MsgBoxCentre(confirmAiu(), Msg::YesNo | Msg::Question, QStringLiteral("Confirm Action")) !=
+        Msg::Yes)
+        return;
+    AiuWrites(m_ms).clearInputs(m_iSelCab);
+    const QColor face = palette().color(QPalette::Button);
+    for (AuxRow &a : m_aux) {
+        a.turn->setText(QStringLiteral("0000"));
+        a.state->setText(QStringLiteral("N"));
+        a.state->setStyleSheet(QStringLiteral("background-color: %1;").arg(face.name()));
+        a.desc->clear();
+    }
+}
+
+void frmNCEHandSetup::cabWriteFinished(CabWriteEnd)
+{
+    for (int n = 0; n < 6; ++n)
+        setRowColour(n, colour::LightGreen);
+    QPushButton *quit = button(QStringLiteral("cmdNCEHandQuit"));
+    quit->setText(QStringLiteral("Finish"));
+    quit->setEnabled(true);
+    // The engine gives the NCE menu back as every write ends; this window keeps it off until it closes.
+    QTimer::singleShot(0, this, [this] {
+        m_main.setItemEnabled(QStringLiteral("mnuNCE"), false);
+        m_link.setNCEMenuOn(false);
+    });
+}
+
+void frmNCEHandSetup::cabWriteFailed(bool)
+{
+    // The engine showed why; the emptied entries and released items stay, and Close is what is left.
+    button(QStringLiteral("cmdNCEHandQuit"))->setEnabled(true);
+}
+
+// ---- Close --------------------------------------------------------------------------------------------------
+
+void frmNCEHandSetup::cmdNCEHandQuit_Click()
+{
+    if (refreshRunning() || m_closing)
+        return;
+    m_closing = true;
+    m_transferWait.stop();
+    CabChoiceWrites(m_ms).setLastCabAlloc(m_iSelCab);
+    m_settings.SaveSetting(QStringLiteral("List"), QStringLiteral("LastCabAlloc"), m_iSelCab);
+    m_linkAttach.setCabStatusView(nullptr);
+    m_link.giveBack(m_hold);
+    hide();
+    m_ms.iOpenEditors += 1000;
+    m_main.locks().SetDialogLock();
+    m_link.givePollsBack();
+    m_main.setItemEnabled(QStringLiteral("mnuNCE"), m_bNCEMenuWasOn);
+    m_link.setNCEMenuOn(true);
+    for (const char *name : {"mnuRoute", "mnuRouteLoadCmnd", "mnuMimic", "mnuItemAllocNCE", "mnuItemOperate",
+                             "mnuPopUpAllocNCE", "mnuPopUpOperate"})
+        m_main.setItemEnabled(QLatin1String(name), true);
+    m_main.setButtonEnabled(QStringLiteral("RouteMacroTable"), true);
+    m_main.setButtonEnabled(QStringLiteral("Operate"), true);
+    m_main.widget().activateWindow();
+    m_main.widget().raise();
+    emit closed();
+    close();
+}
+
+void frmNCEHandSetup::reject() { cmdNCEHandQuit_Click(); }
+
+void frmNCEHandSetup::closeEvent(QCloseEvent *event)
+{
+    if (!m_closing) {
+        event->ignore();
+        cmdNCEHandQuit_Click();
+        return;
+    }
+    QDialog::closeEvent(event);
+}

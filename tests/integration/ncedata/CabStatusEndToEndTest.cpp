@@ -1,0 +1,251 @@
+// As a new user would, the whole program against a simulated PowerPro and a PowerCab behind the USB interface:
+// NCE > Handheld Cab / AIU Status opens on the cab last chosen and reads its page (type, lamps, recall stack
+// with the item of the open list, parameters); a changed horn channel is written into the cab's page by
+// Transfer Changes; Deallocate All Items empties the recall stack on the station and frees the list's item;
+// Close gives back the polls, the locks and the menu and remembers the cab.
+#include "app/ProgramParts.h"
+#include "backup/frmWaitNCEData.h"
+#include "core/MorvaneState.h"
+#include "core/frmMorvane.h"
+#include "items/ItemListAttachment.h"
+#include "items/ItemListController.h"
+#include "items/ItemListState.h"
+#include "link/LinkAttach.h"
+#include "link/LinkController.h"
+#include "link/LinkSession.h"
+#include "ncedata/CabStatusAttachment.h"
+#include "ncedata/frmNCEHandSetup.h"
+#include "platform/ScriptedMessages.h"
+#include "platform/Settings.h"
+#include "transfer/TransferState.h"
+#include "../common/SimControl.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+class Sim
+{
+public:
+    bool start(const QString &system, const QString &pty, const QString &log)
+    {
+        m_proc.start(qEnvironmentVariable("MORVANE_BIN_DIR") + QStringLiteral("/ncesim"),
+                     {QStringLiteral("--system"), system, QStringLiteral("--link"), pty, QStringLiteral("--log"), log});
+        m_log = log;
+        return m_proc.waitForStarted(5000) && QTest::qWaitFor([&] { return QFileInfo::exists(pty); }, 10000);
+    }
+    ~Sim()
+    {
+        if (m_proc.state() == QProcess::NotRunning)
+            return;
+        m_proc.write("quit\n");
+        if (!m_proc.waitForFinished(3000)) {
+            m_proc.kill();
+            m_proc.waitForFinished(3000);
+        }
+    }
+    QByteArray dump(std::uint32_t at, int length) { return m_control.dump(at, length); }
+    void poke(std::uint32_t at, const QByteArray &bytes) { m_control.poke(at, bytes); }
+    QStringList received() const
+    {
+        QFile f(m_log);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private:
+    QProcess m_proc;
+    SimControl m_control{m_proc};
+    QString m_log;
+};
+
+} // namespace
+
+class CabStatusEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readTransferDeallocateAndClose_data()
+    {
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<uint>("page");
+        QTest::newRow("PowerPro") << "powerpro" << 0x8B00u;
+        QTest::newRow("PowerCab") << "powercab" << 0x0300u;
+    }
+
+    void readTransferDeallocateAndClose()
+    {
+        QFETCH(QString, system);
+        QFETCH(uint, page);
+        const bool usb = system != QLatin1String("powerpro");
+        QTemporaryDir dir;
+        Sim sim;
+        const QString pty = dir.filePath(QStringLiteral("pty"));
+        QVERIFY(sim.start(system, pty, dir.filePath(QStringLiteral("received.log"))));
+
+        Settings settings;
+        settings.SaveSetting(QStringLiteral("Start"), QStringLiteral("ExtraPorts"), pty);
+        settings.SaveSetting(QStringLiteral("List"), QStringLiteral("LastCabAlloc"), 3);
+        settings.Sync();
+        const QString list = dir.filePath(QStringLiteral("Layout.itl"));
+        QVERIFY(QFile::copy(QStringLiteral(MORVANE_DATA_DIR "/Example_Item_Lists/MV-Tutorial-Demo-44.itl"), list));
+        MorvaneState state;
+        auto window = std::make_unique<frmMorvane>(state, settings);
+        ScriptedMessages messages;
+        window->setMessageService(&messages);
+        auto parts = std::make_unique<ProgramParts>(*window, state, settings);
+        frmMorvane::StartOptions options;
+        options.showSplash = false;
+        options.arguments = {list};
+        window->Form_Load(options);
+        window->show();
+        QVERIFY(state.items().bItemListLoaded);
+
+        // A locomotive of the list on its short address sits on top of cab 3's recall stack: speed 45 forward,
+        // headlight, F1, F4 and F6 on.
+        ItemListController &rows = parts->itemList().controller();
+        int itemRow = 0, address = 0;
+        for (int r = 1; r <= rows.shownRows() && itemRow == 0; ++r) {
+            const QString key = rows.rowText(r, 3);
+            const clsItem &it = parts->itemList().listState().ItemList[size_t(rows.indexAtRow(r))];
+            if (key.startsWith(QLatin1Char('>')) && it.ItemType() == QLatin1String("Loco")) {
+                itemRow = r;
+                address = key.mid(1).toInt();
+            }
+        }
+        QVERIFY(itemRow > 0 && address > 0 && address < 128);
+        const int item = rows.indexAtRow(itemRow);
+        const QString description = rows.rowText(itemRow, 0);
+        QByteArray stack(8, '\0');
+        stack[0] = 45;
+        stack[2] = char(address);
+        stack[3] = 0x04;
+        stack[4] = 0x19;
+        stack[5] = 0x02;
+        sim.poke(page + 0x20, stack);
+        if (usb) {
+            sim.poke(page + 0x3C, QByteArray::fromHex("10020406")); // depth 2, horn 2, aux 4, bias 6
+            sim.poke(page + 0x46, QByteArray(1, 0x02));
+        } else {
+            sim.poke(page + 0x55, QByteArray::fromHex("060402"));  // bias 6, aux 4, horn 2
+            sim.poke(page + 0x5C, QByteArray::fromHex("5202"));    // bell 5, horn 2, depth 2
+            sim.poke(page + 0x65, QByteArray(1, 0x02));            // a hand-held cab
+        }
+
+        parts->start();
+        LinkController &ctl = parts->link().session().link();
+        auto idle = [&] {
+            return state.link().bConnected && state.link().bSystemFound && state.startup().bStartupDone &&
+                   !state.link().bNCECabRescan && !state.transfers().bNCECabs && state.transfers().bCabDataRead &&
+                   !ctl.transferBusy() && state.queue.bQueueEmpty() && window->itemEnabled(QStringLiteral("mnuNCE"));
+        };
+        QVERIFY2(QTest::qWaitFor(idle, 180000), qPrintable(messages.titles().join(QLatin1Char(','))));
+        QAction *entry = window->action(QStringLiteral("mnuNCESetupHCab"));
+        QVERIFY(entry->isEnabled());
+
+        // Opening: the window holds the link and reads the remembered cab's page.
+        entry->trigger();
+        const TransferState &ts = parts->link().transferState();
+        QVERIFY(QTest::qWaitFor([&] { return parts->cabStatus().window() != nullptr; }, 60000));
+        frmNCEHandSetup *form = parts->cabStatus().window();
+        QVERIFY(QTest::qWaitFor([&] { return !ts.bCabRefresh && state.cabs().CabList[3].DataLoaded(); }, 60000));
+        QCOMPARE(form->selectedCab(), 3);
+        QCOMPARE(state.iOpenEditors, -1000);
+        QVERIFY(!window->itemEnabled(QStringLiteral("mnuNCE")));
+        QVERIFY(state.pollGate.holders() > 0);
+        QCOMPARE(form->lblCabAddress()->text(), QStringLiteral("03"));
+        QCOMPARE(form->lblSelCabType()->text(), QStringLiteral("ProCab"));
+        QCOMPARE(form->lamp(0), QStringLiteral("imgDetected"));
+        QCOMPARE(form->lamp(3), QStringLiteral("imgLoaded"));
+        QCOMPARE(form->txtItemSpd(0)->text(), QStringLiteral("F 045"));
+        QCOMPARE(form->txtItemAddr(0)->text(), QStringLiteral("%1").arg(address, 4, 10, QLatin1Char('0')));
+        QCOMPARE(form->txtItemDesc(0)->text(), description);
+        QCOMPARE(form->txtItemFns(0)->text(), QStringLiteral("L1__4_6__"));
+        QCOMPARE(form->txtItemSpd(2)->text(), QStringLiteral(" - -")); // beyond the depth of 2
+        QCOMPARE(form->txtParams(0)->text(), QStringLiteral("02"));
+        QCOMPARE(form->txtParams(3)->text(), QStringLiteral("002"));
+        QCOMPARE(form->txtParams(4)->text(), QStringLiteral("004"));
+        QCOMPARE(form->txtParams(5)->text(), QStringLiteral("06"));
+        QCOMPARE(form->txtParams(2)->isEnabled(), !usb); // no horn function on the small systems
+        QVERIFY(form->button(QStringLiteral("cmdCabTransfer"))->isEnabled());
+        QCOMPARE(state.cabs().CabList[3].CabType(), QStringLiteral("a"));
+
+        // A value above the box's bound is refused and the record's value comes back.
+        QLineEdit *horn = form->txtParams(3);
+        horn->setFocus();
+        horn->setText(QStringLiteral("300"));
+        QTest::keyClick(horn, Qt::Key_Return);
+        QCOMPARE(messages.asked().last().title, QStringLiteral("Entry Value Error"));
+        QCOMPARE(messages.asked().last().message, QStringLiteral("Channel Number must be   \r\n\r\n  between 001 and 255"));
+        QCOMPARE(horn->text(), QStringLiteral("002"));
+        QVERIFY(!form->paramsChanged());
+
+        // The horn channel becomes 3: Enter marks the box changed, Transfer writes it into the cab's page.
+        horn->setText(QStringLiteral("3"));
+        QTest::keyClick(horn, Qt::Key_Return);
+        QCOMPARE(horn->text(), QStringLiteral("003"));
+        QCOMPARE(form->paramColour(3), 0xCCCCFFu);
+        QVERIFY(form->paramsChanged());
+        QTest::mouseClick(form->button(QStringLiteral("cmdCabTransfer")), Qt::LeftButton);
+        QVERIFY(!form->button(QStringLiteral("cmdNCEHandQuit"))->isEnabled());
+        QVERIFY(QTest::qWaitFor([&] { return !form->transferWaiting() && state.queue.bQueueEmpty(); }, 60000));
+        QCOMPARE(form->paramColour(3), 0xCCFFCCu);
+        QVERIFY(form->button(QStringLiteral("cmdNCEHandQuit"))->isEnabled());
+        QCOMPARE(int(state.cabs().CabList[3].AnalogHorn()), 3);
+        const std::uint32_t hornAt = page + (usb ? 0x3D : 0x57);
+        QVERIFY(QTest::qWaitFor([&] { return sim.dump(hornAt, 1) == QByteArray(1, 0x03); }, 60000));
+        if (usb) {
+            QVERIFY(sim.received().contains(QStringLiteral("B3 03 3C")));
+            QCOMPARE(sim.dump(page + 0x3C, 4), QByteArray::fromHex("10030406"));
+        } else {
+            QVERIFY(sim.received().contains(QStringLiteral("97 8B 57 03")));
+            QCOMPARE(sim.dump(page + 0x5C, 2), QByteArray::fromHex("5202"));
+        }
+
+        // Deallocate All Items: confirmed, the stack's entries are emptied on the station and the item is free.
+        QCOMPARE(int(parts->itemList().listState().ItemList[size_t(item)].Controller()), 32 + 3);
+        messages.answer(Msg::Yes);
+        QTest::mouseClick(form->button(QStringLiteral("cmdDeallocAll")), Qt::LeftButton);
+        QCOMPARE(form->txtItemDesc(0)->text(), QStringLiteral("Item deallocated from Cab"));
+        QVERIFY(!form->button(QStringLiteral("cmdCabRefresh"))->isEnabled());
+        QVERIFY(QTest::qWaitFor(
+            [&] { return form->button(QStringLiteral("cmdNCEHandQuit"))->text() == QLatin1String("Finish"); }, 120000));
+        QCOMPARE(messages.asked().last().message, QStringLiteral("Cab Allocation Updated "));
+        QCOMPARE(messages.asked().last().title, QStringLiteral("NCE Cab Deallocate"));
+        QCOMPARE(form->rowColour(0), 0xCCFFCCu);
+        QCOMPARE(sim.dump(page + 0x20, 8), QByteArray::fromHex("0000000C00000000"));
+        const clsItem &freed = parts->itemList().listState().ItemList[size_t(item)];
+        QCOMPARE(int(freed.Controller()), 0);
+        QCOMPARE(freed.ItemFlags().at(0), QChar(u'_'));
+        QCOMPARE(rows.rowText(itemRow, 5), QString());
+        // The parameters were written back with the page as the record holds them.
+        QCOMPARE(sim.dump(hornAt, 1), QByteArray(1, 0x03));
+        QVERIFY(QTest::qWaitFor([&] { return !window->itemEnabled(QStringLiteral("mnuNCE")); }, 10000));
+
+        // Close (now "Finish"): polls, locks and menus back, the cab remembered.
+        QTest::mouseClick(form->button(QStringLiteral("cmdNCEHandQuit")), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return parts->cabStatus().window() == nullptr; }, 10000));
+        QCOMPARE(state.iOpenEditors, 0);
+        QVERIFY(window->itemEnabled(QStringLiteral("mnuNCE")));
+        QCOMPARE(state.items().iLastCabAlloc, 3);
+        QCOMPARE(settings.GetSetting(QStringLiteral("List"), QStringLiteral("LastCabAlloc")), QStringLiteral("3"));
+        QVERIFY(QTest::qWaitFor([&] { return state.pollGate.pollsMayRun() && idle(); }, 120000));
+
+        parts.reset();
+        window.reset();
+    }
+};
+
+QTEST_MAIN(CabStatusEndToEnd)
+#include "CabStatusEndToEndTest.moc"
