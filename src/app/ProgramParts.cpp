@@ -10,6 +10,7 @@
 #include "link/LinkAttach.h"
 #include "link/LinkSession.h"
 #include "mimic/MimicAttachment.h"
+#include "ncedata/CabAllocationMenus.h"
 #include "ncedata/MacroMenus.h"
 #include "operate/OperateAttachment.h"
 
@@ -24,7 +25,8 @@ ProgramParts::ProgramParts(frmMorvane &window, MorvaneState &state, Settings &se
       m_memoryTools(std::make_unique<MemoryTools>(window, state, m_link->session().link(), settings,
                                                   m_link->transferDriver(), m_link->transferView())),
       m_macros(std::make_unique<MacroMenus>(window, state, *m_link, settings)),
-      m_mimic(std::make_unique<MimicAttachment>(window, state, settings))
+      m_mimic(std::make_unique<MimicAttachment>(window, state, settings)),
+      m_cabAllocation(std::make_unique<CabAllocationMenus>(window, state, *m_link, *m_itemList, settings))
 {
     // The link reaches the item list, the panels, the allocation, the mimic set and the combined restore; each
     // undoes its binding when it goes, so the link never calls into an attachment that is gone.
@@ -41,6 +43,7 @@ ProgramParts::ProgramParts(frmMorvane &window, MorvaneState &state, Settings &se
 ProgramParts::~ProgramParts()
 {
     // The attachments fill the window's hooks and the operate panels hold the item list: last made, first gone.
+    m_cabAllocation.reset();
     m_mimic.reset();
     m_macros.reset();
     m_memoryTools.reset();

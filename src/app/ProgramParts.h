@@ -7,6 +7,7 @@
 
 class AiuAttachment;
 class BackupMenus;
+class CabAllocationMenus;
 class CvEditorAttachment;
 class DiagnosticsMenu;
 class ItemListAttachment;
@@ -36,6 +37,7 @@ public:
     AiuAttachment &aiuAllocation() { return *m_aiuAllocation; }
     MacroMenus &macros() { return *m_macros; }
     MimicAttachment &mimic() { return *m_mimic; }
+    CabAllocationMenus &cabAllocation() { return *m_cabAllocation; }
 
 private:
     std::unique_ptr<LinkAttach> m_link;
@@ -48,4 +50,5 @@ private:
     std::unique_ptr<MemoryTools> m_memoryTools;
     std::unique_ptr<MacroMenus> m_macros;
     std::unique_ptr<MimicAttachment> m_mimic;
+    std::unique_ptr<CabAllocationMenus> m_cabAllocation;
 };

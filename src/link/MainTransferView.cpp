@@ -142,3 +142,27 @@ void MainTransferView::macroRetrieveFailed()
     if (m_macroView)
         m_macroView->macroRetrieveFailed();
 }
+
+void MainTransferView::allocationRefreshed(int cab)
+{
+    if (m_allocView)
+        m_allocView->allocationRefreshed(cab);
+}
+
+void MainTransferView::allocationEnable()
+{
+    if (m_allocView)
+        m_allocView->allocationEnable();
+}
+
+void MainTransferView::cabWriteFinished(CabWriteEnd end)
+{
+    if (m_allocView && (end == CabWriteEnd::Alloc || end == CabWriteEnd::AllocDealloc))
+        m_allocView->cabWriteFinished(end);
+}
+
+void MainTransferView::cabWriteFailed(bool allocationWindow)
+{
+    if (m_allocView && allocationWindow)
+        m_allocView->cabWriteFailed(allocationWindow);
+}

@@ -42,10 +42,18 @@ public:
     void watchPaused() override;
     void watchClose() override;
 
+    // The cab allocation window, which takes the cab page reads and writes it started; null while none.
+    void setAllocationView(TransferView *view) { m_allocView = view; }
+    void allocationRefreshed(int cab) override;
+    void allocationEnable() override;
+    void cabWriteFinished(CabWriteEnd end) override;
+    void cabWriteFailed(bool allocationWindow) override;
+
 private:
     MainWindowHost &m_window;
     LinkController &m_link;
     QString m_scanTip;
     TransferView *m_diag = nullptr;
     TransferView *m_macroView = nullptr;
+    TransferView *m_allocView = nullptr;
 };
