@@ -18,6 +18,8 @@
 #include "ncedata/frmNCEAllocate.h"
 #include "platform/Settings.h"
 
+#include <QLabel>
+
 // The item list's rows and items as the allocation window reads and marks them.
 class ItemListAllocation : public AllocationList
 {
@@ -131,6 +133,8 @@ CabAllocationMenus::~CabAllocationMenus()
     m_link.transferView().setAllocationView(nullptr);
     delete m_form.data();
 }
+
+frmNCEAllocate *CabAllocationMenus::window() const { return m_form.data(); }
 
 void CabAllocationMenus::open(bool deallocate, const QString &label)
 {

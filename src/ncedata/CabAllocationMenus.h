@@ -25,7 +25,7 @@ public:
 
     // Opens the window for the current item (the item list has checked the item and set the mode).
     void open(bool deallocate, const QString &label);
-    frmNCEAllocate *window() const { return m_form.data(); }
+    frmNCEAllocate *window() const;
 
 private:
     void closed(int lastCab);

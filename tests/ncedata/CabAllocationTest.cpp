@@ -274,8 +274,9 @@ TEST(CabAllocation, PageTextOfAUsbCab)
     for (int n = 0; n < 6; ++n) {
         EXPECT_EQ(b[entries[n] + 12], n + 1) << n;
         // Thirteen bytes an entry on these systems: the byte after is not the entry's.
-        if (n >= 2)
+        if (n >= 2) {
             EXPECT_EQ(b[entries[n] + 13], 0) << n;
+        }
     }
     // Six bytes of parameters.
     EXPECT_EQ(b[0x3A], 0xB0);
