@@ -11,6 +11,7 @@
 #include "link/LinkSession.h"
 #include "mimic/MimicAttachment.h"
 #include "ncedata/ConsistMenus.h"
+#include "ncedata/CabAllocationMenus.h"
 #include "ncedata/MacroMenus.h"
 #include "ncedata/StationSetupMenus.h"
 #include "ncedata/CabStatusAttachment.h"
@@ -31,7 +32,8 @@ ProgramParts::ProgramParts(frmMorvane &window, MorvaneState &state, Settings &se
       m_mimic(std::make_unique<MimicAttachment>(window, state, settings)),
       m_stationSetup(std::make_unique<StationSetupMenus>(window, state, *m_link)),
       m_consists(std::make_unique<ConsistMenus>(window, state, *m_link, *m_itemList, settings)),
-      m_cabStatus(std::make_unique<CabStatusAttachment>(window, state, *m_link, settings))
+      m_cabStatus(std::make_unique<CabStatusAttachment>(window, state, *m_link, settings)),
+      m_cabAllocation(std::make_unique<CabAllocationMenus>(window, state, *m_link, *m_itemList, settings))
 {
     // The link reaches the item list, the panels, the allocation, the mimic set and the combined restore; each
     // undoes its binding when it goes, so the link never calls into an attachment that is gone.
@@ -57,6 +59,7 @@ ProgramParts::~ProgramParts()
     m_stationSetup.reset();
     m_consists.reset();
     m_cabStatus.reset();
+    m_cabAllocation.reset();
     m_mimic.reset();
     m_macros.reset();
     m_memoryTools.reset();

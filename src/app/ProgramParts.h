@@ -9,6 +9,7 @@ class AiuAttachment;
 class BackupMenus;
 class ConsistMenus;
 class CabStatusAttachment;
+class CabAllocationMenus;
 class CvEditorAttachment;
 class DiagnosticsMenu;
 class ItemListAttachment;
@@ -42,6 +43,7 @@ public:
     StationSetupMenus &stationSetup() { return *m_stationSetup; }
     ConsistMenus &consists() { return *m_consists; }
     CabStatusAttachment &cabStatus() { return *m_cabStatus; }
+    CabAllocationMenus &cabAllocation() { return *m_cabAllocation; }
 
 private:
     std::unique_ptr<LinkAttach> m_link;
@@ -57,4 +59,5 @@ private:
     std::unique_ptr<StationSetupMenus> m_stationSetup;
     std::unique_ptr<ConsistMenus> m_consists;
     std::unique_ptr<CabStatusAttachment> m_cabStatus;
+    std::unique_ptr<CabAllocationMenus> m_cabAllocation;
 };
