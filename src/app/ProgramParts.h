@@ -16,6 +16,7 @@ class MemoryTools;
 class MimicAttachment;
 class MorvaneState;
 class OperateAttachment;
+class PrintAttachment;
 class Settings;
 class frmMorvane;
 
@@ -36,6 +37,7 @@ public:
     AiuAttachment &aiuAllocation() { return *m_aiuAllocation; }
     MacroMenus &macros() { return *m_macros; }
     MimicAttachment &mimic() { return *m_mimic; }
+    PrintAttachment &print() { return *m_print; }
 
 private:
     std::unique_ptr<LinkAttach> m_link;
@@ -48,4 +50,5 @@ private:
     std::unique_ptr<MemoryTools> m_memoryTools;
     std::unique_ptr<MacroMenus> m_macros;
     std::unique_ptr<MimicAttachment> m_mimic;
+    std::unique_ptr<PrintAttachment> m_print;
 };
