@@ -122,6 +122,7 @@ private slots:
     void init()
     {
         QLocale::setDefault(QLocale::c());
+        settings.reset(); // a settings object writes its values back when it goes
         QFile::remove(conf());
         settings = std::make_unique<Settings>(conf());
         messages = ScriptedMessages();
