@@ -17,6 +17,7 @@
 #include "ncedata/CabStatusAttachment.h"
 #include "ncedata/frmNCESelCab.h"
 #include "operate/OperateAttachment.h"
+#include "print/PrintAttachment.h"
 
 ProgramParts::ProgramParts(frmMorvane &window, MorvaneState &state, Settings &settings)
     : m_link(std::make_unique<LinkAttach>(window, state, settings)),
@@ -33,7 +34,9 @@ ProgramParts::ProgramParts(frmMorvane &window, MorvaneState &state, Settings &se
       m_stationSetup(std::make_unique<StationSetupMenus>(window, state, *m_link)),
       m_consists(std::make_unique<ConsistMenus>(window, state, *m_link, *m_itemList, settings)),
       m_cabStatus(std::make_unique<CabStatusAttachment>(window, state, *m_link, settings)),
-      m_cabAllocation(std::make_unique<CabAllocationMenus>(window, state, *m_link, *m_itemList, settings))
+      m_cabAllocation(std::make_unique<CabAllocationMenus>(window, state, *m_link, *m_itemList, settings)),
+      m_print(std::make_unique<PrintAttachment>(window, state, settings, *m_itemList, *m_macros, *m_aiuAllocation,
+                                                *m_mimic))
 {
     // The link reaches the item list, the panels, the allocation, the mimic set and the combined restore; each
     // undoes its binding when it goes, so the link never calls into an attachment that is gone.
@@ -60,6 +63,7 @@ ProgramParts::~ProgramParts()
     m_consists.reset();
     m_cabStatus.reset();
     m_cabAllocation.reset();
+    m_print.reset();
     m_mimic.reset();
     m_macros.reset();
     m_memoryTools.reset();

@@ -19,6 +19,7 @@ class MemoryTools;
 class MimicAttachment;
 class MorvaneState;
 class OperateAttachment;
+class PrintAttachment;
 class Settings;
 class StationSetupMenus;
 class frmMorvane;
@@ -44,6 +45,7 @@ public:
     ConsistMenus &consists() { return *m_consists; }
     CabStatusAttachment &cabStatus() { return *m_cabStatus; }
     CabAllocationMenus &cabAllocation() { return *m_cabAllocation; }
+    PrintAttachment &print() { return *m_print; }
 
 private:
     std::unique_ptr<LinkAttach> m_link;
@@ -60,4 +62,5 @@ private:
     std::unique_ptr<ConsistMenus> m_consists;
     std::unique_ptr<CabStatusAttachment> m_cabStatus;
     std::unique_ptr<CabAllocationMenus> m_cabAllocation;
+    std::unique_ptr<PrintAttachment> m_print;
 };

@@ -1,0 +1,264 @@
+// The print window over fixed report data: its remembered choices, the states its options put the controls in,
+// the file export chosen by the file's extension, and the printer path with its data checks.
+#include "aiu/AiuTables.h"
+#include "backup/FileDialogs.h"
+#include "backup/ScriptedFileChooser.h"
+#include "items/TurnoutTables.h"
+#include "mimic/BlockTables.h"
+#include "platform/ScriptedMessages.h"
+#include "platform/Settings.h"
+#include "print/PrintState.h"
+#include "print/ReportSources.h"
+#include "print/frmPrint.h"
+#include "ReportTestData.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace reporttest;
+
+namespace {
+
+class RecordingSurface : public PrintSurface
+{
+public:
+    struct Record {
+        QStringList lines;
+        int pages = 0;
+        bool ended = false;
+    };
+    explicit RecordingSurface(Record &r) : m_r(r) {}
+    void begin(bool) override {}
+    using PrintSurface::printLine;
+    void printLine(const Spans &spans) override
+    {
+        if (m_r.pages == 0)
+            m_r.pages = 1;
+        QString t;
+        for (const Span &s : spans)
+            t += s.text;
+        m_r.lines << t;
+    }
+    void newPage() override { ++m_r.pages; }
+    void end() override { m_r.ended = true; }
+
+private:
+    Record &m_r;
+};
+
+class FixedSources : public ReportSources
+{
+public:
+    std::vector<clsItem> items{loco(QStringLiteral("Class 66")), accessory(QStringLiteral("Points"), 4)};
+    QString listFile;
+    bool listLoaded = true;
+    TurnoutTables turnoutTables;
+    BlockTables blockTables;
+    AiuTables aiu;
+
+    ItemRows itemRows() const override
+    {
+        ItemRows r = rowsOf(items);
+        r.itemListFile = listFile;
+        return r;
+    }
+    bool itemListLoaded() const override { return listLoaded; }
+    bool routeMacrosLoaded() const override { return false; }
+    ListReports::MacroGrid macroGrid() const override { return {}; }
+    bool aiuAllocLoaded() const override { return false; }
+    ListReports::AiuReportData aiuData() const override
+    {
+        ListReports::AiuReportData d;
+        d.aiu = &aiu;
+        d.turnouts = &turnoutTables;
+        d.blocks = &blockTables;
+        return d;
+    }
+    bool mimicSetLoaded() const override { return false; }
+    QString mimicSetFile() const override { return {}; }
+    const TurnoutTables &turnouts() const override { return turnoutTables; }
+    const BlockTables &blocks() const override { return blockTables; }
+};
+
+} // namespace
+
+class PrintWindowTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    std::unique_ptr<Settings> settings;
+    ScriptedMessages messages;
+    ScriptedFileChooser chooser;
+    FixedSources sources;
+    PrintState printState;
+    RecordingSurface::Record printed;
+
+    QString conf() const { return dir.filePath(QStringLiteral("Morvane.conf")); }
+    QString stored(const char *key)
+    {
+        return settings->GetSetting(QStringLiteral("Print"), QLatin1String(key), QStringLiteral("-"));
+    }
+
+    std::unique_ptr<frmPrint> open()
+    {
+        frmPrint::Services s;
+        s.today = [] { return testDate(); };
+        s.printer = [this](const QString &) -> std::unique_ptr<PrintSurface> {
+            return std::make_unique<RecordingSurface>(printed);
+        };
+        s.printerNames = [] { return QStringList{QStringLiteral("Office"), QStringLiteral("Shed")}; };
+        s.defaultPrinter = [] { return QStringLiteral("Shed"); };
+        auto w = std::make_unique<frmPrint>(*settings, messages, sources, printState, s);
+        FileDialogs::install(*w, &chooser);
+        return w;
+    }
+
+private slots:
+    void init()
+    {
+        QLocale::setDefault(QLocale::c());
+        settings.reset(); // a settings object writes its values back when it goes
+        QFile::remove(conf());
+        settings = std::make_unique<Settings>(conf());
+        messages = ScriptedMessages();
+        chooser = ScriptedFileChooser();
+        printed = {};
+        printState = {};
+        sources = FixedSources();
+        sources.listFile = dir.filePath(QStringLiteral("Layout.itl"));
+    }
+
+    void firstOpeningProposesTheSummaryBesideTheItemList()
+    {
+        auto w = open();
+        QVERIFY(w->optOutput(0)->isChecked());
+        QVERIFY(w->optListItems(0)->isChecked());
+        QVERIFY(w->optPage(0)->isChecked());
+        QVERIFY(w->optOrient(0)->isChecked());
+        QCOMPARE(w->sPrintPath(), dir.filePath(QStringLiteral("Item-Summary-14-Dec-26.rtf")));
+        QVERIFY(!w->chkSelCVs()->isEnabled());
+    }
+
+    void remembersItsChoicesUnlessCancelled()
+    {
+        {
+            auto w = open();
+            w->optListItems(1)->setChecked(true);
+            w->chkSelCVs()->click();
+            w->chkCVBlk(3)->click();
+            w->optPage(1)->setChecked(true);
+            w->close(); // the close box keeps the choices
+        }
+        QCOMPARE(stored("Report"), QStringLiteral("Details"));
+        QCOMPARE(stored("SelCVs"), QStringLiteral("Yes"));
+        QCOMPARE(stored("Blocks"), QStringLiteral("000100000000"));
+        QCOMPARE(stored("PageSz"), QStringLiteral("Letter"));
+        {
+            auto w = open();
+            QVERIFY(w->optListItems(1)->isChecked());
+            QVERIFY(!w->findChild<QGroupBox *>(QStringLiteral("fraOrient"))->isEnabled());
+            QVERIFY(w->chkCVBlk(3)->isChecked() && w->chkCVBlk(3)->isEnabled());
+            w->optListItems(0)->setChecked(true);
+            w->cmdCancel_Click();
+        }
+        QCOMPARE(stored("Report"), QStringLiteral("Details"));
+    }
+
+    void contentChoicesSetTheOtherControls()
+    {
+        settings->SaveSetting(QStringLiteral("Print"), QStringLiteral("Report"), QStringLiteral("Routes"));
+        settings->SaveSetting(QStringLiteral("Print"), QStringLiteral("Select"), QStringLiteral("Selection"));
+        auto w = open();
+        QVERIFY(QFileInfo(w->sPrintPath()).fileName().startsWith(QLatin1String("RouteMacros-")));
+        QVERIFY(w->optOrient(1)->isChecked());
+        w->optListItems(0)->setChecked(true);
+        w->optListItems(2)->setChecked(true);
+        QVERIFY(QFileInfo(w->sPrintPath()).fileName().startsWith(QLatin1String("Route-Macros-")));
+        w->optListItems(0)->setChecked(true);
+        QVERIFY(w->optOrient(1)->isChecked());
+        QVERIFY(w->optOrient(0)->isEnabled() && w->optOrient(1)->isEnabled());
+        w->optListItems(4)->setChecked(true);
+        QVERIFY(w->optItemSel(0)->isChecked());
+        QVERIFY(w->optOrient(0)->isChecked());
+        w->close();
+        QCOMPARE(stored("Select"), QStringLiteral("All"));
+        QCOMPARE(stored("Orient"), QStringLiteral("Portrait"));
+    }
+
+    void theFileExtensionChoosesTheWriter_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("firstLine");
+        QTest::newRow("rtf") << QStringLiteral("out.rtf") << QStringLiteral("{\\rtf1\\ansi");
+        QTest::newRow("csv") << QStringLiteral("out.csv") << QStringLiteral(" , , , , , , ");
+        QTest::newRow("CSV is text") << QStringLiteral("out.CSV") << QStringLiteral("Description  ");
+        QTest::newRow("txt") << QStringLiteral("out.txt") << QStringLiteral("Description  ");
+        QTest::newRow("none") << QStringLiteral("out") << QStringLiteral("Description  ");
+    }
+    void theFileExtensionChoosesTheWriter()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, firstLine);
+        const QString path = dir.filePath(name);
+        QFile::remove(path);
+        chooser.answer(path);
+        auto w = open();
+        w->cmdPrint_Click();
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY2(f.readLine().startsWith(firstLine.toLatin1()), qPrintable(name));
+        QCOMPARE(chooser.asked().size(), 1);
+        QCOMPARE(chooser.asked()[0].title, QStringLiteral("Morvane - Print to File"));
+        QCOMPARE(chooser.asked()[0].fileName, QStringLiteral("Item-Summary-14-Dec-26"));
+        QCOMPARE(stored("LastSaved"), path);
+        QVERIFY(messages.asked().isEmpty());
+    }
+
+    void aCancelledSaveWritesNothing()
+    {
+        auto w = open();
+        w->cmdPrint_Click();
+        QCOMPARE(stored("LastSaved"), QStringLiteral("-"));
+        QCOMPARE(stored("Report"), QStringLiteral("Summary")); // the window closed and kept its choices
+        QVERIFY(messages.asked().isEmpty());
+    }
+
+    void aListWithoutItsDataIsRefusedOnThePrinter()
+    {
+        sources.listLoaded = false;
+        settings->SaveSetting(QStringLiteral("Print"), QStringLiteral("Output"), QStringLiteral("Printer"));
+        settings->SaveSetting(QStringLiteral("Print"), QStringLiteral("Report"), QStringLiteral("Turnouts"));
+        auto w = open();
+        QCOMPARE(w->lblPrinter()->text(), QStringLiteral("Shed"));
+        w->cmdPrint_Click();
+        QCOMPARE(messages.asked().size(), 1);
+        QCOMPARE(messages.asked()[0].message, QStringLiteral("No Item List File is Loaded    "));
+        QCOMPARE(messages.asked()[0].title, QStringLiteral("No Data Available"));
+        QVERIFY(printed.lines.isEmpty());
+        QCOMPARE(stored("Report"), QStringLiteral("Turnouts"));
+    }
+
+    void printsTheItemDetailsOnTheChosenPrinter()
+    {
+        settings->SaveSetting(QStringLiteral("Print"), QStringLiteral("Output"), QStringLiteral("Printer"));
+        settings->SaveSetting(QStringLiteral("Print"), QStringLiteral("Report"), QStringLiteral("Details"));
+        auto w = open();
+        w->cboPrinters()->setCurrentIndex(0);
+        emit w->cboPrinters()->activated(0);
+        QCOMPARE(printState.printerName, QStringLiteral("Office"));
+        w->cmdPrint_Click();
+        QCOMPARE(printed.pages, 2);
+        QVERIFY(printed.ended);
+        QCOMPARE(printed.lines.size(), 2 * 65);
+        QVERIFY(printed.lines[0].startsWith(QLatin1String("Item Descr  : Class 66")));
+        QVERIFY(messages.asked().isEmpty());
+    }
+};
+
+QTEST_MAIN(PrintWindowTest)
+#include "PrintWindowTest.moc"
