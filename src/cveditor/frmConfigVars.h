@@ -20,6 +20,7 @@
 
 class CvCatalogue;
 class CvEditorHost;
+class FeaturePages;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -77,6 +78,8 @@ public:
     std::function<bool(int grid, int k)> cellFailed;
     class frmProgramCVs *programDialog() const { return m_progDialog; }
     void cmdProgram_Click();
+    // The speed, function mapping and SUSI pages.
+    FeaturePages *features() const { return m_features; }
 
 signals:
     void committed(int newIndex);
@@ -87,6 +90,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    friend class FeaturePages;
+    FeaturePages *m_features = nullptr;
+
     QWidget *buildIdentityPage();
     QWidget *buildConfigPage();
     QWidget *buildPagesPage();
