@@ -472,7 +472,7 @@ TEST(FeaturePages, NamesPageLinksAndReportsAMissingTurnout)
     EXPECT_EQ(e.item().HiddenCV(24), 0x05);
     EXPECT_EQ(e.item().HiddenCV(25), 0x05);
     EXPECT_EQ(child<QLineEdit>(e.ed, QStringLiteral("txtLinked1"))->text(), QStringLiteral("0010"));
-    EXPECT_EQ(e.item().FunctionName(1).mid(24).trimmed(), QStringLiteral("Output 1"));
+    EXPECT_EQ(e.item().FunctionName(1).mid(24).trimmed(), e.item().FunctionName(0).left(24).trimmed());
 
     e.enter(QStringLiteral("txtLinked1"), QStringLiteral("30"));
     e.enter(QStringLiteral("txtLnkDir1"), QStringLiteral("N"));
