@@ -12,6 +12,10 @@ struct CvClipboard {
     std::array<quint8, 256> byCopyMainCVs{};
     std::array<quint8, 512> byCopyExtdCVs{};  // CV 257-512, hidden slots 0-127, SUSI CV 897-1024
     std::array<quint8, 1024> byCopyIndxCVs{}; // index pages 1-4
+    // The speed-table editors' copy buffers (VStart, VMid, VHigh; speed steps 1-28), zeroed when the
+    // connection is reset.
+    std::array<quint8, 3> bySpTb3Copy{};
+    std::array<quint8, 28> bySpTb28Copy{};
     bool bCVsCopied = false;
     bool bIndxCVsCopied = false;
 

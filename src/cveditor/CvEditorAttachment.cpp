@@ -56,6 +56,10 @@ void CvEditorAttachment::bindLink(LinkAttach &link)
     // The programming track is free again once the connection has gone.
     QObject::connect(&controller, &LinkController::connectionReset, m_progTrack.get(),
                      [this] { m_state.cveditorOwned().endProgramming(); });
+    QObject::connect(&controller, &LinkController::connectionReset, this, [this] {
+        m_clipboard.bySpTb3Copy.fill(0);
+        m_clipboard.bySpTb28Copy.fill(0);
+    });
     // The program-wide flags follow the runs' dialogs: the main window opens no help while one is open.
     QObject::connect(m_progTrack.get(), &ProgTrack::activeChanged, this, [this] {
         m_state.cveditorOwned().bProgActive = m_progTrack->progActive();
@@ -152,6 +156,8 @@ Msg::Answer CvEditorAttachment::message(const QString &text, Msg::Style style, c
 {
     return m_window.messages().MsgBoxCentre(text, style, title);
 }
+
+const TurnoutTables *CvEditorAttachment::turnoutTables() const { return &m_state.turnouts(); }
 
 bool CvEditorAttachment::allIndexCVs() const { return m_state.cveditor().bAllIndexCVs; }
 void CvEditorAttachment::setAllIndexCVs(bool on) { m_state.cveditorOwned().bAllIndexCVs = on; }

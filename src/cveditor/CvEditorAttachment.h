@@ -58,6 +58,7 @@ public:
     void giveBackLink() override;
     ProgTrack *progTrack() override { return m_progTrack.get(); }
     Settings *settings() override { return m_settings; }
+    const TurnoutTables *turnoutTables() const override;
     void itemProgrammed(int itemIndex) override;
     bool operatePanelsOpen() const override;
 

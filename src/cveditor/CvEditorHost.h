@@ -15,6 +15,7 @@
 struct CvClipboard;
 class ProgTrack;
 class Settings;
+struct TurnoutTables;
 
 class CvEditorHost
 {
@@ -61,6 +62,8 @@ public:
     virtual Settings *settings() { return nullptr; }
     // A program run's dialog closed: the list's entry is no longer marked not programmed.
     virtual void itemProgrammed(int itemIndex) { (void)itemIndex; }
+    // The turnout tables as the item list last built them; null in tests that give none.
+    virtual const TurnoutTables *turnoutTables() const { return nullptr; }
     // An operate panel of any item is open (no programming meanwhile).
     virtual bool operatePanelsOpen() const { return false; }
 };

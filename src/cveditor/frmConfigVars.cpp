@@ -7,6 +7,7 @@
 #include "cveditor/CvCatalogue.h"
 #include "cveditor/CvClipboard.h"
 #include "cveditor/CvEditorHost.h"
+#include "cveditor/FeaturePages.h"
 #include "cveditor/VerifyRun.h"
 #include "cveditor/frmVerifyPanel.h"
 #include "platform/Settings.h"
@@ -65,6 +66,7 @@ frmConfigVars::frmConfigVars(CvEditorHost &host, const CvCatalogue &catalogue, C
     auto *left = new QVBoxLayout;
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("sstCfigVars"));
+    m_features = new FeaturePages(*this);
     m_tabs->addTab(buildIdentityPage(), QStringLiteral("Identity"));
     auto wrap = [this](QWidget *page, int i) {
         auto *stack = new QStackedWidget(this);
@@ -73,10 +75,12 @@ frmConfigVars::frmConfigVars(CvEditorHost &host, const CvCatalogue &catalogue, C
         return stack;
     };
     m_tabs->addTab(wrap(buildConfigPage(), 0), QStringLiteral("Config"));
-    m_tabs->addTab(wrap(new QWidget(this), 1), QStringLiteral("Speed"));
-    m_tabs->addTab(wrap(new QWidget(this), 2), QStringLiteral("Funct'n"));
+    m_tabs->addTab(wrap(m_features->speedPage(), 1), QStringLiteral("Speed"));
+    m_consistStack[1]->addWidget(m_features->lightItPage());
+    m_tabs->addTab(wrap(m_features->functionPage(), 2), QStringLiteral("Funct'n"));
+    m_consistStack[2]->addWidget(m_features->namesPage());
     m_tabs->addTab(wrap(buildPagesPage(), 3), QStringLiteral("Pages"));
-    m_tabs->addTab(wrap(new QWidget(this), 4), QStringLiteral("SUSI"));
+    m_tabs->addTab(wrap(m_features->susiPage(), 4), QStringLiteral("SUSI"));
     // The consist's locomotive assignment stands in for pages 1 to 5: one page, moved to the stack shown.
     m_consistPage = buildConsistPage();
     m_consistStack[0]->addWidget(m_consistPage);
@@ -121,6 +125,7 @@ frmConfigVars::frmConfigVars(CvEditorHost &host, const CvCatalogue &catalogue, C
     }
     m_grid->setMinimumSize(14 * 34 + 4, 11 * 18 + 4);
     left->addWidget(m_grid);
+    left->addWidget(m_features->speedTables());
     left->addWidget(buildValueEditor());
     middle->addLayout(left);
 
@@ -272,6 +277,8 @@ void frmConfigVars::cmdUpdate_Click()
     std::vector<int> released;
     if (m_s.isConsist() && !m_s.bBlankConsist)
         released = m_consist.updateMembers(m_s, list, activated);
+    if (m_s.isAccessory())
+        m_features->completeLinks(list);
     const CvEditSession::Commit c = m_s.commit(list, activated);
     if (activated) {
         std::vector<QByteArray> releases;

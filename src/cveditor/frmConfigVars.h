@@ -21,6 +21,7 @@
 struct AccessoryWidgets;
 class CvCatalogue;
 class CvEditorHost;
+class FeaturePages;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -80,6 +81,8 @@ public:
     void cmdProgram_Click();
     // "Program Accs'y" of an accessory's address page.
     void cmdProgAccsy_Click();
+    // The speed, function mapping and SUSI pages.
+    FeaturePages *features() const { return m_features; }
 
 signals:
     void committed(int newIndex);
@@ -90,6 +93,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    friend class FeaturePages;
+    FeaturePages *m_features = nullptr;
+
     QWidget *buildIdentityPage();
     QWidget *buildConfigPage();
     QWidget *buildPagesPage();

@@ -5,6 +5,7 @@
 #include "cveditor/CvCatalogue.h"
 #include "cveditor/CvClipboard.h"
 #include "cveditor/CvEditorHost.h"
+#include "cveditor/FeaturePages.h"
 #include "cveditor/VerifyRun.h"
 #include "cveditor/frmVerifyPanel.h"
 #include "cveditor/frmConfigVarsUi.h"
@@ -123,17 +124,31 @@ void frmConfigVars::DisplayItemCfig()
     m_cmdProgram->setEnabled(!none && m_host.progTrack());
     m_cmdUpdate->setEnabled(m_s.bCVsChanged && !none);
     for (int t = 1; t <= 5; ++t) {
-        // Pages whose controls belong to the decoder feature pages are not offered here.
-        const bool offered = !none && (cnst || (!acc && (t == 1 || t == 4 || t == 5)));
+        // An accessory's own pages on tabs 2 and 3 are not offered here, but for the Light-It's parameters.
+        const bool lightIt = acc && p == u'L' && t == 2;
+        const bool names = t == 3 && m_features->namesOffered();
+        const bool offered = !none && (cnst || !acc || lightIt || names);
         m_tabs->setTabEnabled(t, offered);
         // A consist has its identity and its locomotive assignment (on tab 1) only.
-        m_tabs->setTabVisible(t, !cnst || t == 1);
+        m_tabs->setTabVisible(t, (!cnst || t == 1) && !(acc && p == u'L' && t == 3));
     }
     if (acc)
         paintAccessoryPages();
+    m_tabs->setTabText(2, acc && p == u'L' ? QStringLiteral("Params") : QStringLiteral("Speed"));
+    m_tabs->setTabText(3, acc ? QStringLiteral("Names") : QStringLiteral("Funct'n"));
+    if (acc && p == u'L') {
+        // A Light-It's parameters take tab 2 whether or not it is programmed on the main line.
+        m_tabs->setTabEnabled(2, true);
+        m_tabs->setTabVisible(2, true);
+        m_features->paintLightIt();
+    }
+    if (acc)
+        m_features->paintNames();
     if (cnst)
         fillConsistList();
     m_cmdVerify->setEnabled(verifyAvailable() && !(m_verifyPanel && m_verifyPanel->isOpen()));
+    if (!acc && !cnst)
+        m_features->paint();
     showGrid();
 }
 
@@ -187,6 +202,10 @@ void frmConfigVars::programColour()
 void frmConfigVars::pageRouter(int tab)
 {
     closeValueEditor();
+    m_features->pageChanged();
+    // The Names and SUSI pages program nothing: their tabs turn the buttons off, every other tab back on.
+    m_cmdProgram->setEnabled(m_s.EditItem.ItemType() != clsItem::TypeNone && m_host.progTrack());
+    m_cmdVerify->setEnabled(verifyAvailable() && !(m_verifyPanel && m_verifyPanel->isOpen()));
     const bool pages = tab == 4 && !m_s.isConsist();
     if (tab >= 1) {
         QStackedWidget *stack = m_consistStack[tab - 1];
@@ -194,6 +213,11 @@ void frmConfigVars::pageRouter(int tab)
             if (m_consistPage->parentWidget() != stack)
                 stack->addWidget(m_consistPage);
             stack->setCurrentWidget(m_consistPage);
+        } else if (tab == 2 && m_s.isAccessory() && m_s.profile() == u'L') {
+            stack->setCurrentWidget(m_features->lightItPage());
+        } else if (tab == 3 && m_s.isAccessory()) {
+            stack->setCurrentWidget(m_features->namesPage());
+            m_features->namesTabShown();
         } else {
             stack->setCurrentIndex(0);
             showAccessoryPage(tab);
@@ -202,7 +226,9 @@ void frmConfigVars::pageRouter(int tab)
     findChild<QWidget *>(QStringLiteral("descriptionTabs"))->setVisible(pages);
     if (tab == 5 && !m_s.isConsist() && !m_s.isAccessory()) {
         m_currGrid = CvGrids::SusiGrid;
-        m_currDescList = 2;
+        m_currDescList = m_features->susiDescList();
+        m_cmdProgram->setEnabled(false);
+        m_cmdVerify->setEnabled(false);
         m_currK = 1;
         showGrid();
     } else if (pages) {

@@ -322,6 +322,35 @@ private slots:
         QCOMPARE(e->session().EditItem.MainCV(3), 13);
     }
 
+    void featurePagesAreReachedFromEditCVs()
+    {
+        // A loco's Speed, Funct'n and SUSI tabs open their pages; an edit there reaches the grid and the item.
+        frmConfigVars *e = openRow(rowOf(QStringLiteral("GP9 #1752 - Road Switcher")));
+        QVERIFY(e);
+        e->show();
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        auto *tabs = child<QTabWidget>(e, "sstCfigVars");
+        for (int t : {2, 3, 5})
+            QVERIFY(tabs->isTabEnabled(t));
+        e->SelectTabCfigVars(2);
+        QVERIFY(child<QWidget>(e, "fraSpeedPage")->isVisible());
+        auto *accel = child<QLineEdit>(e, "txtSpdAdj0");
+        accel->setFocus();
+        accel->selectAll();
+        QTest::keyClicks(accel, QStringLiteral("7"));
+        QTest::keyClick(accel, Qt::Key_Return);
+        QCOMPARE(e->session().EditItem.MainCV(2), 7);
+        QCOMPARE(cell(e, 3)->text(), QStringLiteral("007"));
+        e->SelectTabCfigVars(3);
+        QVERIFY(child<QWidget>(e, "fraFunctionPage")->isVisible());
+        e->SelectTabCfigVars(5);
+        QVERIFY(child<QWidget>(e, "fraSusiPage")->isVisible());
+        QVERIFY(!child<QPushButton>(e, "cmdProgram")->isEnabled());
+        messages.answer(Msg::No);
+        e->cmdQuitCV_Click();
+        QTRY_VERIFY(editors().isEmpty());
+    }
+
     void configPageWritesItsCvsByMeaning()
     {
         frmConfigVars *e = openRow(rowOf(QStringLiteral("GP9 #1752 - Road Switcher")));

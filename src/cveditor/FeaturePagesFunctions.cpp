@@ -1,0 +1,331 @@
+// The function mapping page (outputs of each function, consist-address and alternate-power functions) and
+// the SUSI page (module range, identity and the sound, function and feature values).
+
+#include "cveditor/FeaturePages.h"
+
+#include "cveditor/DecoderFeatures.h"
+#include "cveditor/frmConfigVars.h"
+#include "cveditor/frmConfigVarsUi.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+using namespace cvui;
+
+namespace {
+
+QString functionLabel(int i, bool withF)
+{
+    if (i == 0)
+        return withF ? QStringLiteral("FLF") : QStringLiteral("LF");
+    if (i == 1)
+        return withF ? QStringLiteral("FLR") : QStringLiteral("LR");
+    return (withF ? QStringLiteral("F") : QString()) + QString::number(i - 1);
+}
+
+const QString kSusiError = QStringLiteral("Parameter values must be between 000 and 255\r\n\r\n"
+                                          "Consult NMRA Technical Information 9.2.3 \r\n"
+                                          "(Serial User Standard Interface - SUSI) and\r\n"
+                                          "Decoder Manufacturer's documentation for details\r\n"
+                                          "of allowed Parameter values, use, and interpretation");
+
+// A box of the function page edits its bit on the release of any mouse button over it; the press does not
+// toggle it and no key reaches it.
+class BitBoxFilter : public QObject
+{
+public:
+    BitBoxFilter(QObject *parent, std::function<void(QObject *)> released)
+        : QObject(parent), m_released(std::move(released))
+    {
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonRelease: {
+            auto *w = static_cast<QWidget *>(watched);
+            if (w->isEnabled() && w->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint()))
+                m_released(watched);
+            return true;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    std::function<void(QObject *)> m_released;
+};
+
+} // namespace
+
+QWidget *FeaturePages::buildFunctionPage()
+{
+    auto *page = new QWidget(&m_ed);
+    page->setObjectName(QStringLiteral("fraFunctionPage"));
+    auto *v = new QVBoxLayout(page);
+    auto *filter = new BitBoxFilter(
+        this, [this](QObject *o) { functionBoxReleased(o->property("group").toInt(), o->property("index").toInt()); });
+    auto makeBox = [this, filter](QWidget *parent, const char *name, int group, int i) {
+        auto *c = new QCheckBox(parent);
+        c->setObjectName(QStringLiteral("%1%2").arg(QString::fromLatin1(name)).arg(i));
+        c->setFocusPolicy(Qt::NoFocus);
+        c->setProperty("group", group);
+        c->setProperty("index", i);
+        c->installEventFilter(filter);
+        m_fnBoxes[size_t(group)][size_t(i)] = c;
+        return c;
+    };
+
+    auto *fraFnOPCntl = new QGroupBox(QStringLiteral("Function / Output Mapping"), page);
+    fraFnOPCntl->setObjectName(QStringLiteral("fraFnOPCntl"));
+    auto *ml = new QGridLayout(fraFnOPCntl);
+    ml->addWidget(new QLabel(QStringLiteral("F'n"), fraFnOPCntl), 0, 0);
+    ml->addWidget(new QLabel(QStringLiteral("OP"), fraFnOPCntl), 2, 0);
+    m_optFnOPCn = new QButtonGroup(this);
+    for (int i = 0; i < 14; ++i) {
+        auto *o = new QRadioButton(fraFnOPCntl);
+        o->setObjectName(QStringLiteral("optFnOPCn%1").arg(i));
+        m_optFnOPCn->addButton(o, i);
+        ml->addWidget(o, 0, i + 1);
+        auto *label = new QLabel(functionLabel(i, false), fraFnOPCntl);
+        label->setAlignment(Qt::AlignCenter);
+        ml->addWidget(label, 1, i + 1);
+        ml->addWidget(makeBox(fraFnOPCntl, "chkFnOPCn", 0, i), 2, i + 1);
+    }
+    connect(m_optFnOPCn, &QButtonGroup::idClicked, this, [this](int i) { selectFunction(i); });
+    v->addWidget(fraFnOPCntl);
+
+    const struct {
+        const char *caption, *frame, *box;
+        int group;
+    } rows[] = {{"Active under Consist Address", "fraFnCnstAct", "chkFnCnst", 1},
+                {"Enable in Alternate Power Mode", "fraFnAltEn", "chkFnAltEn", 2}};
+    for (const auto &r : rows) {
+        auto *frame = new QGroupBox(QString::fromLatin1(r.caption), page);
+        frame->setObjectName(QString::fromLatin1(r.frame));
+        auto *gl = new QGridLayout(frame);
+        for (int i = 0; i < 14; ++i) {
+            auto *label = new QLabel(functionLabel(i, true), frame);
+            label->setAlignment(Qt::AlignCenter);
+            gl->addWidget(label, 0, i);
+            gl->addWidget(makeBox(frame, r.box, r.group, i), 1, i);
+        }
+        v->addWidget(frame);
+    }
+    v->addStretch();
+    m_optFnOPCn->button(0)->setChecked(true);
+    selectFunction(0);
+    return page;
+}
+
+int FeaturePages::selectedFunction() const { return m_optFnOPCn->checkedId(); }
+
+void FeaturePages::selectFunction(int index)
+{
+    const int s = features::firstOutput(index);
+    for (int j = 0; j < 14; ++j) {
+        QCheckBox *c = m_fnBoxes[0][size_t(j)];
+        const bool on = j >= s && j < s + 8;
+        c->setEnabled(on);
+        if (!on)
+            c->setChecked(false);
+    }
+    paintMapping();
+}
+
+void FeaturePages::paintMapping()
+{
+    const int f = selectedFunction();
+    if (f < 0)
+        return;
+    const int s = features::firstOutput(f);
+    const quint8 cv = m_ed.m_s.EditItem.MainCV(32 + f);
+    for (int k = 0; k < 8; ++k)
+        m_fnBoxes[0][size_t(s + k)]->setChecked(cv & (1 << k));
+}
+
+void FeaturePages::paintFunctionGroups()
+{
+    for (int group = 1; group <= 2; ++group)
+        for (int i = 0; i < 14; ++i) {
+            const features::BitRef b = features::functionGroupBit(i, group == 1);
+            m_fnBoxes[size_t(group)][size_t(i)]->setChecked(m_ed.m_s.EditItem.MainCV(b.cv - 1) & b.mask);
+        }
+}
+
+void FeaturePages::functionBoxReleased(int group, int index)
+{
+    if (group == 0) {
+        const int f = selectedFunction();
+        // With no function selected no mapping box stands for a CV bit.
+        if (f < 0)
+            return;
+        features::toggleBit(m_ed.m_s, features::mappingBit(f, index));
+        paintMapping();
+    } else {
+        features::toggleBit(m_ed.m_s, features::functionGroupBit(index, group == 1));
+        paintFunctionGroups();
+    }
+    edited();
+}
+
+void FeaturePages::DemoFunctnMap(bool change)
+{
+    if (change) {
+        functionBoxReleased(0, 3);
+        functionBoxReleased(0, 5);
+        return;
+    }
+    m_optFnOPCn->setExclusive(false);
+    for (QAbstractButton *b : m_optFnOPCn->buttons())
+        b->setChecked(false);
+    m_optFnOPCn->setExclusive(true);
+    for (QCheckBox *c : m_fnBoxes[0])
+        c->setChecked(false);
+    features::clearFunctionMap(m_ed.m_s);
+    edited();
+}
+
+// ---- SUSI ----
+
+QWidget *FeaturePages::buildSusiPage()
+{
+    auto *page = new QWidget(&m_ed);
+    page->setObjectName(QStringLiteral("fraSusiPage"));
+    auto *v = new QVBoxLayout(page);
+    auto *top = new QHBoxLayout;
+
+    auto *range = new QGroupBox(QStringLiteral("Range"), page);
+    range->setObjectName(QStringLiteral("fraSUSIRange"));
+    auto *rl = new QVBoxLayout(range);
+    m_optSURange = new QButtonGroup(this);
+    const char *ranges[] = {"SUSI - I", "SUSI - II", "SUSI - III"};
+    for (int i = 0; i < 3; ++i) {
+        auto *o = new QRadioButton(QString::fromLatin1(ranges[i]), range);
+        o->setObjectName(QStringLiteral("optSURange%1").arg(i));
+        m_optSURange->addButton(o, i);
+        rl->addWidget(o);
+    }
+    top->addWidget(range);
+
+    auto *select = new QGroupBox(QStringLiteral("Select"), page);
+    select->setObjectName(QStringLiteral("fraSUSISelect"));
+    auto *sl = new QVBoxLayout(select);
+    m_optSUSelect = new QButtonGroup(this);
+    const char *selects[] = {"Sound", "Function", "Features"};
+    for (int i = 0; i < 3; ++i) {
+        auto *o = new QRadioButton(QString::fromLatin1(selects[i]), select);
+        o->setObjectName(QStringLiteral("optSUSelect%1").arg(i));
+        m_optSUSelect->addButton(o, i);
+        sl->addWidget(o);
+    }
+    top->addWidget(select);
+
+    auto *ident = new QGroupBox(QStringLiteral("Module Identity"), page);
+    ident->setObjectName(QStringLiteral("fraSUSIManuf"));
+    auto *il = new QGridLayout(ident);
+    const char *idents[] = {"Manufac ID", "Version ID"};
+    for (int i = 0; i < 2; ++i) {
+        auto *box = new QLineEdit(QStringLiteral("000"), ident);
+        box->setObjectName(QStringLiteral("txtSUSIdent%1").arg(i));
+        box->setEnabled(false);
+        box->setMaximumWidth(46);
+        m_txtSUSIdent[size_t(i)] = box;
+        il->addWidget(new QLabel(QString::fromLatin1(idents[i]), ident), i, 0);
+        il->addWidget(box, i, 1);
+    }
+    top->addWidget(ident);
+    v->addLayout(top);
+
+    const char *captions[] = {"Sound  -  Volume Range / Number Select", "Outputs  -  Function Number Allocation",
+                              "Outputs  -  Features"};
+    const char *names[] = {"txtSUOutVal", "txtSUFnOp", "txtSUFeat"};
+    for (int f = 0; f < 3; ++f) {
+        auto *frame = new QGroupBox(QString::fromLatin1(captions[f]), page);
+        frame->setObjectName(QStringLiteral("fraSUOutVal%1").arg(f));
+        m_fraSUOutVal[size_t(f)] = frame;
+        auto *gl = new QGridLayout(frame);
+        for (int k = 0; k < 16; ++k) {
+            const QString label =
+                f == 0 ? (k == 0 ? QStringLiteral("Vol") : QStringLiteral("F%1").arg(k - 1, 2, 10, QLatin1Char('0')))
+                       : QStringLiteral("O'p %1").arg(QChar(char16_t(u'A' + k)));
+            auto *lab = new QLabel(label, frame);
+            auto *box = new QLineEdit(frame);
+            box->setObjectName(QStringLiteral("%1%2").arg(QString::fromLatin1(names[f])).arg(k));
+            m_susiBoxes[size_t(f)][size_t(k)] = box;
+            gl->addWidget(lab, (k / 8) * 2, k % 8);
+            gl->addWidget(box, (k / 8) * 2 + 1, k % 8);
+            // The sound frame offers 14 boxes: F13 and F14 are never shown.
+            if (f == 0 && k >= 14) {
+                lab->hide();
+                box->hide();
+            }
+            byteBox(box, kSusiError, [this, f, k](int value) {
+                const int cv = features::susiCV(f, features::susiRange(m_ed.m_s.EditItem.SusiCV(0)), k);
+                if (!features::setSusiValue(m_ed.m_s, cv, quint8(value)))
+                    return false;
+                fillSusi();
+                return true;
+            });
+        }
+        v->addWidget(frame);
+    }
+    v->addStretch();
+    m_optSURange->button(0)->setChecked(true);
+    m_optSUSelect->button(0)->setChecked(true);
+    connect(m_optSURange, &QButtonGroup::idClicked, this, [this](int i) { susiRangeClicked(i); });
+    connect(m_optSUSelect, &QButtonGroup::idClicked, this, [this](int i) { susiSelectClicked(i); });
+    return page;
+}
+
+int FeaturePages::susiDescList() const { return m_optSUSelect->checkedId() == 0 ? 2 : 3; }
+
+void FeaturePages::fillSusi()
+{
+    const clsItem &e = m_ed.m_s.EditItem;
+    const int r = features::susiRange(e.SusiCV(0));
+    if (m_optSURange->checkedId() != r) {
+        const QSignalBlocker b(m_optSURange);
+        m_optSURange->button(r)->setChecked(true);
+        features::selectSusiRange(m_ed.m_s, r);
+    }
+    for (int i = 0; i < 2; ++i)
+        m_txtSUSIdent[size_t(i)]->setText(d3(features::susiValue(e, features::susiCV(3 + i, r, 0))));
+    for (int f = 0; f < 3; ++f)
+        for (int k = 0; k < 16; ++k) {
+            QLineEdit *box = m_susiBoxes[size_t(f)][size_t(k)];
+            const QSignalBlocker b(box);
+            box->setText(d3(features::susiValue(e, features::susiCV(f, r, k))));
+        }
+    const int shown = m_optSUSelect->checkedId();
+    for (int f = 0; f < 3; ++f)
+        m_fraSUOutVal[size_t(f)]->setVisible(f == shown);
+}
+
+void FeaturePages::susiRangeClicked(int index)
+{
+    features::selectSusiRange(m_ed.m_s, index);
+    fillSusi();
+    m_ed.showGrid();
+}
+
+void FeaturePages::susiSelectClicked(int index)
+{
+    Q_UNUSED(index);
+    fillSusi();
+    if (m_ed.m_currGrid == CvGrids::SusiGrid)
+        m_ed.m_currDescList = susiDescList();
+}
