@@ -12,6 +12,7 @@
 #include "mimic/MimicAttachment.h"
 #include "ncedata/MacroMenus.h"
 #include "operate/OperateAttachment.h"
+#include "update/UpdateAttachment.h"
 
 ProgramParts::ProgramParts(frmMorvane &window, MorvaneState &state, Settings &settings)
     : m_link(std::make_unique<LinkAttach>(window, state, settings)),
@@ -24,7 +25,8 @@ ProgramParts::ProgramParts(frmMorvane &window, MorvaneState &state, Settings &se
       m_memoryTools(std::make_unique<MemoryTools>(window, state, m_link->session().link(), settings,
                                                   m_link->transferDriver(), m_link->transferView())),
       m_macros(std::make_unique<MacroMenus>(window, state, *m_link, settings)),
-      m_mimic(std::make_unique<MimicAttachment>(window, state, settings))
+      m_mimic(std::make_unique<MimicAttachment>(window, state, settings)),
+      m_updates(std::make_unique<UpdateAttachment>(window, state, settings))
 {
     // The link reaches the item list, the panels, the allocation, the mimic set and the combined restore; each
     // undoes its binding when it goes, so the link never calls into an attachment that is gone.
@@ -36,11 +38,13 @@ ProgramParts::ProgramParts(frmMorvane &window, MorvaneState &state, Settings &se
     m_mimic->bindLink(*m_link);
     m_mimic->bindOperate(*m_operate);
     m_mimic->bindMacros(*m_macros);
+    m_updates->bindLink(*m_link);
 }
 
 ProgramParts::~ProgramParts()
 {
     // The attachments fill the window's hooks and the operate panels hold the item list: last made, first gone.
+    m_updates.reset();
     m_mimic.reset();
     m_macros.reset();
     m_memoryTools.reset();

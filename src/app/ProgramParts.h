@@ -17,6 +17,7 @@ class MimicAttachment;
 class MorvaneState;
 class OperateAttachment;
 class Settings;
+class UpdateAttachment;
 class frmMorvane;
 
 class ProgramParts
@@ -36,6 +37,7 @@ public:
     AiuAttachment &aiuAllocation() { return *m_aiuAllocation; }
     MacroMenus &macros() { return *m_macros; }
     MimicAttachment &mimic() { return *m_mimic; }
+    UpdateAttachment &updates() { return *m_updates; }
 
 private:
     std::unique_ptr<LinkAttach> m_link;
@@ -48,4 +50,5 @@ private:
     std::unique_ptr<MemoryTools> m_memoryTools;
     std::unique_ptr<MacroMenus> m_macros;
     std::unique_ptr<MimicAttachment> m_mimic;
+    std::unique_ptr<UpdateAttachment> m_updates;
 };
