@@ -204,6 +204,7 @@ QTcpSocket *clsFTP::openData(const QString &commandLine, const QString &failureN
     }
     // Active: the server connects back to a port of ours on the address the control connection uses.
     m_listener = new QTcpServer(this);
+    connect(m_listener, &QTcpServer::newConnection, this, &clsFTP::takeConnection);
     if (!m_listener->listen(m_control->localAddress(), 0)) {
         recordSocket(failureName, int(m_listener->serverError()), m_listener->errorString());
         dropData();
@@ -236,21 +237,24 @@ QTcpSocket *clsFTP::openData(const QString &commandLine, const QString &failureN
 
 bool clsFTP::acceptData()
 {
-    QTcpServer *listener = m_listener;
-    BoundedWait::until([&] { return listener->hasPendingConnections(); }, kReplyWait, [&] { return !isConnected(); });
-    while (listener->hasPendingConnections()) {
-        QTcpSocket *socket = listener->nextPendingConnection();
-        // Only the server we are logged in to may connect.
-        if (socket->peerAddress().isEqual(m_control->peerAddress(), QHostAddress::TolerantConversion)) {
+    BoundedWait::until([&] { return m_data != nullptr; }, kReplyWait, [&] { return !isConnected() || !m_listener; });
+    return m_data != nullptr;
+}
+
+void clsFTP::takeConnection()
+{
+    // Taken as soon as it arrives, while its peer is still known: only the server we are logged in to may connect.
+    while (m_listener && m_listener->hasPendingConnections()) {
+        QTcpSocket *socket = m_listener->nextPendingConnection();
+        if (!m_data && socket->peerAddress().isEqual(m_control->peerAddress(), QHostAddress::TolerantConversion)) {
             socket->setParent(this);
             m_data = socket;
-            listener->close();
-            return true;
+            m_listener->close();
+            continue;
         }
         socket->abort();
         socket->deleteLater();
     }
-    return false;
 }
 
 bool clsFTP::finishTransfer(const QString &failureName)

@@ -70,6 +70,7 @@ private:
     // Opens the data connection for a transfer command and sends it; the data socket when the server agreed.
     QTcpSocket *openData(const QString &commandLine, const QString &failureName);
     bool acceptData();
+    void takeConnection();
     bool simpleCommand(const QString &line, int expectedClass, const QString &failureName);
     bool sendType();
     // The reply that ends a transfer on the control connection.

@@ -137,8 +137,11 @@ private:
                 });
             });
         } else if (verb == QLatin1String("CWD")) {
-            if (directories.contains(path(arg)) || directories.contains(path(arg) + QLatin1Char('/'))) {
-                m_cwd = path(arg);
+            QString target = path(arg);
+            if (target.size() > 1 && target.endsWith(QLatin1Char('/')))
+                target.chop(1);
+            if (directories.contains(target)) {
+                m_cwd = target;
                 reply(s, "250 ok");
             } else {
                 reply(s, "550 No such directory");
@@ -201,7 +204,7 @@ public:
         if (requests.isEmpty())
             return {};
         const QByteArray first = requests.last().left(requests.last().indexOf("\r\n"));
-        return QString::fromLatin1(first.section('?', 1).section(' ', 0, 0));
+        return QString::fromLatin1(first).section(QLatin1Char('?'), 1).section(QLatin1Char(' '), 0, 0);
     }
 
 private:

@@ -126,15 +126,15 @@ private slots:
 
     void refusedLogin()
     {
-        server->password = QStringLiteral("other");
-        QVERIFY(!login());
+        ftp->setPort(server->port());
+        QVERIFY(!ftp->OpenConnection(QStringLiteral("127.0.0.1"), server->user, QStringLiteral("wrongPass1")));
         const QString error = ftp->GetLastErrorMessage();
         QVERIFY2(error.startsWith(QStringLiteral("InternetConnect error code: 530")), qPrintable(error));
         // Handed out once.
         QCOMPARE(ftp->GetLastErrorMessage(), QString());
         QVERIFY(!ftp->isConnected());
         // The password never appears in the failure text.
-        QVERIFY(!error.contains(QStringLiteral("s3cretPass")));
+        QVERIFY(!error.contains(QStringLiteral("wrongPass1")));
     }
 
     void noServerListening()

@@ -78,8 +78,9 @@ TEST(UpdateSchedule, WindowOpens)
         SCOPED_TRACE(c.freq.toStdString());
         const WindowSchedule w = windowSchedule(c.freq);
         EXPECT_EQ(w.option, c.option);
-        if (c.option == WindowSchedule::EveryDays)
+        if (c.option == WindowSchedule::EveryDays) {
             EXPECT_EQ(w.days, c.days);
+        }
         EXPECT_EQ(w.writeFreq, c.writeFreq);
         EXPECT_EQ(w.accessType, c.accessType);
     }
