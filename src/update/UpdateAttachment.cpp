@@ -68,6 +68,10 @@ void UpdateAttachment::bindLink(LinkAttach &link)
     link.session().setServices(services);
 }
 
+frmCheckUpdate *UpdateAttachment::updateWindow() const { return m_update; }
+
+frmSupport *UpdateAttachment::supportWindow() const { return m_support; }
+
 frmCheckUpdate *UpdateAttachment::openUpdateWindow()
 {
     if (!m_update)

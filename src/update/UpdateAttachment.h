@@ -31,8 +31,8 @@ public:
     // The scheduled check: decides from the stored schedule whether a check is due and runs it.
     void CheckForUpdate();
 
-    frmCheckUpdate *updateWindow() const { return m_update; }
-    frmSupport *supportWindow() const { return m_support; }
+    frmCheckUpdate *updateWindow() const;
+    frmSupport *supportWindow() const;
     // Tests shorten the waits and record what would open in the browser.
     UpdateContext &context() { return m_ctx; }
 

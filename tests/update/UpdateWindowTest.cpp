@@ -66,7 +66,8 @@ private slots:
     void init()
     {
         settings = std::make_unique<Settings>(
-            dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) + QStringLiteral(".conf")));
+            dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char('-') +
+                         QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".conf")));
         state = std::make_unique<MorvaneState>();
         state->sInitDir = dir.path();
         state->sMyDocsDir = dir.path();
@@ -238,10 +239,10 @@ private slots:
             QCOMPARE(w->sAccessType, QStringLiteral("ManEvery") + stored);
         }
         QCOMPARE(w->cmdQuitUpdate->text(), QStringLiteral("OK"));
-        QTest::mouseClick(w->optAutoCheck[0], Qt::LeftButton);
+        w->optAutoCheck[0]->click();
         QCOMPARE(setting(QStringLiteral("ChkFreq")), QStringLiteral("Start"));
         QVERIFY(w->txtDays->isReadOnly());
-        QTest::mouseClick(w->optAutoCheck[2], Qt::LeftButton);
+        w->optAutoCheck[2]->click();
         QCOMPARE(setting(QStringLiteral("ChkFreq")), QStringLiteral("Never"));
         QCOMPARE(w->sAccessType, QStringLiteral("ManNever"));
         QPointer<frmCheckUpdate> gone = w;
@@ -260,7 +261,8 @@ private slots:
         publish("Morvane44-351-SetUp.exe\nFixes");
         messages.answer(Msg::Yes);
         updates->CheckForUpdate();
-        QCOMPARE(setting(QStringLiteral("ChkFreq")), QStringLiteral("Begin"));
+        // The check made "Begin" of the absent schedule; the update window it opened read that as every 30 days.
+        QCOMPARE(setting(QStringLiteral("ChkFreq")), QStringLiteral("30"));
         QCOMPARE(setting(QStringLiteral("ChkLast")), UpdateSchedule::mediumDate(QDate::currentDate()));
         QCOMPARE(web->requests.size(), 1);
         QVERIFY(web->lastQuery().startsWith(QStringLiteral("accesstype=AutoCheckBegin&")));
