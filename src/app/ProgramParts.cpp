@@ -18,6 +18,7 @@
 #include "ncedata/frmNCESelCab.h"
 #include "operate/OperateAttachment.h"
 #include "print/PrintAttachment.h"
+#include "update/UpdateAttachment.h"
 
 ProgramParts::ProgramParts(frmMorvane &window, MorvaneState &state, Settings &settings)
     : m_link(std::make_unique<LinkAttach>(window, state, settings)),
@@ -37,6 +38,7 @@ ProgramParts::ProgramParts(frmMorvane &window, MorvaneState &state, Settings &se
       m_cabAllocation(std::make_unique<CabAllocationMenus>(window, state, *m_link, *m_itemList, settings)),
       m_print(std::make_unique<PrintAttachment>(window, state, settings, *m_itemList, *m_macros, *m_aiuAllocation,
                                                 *m_mimic))
+          m_updates(std::make_unique<UpdateAttachment>(window, state, settings))
 {
     // The link reaches the item list, the panels, the allocation, the mimic set and the combined restore; each
     // undoes its binding when it goes, so the link never calls into an attachment that is gone.
@@ -54,6 +56,7 @@ ProgramParts::ProgramParts(frmMorvane &window, MorvaneState &state, Settings &se
         dlg.exec();
         return {dlg.firstCab(), dlg.lastCab()};
     });
+    m_updates->bindLink(*m_link);
 }
 
 ProgramParts::~ProgramParts()
@@ -64,6 +67,7 @@ ProgramParts::~ProgramParts()
     m_cabStatus.reset();
     m_cabAllocation.reset();
     m_print.reset();
+    m_updates.reset();
     m_mimic.reset();
     m_macros.reset();
     m_memoryTools.reset();

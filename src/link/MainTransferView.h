@@ -55,8 +55,6 @@ public:
     void setAllocationView(TransferView *view) { m_allocView = view; }
     void allocationRefreshed(int cab) override;
     void allocationEnable() override;
-    void cabWriteFinished(CabWriteEnd end) override;
-    void cabWriteFailed(bool allocationWindow) override;
 
 private:
     MainWindowHost &m_window;

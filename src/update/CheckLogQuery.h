@@ -1,0 +1,39 @@
+// The system-details query that the check-log request and the support request send: the program's version, the
+// operating system's name and build, the connected NCE system and its software versions, each value encoded for
+// a URL query by EncodeQueryText.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+struct ConnectionState;
+class Settings;
+
+// The system details as the requests send them.
+struct SystemDetails {
+    QString version;     // "4.4.3"
+    QString windowsType; // the operating system's product name
+    QString buildLabel;  // its kernel and build
+    QString nceSysType;  // the connected system's name, "No System Found" when none
+    QString nceVersion;  // the command station's software version, "=====" when none is known
+    QString usbVersion;  // the USB interface's software version, "=====" when not on the USB interface
+
+    // The check-log request's details: the station's version as last stored by a connection.
+    static SystemDetails forCheckLog(const QString &version, const ConnectionState &link, const Settings &settings);
+    // The support window's details: the station's version as the link holds it now.
+    static SystemDetails forSupport(const QString &version, const ConnectionState &link, const Settings &settings);
+};
+
+// Letters and digits stay, a space becomes "+", every other character "%" and two upper-case hex digits of its
+// single-byte (Windows-1252) code.
+QString EncodeQueryText(const QString &text);
+
+// "accesstype=...&version=...&windowstype=...&buildlabel=...&ncesystype=...&ncesoftver=..."
+QString BuildCheckLogQuery(const QString &accessType, const SystemDetails &details);
+// The HTTP/1.0 GET of the check-log page with that query.
+QByteArray CheckLogRequestText(const QString &query, const QString &host);
+// "yourname=...&version=...&windowstype=...&buildlabel=...&ncesystype=...&ncesoftver=..." of the support page.
+QString BuildSupportQuery(const QString &yourName, const SystemDetails &details);
+
+// The running program's version ("4.4.3"): the application's own, or the one this build was made as.
+QString ProgramVersion();
