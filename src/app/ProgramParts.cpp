@@ -37,8 +37,8 @@ ProgramParts::ProgramParts(frmMorvane &window, MorvaneState &state, Settings &se
       m_cabStatus(std::make_unique<CabStatusAttachment>(window, state, *m_link, settings)),
       m_cabAllocation(std::make_unique<CabAllocationMenus>(window, state, *m_link, *m_itemList, settings)),
       m_print(std::make_unique<PrintAttachment>(window, state, settings, *m_itemList, *m_macros, *m_aiuAllocation,
-                                                *m_mimic))
-          m_updates(std::make_unique<UpdateAttachment>(window, state, settings))
+                                                *m_mimic)),
+      m_updates(std::make_unique<UpdateAttachment>(window, state, settings))
 {
     // The link reaches the item list, the panels, the allocation, the mimic set and the combined restore; each
     // undoes its binding when it goes, so the link never calls into an attachment that is gone.
@@ -62,12 +62,12 @@ ProgramParts::ProgramParts(frmMorvane &window, MorvaneState &state, Settings &se
 ProgramParts::~ProgramParts()
 {
     // The attachments fill the window's hooks and the operate panels hold the item list: last made, first gone.
-    m_stationSetup.reset();
-    m_consists.reset();
-    m_cabStatus.reset();
-    m_cabAllocation.reset();
-    m_print.reset();
     m_updates.reset();
+    m_print.reset();
+    m_cabAllocation.reset();
+    m_cabStatus.reset();
+    m_consists.reset();
+    m_stationSetup.reset();
     m_mimic.reset();
     m_macros.reset();
     m_memoryTools.reset();
