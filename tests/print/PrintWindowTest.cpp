@@ -12,6 +12,8 @@
 #include "print/frmPrint.h"
 #include "ReportTestData.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
