@@ -134,7 +134,9 @@ void frmConfigVars::DisplayItemCfig()
     }
     if (acc)
         paintAccessoryPages();
-    m_tabs->setTabText(2, acc && p == u'L' ? QStringLiteral("Params") : QStringLiteral("Speed"));
+    // An accessory's tab 2 is captioned by the accessory page's own paint; a Light-It's shows its parameters.
+    if (!acc || p == u'L')
+        m_tabs->setTabText(2, acc ? QStringLiteral("Params") : QStringLiteral("Speed"));
     m_tabs->setTabText(3, acc ? QStringLiteral("Names") : QStringLiteral("Funct'n"));
     if (acc && p == u'L') {
         // A Light-It's parameters take tab 2 whether or not it is programmed on the main line.
