@@ -22,7 +22,6 @@
 
 #include <QAction>
 #include <QFileInfo>
-#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
