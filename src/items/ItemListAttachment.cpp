@@ -352,5 +352,3 @@ void ItemListAttachment::syncRecentFiles()
     }
     m_window.setItemVisible(QStringLiteral("mnuFileMRUSep"), !entries.isEmpty());
 }
-
-void ItemListAttachment::setLastCabAlloc(int cab) { m_state.itemsOwned().iLastCabAlloc = cab; }

@@ -31,12 +31,7 @@ void MemoryTransferEngine::startMemoryRead(const ReadRequest &request)
     g.transfersOwned().iNCEMemArea = request.area;
     s.lngStartAddr = request.start;
     s.lngEndAddr = request.end;
-    g.transfersOwned().bNCEBackup =
-        request.purpose == ReadPurpose::Backup || request.purpose == ReadPurpose::CabAllocation;
-    if (request.purpose == ReadPurpose::CabAllocation) {
-        s.bCabRefresh = s.bCabAllocate = true;
-        s.iCabRefresh = request.cab;
-    }
+    g.transfersOwned().bNCEBackup = request.purpose == ReadPurpose::Backup;
     g.transfersOwned().bNCEView = request.purpose == ReadPurpose::View;
     g.transfersOwned().bNCETurns = request.purpose == ReadPurpose::Turnouts;
     // Each transfer starts from its own clean counters, however the last one ended.
