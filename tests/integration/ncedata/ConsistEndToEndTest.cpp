@@ -167,9 +167,15 @@ private slots:
         auto *clear = form->findChild<QPushButton *>(QStringLiteral("cmdCnstClear"));
         QVERIFY(clear->isEnabled());
         clear->click();
-        QVERIFY(QTest::qWaitFor([&] { return state.queue.bQueueEmpty() && sim.received().size() >= sent + cleared.size(); },
+        // A memory read the window asked for before may still reach the station between the commands.
+        const auto commandsSince = [&] {
+            QStringList commands = sim.received().mid(sent);
+            commands.removeIf([](const QString &c) { return c.startsWith(QLatin1String("8F ")); });
+            return commands;
+        };
+        QVERIFY(QTest::qWaitFor([&] { return state.queue.bQueueEmpty() && commandsSince().size() >= cleared.size(); },
                                 60000));
-        QCOMPARE(sim.received().mid(sent, cleared.size()), cleared);
+        QCOMPARE(commandsSince().mid(0, cleared.size()), cleared);
         QCOMPARE(state.consists().sCnstStatus[consist], QChar(u'A'));
         if (system == QLatin1String("powercab"))
             QVERIFY(QTest::qWaitFor([&] { return sim.dump(at, 8) == QByteArray(8, '\0'); }, 60000));
