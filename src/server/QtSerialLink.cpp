@@ -1,10 +1,17 @@
 #include "QtSerialLink.h"
 
-#include <QDeadlineTimer>
-
 using namespace std::chrono;
 
-QtSerialLink::QtSerialLink() = default;
+QtSerialLink::QtSerialLink(Clock clock) : m_clock(std::move(clock))
+{
+    if (!m_clock)
+        m_clock = [] { return steady_clock::now(); };
+}
+
+qint64 QtSerialLink::msLeft(steady_clock::time_point from, milliseconds span) const
+{
+    return duration_cast<milliseconds>(from + span - m_clock()).count();
+}
 
 QtSerialLink::~QtSerialLink() { close(); }
 
@@ -59,9 +66,10 @@ bool QtSerialLink::write(const QByteArray &bytes)
     if (m_port.write(bytes) != bytes.size())
         return false;
     const auto limit = m_timeouts.writeMultiplier * bytes.size() + m_timeouts.writeConstant;
-    QDeadlineTimer deadline(limit);
+    const auto start = m_clock();
     while (m_port.bytesToWrite() > 0) {
-        if (deadline.hasExpired() || !m_port.waitForBytesWritten(static_cast<int>(deadline.remainingTime())))
+        const qint64 left = msLeft(start, limit);
+        if (left <= 0 || !m_port.waitForBytesWritten(static_cast<int>(left)))
             return false;
     }
     return m_port.error() != QSerialPort::ResourceError;
@@ -72,10 +80,11 @@ QByteArray QtSerialLink::read(int count)
     QByteArray got;
     if (count <= 0 || !m_port.isOpen())
         return got;
-    QDeadlineTimer total(m_timeouts.readMultiplier * count + m_timeouts.readConstant);
+    const auto total = m_timeouts.readMultiplier * count + m_timeouts.readConstant;
+    const auto start = m_clock();
     while (got.size() < count) {
         if (m_port.bytesAvailable() == 0) {
-            qint64 wait = total.remainingTime();
+            qint64 wait = msLeft(start, total);
             // After the first byte the gap to the next one is bounded as well.
             if (!got.isEmpty())
                 wait = std::min<qint64>(wait, m_timeouts.readInterval.count());

@@ -4,11 +4,16 @@
 #include "SerialLink.h"
 
 #include <QSerialPort>
+#include <chrono>
+#include <functional>
 
 class QtSerialLink final : public SerialLink
 {
 public:
-    QtSerialLink();
+    // The monotonic clock the time-outs are measured on; tests put a late one here.
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    explicit QtSerialLink(Clock clock = {});
     ~QtSerialLink() override;
 
     bool open(const QString &path) override;
@@ -26,6 +31,10 @@ public:
     qint64 bytesWaitingOut() const override;
 
 private:
+    // Milliseconds left until `from` + `span`, on the link's clock.
+    qint64 msLeft(std::chrono::steady_clock::time_point from, std::chrono::milliseconds span) const;
+
+    Clock m_clock;
     QSerialPort m_port;
     LinkTimeouts m_timeouts;
 };
