@@ -6,6 +6,7 @@
 #include <QSerialPort>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 class QtSerialLink final : public SerialLink
 {
@@ -35,6 +36,8 @@ private:
     qint64 msLeft(std::chrono::steady_clock::time_point from, std::chrono::milliseconds span) const;
 
     Clock m_clock;
+    // When the last write went out; a read's time-out runs from there.
+    std::optional<std::chrono::steady_clock::time_point> m_sentAt;
     QSerialPort m_port;
     LinkTimeouts m_timeouts;
 };
