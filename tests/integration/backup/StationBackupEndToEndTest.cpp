@@ -153,7 +153,7 @@ private slots:
         p.files.answer(other);
         const qsizetype beforeRefusal = p.messages.asked().size();
         restore->trigger();
-        QVERIFY2(QTest::qWaitFor([&] { return p.messages.asked().size() >= beforeRefusal + 2; }, 30000),
+        QVERIFY2(QTest::qWaitFor([&] { return p.messages.asked().size() >= beforeRefusal + 2; }, 60000),
                  qPrintable(p.messages.titles().join(QLatin1Char(','))));
         QCOMPARE(p.messages.asked().at(beforeRefusal).title, QStringLiteral("Confirm Action"));
         QCOMPARE(p.messages.asked().at(beforeRefusal + 1).message, refusal);

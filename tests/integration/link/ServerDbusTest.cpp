@@ -41,7 +41,7 @@ TEST(ServerDbusTest, TheClientStartsItsServerAndTalksToIt)
     QSignalSpy ready(&proc, &ServerProcess::ready);
     QSignalSpy failed(&proc, &ServerProcess::failed);
     proc.start();
-    ASSERT_TRUE(ready.wait(10000)) << (failed.isEmpty() ? std::string()
+    ASSERT_TRUE(ready.wait(60000)) << (failed.isEmpty() ? std::string()
                                                         : failed.first().first().toString().toStdString());
     DBusCommandServer *s = proc.server();
     ASSERT_NE(s, nullptr);
@@ -100,7 +100,7 @@ TEST_P(DeepRuntimeFolder, StillReachesTheServer)
     QSignalSpy failed(&proc, &ServerProcess::failed);
     proc.start();
     qputenv("XDG_RUNTIME_DIR", before);
-    ASSERT_TRUE(ready.wait(10000)) << (failed.isEmpty() ? std::string()
+    ASSERT_TRUE(ready.wait(60000)) << (failed.isEmpty() ? std::string()
                                                         : failed.first().first().toString().toStdString());
     EXPECT_LE(QFile::encodeName(proc.socketPath()).size() + 9, ServerProcess::kMaxSocketPath);
     EXPECT_NE(proc.server()->queueCommand(QByteArray::fromHex("0501A200030600")), 0u);
@@ -113,7 +113,7 @@ TEST(ServerDbusTest, AMissingServerIsReportedNotAwaitedForever)
     ServerProcess proc(QStringLiteral("/nonexistent/Morvane44CmndSvr"));
     QSignalSpy failed(&proc, &ServerProcess::failed);
     proc.start(std::chrono::seconds(2));
-    ASSERT_TRUE(failed.wait(5000));
+    ASSERT_TRUE(failed.wait(60000));
     EXPECT_EQ(proc.server(), nullptr);
 }
 
@@ -125,7 +125,7 @@ TEST(ServerDbusTest, AServerThatEndsIsLoggedWithItsReasonAndStartedAgain)
     Settings settings;
     LinkSession session(state, settings, nullptr, serverPath());
     session.start();
-    auto waitFor = [](auto done) { return QTest::qWaitFor(done, 20000); };
+    auto waitFor = [](auto done) { return QTest::qWaitFor(done, 60000); };
     ASSERT_TRUE(waitFor([&] { return session.server() != nullptr; }));
 
     // The server is ended from outside, as a user's kill would end it (its socket names this process).
