@@ -4,7 +4,7 @@
 
 using namespace std::chrono;
 
-QtSerialLink::QtSerialLink(Clock clock) : m_clock(std::move(clock))
+QtSerialLink::QtSerialLink(Clock clock, milliseconds allowance) : m_clock(std::move(clock)), m_allowance(allowance)
 {
     if (!m_clock)
         m_clock = [] { return steady_clock::now(); };
@@ -92,7 +92,7 @@ QByteArray QtSerialLink::read(int count)
     const std::optional<steady_clock::time_point> sentAt = std::exchange(m_sentAt, std::nullopt);
     if (count <= 0 || !m_port.isOpen())
         return got;
-    const auto total = m_timeouts.readMultiplier * count + m_timeouts.readConstant;
+    const auto total = m_timeouts.readMultiplier * count + m_timeouts.readConstant + m_allowance;
     const auto from = sentAt.value_or(m_clock());
     steady_clock::time_point lastBytes{};
     for (;;) {

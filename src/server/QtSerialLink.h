@@ -14,7 +14,8 @@ public:
     // The monotonic clock the time-outs are measured on; tests put a late one here.
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-    explicit QtSerialLink(Clock clock = {});
+    // `allowance` is added to every read time-out (see ServerTiming::lineAllowance).
+    explicit QtSerialLink(Clock clock = {}, std::chrono::milliseconds allowance = {});
     ~QtSerialLink() override;
 
     bool open(const QString &path) override;
@@ -36,6 +37,7 @@ private:
     qint64 msLeft(std::chrono::steady_clock::time_point from, std::chrono::milliseconds span) const;
 
     Clock m_clock;
+    std::chrono::milliseconds m_allowance;
     // When the last write went out; a read's time-out runs from there.
     std::optional<std::chrono::steady_clock::time_point> m_sentAt;
     QSerialPort m_port;

@@ -72,10 +72,16 @@ int main(int argc, char *argv[])
             fail(QStringLiteral("--time-scale needs a positive number"));
             return 2;
         }
-        timing = ServerTiming(scale);
+        timing = ServerTiming(scale, timing.lineAllowance());
     }
 
-    clsUSBComm::Environment env{timing, [] { return std::make_unique<QtSerialLink>(); }, {}, {}, false};
+    clsUSBComm::Environment env{timing,
+                                [allowance = timing.lineAllowance()] {
+                                    return std::make_unique<QtSerialLink>(QtSerialLink::Clock{}, allowance);
+                                },
+                                {},
+                                {},
+                                false};
     // On the session bus a script has nobody to choose among the systems found: a single one is opened at once.
     env.openSingleFound = parser.isSet(session);
     clsUSBComm comm(std::move(env));

@@ -72,9 +72,11 @@ private:
             const ssize_t n = ::read(m_master, buffer, sizeof buffer);
             if (n <= 0)
                 continue;
-            for (const SimStation::Reply &r : m_station.feed(QByteArray(buffer, static_cast<int>(n)), lineBaud()))
+            for (const SimStation::Reply &r : m_station.feed(QByteArray(buffer, static_cast<int>(n)), lineBaud())) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(r.delayMs));
                 if (::write(m_master, r.bytes.constData(), static_cast<size_t>(r.bytes.size())) < 0)
                     return;
+            }
         }
     }
     qint32 lineBaud() const
@@ -191,4 +193,24 @@ TEST_F(ServerLateTick, APowerProBlockTransferCompletesByteForByteWhileTheServerR
     EXPECT_EQ(readBack, block);
     pty.stop();
     EXPECT_EQ(pty.station().memory().read(at, 32), block);
+}
+
+// A station whose replies come late (a simulated one on a loaded machine): within the line's allowance a reply is
+// taken; without one it is a time-out, as the station's own read time-outs say.
+TEST_F(ServerLateTick, AReplyLateByLessThanTheLineAllowanceIsTaken)
+{
+    PtyStation pty(SimSystemKind::PowerPro);
+    ASSERT_FALSE(pty.path().isEmpty());
+    pty.station().delayReplies(500, 2);
+    pty.start();
+    const QByteArray nop(1, char(nce::byte(nce::Op::Nop)));
+    for (const auto &[allowance, reply] :
+         {std::pair{1500ms, QByteArray(1, char(nce::kAck))}, std::pair{0ms, QByteArray()}}) {
+        QtSerialLink link({}, allowance);
+        ASSERT_TRUE(link.open(pty.path()));
+        ASSERT_TRUE(link.setLine(9600));
+        link.setTimeouts(LinkTimeouts{});
+        ASSERT_TRUE(link.purge() && link.write(nop));
+        EXPECT_EQ(link.read(1), reply) << allowance.count();
+    }
 }
