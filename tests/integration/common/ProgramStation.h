@@ -37,7 +37,7 @@ public:
     }
     ~ProgramStation()
     {
-        // The parts reference the window: they go first.
+        // What main() attaches to the window references it: it goes first.
         parts.reset();
         window.reset();
     }

@@ -80,7 +80,8 @@ TEST(ServerDbusTest, TheClientStartsItsServerAndTalksToIt)
 
 // A runtime folder whose socket path (with the server's ".starting" while it sets up) would be `length`
 // bytes long: just over the D-Bus library's 99, within the kernel's 107, and far beyond both.
-class DeepRuntimeFolder : public ::testing::TestWithParam<int> {};
+class DeepRuntimeFolder : public ::testing::TestWithParam<int>
+{};
 
 TEST_P(DeepRuntimeFolder, StillReachesTheServer)
 {
