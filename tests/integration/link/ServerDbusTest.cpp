@@ -5,9 +5,11 @@
 #include "core/MorvaneState.h"
 #include "link/LinkSession.h"
 #include "platform/Settings.h"
+#include "platform/StaleServers.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -105,6 +107,13 @@ TEST_P(DeepRuntimeFolder, StillReachesTheServer)
                                                         : failed.first().first().toString().toStdString());
     EXPECT_LE(QFile::encodeName(proc.socketPath()).size() + 9, ServerProcess::kMaxSocketPath);
     EXPECT_NE(proc.server()->queueCommand(QByteArray::fromHex("0501A200030600")), 0u);
+    // The owner record stays in the home's runtime folder, wherever the socket went.
+    QFile record(proc.ownerRecord());
+    EXPECT_EQ(QFileInfo(record).absolutePath(), QFileInfo(deep).absoluteFilePath());
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    const std::optional<StaleServers::Record> r = StaleServers::parse(record.readAll());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->socket, proc.socketPath());
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, DeepRuntimeFolder, ::testing::Values(100, 107, 200));
