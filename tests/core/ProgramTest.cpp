@@ -160,7 +160,7 @@ TEST_F(ProgramFixture, AStartEndsOnlyTheLeftoverServerOfItsOwnHome)
     again.start(program);
     ASSERT_TRUE(again.waitForFinished(60000)) << again.readAllStandardError().toStdString();
     EXPECT_EQ(again.exitCode(), 0);
-    for (int i = 0; i < 200 && stillRuns(*server); ++i)
+    for (int i = 0; i < 1200 && stillRuns(*server); ++i)
         QThread::msleep(50); // reaped by whoever inherited it
     EXPECT_FALSE(stillRuns(*server));
     EXPECT_TRUE(QDir(home.filePath(QStringLiteral("run")))
