@@ -124,6 +124,8 @@ MimicAttachment::~MimicAttachment()
 {
     if (m_operate)
         m_operate->setTurnoutControl(nullptr);
+    if (m_macros)
+        m_macros->setTurnouts(nullptr);
     if (m_link) {
         LinkSession &session = m_link->session();
         LinkSession::Services s = session.services();
@@ -156,7 +158,11 @@ QString MimicAttachment::lastMimicDir() const
 
 // ---- Binding ---------------------------------------------------------------------------------------------------
 
-void MimicAttachment::bindMacros(MacroMenus &macros) { m_macros = &macros; }
+void MimicAttachment::bindMacros(MacroMenus &macros)
+{
+    m_macros = &macros;
+    macros.setTurnouts(&m_panel);
+}
 
 void MimicAttachment::bindLink(LinkAttach &link)
 {

@@ -7,6 +7,7 @@
 #include "link/LinkController.h"
 #include "ncedata/MacroFiles.h"
 #include "ncedata/MacroRun.h"
+#include "ncedata/MacroRunTurnouts.h"
 #include "ncedata/frmNCEMacroRange.h"
 #include "platform/MessageService.h"
 #include "platform/Settings.h"
@@ -645,21 +646,50 @@ void frmNCEMacroSetup::cmdRunSelMac_Click()
         return;
     // Commands not yet sent are never overwritten: a run the queue cannot take whole is refused.
     const int room = CommandQueue::Size - ms.queue.waiting();
-    if (int(plan.commands.size()) > room) {
+    if (plan.queued() > room) {
         msg(QStringLiteral("The selected Macros need %1 commands, but the Command Queue has room   \r\n"
                            "for %2 only  -  nothing has been sent   \r\n\r\n"
                            "Please run the Macros again when the queued commands have gone   ")
-                .arg(plan.commands.size())
+                .arg(plan.queued())
                 .arg(room),
             Msg::Exclamation, QStringLiteral("Run Macro - Error"));
         return;
     }
     for (const MacroRunCommand &c : plan.commands)
-        ms.queue.GenCmdPkt(c.command, c.turnout, c.row, c.column);
+        runStep(c, context.usb);
     if (!selected.empty())
         m_grid->setCurrentCell(selected.back(), 1);
     if (!plan.linkError.isEmpty())
         msg(plan.linkError, Msg::Exclamation, QStringLiteral("Linked Macro Error"));
+}
+
+void frmNCEMacroSetup::runStep(const MacroRunCommand &c, bool usb)
+{
+    using Kind = MacroRunCommand::Kind;
+    if (!m_turnouts) {
+        if (c.kind != Kind::Show)
+            ms.queue.GenCmdPkt(c.command, c.turnout, c.row, c.column);
+        return;
+    }
+    switch (c.kind) {
+    case Kind::Queue:
+        ms.queue.GenCmdPkt(c.command, c.turnout, c.row, c.column);
+        break;
+    case Kind::Show:
+        m_turnouts->SetTurnoutConnect(c.turnout, c.direction);
+        break;
+    case Kind::Accessory:
+        if (usb) {
+            int turnout = c.turnout;
+            m_turnouts->UpdateTurnoutState(turnout, c.direction, c.row, c.column);
+        } else {
+            // The turnout table takes the position too, so that the diagrams and the next click start from
+            // where the run left the turnout; the linked turnouts a click would also throw are left alone.
+            m_turnouts->SetTurnoutConnect(c.turnout, c.direction);
+            m_turnouts->GenCmdPkt(c.command, c.turnout, c.direction, c.row, c.column);
+        }
+        break;
+    }
 }
 
 void frmNCEMacroSetup::markRunCell(int row, int column, bool marked)

@@ -17,7 +17,9 @@
 #include <optional>
 
 class LinkController;
+class MacroRunTurnouts;
 class MessageService;
+struct MacroRunCommand;
 class MorvaneState;
 class Settings;
 class QComboBox;
@@ -77,6 +79,9 @@ public:
     void pressCell(int macro, int entry, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     std::vector<int> selectedMacros() const;
     bool editorOpen() const;
+
+    // The turnout services a run goes through (the mimic panel); without them a run only queues its commands.
+    void setTurnouts(MacroRunTurnouts *turnouts) { m_turnouts = turnouts; }
 
     // The link tick sends a command of a run: its cell is marked while it goes.
     void markRunCell(int row, int column, bool marked);
@@ -146,6 +151,7 @@ private:
     void transferStartFailed();
     void giveBackPolls();
     bool demoRefused(int sets, const QString &title);
+    void runStep(const MacroRunCommand &c, bool usb);
 
     MacroState &m;
     MorvaneState &ms;
@@ -153,6 +159,7 @@ private:
     Settings &m_settings;
     MessageService &m_messages;
     Services m_services;
+    MacroRunTurnouts *m_turnouts = nullptr;
 
     QTableWidget *m_grid = nullptr;
     QGroupBox *m_setFrame = nullptr;
