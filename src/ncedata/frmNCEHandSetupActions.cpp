@@ -127,6 +127,17 @@ void frmNCEHandSetup::cmdCabTransfer_Click()
 {
     if (refreshRunning() || m_transferWait.isActive())
         return;
+    m_pendingTransfer.reset();
+    if (m_bParamsChanged) {
+        PendingTransfer p;
+        p.cab = m_iSelCab;
+        const NceCabData rec = record(m_iSelCab);
+        for (int k = 0; k < kParams; ++k) {
+            p.boxes[size_t(k)] = paramValue(k, m_params[size_t(k)]->text()).value_or(recordParam(k, rec));
+            p.changed[size_t(k)] = m_paramColour[size_t(k)] == colour::LightRed;
+        }
+        m_pendingTransfer = p;
+    }
     for (const char *name : {"cmdCabTransfer", "cmdDeallocAll", "cmdCabRefresh", "cmdNCEHandQuit"})
         button(QLatin1String(name))->setEnabled(false);
     setCursor(Qt::WaitCursor);
@@ -137,21 +148,17 @@ void frmNCEHandSetup::cmdCabTransfer_Click()
 
 void frmNCEHandSetup::finishTransfer()
 {
-    if (m_bParamsChanged) {
-        const NceCabData rec = record(m_iSelCab);
-        std::array<int, kParams> boxes{};
-        std::array<bool, kParams> changed{};
-        for (int k = 0; k < kParams; ++k) {
-            boxes[size_t(k)] = paramValue(k, m_params[size_t(k)]->text()).value_or(recordParam(k, rec));
-            changed[size_t(k)] = m_paramColour[size_t(k)] == colour::LightRed;
-        }
-        const ParamTransfer t = paramTransfer(system(), m_iSelCab, rec, boxes, changed, true);
+    if (m_pendingTransfer) {
+        const PendingTransfer p = *m_pendingTransfer;
+        m_pendingTransfer.reset();
+        const ParamTransfer t = paramTransfer(system(), p.cab, record(p.cab), p.boxes, p.changed, true);
         for (const QByteArray &command : t.commands)
             m_ms.queue.GenCmdPkt(command, 0, 0, 0);
-        m_linkAttach.transferCabs().setCab(m_iSelCab, t.record);
-        for (int k = 0; k < kParams; ++k)
-            if (t.written[size_t(k)])
-                setParamColour(k, colour::LightGreen);
+        m_linkAttach.transferCabs().setCab(p.cab, t.record);
+        if (p.cab == m_iSelCab)
+            for (int k = 0; k < kParams; ++k)
+                if (t.written[size_t(k)])
+                    setParamColour(k, colour::LightGreen);
     }
     m_bParamsChanged = false;
     unsetCursor();
@@ -277,7 +284,11 @@ void frmNCEHandSetup::cmdNCEHandQuit_Click()
     if (refreshRunning() || m_closing)
         return;
     m_closing = true;
-    m_transferWait.stop();
+    if (m_transferWait.isActive()) {
+        // Closed during the wait: the writes asked for still go.
+        m_transferWait.stop();
+        finishTransfer();
+    }
     CabChoiceWrites(m_ms).setLastCabAlloc(m_iSelCab);
     m_settings.SaveSetting(QStringLiteral("List"), QStringLiteral("LastCabAlloc"), m_iSelCab);
     m_linkAttach.setCabStatusView(nullptr);
