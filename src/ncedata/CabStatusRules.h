@@ -1,7 +1,7 @@
 // What the hand-held cab and AIU status window shows and sends, apart from the window: the grid's colours and the
 // addresses a user may pick, the type text, a recall entry as its row shows it, an AIU input as its row shows
 // it, the six cab-parameter boxes (their checks and the memory writes of a transfer), the page range of a
-// refresh and the page text written when every item of a cab is let go.
+// refresh and the range written when every item of a cab is let go.
 #pragma once
 
 #include "transfer/NceCabData.h"
@@ -124,9 +124,7 @@ PageRange refreshRange(int cab, const CabSystem &sys);
 
 // The recall entry a deallocated row holds.
 QString emptyRecallEntry(int cab, const CabSystem &sys);
-// The page text written back: 16 lines "HH00  ..." of the page with the recall entries and the parameter
-// block in place, every other byte 0.
-QString deallocPageText(int cab, const CabSystem &sys, const NceCabData &rec);
+// The range of the page write of a deallocation (the page text itself: CabPagePatch).
 PageRange deallocRange(int cab, const CabSystem &sys);
 
 } // namespace cabstatus

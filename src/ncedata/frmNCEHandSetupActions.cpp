@@ -14,6 +14,7 @@
 #include "link/LinkSession.h"
 #include "platform/MessageService.h"
 #include "platform/Settings.h"
+#include "transfer/CabPagePatch.h"
 #include "transfer/TransferCabs.h"
 #include "transfer/TransferState.h"
 
@@ -182,6 +183,15 @@ void frmNCEHandSetup::cmdDeallocAll_Click()
 
 void frmNCEHandSetup::deallocateCab()
 {
+    // The write gives back every byte of the page it does not change as the cab holds it: without the page as
+    // read nothing is changed or written.
+    if (record(m_iSelCab).MemoryPage.size() != 256) {
+        m_main.messages().MsgBoxCentre(
+            QStringLiteral("The memory of Cab %1 has not been read   ").arg(m_iSelCab, 2, 10, QLatin1Char('0')) +
+                kCrLf + kCrLf + QStringLiteral("Please Refresh the Selected Cab, then try again   "),
+            Msg::Exclamation, QStringLiteral("NCE Cab Deallocate"));
+        return;
+    }
     if (m_main.messages().MsgBoxCentre(confirmCab(), Msg::YesNo | Msg::Question, QStringLiteral("Confirm Action")) !=
         Msg::Yes)
         return;
@@ -229,12 +239,13 @@ void frmNCEHandSetup::deallocateCab()
         m_transfer.iCabWriteNo = cab;
     m_transfer.bNCECabAlloc = true;
     m_transfer.bNCECabSetup = true;
-    frmWaitNCEData *wait = frmWaitNCEData::load(
-        m_main.widget(),
-        sys.usbMemory ? QStringLiteral("NCE Data Transfer - Handheld Status") : QStringLiteral("NCE Data Transfer"));
+    frmWaitNCEData *wait =
+        frmWaitNCEData::load(m_main.widget(), sys.usbMemory ? QStringLiteral("NCE Data Transfer - Handheld Status")
+                                                            : QStringLiteral("NCE Data Transfer"));
     wait->setProgress(0);
     unsetCursor();
-    if (!m_link.nceCabMemWrite({nce::MemArea::Cabs, range.start, range.end, deallocPageText(cab, sys, rec)})) {
+    const CabPagePatch::Result page = CabPagePatch::pageText(range.start, sys.usbMemory, rec);
+    if (!m_link.nceCabMemWrite({nce::MemArea::Cabs, range.start, range.end, page.text})) {
         m_transfer.bNCECabAlloc = m_transfer.bNCECabSetup = false;
         frmWaitNCEData::unload(m_main.widget());
         m_main.messages().MsgBoxCentre(QStringLiteral("NCE Command Station Not Connected"), Msg::Exclamation,
