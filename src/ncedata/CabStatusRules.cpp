@@ -134,7 +134,9 @@ RecallRow recallRow(const QString &entry)
     row.longAddress = high != 0;
     const int address = row.longAddress ? (high & 0x3F) * 256 + low : low;
     row.address = digits(address, 4);
-    row.key = QLatin1Char('>') + digits(address, row.longAddress ? 4 : 3);
+    // An empty entry (both address bytes 0) holds no locomotive: no list row may match it.
+    if (high != 0 || low != 0)
+        row.key = QLatin1Char('>') + digits(address, row.longAddress ? 4 : 3);
     QString f(9, QLatin1Char('_'));
     if (fn1 & 0x10)
         f[0] = QLatin1Char('L');

@@ -34,6 +34,7 @@ TEST(CabStatusRules, RecallEntryAsItsRowShowsIt)
         {"000003000000", "R 000", "0003", ">003", false, "_________"},
         {"FF0003FB1902", "R 255", "0003", ">003", false, "L1__4_6__"},
         {"05C4D2060000", "F 005", "1234", ">1234", true, "_________"},
+        {"0000000C0000", "F 000", "0000", "", false, "_________"}, // an empty entry holds no loco
     };
     for (const Case &c : cases) {
         const RecallRow r = recallRow(entry(c.entry));
