@@ -23,6 +23,8 @@
 #include <QLocale>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace {
 
 const QString kFilter = QStringLiteral("Mimic Lists (*.lmd)|*.lmd|All Files (*.*)|*.*");
@@ -202,8 +204,10 @@ void MimicAttachment::mnuMimicLoad_Click()
                                   Msg::YesNoCancel | Msg::Exclamation, QStringLiteral("Mimic Set Changed"));
         if (a == Msg::Cancel)
             return;
-        if (a == Msg::Yes)
-            cmdSaveMimics_Click();
+        // A save that was cancelled or failed leaves the changes unsaved: the load is abandoned, so that the
+        // edited diagrams are never replaced without the user's word.
+        if (a == Msg::Yes && !cmdSaveMimics_Click())
+            return;
     }
     SaveRequest req{QStringLiteral("Morvane - Open Mimic Set"), lastMimicDir(), kFilter, QString(), QString()};
     const QString path = FileDialogs::openPath(m_window.widget(), req);
@@ -266,6 +270,24 @@ bool MimicAttachment::LoadMimicSet(const QString &path)
 
 bool MimicAttachment::cmdSaveMimics_Click()
 {
+    // The file keeps its texts in Windows-1252: a character it cannot hold would come back as "?".
+    const std::vector<MimicFile::LostText> lost = MimicFile::textsNotHeld(m_mimic.MimicSet);
+    if (!lost.empty()) {
+        QStringList lines{QStringLiteral("Some texts of the Mimic Set hold characters that      "),
+                          QStringLiteral("a Mimic Set file cannot store :   "), QString()};
+        const size_t shown = std::min<size_t>(lost.size(), 5);
+        for (size_t i = 0; i < shown; ++i)
+            lines << QStringLiteral("   Diagram %1 :  %2")
+                         .arg(lost[i].diagram, 2, 10, QLatin1Char('0'))
+                         .arg(lost[i].text);
+        if (lost.size() > shown)
+            lines << QStringLiteral("   ... and %1 more").arg(lost.size() - shown);
+        lines << QString() << QStringLiteral("Those characters would be saved as \"?\"   ") << QString()
+              << QStringLiteral("Do you wish to save the Mimic Set all the same ?   ");
+        if (ask(lines.join(QStringLiteral("\r\n")), Msg::YesNo | Msg::Exclamation,
+                QStringLiteral("Mimic Set Characters")) != Msg::Yes)
+            return false;
+    }
     const QString dir = lastMimicDir();
     QString file = m_mimic.sMimicSetFile;
     if (file.isEmpty())
