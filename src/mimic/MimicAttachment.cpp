@@ -58,7 +58,8 @@ MimicAttachment::MimicAttachment(MainWindowHost &window, MorvaneState &state, Se
         self->m_state.mimicOwned().bMimicsTiled = !v.mimicsCascade;
         self->m_state.mimicOwned().bAutoLoadMimics = v.AutoLoadMimics;
     });
-    connect(&m_panel, &MimicPanel::setReplaced, this, &MimicAttachment::remakeWindows);
+    connect(&m_panel, &MimicPanel::setReplaced, this, [this] { remakeWindows(1); });
+    connect(&m_panel, &MimicPanel::diagramAdded, this, &MimicAttachment::remakeWindows);
     window.setHandler(QStringLiteral("mnuMimicLoad"), [this] { mnuMimicLoad_Click(); });
     window.setHandler(QStringLiteral("mnuMimicSave"), [this] { cmdSaveMimics_Click(); });
     window.setHandler(QStringLiteral("mnuMimicNew"), [this] { mnuMimicNew_Click(); });
@@ -378,7 +379,7 @@ void MimicAttachment::closeWindows()
     m_windows.clear();
 }
 
-void MimicAttachment::remakeWindows()
+void MimicAttachment::remakeWindows(int firstNew)
 {
     closeWindows();
     for (int n = 1; n <= m_mimic.lngMimicCount(); ++n) {
@@ -405,7 +406,7 @@ void MimicAttachment::remakeWindows()
         m_state.windows.add(w, w->tag());
         m_windows.push_back(w);
     }
-    m_editor->attachWindows();
+    m_editor->attachWindows(firstNew);
     applyMenuState();
 }
 

@@ -156,7 +156,7 @@ int MimicPanel::newMimic()
     m_mimic.MimicTable[size_t(n)] = {title, QString::number(n), QStringLiteral("0000"), QStringLiteral("A")};
     m_ms.mimicOwned().bMimicSetLoaded = true;
     DisplayMimicData(n);
-    emit setReplaced();
+    emit diagramAdded(n);
     return n;
 }
 

@@ -106,6 +106,8 @@ signals:
     void diagramChanged(int n);
     // The set was replaced or emptied: windows are made again.
     void setReplaced();
+    // Diagram n was added to the end of the set: windows are made again; the other diagrams are as they were.
+    void diagramAdded(int n);
 
 private:
     quint16 word(int a, int w) const;
