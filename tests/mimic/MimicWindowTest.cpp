@@ -445,6 +445,14 @@ private slots:
         QFile f(pdf);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.read(4) == "%PDF");
+
+        // A file the printer cannot open is reported, not passed over.
+        const QString nowhere = p.dir.filePath(QStringLiteral("no-such-folder/mimic.pdf"));
+        p.files.answer(nowhere);
+        panel->cmdPrintMimic_Click();
+        QCOMPARE(p.messages.asked().last().title, QStringLiteral("Print Error"));
+        QCOMPARE(p.messages.asked().last().message, QStringLiteral("Error reported by Printer Driver"));
+        QVERIFY(!QFile::exists(nowhere));
     }
 };
 
