@@ -391,6 +391,10 @@ void MimicAttachment::remakeWindows(int firstNew)
             applyShowHideRule();
         };
         r.arrange = [this](QChar key) { keyArrange(key); };
+        r.closeRoute = [this] {
+            if (m_route)
+                m_route->cmdCloseRoute_Click();
+        };
         r.emergencyStop = [this] { m_window.InitiateEmStop(); };
         r.oneClick = [this] { return m_mimic.bOneClickMode; };
         r.tooltips = [this] { return m_state.link().bSystemFound && m_state.link().bConnected; };

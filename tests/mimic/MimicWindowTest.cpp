@@ -144,6 +144,11 @@ private slots:
         RoutePanel *panel = p.mimic->routeFinder().panel(w);
         QVERIFY(panel && panel->isVisible());
         QCOMPARE(panel->txtSelected->text(), QStringLiteral("Down"));
+        // X abandons the route finder, wherever the focus is in the window.
+        QTest::keyClick(&w, Qt::Key_X);
+        QVERIFY(!panel->isVisible());
+        QTest::mouseClick(&w, Qt::LeftButton, {}, w.cellRect(2, 6).center());
+        QVERIFY(panel->isVisible());
         // Switching another mode on switches this one off; the next press closes the panel.
         p.window.runHandler(QStringLiteral("mnuMimicPrepClick"));
         QVERIFY(!p.mimic->mimicState().bFindRouteMode);
