@@ -123,6 +123,9 @@ private:
 
     void build();
     void buildEditor();
+    // Column widths from the grid's font: every entry, the macro number and a long description fit.
+    void sizeColumns();
+    int cellMargin() const;
     Msg::Answer msg(const QString &text, Msg::Style style, const QString &title);
     bool memoryGate() const;
     void applyTransferRule();

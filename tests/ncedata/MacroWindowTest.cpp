@@ -14,6 +14,8 @@
 #include "platform/Settings.h"
 
 #include <QFile>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -72,6 +74,25 @@ private slots:
         QCOMPARE(r.macros.SelectedMacro, 128);
         QCOMPARE(r.form->lblMacrAddr()->text(), QStringLiteral("128"));
         QCOMPARE(r.form->fxgMacros()->rowAt(0), 128);
+    }
+
+    // Every entry, the macro number and the longest description fit their columns in the grid's own font.
+    void columnsAreAsWideAsTheirTexts()
+    {
+        Rig r;
+        const QString desc = QStringLiteral("Down Main to Up Yard 12W");
+        r.macros.setEntry(255, 10, *macro::EncodeAccessory(2044, false));
+        r.macros.MacroDescription[255] = desc;
+        r.form->DisplayMacroData();
+        r.form->pressCell(255, 10, Qt::LeftButton, Qt::NoModifier); // the selected entry is drawn bold
+        QTableWidget *g = r.form->fxgMacros();
+        QFont bold = g->font();
+        bold.setBold(true);
+        const int margin = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1);
+        QCOMPARE(r.cell(255, 10), QStringLiteral("2044 R"));
+        QVERIFY(g->columnWidth(11) >= QFontMetrics(bold).horizontalAdvance(r.cell(255, 10)) + margin);
+        QVERIFY(g->columnWidth(1) >= QFontMetrics(g->font()).horizontalAdvance(desc) + margin);
+        QVERIFY(g->columnWidth(0) >= QFontMetrics(bold).horizontalAdvance(QStringLiteral("255")) + margin);
     }
 
     void typingARouteWithNAndR()
