@@ -165,7 +165,10 @@ void frmInstall::cmdInstall_Click()
         unsetCursor();
         cmdInstall->setEnabled(true);
         const bool ok = code == 0;
-        const QString tail = output.right(1500);
+        // The end of the set-up's output, from the start of a line.
+        QString tail = output.right(1500);
+        if (tail.size() < output.size())
+            tail = tail.mid(tail.indexOf(QLatin1Char('\n')) + 1);
         m_desktop.report(this, QStringLiteral("Morvane - Install"),
                          ok ? QStringLiteral("Morvane is installed in ") + QDir::toNativeSeparators(prefix) +
                                   QStringLiteral(".\nIt is on the desktop's menu as \"Morvane\".\n\n") + tail

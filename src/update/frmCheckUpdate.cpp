@@ -46,8 +46,9 @@ frmCheckUpdate::frmCheckUpdate(UpdateContext context, QWidget *owner)
     connect(m_holdTimer, &QTimer::timeout, this, &frmCheckUpdate::closeWindow);
     buildControls();
     Form_Load();
-    adjustSize();
-    setFixedSize(sizeHint().expandedTo(QSize(258, 177)));
+    // The window takes the size its lines need, as they change (a saved file's path, a longer status line).
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    setMinimumSize(258, 177);
     if (owner)
         move(owner->geometry().center() - rect().center());
 }

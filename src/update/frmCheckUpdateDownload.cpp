@@ -88,6 +88,8 @@ void frmCheckUpdate::saveDialog(PollGate::Hold hold)
 void frmCheckUpdate::downloadEnded(int result, const QString &detail)
 {
     using R = SetupDownload::Result;
+    // The link goes back before any box is shown.
+    m_linkHold.release();
     if (!detail.isEmpty())
         m_ctx.state.log.write(QStringLiteral("UpdateDownload ") + detail);
     switch (R(result)) {
@@ -139,7 +141,6 @@ void frmCheckUpdate::downloadEnded(int result, const QString &detail)
         break;
     }
     stampLastCheck();
-    m_linkHold.release();
     emit stepEnded();
 }
 

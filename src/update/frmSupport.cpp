@@ -7,7 +7,6 @@
 #include "update/CheckLogQuery.h"
 #include "update/UpdateServer.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -47,7 +46,7 @@ frmSupport::frmSupport(UpdateContext context, QWidget *owner)
         return l;
     };
     auto *picIcon = label("picIcon", {});
-    picIcon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
+    picIcon->setPixmap(m_ctx.mainWindow.windowIcon().pixmap(32, 32));
     picIcon->setFixedSize(32, 32);
     QLabel *lblTitle =
         paragraph("lblTitle", QStringLiteral("Like the  Morvane software application, technical support to resolve "
