@@ -222,9 +222,9 @@ void frmNCEHandSetup::deallocateCab()
         m_transfer.iCabWriteNo = cab;
     m_transfer.bNCECabAlloc = true;
     m_transfer.bNCECabSetup = true;
-    frmWaitNCEData *wait = frmWaitNCEData::load(
-        m_main.widget(),
-        sys.usbMemory ? QStringLiteral("NCE Data Transfer - Handheld Status") : QStringLiteral("NCE Data Transfer"));
+    frmWaitNCEData *wait =
+        frmWaitNCEData::load(m_main.widget(), sys.usbMemory ? QStringLiteral("NCE Data Transfer - Handheld Status")
+                                                            : QStringLiteral("NCE Data Transfer"));
     wait->setProgress(0);
     unsetCursor();
     if (!m_link.nceCabMemWrite({nce::MemArea::Cabs, range.start, range.end, deallocPageText(cab, sys, rec)})) {
@@ -283,8 +283,7 @@ void frmNCEHandSetup::cmdNCEHandQuit_Click()
     m_linkAttach.setCabStatusView(nullptr);
     m_link.giveBack(m_hold);
     hide();
-    m_ms.iOpenEditors += 1000;
-    m_main.locks().SetDialogLock();
+    m_dialogHold.release();
     m_link.givePollsBack();
     m_main.setItemEnabled(QStringLiteral("mnuNCE"), m_bNCEMenuWasOn);
     m_link.setNCEMenuOn(true);
