@@ -11,24 +11,24 @@
 #include "link/LinkGrant.h"
 #include "link/LinkSession.h"
 #include "ncedata/ConsistBackupFile.h"
+#include "platform/CheckedFile.h"
 #include "platform/Settings.h"
 #include "transfer/ConsistRecords.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QWidget>
 
 namespace {
 
-const char *const kLockedEntries[] = {"mnuView", "mnuNCE", "mnuItemAllocNCE", "mnuItemOperate", "mnuPopUpAllocNCE",
-                                      "mnuPopUpOperate", "mnuRoute", "mnuMimic"};
+const char *const kLockedEntries[] = {"mnuView",          "mnuNCE",          "mnuItemAllocNCE", "mnuItemOperate",
+                                      "mnuPopUpAllocNCE", "mnuPopUpOperate", "mnuRoute",        "mnuMimic"};
 const char *const kLockedButtons[] = {"Operate", "RouteMacroTable"};
 constexpr int kDialogOpen = 1000;
 
 } // namespace
 
-ConsistMenus::ConsistMenus(MainWindowHost &window, MorvaneState &state, LinkAttach &link,
-                           ItemListAttachment &itemList, Settings &settings, QObject *parent)
+ConsistMenus::ConsistMenus(MainWindowHost &window, MorvaneState &state, LinkAttach &link, ItemListAttachment &itemList,
+                           Settings &settings, QObject *parent)
     : QObject(parent), m_window(window), m_ms(state), m_link(link.session().link()), m_itemList(itemList),
       m_settings(settings), m_station(state)
 {
@@ -134,16 +134,13 @@ void ConsistMenus::mnuViewConsistBackup_Click()
     }
     const QFileInfo info(path);
     m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastBackDir"), info.absolutePath());
-    QFile file(path);
+    const CheckedRead file = checkedfile::read(path, checkedfile::kConsistBackupMax);
     ConsistBackupFile::Result result;
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = ConsistBackupFile::fileError(info.exists() ? 75 : 53);
+    if (!file.ok()) {
+        result.error = ConsistBackupFile::fileError(file.errorNumber);
+        result.error.text = checkedfile::withReason(result.error.text, file);
     } else {
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            result.error = ConsistBackupFile::fileError(57);
-        else
-            result = ConsistBackupFile::parse(QString::fromLatin1(bytes));
+        result = ConsistBackupFile::parse(QString::fromLatin1(file.bytes));
     }
     if (!result.loaded) {
         m_window.messages().MsgBoxCentre(result.error.text, Msg::Exclamation, result.error.title);
@@ -206,10 +203,7 @@ void ConsistMenus::takeLink(QObject *context, std::function<void(bool)> granted)
     });
 }
 
-bool ConsistMenus::queueCommands(const std::vector<QByteArray> &commands)
-{
-    return m_station.queueCommands(commands);
-}
+bool ConsistMenus::queueCommands(const std::vector<QByteArray> &commands) { return m_station.queueCommands(commands); }
 
 bool ConsistMenus::waitQueueEmpty() { return m_station.waitQueueEmpty(); }
 
