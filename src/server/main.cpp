@@ -1,5 +1,6 @@
 // Morvane44CmndSvr: the command server. Serves the clsUSBComm object peer to peer for the operator's program
 // (--listen ADDRESS) or on the session bus for scripts (--session).
+#include "DBusReadLimit.h"
 #include "QtSerialLink.h"
 #include "ServerTiming.h"
 #include "clsUSBComm.h"
@@ -113,6 +114,7 @@ int main(int argc, char *argv[])
             fail(QStringLiteral("no session bus: %1").arg(bus.lastError().message()));
             return 1;
         }
+        keepReadingLargeMessages(bus);
         if (!bus.registerObject(QString::fromLatin1(clsUSBCommService::kObjectPath), &service, kExportAll)) {
             fail(QStringLiteral("cannot register the object: %1").arg(bus.lastError().message()));
             return 1;
@@ -166,6 +168,7 @@ int main(int argc, char *argv[])
         }
         clientName = connection.name();
         QDBusConnection peer(connection);
+        keepReadingLargeMessages(peer);
         if (!peer.registerObject(QString::fromLatin1(clsUSBCommService::kObjectPath), &service, kExportAll)) {
             fail(QStringLiteral("cannot register the object for the client"));
             QCoreApplication::exit(1);
