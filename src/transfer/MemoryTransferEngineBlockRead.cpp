@@ -17,6 +17,7 @@
 #include "transfer/TransferView.h"
 
 #include "backup/BackupSave.h"
+#include "platform/VerifyReadsSetting.h"
 
 #include <QFileInfo>
 
@@ -45,6 +46,9 @@ void MemoryTransferEngine::startMemoryRead(const ReadRequest &request)
         s.lngEndAddr = nce::mem::kUsbLast;
     if (g.transfers().iNCEMemArea == nce::MemArea::Memory && g.transfers().bNCEBackup)
         m_memRetries = 0;
+    m_verifyReads = verifyreads::fromText(m_link.setting(verifyreads::path(), QStringLiteral("1")));
+    m_disagreedAt.reset();
+    endCheck();
     takeLink();
     s.byNCESeq = 0x20;
     s.byExpectTag = 0x20;
@@ -65,6 +69,7 @@ void MemoryTransferEngine::startMemoryRead(const ReadRequest &request)
 void MemoryTransferEngine::cancelMemoryWindow()
 {
     m_memRetries = 0;
+    endCheck();
     if (!g.transfers().bNCEBackup && !g.transfers().bNCERestore)
         return;
     g.transfersOwned().bNCEBackup = false;
@@ -200,6 +205,7 @@ void MemoryTransferEngine::blockGiveUp()
             failureMessage(true);
     } else {
         s.bNCERetry = false;
+        reportDisagreement();
         m_view.memFailed();
         s.sNCEBackup.clear();
     }
