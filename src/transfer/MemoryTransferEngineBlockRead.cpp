@@ -171,6 +171,8 @@ void MemoryTransferEngine::blockBad()
         return;
     }
     s.bNCERetry = true;
+    // The block is read afresh: only a disagreement of the retry itself is reported when it fails too.
+    m_disagreedAt.reset();
     m_view.memRetries(++m_memRetries);
     const std::uint32_t a = addr();
     blockProgress(a);

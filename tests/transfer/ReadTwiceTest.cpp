@@ -115,6 +115,37 @@ TEST_P(ReadTwice, ReadsThatNeverAgreeFailTheBackupNamingTheAddress)
 INSTANTIATE_TEST_SUITE_P(BothKinds, ReadTwice, ::testing::Values(kPowerPro, kPowerCab),
                          [](const auto &info) { return std::string(info.param.usb ? "PowerCab" : "PowerPro"); });
 
+TEST(ReadTwice, AMemoryWindowRetryThatAgreesLeavesNoDisagreementBehind)
+{
+    // The memory window retries a failed block once: its first five reads differ, the retry's agree. A restore
+    // that fails later for another reason says so, not that the block's reads differed.
+    Harness h;
+    h.link.settings[QStringLiteral("Main/VerifyReads")] = QStringLiteral("1");
+    h.view.savePath.clear();
+    int reads = 0;
+    h.tamper = [&](int, const QByteArray &cmd, QString &reply) {
+        if (opcodeOf(cmd) == 0x8F && readAddress(h, cmd) == 0x0110 && reads < ReadAgreement::kMaxReads)
+            garble(reply, ++reads);
+    };
+    h.engine.startMemoryRead(ReadRequest{nce::MemArea::Memory, 0x0100, 0x012F, ReadPurpose::Backup});
+    h.run();
+    EXPECT_EQ(h.view.memRetryCount, 1);
+    EXPECT_FALSE(h.view.memFailedShown);
+    EXPECT_TRUE(h.view.messages.isEmpty());
+
+    h.tamper = nullptr;
+    h.dropAt = h.awaited + 1;
+    const QString zeros = backup::buildLines(BackupLineForm::Line16, 0xF500, 0xFFFF, 0x10000, QString(32 * 6, u'0'));
+    ASSERT_TRUE(
+        h.engine.startMemoryWrite(WriteRequest{nce::MemArea::Consists, 0xF500, 0xF55F, zeros + QStringLiteral("\r\n")})
+            .isEmpty());
+    h.run();
+    ASSERT_EQ(h.view.messages.size(), 1);
+    EXPECT_FALSE(h.view.messages.first().text.contains(QLatin1String("0110")))
+        << h.view.messages.first().text.toStdString();
+    EXPECT_TRUE(h.idle());
+}
+
 TEST(ReadTwice, TheUsbReadAgainPointsTheInterfaceBackAtTheBlock)
 {
     Harness h(true, nce::SystemKind::PowerCab);
