@@ -114,7 +114,8 @@ int main(int argc, char *argv[])
             fail(QStringLiteral("no session bus: %1").arg(bus.lastError().message()));
             return 1;
         }
-        keepReadingLargeMessages(bus);
+        if (!keepReadingLargeMessages(bus))
+            fail(QStringLiteral("the D-Bus read limit stays: a call over 63 MB would leave the bus unread"));
         if (!bus.registerObject(QString::fromLatin1(clsUSBCommService::kObjectPath), &service, kExportAll)) {
             fail(QStringLiteral("cannot register the object: %1").arg(bus.lastError().message()));
             return 1;
@@ -168,7 +169,8 @@ int main(int argc, char *argv[])
         }
         clientName = connection.name();
         QDBusConnection peer(connection);
-        keepReadingLargeMessages(peer);
+        if (!keepReadingLargeMessages(peer))
+            fail(QStringLiteral("the D-Bus read limit stays: a call over 63 MB would leave the client unread"));
         if (!peer.registerObject(QString::fromLatin1(clsUSBCommService::kObjectPath), &service, kExportAll)) {
             fail(QStringLiteral("cannot register the object for the client"));
             QCoreApplication::exit(1);
