@@ -94,8 +94,7 @@ void ConsistMenus::giveMenusBack(bool opened)
 
 frmNCECnstSetup &ConsistMenus::openWindow()
 {
-    m_ms.iOpenEditors -= kDialogOpen;
-    m_window.locks().SetDialogLock();
+    m_dialogHold = CountHold(m_ms.iOpenEditors, -kDialogOpen, [this] { m_window.locks().SetDialogLock(); });
     m_form = new frmNCECnstSetup(m_ms, m_view, *this, *this, &m_window.widget());
     m_form->setAttribute(Qt::WA_QuitOnClose, false);
     return *m_form;
@@ -213,8 +212,7 @@ void ConsistMenus::windowClosed()
 {
     m_link.giveBack(m_linkHold);
     m_link.givePollsBack();
-    m_ms.iOpenEditors += kDialogOpen;
-    m_window.locks().SetDialogLock();
+    m_dialogHold.release();
     giveMenusBack(true);
     m_window.widget().raise();
     m_window.widget().activateWindow();
