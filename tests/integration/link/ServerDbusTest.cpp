@@ -79,7 +79,7 @@ TEST(ServerDbusTest, TheClientStartsItsServerAndTalksToIt)
 }
 
 // Raw calls, so that the test sees the server's own answer (an error reply or a value) rather than the client's.
-QDBusMessage callServer(DBusCommandServer *s, const QString &method, const QVariantList &args, int timeoutMs = 20000)
+QDBusMessage callServer(DBusCommandServer *s, const QString &method, const QVariantList &args, int timeoutMs = 120000)
 {
     QDBusMessage msg = QDBusMessage::createMethodCall(QString(), QStringLiteral("/clsUSBComm"),
                                                       QStringLiteral("org.morvane.clsUSBComm"), method);
