@@ -1,5 +1,6 @@
 // Morvane44CmndSvr: the command server. Serves the clsUSBComm object peer to peer for the operator's program
 // (--listen ADDRESS) or on the session bus for scripts (--session).
+#include "DBusReadLimit.h"
 #include "QtSerialLink.h"
 #include "ServerTiming.h"
 #include "clsUSBComm.h"
@@ -119,6 +120,8 @@ int main(int argc, char *argv[])
             fail(QStringLiteral("no session bus: %1").arg(bus.lastError().message()));
             return 1;
         }
+        if (!keepReadingLargeMessages(bus))
+            fail(QStringLiteral("the D-Bus read limit stays: a call over 63 MB would leave the bus unread"));
         if (!bus.registerObject(QString::fromLatin1(clsUSBCommService::kObjectPath), &service, kExportAll)) {
             fail(QStringLiteral("cannot register the object: %1").arg(bus.lastError().message()));
             return 1;
@@ -172,6 +175,8 @@ int main(int argc, char *argv[])
         }
         clientName = connection.name();
         QDBusConnection peer(connection);
+        if (!keepReadingLargeMessages(peer))
+            fail(QStringLiteral("the D-Bus read limit stays: a call over 63 MB would leave the client unread"));
         if (!peer.registerObject(QString::fromLatin1(clsUSBCommService::kObjectPath), &service, kExportAll)) {
             fail(QStringLiteral("cannot register the object for the client"));
             QCoreApplication::exit(1);

@@ -80,6 +80,56 @@ TEST(ServerDbusTest, TheClientStartsItsServerAndTalksToIt)
     EXPECT_TRUE(scanned);
 }
 
+// Raw calls, so that the test sees the server's own answer (an error reply or a value) rather than the client's.
+QDBusMessage callServer(DBusCommandServer *s, const QString &method, const QVariantList &args, int timeoutMs = 120000)
+{
+    QDBusMessage msg = QDBusMessage::createMethodCall(QString(), QStringLiteral("/clsUSBComm"),
+                                                      QStringLiteral("org.morvane.clsUSBComm"), method);
+    msg.setArguments(args);
+    return s->connection().call(msg, QDBus::Block, timeoutMs);
+}
+
+TEST(ServerDbusTest, OversizedArgumentsAreRefusedAndTheServerKeepsServing)
+{
+    QSettings(QStringLiteral("Morvane"), QStringLiteral("Morvane"))
+        .setValue(QStringLiteral("Start/ExtraPorts"), QStringLiteral("/dev/morvane-no-such-port"));
+    ServerProcess proc(serverPath());
+    QSignalSpy ready(&proc, &ServerProcess::ready);
+    proc.start();
+    ASSERT_TRUE(ready.wait(10000));
+    DBusCommandServer *s = proc.server();
+    ASSERT_NE(s, nullptr);
+    const QByteArray good = QByteArray::fromHex("0501A200030600");
+
+    struct Case {
+        const char *what;
+        QString method;
+        QVariantList args;
+    };
+    const QList<Case> cases = {
+        {"a 64 MiB command", QStringLiteral("QueueCommand"), {QByteArray(64 * 1024 * 1024, '\x05')}},
+        {"a command longer than any command string", QStringLiteral("QueueCommand"), {QByteArray(25, '\x01')}},
+        {"a 2 MiB status text",
+         QStringLiteral("SetStatusCab"),
+         {QVariant::fromValue<qint16>(3), QString(2 * 1024 * 1024, u'x')}},
+    };
+    for (const Case &c : cases) {
+        const QDBusMessage refused = callServer(s, c.method, c.args);
+        EXPECT_EQ(refused.type(), QDBusMessage::ErrorMessage) << c.what;
+        EXPECT_EQ(refused.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs")) << c.what;
+        // The next call is answered as before.
+        const QDBusMessage next = callServer(s, QStringLiteral("QueueCommand"), {good});
+        ASSERT_EQ(next.type(), QDBusMessage::ReplyMessage) << c.what << ": " << next.errorMessage().toStdString();
+        EXPECT_NE(next.arguments().value(0).toUInt(), 0u) << c.what;
+    }
+    // The refused status text left the cab's status as it was; a line-sized one is stored.
+    EXPECT_EQ(callServer(s, QStringLiteral("GetStatusCab"), {QVariant::fromValue<qint16>(3)}).arguments().value(0),
+              QString());
+    callServer(s, QStringLiteral("SetStatusCab"), {QVariant::fromValue<qint16>(3), QStringLiteral("L 1234 F")});
+    EXPECT_EQ(callServer(s, QStringLiteral("GetStatusCab"), {QVariant::fromValue<qint16>(3)}).arguments().value(0),
+              QStringLiteral("L 1234 F"));
+}
+
 // A runtime folder whose socket path (with the server's ".starting" while it sets up) would be `length`
 // bytes long: just over the D-Bus library's 99, within the kernel's 107, and far beyond both.
 class DeepRuntimeFolder : public ::testing::TestWithParam<int>
