@@ -12,6 +12,7 @@
 #include "platform/CheckedFile.h"
 #include "platform/MessageService.h"
 #include "platform/Settings.h"
+#include "core/CommonTexts.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -27,7 +28,6 @@
 
 namespace {
 
-const QString kMain = QStringLiteral("Main");
 
 QString captionFor(nce::SystemKind systemType)
 {
@@ -97,7 +97,7 @@ frmComboDataSetup::frmComboDataSetup(MainWindowHost &window, MorvaneState &state
     // Form_Load
     m_loading = true;
     setWindowTitle(captionFor(m_ms.link().iSystemType));
-    m_chkAuto->setChecked(m_settings.GetInt(kMain, QStringLiteral("ComboLoadAuto"), 0) == 1);
+    m_chkAuto->setChecked(m_settings.GetInt(CommonTexts::MainSection, QStringLiteral("ComboLoadAuto"), 0) == 1);
     readSelection();
     m_loading = false;
 }
@@ -109,8 +109,8 @@ QString frmComboDataSetup::shortText(const QString &text)
 
 void frmComboDataSetup::readSelection()
 {
-    m_folder = m_settings.GetSetting(kMain, QStringLiteral("LastComboDir"), m_ms.sItemListDir);
-    m_file = m_settings.GetSetting(kMain, QStringLiteral("LastComboFile"), m_ms.sItemListDir);
+    m_folder = m_settings.GetSetting(CommonTexts::MainSection, QStringLiteral("LastComboDir"), m_ms.sItemListDir);
+    m_file = m_settings.GetSetting(CommonTexts::MainSection, QStringLiteral("LastComboFile"), m_ms.sItemListDir);
     showSelection();
 }
 
@@ -187,7 +187,7 @@ void frmComboDataSetup::cmdComboSelect_Click()
     whenGranted([this] {
         SaveRequest req;
         req.title = QStringLiteral("Restore NCE System Combo Backup");
-        req.initialDir = m_settings.GetSetting(kMain, QStringLiteral("LastComboDir"), m_ms.sItemListDir);
+        req.initialDir = m_settings.GetSetting(CommonTexts::MainSection, QStringLiteral("LastComboDir"), m_ms.sItemListDir);
         req.filter = QStringLiteral("Combo Data Files (Plain Text) (*.cbk)|*.cbk|Plain Text Files (*.txt)|*.txt|"
                                     "All Files (*.*)|*.*");
         req.defaultExt = QStringLiteral("cbk");
@@ -211,9 +211,9 @@ void frmComboDataSetup::cmdComboSelect_Click()
         }
         m_folder = QFileInfo(path).absolutePath();
         m_file = path;
-        m_settings.SaveSetting(kMain, QStringLiteral("LastComboDir"), m_folder);
-        m_settings.SaveSetting(kMain, QStringLiteral("LastComboFile"), m_file);
-        m_settings.SaveSetting(kMain, QStringLiteral("ComboSystemID"),
+        m_settings.SaveSetting(CommonTexts::MainSection, QStringLiteral("LastComboDir"), m_folder);
+        m_settings.SaveSetting(CommonTexts::MainSection, QStringLiteral("LastComboFile"), m_file);
+        m_settings.SaveSetting(CommonTexts::MainSection, QStringLiteral("ComboSystemID"),
                                QString::number(nce::toInt(m_ms.link().iSystemType)));
         showSelection();
     });
@@ -272,7 +272,7 @@ void frmComboDataSetup::cmdRestoreNow_Click()
 void frmComboDataSetup::cmdComboSave_Click()
 {
     const bool on = m_chkAuto->isChecked();
-    m_settings.SaveSetting(kMain, QStringLiteral("ComboLoadAuto"), on ? QStringLiteral("1") : QStringLiteral("0"));
+    m_settings.SaveSetting(CommonTexts::MainSection, QStringLiteral("ComboLoadAuto"), on ? QStringLiteral("1") : QStringLiteral("0"));
     m_window.setItemChecked(QStringLiteral("mnuFileComboData"), on);
     // Takes effect at the next connection; this connection's restore was decided when it was made.
     m_link.setComboAutoLoad(on);
@@ -292,7 +292,7 @@ void frmComboDataSetup::chkAutoLoadCombo_Click()
 {
     if (m_loading || !m_chkAuto->isChecked())
         return;
-    if (m_settings.GetInt(kMain, QStringLiteral("ComboSystemID"), 0) != nce::toInt(m_ms.link().iSystemType)) {
+    if (m_settings.GetInt(CommonTexts::MainSection, QStringLiteral("ComboSystemID"), 0) != nce::toInt(m_ms.link().iSystemType)) {
         ask(kRefusal, QStringLiteral("Incorrect File Format"));
         m_loading = true;
         m_chkAuto->setChecked(false);
