@@ -262,12 +262,14 @@ void ThrottleModel::sendFunctionsAfterPress(int i)
     if (!it)
         return;
     it->setHeadlight(m_headlightOn);
+    // In order, never replacing the command before it: a momentary press must reach the station before its
+    // release, however short the press.
     if (i <= 4) {
         it->setFunctionsLow(std::uint8_t((m_states & 0x0F) | (m_headlightOn ? 0x10 : 0)));
-        sendGroup(1, false);
+        sendGroup(1, true);
     } else {
         it->setFunctionsHigh(std::uint8_t(m_states >> 4));
-        sendGroup(2, false);
+        sendGroup(2, true);
     }
 }
 

@@ -128,6 +128,29 @@ TEST_F(Throttle, FunctionPressesAndMomentaryRelease)
     EXPECT_EQ(host.items[0].FunctionsLow(), 0x10);
 }
 
+// A short click ends before the link's next tick: the press still reaches the station, then the release.
+TEST_F(Throttle, EveryShortMomentaryPressReachesTheWireBeforeItsRelease)
+{
+    host.usb = true;
+    for (int i = 0; i < 10; ++i) {
+        m.pressFunction(5);
+        m.releaseFunction(5);
+        tick(2);
+    }
+    QStringList want;
+    for (int i = 0; i < 10; ++i)
+        want << QStringLiteral("05 01 A2 00 03 08 01") << QStringLiteral("05 01 A2 00 03 08 00");
+    EXPECT_EQ(shown(entry().wire), want);
+
+    // A speed change while the horn (F5) is held goes between its press and its release.
+    entry().wire.clear();
+    m.pressFunction(5);
+    m.stepButton(1);
+    m.releaseFunction(5);
+    tick(3);
+    EXPECT_EQ(shown(entry().wire), expected({"05 01 A2 00 03 08 01", "05 01 A2 00 03 02 10", "05 01 A2 00 03 08 00"}));
+}
+
 TEST_F(Throttle, FunctionsThroughTheUsbInterfaceUseTheLocoCommand)
 {
     host.usb = true;
@@ -183,7 +206,7 @@ TEST_F(Throttle, StopSequenceEndsWithTheLinkDown)
     m.pressFunction(2);
     m.stopButton();
     EXPECT_TRUE(m.stopBusy());
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 10 && m.stopBusy(); ++i) {
         entry().drop(); // the unconnected link tick
         flushOutbox();
     }
