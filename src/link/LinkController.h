@@ -265,7 +265,7 @@ private:
     void stationActive();
     void noSystems();
     bool blockingWindowsOpen() const;
-    void addAvailableSystem(const QString &text);
+    void addAvailableSystem(const QString &text, int entry);
     void clearAvailableSystems();
     void scheduleReconnect();
     void searchAllPorts();
