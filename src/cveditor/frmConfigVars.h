@@ -111,6 +111,7 @@ private:
     void SetCVDescTabs();
     void showNameList(int tab);
     void pageRouter(int tab);
+    int helpTopicFor(int tab) const;
     void setPasteButtons();
     void programColour();
 

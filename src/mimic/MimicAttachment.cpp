@@ -369,7 +369,6 @@ void MimicAttachment::remakeWindows()
             return ask(text, style, title);
         };
         r.lastMimicDir = [this] { return lastMimicDir(); };
-        r.help = [this](int topic) { m_window.ShowHelpTopic(topic); };
         r.setLastMimicDir = [this](const QString &dir) {
             m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastMimicDir"), dir);
         };

@@ -1,6 +1,9 @@
 // The cab status window: its design, its opening and what it shows of the selected address.
 #include "ncedata/frmNCEHandSetup.h"
 
+#include "platform/HelpKeyFilter.h"
+#include "platform/HelpTopics.h"
+
 #include "aiu/AiuWrites.h"
 #include "core/MainWindowHost.h"
 #include "core/MorvaneState.h"
@@ -88,6 +91,7 @@ frmNCEHandSetup::~frmNCEHandSetup() { m_linkAttach.setCabStatusView(nullptr); }
 void frmNCEHandSetup::design()
 {
     setWindowTitle(QStringLiteral("NCE Handheld Cab/AIU Status & Setup"));
+    HelpKeyFilter::setHelpContext(this, HelpTopic::CabSetup);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(tw(7305), tw(6675) - 20);
 
@@ -218,7 +222,8 @@ void frmNCEHandSetup::designAux(QGroupBox *frame)
         const int x = 6 + 234 * (k / 7), y = 30 + 18 * (k % 7);
         AuxRow &a = m_aux[size_t(k)];
         a.number = label(frame, QStringLiteral("lblAuxNum_%1").arg(k), QString::number(k + 1), {x, y, 16, 17});
-        a.turn = readOnlyBox(frame, QStringLiteral("txtAuxTurn_%1").arg(k), QStringLiteral("0000"), {x + 18, y, 36, 17});
+        a.turn =
+            readOnlyBox(frame, QStringLiteral("txtAuxTurn_%1").arg(k), QStringLiteral("0000"), {x + 18, y, 36, 17});
         a.turn->setAlignment(Qt::AlignCenter);
         a.type = label(frame, QStringLiteral("lblAuxTyp_%1").arg(k), QStringLiteral("T"), {x + 58, y, 12, 17});
         a.state = label(frame, QStringLiteral("lblAuxStat_%1").arg(k), QStringLiteral("N"), {x + 72, y, 14, 17});
@@ -233,8 +238,10 @@ void frmNCEHandSetup::designLamps()
     const char *colours[3] = {"#A0A0A0", "#E02020", "#20B020"};
     for (int row = 0; row < 4; ++row) {
         for (int k = 0; k < 3; ++k) {
-            QLabel *img = label(this, QLatin1String(kLampImages[row][k]), QString(), {tw(5400), tw(ys[row]) + 2, 16, 16});
-            img->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 8px;").arg(QLatin1String(colours[k])));
+            QLabel *img =
+                label(this, QLatin1String(kLampImages[row][k]), QString(), {tw(5400), tw(ys[row]) + 2, 16, 16});
+            img->setStyleSheet(
+                QStringLiteral("background-color: %1; border-radius: 8px;").arg(QLatin1String(colours[k])));
             img->setAccessibleName(QLatin1String(kLampImages[row][k]));
             img->setVisible(k == 0);
             m_lamps[size_t(row)][size_t(k)] = img;
@@ -264,10 +271,7 @@ void frmNCEHandSetup::setLamp(int row, Lamp lamp)
 
 // ---- opening ------------------------------------------------------------------------------------------------
 
-CabSystem frmNCEHandSetup::system() const
-{
-    return {m_ms.link().bUSBMemAccess, int(m_ms.link().iSystemType)};
-}
+CabSystem frmNCEHandSetup::system() const { return {m_ms.link().bUSBMemAccess, int(m_ms.link().iSystemType)}; }
 
 NceCabData frmNCEHandSetup::record(int cab) const
 {

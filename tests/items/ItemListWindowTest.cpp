@@ -154,6 +154,24 @@ private slots:
         QCOMPARE(find.cmdFindQuit()->text(), QStringLiteral("Finish"));
     }
 
+    void findTakesEveryTypedCharacter()
+    {
+        controller->OpenItemList(fixture);
+        controller->selectOnlyRow(1);
+        frmFindItem find(*controller, window.get());
+        find.show();
+        QVERIFY(QTest::qWaitForWindowActive(&find));
+        // The box opens empty; the instruction is only a placeholder.
+        QCOMPARE(find.txtFindText()->text(), QString());
+        QTest::keyClicks(find.txtFindText(), QStringLiteral("drag"));
+        QCOMPARE(find.txtFindText()->text(), QStringLiteral("drag"));
+        QTest::keyClick(find.txtFindText(), Qt::Key_Return);
+        QCOMPARE(state->iCurRow, 3);
+        // A field box clicked sends the focus back to the text, selected, so that a new text replaces it.
+        QTest::mouseClick(find.chkSearchField(1), Qt::LeftButton);
+        QCOMPARE(find.txtFindText()->selectedText(), QStringLiteral("drag"));
+    }
+
     void propertiesShowTheFile()
     {
         controller->OpenItemList(fixture);
