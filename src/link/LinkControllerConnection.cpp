@@ -540,6 +540,8 @@ void LinkController::prepareConnect()
     m_ms.queue.ClearCommandQueue();
     m_ms.opBuff.dropAll();
     m_ms.opBuff.iOpBuffIndex = 0;
+    // The panels go back to what the station acknowledged: nothing they show may be a command that was lost.
+    m_ms.opBuff.linkLost();
 
     if (m_transfers)
         m_transfers->resetScan();

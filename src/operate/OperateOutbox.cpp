@@ -9,8 +9,7 @@ OperateOutbox::OperateOutbox(OperateEntry &entry, QObject *parent) : QObject(par
 void OperateOutbox::send(const QByteArray &command)
 {
     if (m_waiting.empty() && !(m_entryHoldsOrdered && m_entry.pending())) {
-        m_entry.write(command);
-        m_entryHoldsOrdered = false;
+        write(command, false);
         return;
     }
     if (!m_waiting.empty() && !m_waiting.back().ordered) {
@@ -24,9 +23,12 @@ void OperateOutbox::send(const QByteArray &command)
 
 void OperateOutbox::sendAfterPending(const QByteArray &command)
 {
+    // The same command again right behind itself (a latching button's release repeats its group) changes
+    // nothing on the track.
+    if (m_waiting.empty() ? m_entry.pending() && m_lastWritten == command : m_waiting.back().command == command)
+        return;
     if (m_waiting.empty() && !m_entry.pending()) {
-        m_entry.write(command);
-        m_entryHoldsOrdered = true;
+        write(command, true);
         return;
     }
     m_waiting.push_back({command, true});
@@ -45,12 +47,18 @@ void OperateOutbox::dropAll()
         emit drained();
 }
 
+void OperateOutbox::write(const QByteArray &command, bool ordered)
+{
+    m_entry.write(command);
+    m_lastWritten = command;
+    m_entryHoldsOrdered = ordered;
+}
+
 void OperateOutbox::flush()
 {
     if (m_waiting.empty() || m_entry.pending())
         return;
-    m_entry.write(m_waiting.front().command);
-    m_entryHoldsOrdered = m_waiting.front().ordered;
+    write(m_waiting.front().command, m_waiting.front().ordered);
     m_waiting.pop_front();
     if (m_waiting.empty()) {
         m_timer.stop();

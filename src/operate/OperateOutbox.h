@@ -44,8 +44,11 @@ private:
         QByteArray command;
         bool ordered;
     };
+    void write(const QByteArray &command, bool ordered);
+
     OperateEntry &m_entry;
     std::deque<Waiting> m_waiting;
     bool m_entryHoldsOrdered = false; // the entry's pending command, if any, was written in order
+    QByteArray m_lastWritten;
     QTimer m_timer;
 };
