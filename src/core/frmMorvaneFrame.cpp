@@ -48,6 +48,7 @@ void frmMorvane::buildStatusBar()
         p.picture = new QLabel(p.box);
         p.picture->hide();
         p.text = new StatusPanelLabel(texts[i], p.box);
+        p.text->setObjectName(QStringLiteral("sbrPanelText%1").arg(i + 1));
         row->addWidget(p.picture);
         row->addWidget(p.text, 1);
         bar->addPermanentWidget(p.box, stretch[i]);
