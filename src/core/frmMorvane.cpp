@@ -362,10 +362,6 @@ bool MainWindowHost::passDialogKey(QWidget *dialogParent, int key)
         main->InitiateEmStop();
         return true;
     }
-    if (key == Qt::Key_F1) {
-        main->ShowHelpTopic(0);
-        return true;
-    }
     return false;
 }
 

@@ -39,7 +39,9 @@ frmFindItem::frmFindItem(ItemListController &controller, QWidget *parent)
         m_dirn[i]->setObjectName(QStringLiteral("optDirn%1").arg(i));
     }
     m_dirn[1]->setChecked(true);
-    m_go->setDefault(true);
+    // Enter in the text runs one search (below); a default button would run a second one.
+    m_go->setAutoDefault(false);
+    m_quit->setAutoDefault(false);
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(m_text, 0, 0, 1, 2);
