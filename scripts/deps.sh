@@ -7,7 +7,7 @@ set -euo pipefail
 # Real package names only: a virtual name (one another package provides) never shows as installed.
 pkgs=(build-essential cmake ninja-build pkg-config
       qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev libgl-dev
-      libgtest-dev libgmock-dev libbenchmark-dev libcurl4-openssl-dev
+      libgtest-dev libgmock-dev libbenchmark-dev libcurl4-openssl-dev python3-pyftpdlib
       dbus dbus-bin fonts-dejavu-core)
 if ! command -v dpkg-query >/dev/null 2>&1; then
     echo "deps.sh: dpkg-query not found: not a Debian system, so the packages cannot be checked." >&2

@@ -464,7 +464,7 @@ void frmNCEHandSetup::showDashes(int n)
 std::optional<int> frmNCEHandSetup::findListRow(const QString &key, bool longAddress) const
 {
     CabItemRows *rows = m_linkAttach.session().services().cabRows;
-    if (!rows || !rows->listOpen())
+    if (key.isEmpty() || !rows || !rows->listOpen())
         return std::nullopt;
     const int column = longAddress ? 4 : 3; // the list's "ExAddr" and "PrAddr" columns
     const int count = rows->rowCount();
@@ -477,6 +477,8 @@ std::optional<int> frmNCEHandSetup::findListRow(const QString &key, bool longAdd
 QString frmNCEHandSetup::describe(const RecallRow &row) const
 {
     CabItemRows *rows = m_linkAttach.session().services().cabRows;
+    if (row.key.isEmpty())
+        return QString();
     if (!m_ms.items().bItemListLoaded || !rows)
         return QStringLiteral("No Item List Loaded");
     if (const auto r = findListRow(row.key, row.longAddress))
