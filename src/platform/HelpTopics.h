@@ -28,6 +28,9 @@ inline constexpr int RawCommand = 24;
 inline constexpr int MemoryAccess = 25;
 inline constexpr int MemoryWatch = 26;
 inline constexpr int MemoryDump = 27;
+inline constexpr int CheckUpdate = 28;
+inline constexpr int UpdateDetails = 29;
+inline constexpr int Support = 30;
 
 inline constexpr int CvIdentity = 451;
 inline constexpr int CvConfig = 452;
@@ -101,6 +104,9 @@ inline constexpr std::array kAll = {GettingStarted,
                                     MimicSelection,
                                     MimicRoute,
                                     Consists,
-                                    Print};
+                                    Print,
+                                    CheckUpdate,
+                                    UpdateDetails,
+                                    Support};
 
 } // namespace HelpTopic
