@@ -1,5 +1,8 @@
 #include "cveditor/frmProgramCVs.h"
 
+#include "platform/HelpKeyFilter.h"
+#include "platform/HelpTopics.h"
+
 #include "cveditor/AccessoryScope.h"
 #include "cveditor/CvCatalogue.h"
 #include "cveditor/CvEditorHost.h"
@@ -47,6 +50,7 @@ frmProgramCVs::frmProgramCVs(frmConfigVars &editor, CvEditorHost &host, ProgTrac
 {
     setObjectName(QStringLiteral("fraTabCVs8"));
     setWindowTitle(QStringLiteral("Program Configuration Variables"));
+    HelpKeyFilter::setHelpContext(this, HelpTopic::CvProgram);
     setWindowModality(Qt::WindowModal);
 
     auto *top = new QVBoxLayout(this);
@@ -280,6 +284,7 @@ void frmProgramCVs::reject()
 
 void frmProgramCVs::openForAccessory()
 {
+    HelpKeyFilter::setHelpContext(this, HelpTopic::CvProgramAccessory);
     m_run->progAccsy = true;
     QPointer<frmProgramCVs> self(this);
     m_track.link().pausePolls([self] {

@@ -1,5 +1,8 @@
 #include "cveditor/frmVerifyPanel.h"
 
+#include "platform/HelpKeyFilter.h"
+#include "platform/HelpTopics.h"
+
 #include "cveditor/VerifyRun.h"
 #include "platform/Settings.h"
 
@@ -39,6 +42,7 @@ frmVerifyPanel::frmVerifyPanel(VerifyRun &run, ProgVerifyOptions &options, Setti
       m_settings(settings), m_ed(std::move(editor))
 {
     setObjectName(QStringLiteral("fraTabCVs9"));
+    HelpKeyFilter::setHelpContext(this, HelpTopic::CvVerify);
     auto *lay = new QGridLayout(this);
     m_fraRange =
         optionFrame(this, "fraVrfyRange", "CV Range", m_range, "optVfRange", {"Current View", "All CV Blocks"});

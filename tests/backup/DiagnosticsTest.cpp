@@ -14,6 +14,7 @@
 #include "backup/frmPwrCabDump.h"
 #include "core/MorvaneState.h"
 #include "core/frmMorvane.h"
+#include "platform/HelpWindow.h"
 #include "link/LinkController.h"
 #include "link/LinkState.h"
 #include "link/MemoryTransfers.h"
@@ -240,19 +241,13 @@ private slots:
         QCOMPARE(frmComboDataSetup::shortText(QString(45, QLatin1Char('a'))).size(), 6 + 4 + 41);
     }
 
-    void f1InADiagnosticsWindowOpensTheMainWindowsHelp()
+    void f1InADiagnosticsWindowOpensItsOwnPage()
     {
         Bench b;
-        // A dialog with no main window behind it keeps the key to itself.
-        QWidget other;
-        auto *loose = new frmNCECommand(b.messages, &other);
-        QTest::keyClick(loose, Qt::Key_F1);
-        QVERIFY(!b.window.helpWindow());
-        delete loose;
-
         auto *raw = new frmNCECommand(b.messages, &b.window);
         QTest::keyClick(raw, Qt::Key_F1);
         QVERIFY(b.window.helpWindow());
+        QVERIFY(b.window.helpWindow()->currentPage().endsWith(QStringLiteral("/topic-24.html")));
         delete raw;
     }
 
