@@ -17,6 +17,7 @@
 #include "ncedata/frmNCESelCab.h"
 #include "operate/OperateAttachment.h"
 #include "print/PrintAttachment.h"
+#include "update/UpdateAttachment.h"
 
 ProgramParts::ProgramParts(frmMorvane &window, MorvaneState &state, Settings &settings)
     : m_link(std::make_unique<LinkAttach>(window, state, settings)),
@@ -34,7 +35,8 @@ ProgramParts::ProgramParts(frmMorvane &window, MorvaneState &state, Settings &se
       m_consists(std::make_unique<ConsistMenus>(window, state, *m_link, *m_itemList, settings)),
       m_cabStatus(std::make_unique<CabStatusAttachment>(window, state, *m_link, settings)),
       m_print(std::make_unique<PrintAttachment>(window, state, settings, *m_itemList, *m_macros, *m_aiuAllocation,
-                                                *m_mimic))
+                                                *m_mimic)),
+      m_updates(std::make_unique<UpdateAttachment>(window, state, settings))
 {
     // The link reaches the item list, the panels, the allocation, the mimic set and the combined restore; each
     // undoes its binding when it goes, so the link never calls into an attachment that is gone.
@@ -52,11 +54,13 @@ ProgramParts::ProgramParts(frmMorvane &window, MorvaneState &state, Settings &se
         dlg.exec();
         return {dlg.firstCab(), dlg.lastCab()};
     });
+    m_updates->bindLink(*m_link);
 }
 
 ProgramParts::~ProgramParts()
 {
     // The attachments fill the window's hooks and the operate panels hold the item list: last made, first gone.
+    m_updates.reset();
     m_print.reset();
     m_cabStatus.reset();
     m_consists.reset();

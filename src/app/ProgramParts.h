@@ -21,6 +21,7 @@ class OperateAttachment;
 class PrintAttachment;
 class Settings;
 class StationSetupMenus;
+class UpdateAttachment;
 class frmMorvane;
 
 class ProgramParts
@@ -44,6 +45,7 @@ public:
     ConsistMenus &consists() { return *m_consists; }
     CabStatusAttachment &cabStatus() { return *m_cabStatus; }
     PrintAttachment &print() { return *m_print; }
+    UpdateAttachment &updates() { return *m_updates; }
 
 private:
     std::unique_ptr<LinkAttach> m_link;
@@ -60,4 +62,5 @@ private:
     std::unique_ptr<ConsistMenus> m_consists;
     std::unique_ptr<CabStatusAttachment> m_cabStatus;
     std::unique_ptr<PrintAttachment> m_print;
+    std::unique_ptr<UpdateAttachment> m_updates;
 };

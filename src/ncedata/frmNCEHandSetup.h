@@ -14,6 +14,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class LinkAttach;
 class LinkController;
@@ -144,6 +145,14 @@ private:
     std::array<std::uint32_t, cabstatus::kParams> m_paramColour{};
     std::array<std::uint32_t, 6> m_rowColour{};
     QTimer m_transferWait;
+    // What Transfer Changes was asked to write, kept from the click to the end of the wait: a click on another
+    // cab meanwhile changes neither the cab written nor the values.
+    struct PendingTransfer {
+        int cab = 0;
+        std::array<int, cabstatus::kParams> boxes{};
+        std::array<bool, cabstatus::kParams> changed{};
+    };
+    std::optional<PendingTransfer> m_pendingTransfer;
 
     QLabel *m_lblAddress = nullptr;
     QLabel *m_lblType = nullptr;
