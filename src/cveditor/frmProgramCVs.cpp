@@ -104,7 +104,11 @@ frmProgramCVs::frmProgramCVs(frmConfigVars &editor, CvEditorHost &host, ProgTrac
     top->addLayout(buttons);
 
     connect(m_chkProgMain, &QCheckBox::toggled, this, &frmProgramCVs::mainClicked);
-    connect(m_optPrMode, &QButtonGroup::idClicked, this, &frmProgramCVs::modeClicked);
+    // A mode counts however it was chosen: a click, the keyboard or an assistive technology.
+    connect(m_optPrMode, &QButtonGroup::idToggled, this, [this](int mode, bool on) {
+        if (on)
+            modeClicked(mode);
+    });
     connect(m_optPrAccsy, &QButtonGroup::idClicked, this, &frmProgramCVs::accessoryScopeClicked);
     connect(m_cmdProgConf, &QPushButton::clicked, this, &frmProgramCVs::cmdProgConf_Click);
     connect(m_cmdProgQuit, &QPushButton::clicked, this, &frmProgramCVs::cmdProgQuit_Click);

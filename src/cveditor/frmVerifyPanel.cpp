@@ -73,9 +73,18 @@ frmVerifyPanel::frmVerifyPanel(VerifyRun &run, ProgVerifyOptions &options, Setti
     m_anim->setInterval(250);
     connect(m_anim, &QTimer::timeout, this, &frmVerifyPanel::nextFrame);
 
-    connect(m_range, &QButtonGroup::idClicked, this, [this](int i) { m_opt.vrfyRange = i; });
-    connect(m_scope, &QButtonGroup::idClicked, this, [this](int i) { m_opt.vrfyScope = i; });
-    connect(m_mode, &QButtonGroup::idClicked, this, [this](int i) {
+    // An option counts however it was chosen: a click, the keyboard or an assistive technology.
+    connect(m_range, &QButtonGroup::idToggled, this, [this](int i, bool on) {
+        if (on)
+            m_opt.vrfyRange = i;
+    });
+    connect(m_scope, &QButtonGroup::idToggled, this, [this](int i, bool on) {
+        if (on)
+            m_opt.vrfyScope = i;
+    });
+    connect(m_mode, &QButtonGroup::idToggled, this, [this](int i, bool on) {
+        if (!on || i == m_opt.vrfyMode)
+            return;
         m_opt.chooseVrfyMode(i);
         showOptions();
     });
