@@ -5,6 +5,8 @@
 #include "print/ReportFile.h"
 #include "ReportTestData.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace reporttest;
@@ -147,6 +149,27 @@ TEST_F(ItemDetailsReportTest, AccessoryOutputRows)
               QStringLiteral("  00   0300 West Throat               R   0005 Not Linked").leftJustified(71));
     EXPECT_EQ(o.lines[19].text(), QLatin1String("  02   ====                           U   ===="));
     EXPECT_EQ(sheetOf(accessory(QStringLiteral("Eight"), 8)).lines.size(), 25);
+}
+
+TEST_F(ItemDetailsReportTest, AnOutputCountBeyondEightPrintsEightRowsAndEveryCv)
+{
+    // A foreign or damaged list: the accessory claims 40 outputs.
+    clsItem claims = accessory(QStringLiteral("Foreign"), 40);
+    claims.setHiddenCV(112, 1);
+    ReportChoices c;
+    c.selCVs = true;
+    c.allCVs = true;
+    const QRegularExpression cvRow(QStringLiteral("^ \\d{3}  .* \\d{3} [01]{4}:[01]{4}(\\\\par)?$"));
+    const QStringList t = text({claims}, c);
+    EXPECT_EQ(t.filter(QRegularExpression(QStringLiteral("^  0\\d   "))).size(), 8);
+    EXPECT_EQ(t.filter(cvRow).size(), 128);
+    // 36 - 8 rows under the sheet, then 54 and 46.
+    for (const char *last : {" 028  .*", " 082  .*"})
+        EXPECT_TRUE(t.value(int(t.indexOf(QRegularExpression(QLatin1String(last)))) + 1).isEmpty()) << last;
+    const QStringList r = rtf({claims}, c);
+    EXPECT_EQ(r.filter(cvRow).size(), 128);
+    EXPECT_EQ(r.last(), QLatin1String("}"));
+    EXPECT_EQ(csv({claims}, c).filter(QRegularExpression(QStringLiteral("^BSL-\\d{3},"))).size(), 128);
 }
 
 TEST_F(ItemDetailsReportTest, TextPagesHoldThePageLengthBeforeTheirFooter)
