@@ -249,6 +249,19 @@ TEST_F(ItemDetailsReportTest, RtfDocumentFrameAndEscapes)
     EXPECT_FALSE(lines.join(QString()).contains(QLatin1String("\\page}")));
 }
 
+TEST_F(ItemDetailsReportTest, UserTextIsEscapedInRtfAndQuotedInCsv)
+{
+    const QString description = QStringLiteral("GP9, \"Road\" {Sw}\\1752 \u00e9");
+    ReportChoices c;
+    const QStringList r = rtf({loco(description)}, c);
+    EXPECT_EQ(r[2], QStringLiteral("\\b Item Descr  : \\i GP9, \"Road\" \\{Sw\\}\\\\1752 \\'e9\\i0\\b0\\par"));
+    for (const QString &l : r)
+        for (QChar ch : l)
+            ASSERT_LT(ch.unicode(), 0x80) << l.toStdString();
+    const QStringList lines = csv({loco(description)}, c);
+    EXPECT_EQ(lines[4], QStringLiteral("Loco, >003,\"GP9, \"\"Road\"\" {Sw}\\1752 \u00e9\",,"));
+}
+
 TEST_F(ItemDetailsReportTest, CsvIdentifiesEachItemAndListsItsBlocks)
 {
     ReportChoices c;
