@@ -9,6 +9,7 @@
 #include "items/TurnoutTables.h"
 
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -32,6 +33,33 @@ void colour(QLineEdit *box, quint32 c)
 {
     box->setStyleSheet(c == CvGrids::Normal ? QString() : QStringLiteral("background:%1").arg(bgr(c).name()));
 }
+
+// Validates a box each time the user leaves it, by key or by mouse, whether or not its text changed; a
+// message box taking the focus is no leaving.
+class LeaveFilter : public QObject
+{
+public:
+    LeaveFilter(QObject *parent, std::function<void()> left) : QObject(parent), m_left(std::move(left)) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusOut) {
+            switch (static_cast<QFocusEvent *>(event)->reason()) {
+            case Qt::TabFocusReason:
+            case Qt::BacktabFocusReason:
+            case Qt::MouseFocusReason:
+            case Qt::ShortcutFocusReason:
+                m_left();
+                break;
+            default:
+                break;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_left;
+};
 
 } // namespace
 
@@ -75,18 +103,28 @@ QWidget *FeaturePages::buildNamesPage()
         connect(r.name, &QLineEdit::textEdited, this, [this, n](const QString &text) {
             if (text.size() < 25 || !m_links)
                 return;
+            // The box keeps the 24 characters a name may have; the message follows.
             QString t = text;
-            showLinkMessage(m_links->nameEntered(m_ed.m_s, n, t));
+            const std::optional<outputlinks::Message> m = m_links->nameEntered(m_ed.m_s, n, t);
+            QLineEdit *box = m_nameRows[size_t(n)].name;
+            {
+                const QSignalBlocker b(box);
+                box->setText(t);
+            }
+            showLinkMessage(m);
+            box->selectAll();
         });
-        connect(r.name, &QLineEdit::editingFinished, this, [this, n] {
-            if (!m_links)
+        auto nameLeft = [this, n] {
+            if (!m_links || !m_nameRows[size_t(n)].name->isEnabled())
                 return;
             QString t = m_nameRows[size_t(n)].name->text();
             showLinkMessage(m_links->nameEntered(m_ed.m_s, n, t));
             paintNameRows();
             edited();
-        });
-        connect(r.linkName, &QCheckBox::clicked, this, [this, n](bool on) {
+        };
+        connect(r.name, &QLineEdit::returnPressed, this, nameLeft);
+        r.name->installEventFilter(new LeaveFilter(r.name, nameLeft));
+        connect(r.linkName, &QCheckBox::toggled, this, [this, n](bool on) {
             if (!m_links)
                 return;
             m_links->linkNameClicked(m_ed.m_s, n, on);
@@ -107,6 +145,18 @@ QWidget *FeaturePages::buildNamesPage()
                 m_nameRows[size_t(n)].linked->selectAll();
             }
         });
+        auto linkLeft = [this, n] {
+            if (!m_links || !m_nameRows[size_t(n)].linked->isEnabled())
+                return;
+            const outputlinks::Page::Left left = m_links->linkLeft(m_ed.m_s, n, m_nameRows[size_t(n)].dir->text());
+            if (!left.linked)
+                return;
+            showLinkMessage(left.message);
+            paintNameRows();
+            edited();
+        };
+        connect(r.linked, &QLineEdit::returnPressed, this, linkLeft);
+        r.linked->installEventFilter(new LeaveFilter(r.linked, linkLeft));
         connect(r.dir, &QLineEdit::textEdited, this, [this, n](const QString &text) {
             // One upper-case letter; an emptied box reads "U".
             QLineEdit *box = m_nameRows[size_t(n)].dir;
@@ -114,13 +164,15 @@ QWidget *FeaturePages::buildNamesPage()
             box->setText(text.isEmpty() ? QStringLiteral("U") : text.right(1).toUpper());
             box->setCursorPosition(1);
         });
-        connect(r.dir, &QLineEdit::editingFinished, this, [this, n] {
-            if (!m_links)
+        auto dirLeft = [this, n] {
+            if (!m_links || !m_nameRows[size_t(n)].dir->isEnabled())
                 return;
             showLinkMessage(m_links->linkOutputTurnout(m_ed.m_s, n, m_nameRows[size_t(n)].dir->text(), false));
             paintNameRows();
             edited();
-        });
+        };
+        connect(r.dir, &QLineEdit::returnPressed, this, dirLeft);
+        r.dir->installEventFilter(new LeaveFilter(r.dir, dirLeft));
     }
     row->addWidget(links);
     row->addWidget(names, 1);

@@ -484,6 +484,52 @@ TEST(FeaturePages, NamesPageLinksAndReportsAMissingTurnout)
     EXPECT_EQ(child<QLineEdit>(e.ed, QStringLiteral("txtLinked0"))->text(), QStringLiteral("0000"));
 }
 
+TEST(FeaturePages, NamesPageAppliesALinkWhenTheUserLeavesAndKeepsNamesTo24Characters)
+{
+    PagesHost host;
+    clsItem acc = clsItem::blankTemplate();
+    acc.setItemType(clsItem::TypeAccessory);
+    acc.setItemFlags(QStringLiteral("__________"));
+    acc.setHiddenCV(112, 1);
+    acc.setHiddenCV(113, 3);
+    for (int n = 0; n < 3; ++n)
+        acc.setHiddenCV(n, quint8(10 + n));
+    acc.setHiddenCV(24, 0x01); // output 1 linked to turnout 11, direction N
+    acc.setHiddenCV(48, 11);
+    host.items.push_back(acc);
+    for (int n = 0; n < 3; ++n)
+        host.tables->TurnoutTable[size_t(10 + n)] = {qint16(n), 1, 0, 0, 0, 0};
+    Editor e(host, 0);
+    e.tab(3);
+    e.ed->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(e.ed));
+
+    // A new link number applies as the user leaves its box, by key or by mouse.
+    auto *linked = child<QLineEdit>(e.ed, QStringLiteral("txtLinked0"));
+    linked->setFocus();
+    linked->selectAll();
+    QTest::keyClicks(linked, QStringLiteral("12"));
+    QTest::keyClick(linked, Qt::Key_Tab);
+    EXPECT_EQ(e.item().HiddenCV(48), 12);
+    EXPECT_EQ(e.item().HiddenCV(26), 0x01); // output 3 links back
+    QTest::mouseClick(linked, Qt::LeftButton);
+    linked->selectAll();
+    QTest::keyClicks(linked, QStringLiteral("0"));
+    QTest::mouseClick(child<QLineEdit>(e.ed, QStringLiteral("txtAcOpName2")), Qt::LeftButton);
+    EXPECT_EQ(e.item().HiddenCV(24), 0);
+    EXPECT_EQ(child<QLineEdit>(e.ed, QStringLiteral("txtLnkDir0"))->text(), QStringLiteral("U"));
+
+    // A name typed past 24 characters is refused once and cut to 24; leaving the box by mouse stores it.
+    auto *name = child<QLineEdit>(e.ed, QStringLiteral("txtAcOpName1"));
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Up main to the goods yard"));
+    EXPECT_EQ(name->text(), QStringLiteral("Up main to the goods yar"));
+    EXPECT_EQ(host.messages.titles(), QStringList{QStringLiteral("Entry Value Error")});
+    QTest::mouseClick(child<QLineEdit>(e.ed, QStringLiteral("txtAcOpName2")), Qt::LeftButton);
+    EXPECT_EQ(e.item().FunctionName(1).left(24), QStringLiteral("Up main to the goods yar"));
+}
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
