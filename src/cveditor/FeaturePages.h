@@ -71,6 +71,7 @@ public:
     int iSpTblMidStep() const { return m_midStep; }
     SpeedTableView *table(int index) const { return index == 0 ? m_full : m_three; }
     // A mouse release over a function page box: group 0 mapping, 1 consist address, 2 alternate power.
+    void functionBoxToggled(int group, int index, bool on);
     void functionBoxReleased(int group, int index);
 
 private:

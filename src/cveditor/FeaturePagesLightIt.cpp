@@ -62,7 +62,9 @@ QWidget *FeaturePages::buildLightItPage()
         m_optLiteMode->addButton(o, i);
         ml->addWidget(o);
     }
-    connect(m_optLiteMode, &QButtonGroup::idClicked, this, [this](int i) {
+    connect(m_optLiteMode, &QButtonGroup::idToggled, this, [this](int i, bool on) {
+        if (!on)
+            return;
         if (features::chooseLiteMode(m_ed.m_s, i))
             edited();
         paintLightIt();

@@ -11,6 +11,7 @@
 #include "items/TurnoutTables.h"
 #include "platform/ScriptedMessages.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -107,10 +108,17 @@ struct Editor {
         QTest::keyClicks(b, text);
         QTest::keyClick(b, Qt::Key_Return);
     }
-    void release(const QString &name) const
+    void click(const QString &name) const
     {
         auto *w = child<QWidget>(ed, name);
-        QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2));
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2));
+    }
+    // Toggles a box or an option as an assistive tool does: its state changes with no click.
+    void toggleByTool(const QString &name) const
+    {
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(child<QAbstractButton>(ed, name));
+        ASSERT_TRUE(a && a->actionInterface());
+        a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     }
     void press(const QString &name) const { child<QPushButton>(ed, name)->click(); }
 };
@@ -162,24 +170,54 @@ TEST(FeaturePages, AdjustmentBoxStoresTheValueAndRefusesAboveByte)
     EXPECT_EQ(e.ed->features()->iSpTblMidStep(), 3);
 }
 
-TEST(FeaturePages, StepOptionsChangeOnlyOnAMouseRelease)
+TEST(FeaturePages, StepOptionsChangeTheMode)
 {
     PagesHost host;
     host.items.push_back(loco(0x26));
     Editor e(host, 0);
     e.tab(2);
     EXPECT_TRUE(child<QRadioButton>(e.ed, QStringLiteral("opt28Step"))->isChecked());
-    e.release(QStringLiteral("opt14Step"));
+    e.click(QStringLiteral("opt14Step"));
     EXPECT_EQ(e.item().MainCV(28), 0x24);
     EXPECT_EQ(e.item().SpeedSteps(), 14);
     EXPECT_TRUE(child<QRadioButton>(e.ed, QStringLiteral("opt14Step"))->isChecked());
     EXPECT_FALSE(child<QCheckBox>(e.ed, QStringLiteral("chkCfgBas4"))->isChecked());
     EXPECT_EQ(e.cell(29)->text(), QStringLiteral("036"));
 
-    e.release(QStringLiteral("opt128Step"));
+    e.click(QStringLiteral("opt128Step"));
     EXPECT_EQ(e.item().SpeedSteps(), 128);
     EXPECT_EQ(e.item().MainCV(28), 0x24);
     EXPECT_TRUE(child<QRadioButton>(e.ed, QStringLiteral("opt128Step"))->isChecked());
+}
+
+TEST(FeaturePages, OptionsAndBoxesFollowTheirStateHoweverItChanged)
+{
+    PagesHost host;
+    host.items.push_back(loco(0x26));
+    clsItem lite = clsItem::blankTemplate();
+    lite.setItemType(clsItem::TypeAccessory);
+    lite.setItemFlags(QStringLiteral("_____L____"));
+    host.items.push_back(lite);
+    {
+        Editor e(host, 0);
+        e.tab(2);
+        e.toggleByTool(QStringLiteral("opt14Step"));
+        EXPECT_EQ(e.item().SpeedSteps(), 14);
+        EXPECT_EQ(e.item().MainCV(28), 0x24);
+        e.tab(3);
+        e.toggleByTool(QStringLiteral("chkFnAltEn1"));
+        EXPECT_EQ(e.item().MainCV(13), 0x02);
+        e.toggleByTool(QStringLiteral("chkFnOPCn2"));
+        EXPECT_EQ(e.item().MainCV(32), 0x04); // FLF to output 3
+        QTest::keyClick(child<QCheckBox>(e.ed, QStringLiteral("chkFnCnst10")), Qt::Key_Space);
+        EXPECT_EQ(e.item().MainCV(21), 0x04);
+        EXPECT_EQ(e.cell(22)->text(), QStringLiteral("004"));
+    }
+    Editor e(host, 1);
+    e.tab(2);
+    e.toggleByTool(QStringLiteral("optLiteMode2"));
+    EXPECT_EQ(e.item().HiddenCV(120), 4);
+    EXPECT_TRUE(child<QPushButton>(e.ed, QStringLiteral("cmdViewAspect"))->isVisible());
 }
 
 TEST(FeaturePages, FullTableCurveSavedIntoTheWorkingCopy)
@@ -273,14 +311,14 @@ TEST(FeaturePages, ThreeStepTableCopiedInOneEditorPastesInAnother)
     EXPECT_EQ(b.cell(6)->text(), QStringLiteral("157"));
 }
 
-TEST(FeaturePages, FunctionBoxesEditTheirBitsOnRelease)
+TEST(FeaturePages, FunctionBoxesEditTheirBits)
 {
     PagesHost host;
     host.items.push_back(loco(0x02));
     Editor e(host, 0);
     e.tab(3);
     child<QRadioButton>(e.ed, QStringLiteral("optFnOPCn3"))->click(); // F2
-    e.release(QStringLiteral("chkFnOPCn3"));
+    e.click(QStringLiteral("chkFnOPCn3"));
     EXPECT_EQ(e.item().MainCV(35), 8);
     EXPECT_EQ(e.cell(36)->text(), QStringLiteral("008"));
     EXPECT_TRUE(child<QCheckBox>(e.ed, QStringLiteral("chkFnOPCn3"))->isChecked());
@@ -289,9 +327,9 @@ TEST(FeaturePages, FunctionBoxesEditTheirBitsOnRelease)
     for (int j = 0; j < 14; ++j)
         EXPECT_EQ(child<QCheckBox>(e.ed, QStringLiteral("chkFnOPCn%1").arg(j))->isEnabled(), j >= 3 && j <= 10) << j;
 
-    e.release(QStringLiteral("chkFnAltEn1"));
+    e.click(QStringLiteral("chkFnAltEn1"));
     EXPECT_EQ(e.item().MainCV(13), 0x02);
-    e.release(QStringLiteral("chkFnCnst10"));
+    e.click(QStringLiteral("chkFnCnst10"));
     EXPECT_EQ(e.item().MainCV(21), 0x04);
     EXPECT_EQ(flags23(e.item()), QStringLiteral("EP"));
 
@@ -512,6 +550,10 @@ TEST(FeaturePages, NamesPageAppliesALinkWhenTheUserLeavesAndKeepsNamesTo24Charac
     QTest::keyClick(linked, Qt::Key_Tab);
     EXPECT_EQ(e.item().HiddenCV(48), 12);
     EXPECT_EQ(e.item().HiddenCV(26), 0x01); // output 3 links back
+    e.toggleByTool(QStringLiteral("chkLinkName0"));
+    EXPECT_EQ(e.item().HiddenCV(24), 0x11);
+    EXPECT_EQ(child<QLineEdit>(e.ed, QStringLiteral("txtAcOpName0"))->text(),
+              e.item().FunctionName(0).mid(24).trimmed());
     QTest::mouseClick(linked, Qt::LeftButton);
     linked->selectAll();
     QTest::keyClicks(linked, QStringLiteral("0"));
