@@ -17,7 +17,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QListWidget;
+class QTableWidget;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -150,8 +150,8 @@ private:
     QLabel *m_lblMoveUp = nullptr;
     QLabel *m_lblMoveDn = nullptr;
     QWidget *m_pbxSigAspect = nullptr;
-    QListWidget *m_lstSigAspect = nullptr;
-    QListWidget *m_lstSigHard = nullptr;
+    QTableWidget *m_lstSigAspect = nullptr; // aspects 0-15, each number beside its row
+    QTableWidget *m_lstSigHard = nullptr;   // aspects 30 and 31
 
     struct NameRow {
         QLineEdit *address = nullptr, *linked = nullptr, *dir = nullptr, *name = nullptr;

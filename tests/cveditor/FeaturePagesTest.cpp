@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QLineEdit>
 #include <QPointer>
@@ -401,22 +402,49 @@ TEST(FeaturePages, LightItModesEffectsAndAspectMap)
     auto *view = child<QPushButton>(e.ed, QStringLiteral("cmdViewAspect"));
     ASSERT_TRUE(view->isVisible());
     e.ed->features()->SetLightItDefaults();
+    e.tab(2);
     child<QRadioButton>(e.ed, QStringLiteral("optLiteMode2"))->click();
+    QApplication::processEvents();
+    const int height = e.ed->minimumSizeHint().height();
     view->click();
-    auto *map = child<QListWidget>(e.ed, QStringLiteral("lstSigAspect"));
-    ASSERT_EQ(map->count(), 16);
-    EXPECT_EQ(map->item(0)->text(), QStringLiteral("Red"));
-    EXPECT_EQ(child<QListWidget>(e.ed, QStringLiteral("lstSigHard"))->item(0)->text(), QStringLiteral("All Flash"));
-    EXPECT_FALSE(child<QPushButton>(e.ed, QStringLiteral("cmdAspMoveUp"))->isEnabled());
-    child<QPushButton>(e.ed, QStringLiteral("cmdAspMoveDn"))->click();
+    QApplication::processEvents();
+    // The map opens without growing the editor, whose buttons stay on a 1000-pixel screen.
+    EXPECT_EQ(e.ed->minimumSizeHint().height(), height);
+    EXPECT_LE(height, 940);
+    auto *map = child<QTableWidget>(e.ed, QStringLiteral("lstSigAspect"));
+    ASSERT_TRUE(map);
+    ASSERT_EQ(map->rowCount(), 16);
+    for (int n = 0; n < 16; ++n) {
+        // Each aspect number stands level with its own row.
+        EXPECT_EQ(map->verticalHeaderItem(n)->text(), QString::number(n));
+        EXPECT_EQ(map->verticalHeader()->sectionViewportPosition(n), map->visualItemRect(map->item(n, 0)).top());
+    }
+    EXPECT_EQ(map->item(0, 0)->text(), QStringLiteral("Red"));
+    EXPECT_EQ(map->item(15, 0)->text(), QStringLiteral("All On"));
+    auto *hard = child<QTableWidget>(e.ed, QStringLiteral("lstSigHard"));
+    EXPECT_EQ(hard->verticalHeaderItem(1)->text(), QStringLiteral("31"));
+    EXPECT_EQ(hard->item(0, 0)->text(), QStringLiteral("All Flash"));
+    EXPECT_EQ(hard->item(1, 0)->text(), QStringLiteral("All Off"));
+    auto *up = child<QPushButton>(e.ed, QStringLiteral("cmdAspMoveUp"));
+    auto *down = child<QPushButton>(e.ed, QStringLiteral("cmdAspMoveDn"));
+    for (QPushButton *b : {up, down}) {
+        // Our own pictures, with no icon theme.
+        const QImage picture = b->icon().pixmap(16, 16).toImage();
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_GT(qAlpha(picture.pixel(8, 8)), 0);
+    }
+    EXPECT_FALSE(up->isEnabled());
+    down->click();
     EXPECT_EQ(e.item().MainCV(144), 1);
     EXPECT_EQ(e.item().MainCV(145), 0);
     EXPECT_EQ(map->currentRow(), 1);
-    EXPECT_EQ(map->item(1)->text(), QStringLiteral("Red"));
-    EXPECT_TRUE(child<QPushButton>(e.ed, QStringLiteral("cmdAspMoveUp"))->isEnabled());
+    EXPECT_EQ(map->item(1, 0)->text(), QStringLiteral("Red"));
+    EXPECT_EQ(map->item(0, 0)->text(), QStringLiteral("Yellow"));
+    EXPECT_TRUE(up->isEnabled());
     view->click();
     view->click();
-    EXPECT_EQ(map->count(), 16);
+    EXPECT_EQ(map->rowCount(), 16);
+    EXPECT_EQ(map->item(0, 0)->text(), QStringLiteral("Yellow"));
 }
 
 TEST(FeaturePages, LightItResetSendsOnceOnOkAndNothingOnCancel)
