@@ -51,6 +51,8 @@ public:
     void namesTabShown();
     // Update Item's link step for an accessory that is not a Light-It.
     void completeLinks(std::vector<clsItem> &list);
+    // Update Item: a name, link number or direction typed and not yet validated is applied first.
+    void applyPendingNames();
     // The factory default set into the working copy, the page repainted and the item marked.
     void SetLightItDefaults();
     // The two speed-table frames, laid where the grid lies.
@@ -83,6 +85,10 @@ private:
     QWidget *buildNamesPage();
     void paintNameRows();
     void showLinkMessage(const std::optional<outputlinks::Message> &m);
+    // The user left a box of the names page (or pressed Enter in it).
+    void nameLeft(int n);
+    void linkLeft(int n);
+    void dirLeft(int n);
     // The value boxes' shared behaviour: digits only, the last three kept, 0-255, Enter validates.
     void byteBox(QLineEdit *box, const QString &error, const std::function<bool(int)> &store);
     void edited();

@@ -8,6 +8,7 @@
 #include "cveditor/frmConfigVarsUi.h"
 #include "items/TurnoutTables.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -34,8 +35,8 @@ void colour(QLineEdit *box, quint32 c)
     box->setStyleSheet(c == CvGrids::Normal ? QString() : QStringLiteral("background:%1").arg(bgr(c).name()));
 }
 
-// Validates a box each time the user leaves it, by key or by mouse, whether or not its text changed; a
-// message box taking the focus is no leaving.
+// Validates a box each time the user leaves it, by key, by mouse or for another window, whether or not its
+// text changed; a message box taking the focus is no leaving.
 class LeaveFilter : public QObject
 {
 public:
@@ -49,6 +50,11 @@ public:
             case Qt::MouseFocusReason:
             case Qt::ShortcutFocusReason:
                 m_left();
+                break;
+            case Qt::ActiveWindowFocusReason:
+                // Another window taken up; not a message box over this one, nor this window closing.
+                if (!QApplication::activeModalWidget() && !static_cast<QWidget *>(watched)->window()->isHidden())
+                    m_left();
                 break;
             default:
                 break;
@@ -114,16 +120,8 @@ QWidget *FeaturePages::buildNamesPage()
             showLinkMessage(m);
             box->selectAll();
         });
-        auto nameLeft = [this, n] {
-            if (!m_links || !m_nameRows[size_t(n)].name->isEnabled())
-                return;
-            QString t = m_nameRows[size_t(n)].name->text();
-            showLinkMessage(m_links->nameEntered(m_ed.m_s, n, t));
-            paintNameRows();
-            edited();
-        };
-        connect(r.name, &QLineEdit::returnPressed, this, nameLeft);
-        r.name->installEventFilter(new LeaveFilter(r.name, nameLeft));
+        connect(r.name, &QLineEdit::returnPressed, this, [this, n] { nameLeft(n); });
+        r.name->installEventFilter(new LeaveFilter(r.name, [this, n] { nameLeft(n); }));
         connect(r.linkName, &QCheckBox::toggled, this, [this, n](bool on) {
             if (!m_links)
                 return;
@@ -140,23 +138,13 @@ QWidget *FeaturePages::buildNamesPage()
                 m_nameRows[size_t(n)].linked->setText(t);
             }
             if (m) {
-                showLinkMessage(m);
                 paintNameRows();
                 m_nameRows[size_t(n)].linked->selectAll();
+                showLinkMessage(m);
             }
         });
-        auto linkLeft = [this, n] {
-            if (!m_links || !m_nameRows[size_t(n)].linked->isEnabled())
-                return;
-            const outputlinks::Page::Left left = m_links->linkLeft(m_ed.m_s, n, m_nameRows[size_t(n)].dir->text());
-            if (!left.linked)
-                return;
-            showLinkMessage(left.message);
-            paintNameRows();
-            edited();
-        };
-        connect(r.linked, &QLineEdit::returnPressed, this, linkLeft);
-        r.linked->installEventFilter(new LeaveFilter(r.linked, linkLeft));
+        connect(r.linked, &QLineEdit::returnPressed, this, [this, n] { linkLeft(n); });
+        r.linked->installEventFilter(new LeaveFilter(r.linked, [this, n] { linkLeft(n); }));
         connect(r.dir, &QLineEdit::textEdited, this, [this, n](const QString &text) {
             // One upper-case letter; an emptied box reads "U".
             QLineEdit *box = m_nameRows[size_t(n)].dir;
@@ -164,19 +152,61 @@ QWidget *FeaturePages::buildNamesPage()
             box->setText(text.isEmpty() ? QStringLiteral("U") : text.right(1).toUpper());
             box->setCursorPosition(1);
         });
-        auto dirLeft = [this, n] {
-            if (!m_links || !m_nameRows[size_t(n)].dir->isEnabled())
-                return;
-            showLinkMessage(m_links->linkOutputTurnout(m_ed.m_s, n, m_nameRows[size_t(n)].dir->text(), false));
-            paintNameRows();
-            edited();
-        };
-        connect(r.dir, &QLineEdit::returnPressed, this, dirLeft);
-        r.dir->installEventFilter(new LeaveFilter(r.dir, dirLeft));
+        connect(r.dir, &QLineEdit::returnPressed, this, [this, n] { dirLeft(n); });
+        r.dir->installEventFilter(new LeaveFilter(r.dir, [this, n] { dirLeft(n); }));
     }
     row->addWidget(links);
     row->addWidget(names, 1);
     return page;
+}
+
+void FeaturePages::nameLeft(int n)
+{
+    if (!m_links || !m_nameRows[size_t(n)].name->isEnabled())
+        return;
+    QString t = m_nameRows[size_t(n)].name->text();
+    showLinkMessage(m_links->nameEntered(m_ed.m_s, n, t));
+    paintNameRows();
+    edited();
+}
+
+void FeaturePages::linkLeft(int n)
+{
+    if (!m_links || !m_nameRows[size_t(n)].linked->isEnabled())
+        return;
+    const outputlinks::Page::Left left = m_links->linkLeft(m_ed.m_s, n, m_nameRows[size_t(n)].dir->text());
+    if (!left.linked)
+        return;
+    paintNameRows();
+    edited();
+    showLinkMessage(left.message);
+}
+
+void FeaturePages::dirLeft(int n)
+{
+    if (!m_links || !m_nameRows[size_t(n)].dir->isEnabled())
+        return;
+    const std::optional<outputlinks::Message> m =
+        m_links->linkOutputTurnout(m_ed.m_s, n, m_nameRows[size_t(n)].dir->text(), false);
+    paintNameRows();
+    edited();
+    showLinkMessage(m);
+}
+
+void FeaturePages::applyPendingNames()
+{
+    if (!m_links)
+        return;
+    // What a box shows and the working copy does not hold yet is applied before the item is committed.
+    for (int n = 0; n < 8; ++n) {
+        const NameRow &w = m_nameRows[size_t(n)];
+        const outputlinks::Row &r = m_links->rows[size_t(n)];
+        if (w.dir->isEnabled() &&
+            (r.linked != m_links->sLinkedNow[size_t(n)] || w.dir->text() != m_links->sLnkDirNow[size_t(n)]))
+            dirLeft(n);
+        if (w.name->isEnabled() && w.name->text() != r.nameBox)
+            nameLeft(n);
+    }
 }
 
 void FeaturePages::showLinkMessage(const std::optional<outputlinks::Message> &m)
