@@ -1,14 +1,16 @@
 #include "link/ServerProcess.h"
 
 #include "link/DBusCommandServer.h"
+#include "platform/SpecialFolders.h"
+#include "platform/StaleServers.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <atomic>
+#include <cstring>
 
 namespace {
 std::atomic<int> g_serial{0};
@@ -20,13 +22,19 @@ ServerProcess::ServerProcess(QString program, QObject *parent) : QObject(parent)
         m_program = QCoreApplication::applicationDirPath() + QStringLiteral("/Morvane44CmndSvr");
     m_retry.setInterval(50);
     connect(&m_retry, &QTimer::timeout, this, &ServerProcess::tryConnect);
+    // The owner record lets a later start in this home end the server should it outlive this program.
+    connect(&m_proc, &QProcess::started, this, [this] {
+        m_record = StaleServers::recordOwner(m_runtimeDir, static_cast<pid_t>(m_proc.processId()), m_socket);
+    });
     connect(&m_proc, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
         m_retry.stop();
+        dropRecord();
         const QString errors = QString::fromLocal8Bit(m_proc.readAllStandardError()).trimmed();
         m_exitReport =
             status == QProcess::CrashExit ? QStringLiteral("crashed") : QStringLiteral("exit code %1").arg(code);
         if (!errors.isEmpty())
             m_exitReport += QStringLiteral(": ") + errors;
+        m_endText = endText(status == QProcess::CrashExit, code, errors);
         if (m_server) {
             m_server->deleteLater();
             m_server = nullptr;
@@ -46,12 +54,26 @@ ServerProcess::ServerProcess(QString program, QObject *parent) : QObject(parent)
 
 ServerProcess::~ServerProcess() { stop(); }
 
+QString ServerProcess::endText(bool crashed, int code, const QString &errors)
+{
+    // A crash's code is the signal that ended the process (a kill -9, a fault); a server that caught SIGTERM or
+    // SIGINT says so on its error channel and exits normally.
+    if (crashed)
+        return QStringLiteral("was ended by signal %1 (%2)").arg(code).arg(QString::fromLocal8Bit(strsignal(code)));
+    const QStringList lines = errors.split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        const qsizetype at = line.indexOf(QLatin1String("ended by signal"));
+        if (at >= 0)
+            return QStringLiteral("was ") + line.mid(at).trimmed();
+    }
+    return QStringLiteral("ended with exit code %1").arg(code);
+}
+
 void ServerProcess::start(std::chrono::milliseconds timeout)
 {
     stop();
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
+    m_runtimeDir = SpecialFolders::Runtime();
+    const QString dir = m_runtimeDir;
     const int serial = ++g_serial;
     const QString name =
         QStringLiteral("morvane-cmdsvr-%1-%2.sock").arg(QCoreApplication::applicationPid()).arg(serial);
@@ -70,6 +92,7 @@ void ServerProcess::start(std::chrono::milliseconds timeout)
     m_connName = QStringLiteral("morvane-cmdsvr-%1").arg(serial);
     QFile::remove(m_socket);
     m_exitReport.clear();
+    m_endText.clear();
     m_timeout = timeout;
     m_elapsed.start();
     m_proc.setProcessChannelMode(QProcess::SeparateChannels);
@@ -117,6 +140,13 @@ void ServerProcess::stop()
         }
         m_proc.blockSignals(false);
     }
+    dropRecord();
     if (!m_socket.isEmpty())
         QFile::remove(m_socket);
+}
+
+void ServerProcess::dropRecord()
+{
+    StaleServers::dropRecord(m_record);
+    m_record.clear();
 }

@@ -253,7 +253,8 @@ bool MimicAttachment::LoadMimicSet(const QString &path)
                     (r.status == MimicFile::ReadResult::Status::Damaged
                          ? QStringLiteral("\r\n\r\n") + r.detail +
                                QStringLiteral("\r\nThe loaded Mimic Set is unchanged")
-                         : QString()),
+                     : r.errorNumber != 53 && !r.detail.isEmpty() ? QStringLiteral("\r\n\r\n") + r.detail
+                                                                  : QString()),
                 Msg::Exclamation, QStringLiteral("Load Mimic Set Error"));
         applyMenuState();
         return false;
@@ -402,7 +403,6 @@ void MimicAttachment::remakeWindows(int firstNew)
             return ask(text, style, title);
         };
         r.lastMimicDir = [this] { return lastMimicDir(); };
-        r.help = [this](int topic) { m_window.ShowHelpTopic(topic); };
         r.setLastMimicDir = [this](const QString &dir) {
             m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastMimicDir"), dir);
         };

@@ -43,8 +43,12 @@ QString buildLines(BackupLineForm form, std::uint32_t start, std::uint32_t end, 
 QList<std::uint32_t> comboAddresses(nce::SystemKind systemType);
 int comboLength(nce::SystemKind systemType);
 
+// The value of exactly `count` hex digits, either case; nothing else is a number here (no sign, no blank, no
+// line end), so that every reader of backup text takes the same digits.
+std::optional<std::uint32_t> hexNumber(QStringView digits, int count);
+
 // Parses text of one form: every line present, strict layout and hex, addresses contiguous from start.
-// Returns the bytes in line order.
+// Returns the bytes in line order; a refusal names the line and column where the text goes wrong.
 RestoreCheck parseLines(const QString &text, BackupLineForm form, std::uint32_t start);
 
 // Checks a restore for the connected system before the first command: the range fits the system and the
@@ -58,7 +62,8 @@ RestoreCheck checkCombo(const QString &text, nce::SystemKind systemType);
 // The line form a restore of this area uses on this system.
 BackupLineForm restoreForm(const QString &text, nce::MemArea area, nce::SystemKind systemType);
 
-// Page bytes of a cab page text (colon or plain lines): offset -> byte, -1 where no line gives it.
-std::optional<QList<int>> cabPage(const QString &text, std::uint32_t page);
+// Page bytes of a cab page text (colon or plain lines): offset -> byte, -1 where no line gives it. Nothing when
+// no line lies in the page, or when a line is damaged (`error` then says what and where).
+std::optional<QList<int>> cabPage(const QString &text, std::uint32_t page, QString *error = nullptr);
 
 } // namespace backup

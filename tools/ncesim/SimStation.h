@@ -52,6 +52,14 @@ public:
         const int page = m_cvs.value(32, 0);
         return cv >= 257 && cv <= 512 && m_cvs.value(31, 0) == 16 && page >= 1 && page <= 4 ? cv + 1024 * page : cv;
     }
+    // The decoder on the track answers operations-mode writes to its address (the long one when CV29 bit 5 is
+    // set, else CV1) and to the broadcast address 0.
+    bool answersTo(int address) const
+    {
+        const int own = m_cvs.value(29, 0) & 0x20 ? (m_cvs.value(17, 0) & 0x3F) << 8 | m_cvs.value(18, 0)
+                                                  : m_cvs.value(1, 3) & 0x7F;
+        return address == own || address == 0;
+    }
     void setDecoderPresent(bool present) { m_decoderPresent = present; }
     // Answer '3' instead of '!' when the programming track is entered (no decoder on it).
     void setProgTrackAnswer(std::uint8_t answer) { m_progTrackAnswer = answer; }
@@ -70,6 +78,19 @@ public:
     // Faults for the next replies.
     void dropReplies(int count) { m_drop = count; }
     void garbleReplies(int count) { m_garble = count; }
+    // Corrupts the next `count` replies that read memory from `address` on (a 16-byte read, or a read at the
+    // pointer, starting there), or that read CV `cv`: a fault that hits the data a test is after, however many
+    // other commands come first.
+    void garbleReadsAt(std::uint16_t address, int count)
+    {
+        m_garbleAt = address;
+        m_garbleAtCount = count;
+    }
+    void garbleCvReads(int cv, int count)
+    {
+        m_garbleCv = cv;
+        m_garbleCvCount = count;
+    }
     void delayReplies(int ms, int count)
     {
         m_delayMs = ms;
@@ -107,8 +128,15 @@ private:
     QList<QByteArray> m_opsWrites;
     std::uint8_t m_clockHours = 12, m_clockMinutes = 0;
 
+    bool garbleThisRead(std::uint16_t address);
+    bool garbleThisCv(int cv);
+
     int m_drop = 0;
     int m_garble = 0;
+    std::uint16_t m_garbleAt = 0;
+    int m_garbleAtCount = 0;
+    int m_garbleCv = 0;
+    int m_garbleCvCount = 0;
     int m_delayMs = 0;
     int m_delayCount = 0;
     int m_truncate = 0;
