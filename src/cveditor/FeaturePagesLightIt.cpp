@@ -47,7 +47,7 @@ const Led kLeds[3] = {{"WG", " Wht/Grn Brightness", 0xC0FFC0},
                       {"R", "      Red Brightness", 0x8080FF}};
 
 // One of our own pictures, drawn at the sizes a button asks for.
-QIcon picture(const QString &name)
+QIcon lightItPicture(const QString &name)
 {
     QSvgRenderer svg(QStringLiteral(":/cveditor/pictures/%1.svg").arg(name));
     QIcon icon;
@@ -63,7 +63,7 @@ QIcon picture(const QString &name)
 
 // A list of appearances whose rows are numbered by aspect in the row headers, so that a number can never
 // stand beside another row.
-QTableWidget *aspectTable(QWidget *parent, const char *name, const QStringList &numbers)
+QTableWidget *lightItAspectTable(QWidget *parent, const char *name, const QStringList &numbers)
 {
     auto *t = new QTableWidget(int(numbers.size()), 1, parent);
     t->setObjectName(QLatin1String(name));
@@ -151,8 +151,8 @@ QWidget *FeaturePages::buildLightItPage()
     m_cmdViewAspect = button("View Aspect Mapping", "cmdViewAspect", "", m_fraLiteEffect);
     m_cmdAspMoveUp = button("", "cmdAspMoveUp", "", m_fraLiteEffect);
     m_cmdAspMoveDn = button("", "cmdAspMoveDn", "", m_fraLiteEffect);
-    m_cmdAspMoveUp->setIcon(picture(QStringLiteral("MoveUp")));
-    m_cmdAspMoveDn->setIcon(picture(QStringLiteral("MoveDown")));
+    m_cmdAspMoveUp->setIcon(lightItPicture(QStringLiteral("MoveUp")));
+    m_cmdAspMoveDn->setIcon(lightItPicture(QStringLiteral("MoveDown")));
     for (QPushButton *b : {m_cmdAspMoveUp, m_cmdAspMoveDn}) {
         const QString name = b == m_cmdAspMoveUp ? QStringLiteral("Move Up") : QStringLiteral("Move Down");
         b->setToolTip(name);
@@ -177,9 +177,9 @@ QWidget *FeaturePages::buildLightItPage()
     QStringList numbers;
     for (int n = 0; n < 16; ++n)
         numbers << QString::number(n);
-    m_lstSigAspect = aspectTable(m_pbxSigAspect, "lstSigAspect", numbers);
+    m_lstSigAspect = lightItAspectTable(m_pbxSigAspect, "lstSigAspect", numbers);
     m_lstSigAspect->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_lstSigHard = aspectTable(m_pbxSigAspect, "lstSigHard", {QStringLiteral("30"), QStringLiteral("31")});
+    m_lstSigHard = lightItAspectTable(m_pbxSigAspect, "lstSigHard", {QStringLiteral("30"), QStringLiteral("31")});
     m_lstSigHard->setSelectionMode(QAbstractItemView::NoSelection);
     m_lstSigHard->setFocusPolicy(Qt::NoFocus);
     al->addWidget(m_lstSigAspect);

@@ -37,10 +37,10 @@ void colour(QLineEdit *box, quint32 c)
 
 // Validates a box each time the user leaves it, by key, by mouse or for another window, whether or not its
 // text changed; a message box taking the focus is no leaving.
-class LeaveFilter : public QObject
+class NameBoxLeaveFilter : public QObject
 {
 public:
-    LeaveFilter(QObject *parent, std::function<void()> left) : QObject(parent), m_left(std::move(left)) {}
+    NameBoxLeaveFilter(QObject *parent, std::function<void()> left) : QObject(parent), m_left(std::move(left)) {}
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::FocusOut) {
@@ -121,7 +121,7 @@ QWidget *FeaturePages::buildNamesPage()
             box->selectAll();
         });
         connect(r.name, &QLineEdit::returnPressed, this, [this, n] { nameLeft(n); });
-        r.name->installEventFilter(new LeaveFilter(r.name, [this, n] { nameLeft(n); }));
+        r.name->installEventFilter(new NameBoxLeaveFilter(r.name, [this, n] { nameLeft(n); }));
         connect(r.linkName, &QCheckBox::toggled, this, [this, n](bool on) {
             if (!m_links)
                 return;
@@ -144,7 +144,7 @@ QWidget *FeaturePages::buildNamesPage()
             }
         });
         connect(r.linked, &QLineEdit::returnPressed, this, [this, n] { linkLeft(n); });
-        r.linked->installEventFilter(new LeaveFilter(r.linked, [this, n] { linkLeft(n); }));
+        r.linked->installEventFilter(new NameBoxLeaveFilter(r.linked, [this, n] { linkLeft(n); }));
         connect(r.dir, &QLineEdit::textEdited, this, [this, n](const QString &text) {
             // One upper-case letter; an emptied box reads "U".
             QLineEdit *box = m_nameRows[size_t(n)].dir;
@@ -153,7 +153,7 @@ QWidget *FeaturePages::buildNamesPage()
             box->setCursorPosition(1);
         });
         connect(r.dir, &QLineEdit::returnPressed, this, [this, n] { dirLeft(n); });
-        r.dir->installEventFilter(new LeaveFilter(r.dir, [this, n] { dirLeft(n); }));
+        r.dir->installEventFilter(new NameBoxLeaveFilter(r.dir, [this, n] { dirLeft(n); }));
     }
     row->addWidget(links);
     row->addWidget(names, 1);

@@ -111,7 +111,7 @@ frmPrint::~frmPrint() = default;
 // Each set of options has a group of its own: the Items and CV block frames sit inside the Content frame, and
 // options that only shared a parent would be taken for one set.
 template <size_t N>
-static QButtonGroup *group(QObject *owner, const std::array<QRadioButton *, N> &options)
+static QButtonGroup *printOptionGroup(QObject *owner, const std::array<QRadioButton *, N> &options)
 {
     auto *g = new QButtonGroup(owner);
     for (size_t i = 0; i < N; ++i)
@@ -129,7 +129,7 @@ void frmPrint::buildControls()
             control<QRadioButton>(content, QStringLiteral("optListItems_%1").arg(i), QLatin1String(kContents[i].shown));
         m_optListItems[size_t(i)]->setAccessibleName(QLatin1String(kContents[i].caption));
     }
-    connect(group(this, m_optListItems), &QButtonGroup::idToggled, this, [this](int i, bool on) {
+    connect(printOptionGroup(this, m_optListItems), &QButtonGroup::idToggled, this, [this](int i, bool on) {
         if (on)
             optListItems_Click(i);
     });
@@ -144,7 +144,7 @@ void frmPrint::buildControls()
             control<QRadioButton>(m_fraItemSelect, QStringLiteral("optItemSel_%1").arg(i), QLatin1String(items[i]));
         itemsLayout->addWidget(m_optItemSel[size_t(i)]);
     }
-    connect(group(this, m_optItemSel), &QButtonGroup::idToggled, this, [this](int, bool on) {
+    connect(printOptionGroup(this, m_optItemSel), &QButtonGroup::idToggled, this, [this](int, bool on) {
         if (on)
             optItemSel_Click();
     });
@@ -196,7 +196,7 @@ void frmPrint::buildControls()
     QGroupBox *output = frame(this, "fraOutput", QStringLiteral("Output"));
     m_optOutput[0] = control<QRadioButton>(output, QStringLiteral("optOutput_0"), QStringLiteral("Text File"));
     m_optOutput[1] = control<QRadioButton>(output, QStringLiteral("optOutput_1"), QStringLiteral("Printer"));
-    connect(group(this, m_optOutput), &QButtonGroup::idToggled, this, [this](int, bool on) {
+    connect(printOptionGroup(this, m_optOutput), &QButtonGroup::idToggled, this, [this](int, bool on) {
         if (on)
             optOutput_Click();
     });
@@ -217,7 +217,7 @@ void frmPrint::buildControls()
         control<QRadioButton>(pageSize, QStringLiteral("optPage_0"), QStringLiteral("A4       (297 x 210mm)"));
     m_optPage[1] =
         control<QRadioButton>(pageSize, QStringLiteral("optPage_1"), QStringLiteral("Letter   (11\" x 8.5\")"));
-    connect(group(this, m_optPage), &QButtonGroup::idToggled, this, [this](int, bool on) {
+    connect(printOptionGroup(this, m_optPage), &QButtonGroup::idToggled, this, [this](int, bool on) {
         if (on)
             optPage_Click();
     });
@@ -228,7 +228,7 @@ void frmPrint::buildControls()
     m_fraOrient = frame(this, "fraOrient", QStringLiteral("Page Orientation"));
     m_optOrient[0] = control<QRadioButton>(m_fraOrient, QStringLiteral("optOrient_0"), QStringLiteral("Portrait"));
     m_optOrient[1] = control<QRadioButton>(m_fraOrient, QStringLiteral("optOrient_1"), QStringLiteral("Landscape"));
-    connect(group(this, m_optOrient), &QButtonGroup::idToggled, this, [this](int, bool on) {
+    connect(printOptionGroup(this, m_optOrient), &QButtonGroup::idToggled, this, [this](int, bool on) {
         if (on)
             optOrient_Click();
     });
