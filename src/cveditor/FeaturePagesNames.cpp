@@ -197,15 +197,32 @@ void FeaturePages::applyPendingNames()
 {
     if (!m_links)
         return;
-    // What a box shows and the working copy does not hold yet is applied before the item is committed.
+    // What a box shows and the working copy does not hold yet is applied before the item is committed. Each
+    // step repaints the rows, so every box's text is taken first and put back before its row is applied.
+    std::array<QString, 8> dirs, names;
+    for (int n = 0; n < 8; ++n) {
+        dirs[size_t(n)] = m_nameRows[size_t(n)].dir->text();
+        names[size_t(n)] = m_nameRows[size_t(n)].name->text();
+    }
+    auto show = [](QLineEdit *box, const QString &text) {
+        const QSignalBlocker b(box);
+        box->setText(text);
+    };
     for (int n = 0; n < 8; ++n) {
         const NameRow &w = m_nameRows[size_t(n)];
         const outputlinks::Row &r = m_links->rows[size_t(n)];
         if (w.dir->isEnabled() &&
-            (r.linked != m_links->sLinkedNow[size_t(n)] || w.dir->text() != m_links->sLnkDirNow[size_t(n)]))
+            (r.linked != m_links->sLinkedNow[size_t(n)] || dirs[size_t(n)] != m_links->sLnkDirNow[size_t(n)])) {
+            show(w.dir, dirs[size_t(n)]);
             dirLeft(n);
-        if (w.name->isEnabled() && w.name->text() != r.nameBox)
+        }
+        // A name cut to 24 characters is shown but not yet stored: compare with what the record holds.
+        const QString rec = outputlinks::record(m_ed.m_s.EditItem, n);
+        const QString stored = r.linkName ? outputlinks::linkPart(rec) : outputlinks::namePart(rec);
+        if (w.name->isEnabled() && names[size_t(n)].trimmed() != stored.trimmed()) {
+            show(w.name, names[size_t(n)]);
             nameLeft(n);
+        }
     }
 }
 

@@ -597,15 +597,19 @@ TEST(FeaturePages, NamesPageAppliesALinkWhenTheUserLeavesAndKeepsNamesTo24Charac
     QTest::mouseClick(child<QLineEdit>(e.ed, QStringLiteral("txtAcOpName2")), Qt::LeftButton);
     EXPECT_EQ(e.item().FunctionName(1).left(24), QStringLiteral("Up main to the goods yar"));
 
-    // Update Item commits what the boxes show, even a name the user never left.
+    // Update Item commits what the boxes show, even a name the user never left, and a name cut to 24
+    // characters whose box was never left.
     auto *third = child<QLineEdit>(e.ed, QStringLiteral("txtAcOpName2"));
     third->selectAll();
     QTest::keyClicks(third, QStringLiteral("Goods yard"));
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Down main from the goodsX"));
+    EXPECT_EQ(name->text(), QStringLiteral("Down main from the goods"));
     child<QPushButton>(e.ed, QStringLiteral("cmdUpdate"))->click();
     ASSERT_EQ(host.items.size(), 2u);
     EXPECT_TRUE(host.items[0].Deleted());
     EXPECT_EQ(host.items[1].FunctionName(2).left(24).trimmed(), QStringLiteral("Goods yard"));
-    EXPECT_EQ(host.items[1].FunctionName(1).left(24), QStringLiteral("Up main to the goods yar"));
+    EXPECT_EQ(host.items[1].FunctionName(1).left(24), QStringLiteral("Down main from the goods"));
 }
 
 int main(int argc, char **argv)
