@@ -70,10 +70,11 @@ TEST(CabWrite, UsbAllocationPageIsOneHundredAndTenCommands)
     EXPECT_EQ(h.link.sent.size(), 110u);
     EXPECT_EQ(h.link.addressesOf(0xB3), (QList<std::uint32_t>{0x0320, 0x037C}));
     EXPECT_EQ(h.link.count(0xB4), 108);
-    // The allocation image puts the text's 0x58-0x5B at 0x7C and its 0x40-0x47 at 0x80.
-    EXPECT_EQ(h.station.mem[0x037C], 0x58 ^ 0x33);
-    EXPECT_EQ(h.station.mem[0x0380], 0x40 ^ 0x33);
-    EXPECT_EQ(h.station.mem[0x0390], 0x90 ^ 0x33);
+    // Every byte goes where it lies in the page text: 0x20-0x3F and 0x7C-0xC7, nothing else.
+    for (std::uint32_t o = 0; o < 256; ++o) {
+        const bool written = (o >= 0x20 && o <= 0x3F) || (o >= 0x7C && o <= 0xC7);
+        EXPECT_EQ(h.station.mem[0x0300 + o], written ? (o ^ 0x33) : 0) << std::hex << o;
+    }
     EXPECT_EQ(h.view.messages.last().title, QStringLiteral("NCE Cab Deallocate"));
     EXPECT_TRUE(h.view.operateEnabled);
 }
