@@ -151,7 +151,7 @@ void MemoryTransferEngine::cabRefreshFinish(bool twinHandOver)
 {
     m_view.setBusy(false);
     if (s.bCabAllocate) {
-        m_view.allocationRefreshed(s.iCabRefresh);
+        m_view.allocationRefreshed(s.iCabRefresh, s.sNCERawResp.left(2 * 256));
         m_view.allocationEnable();
     } else {
         m_view.cabStatusRefreshed(s.iCabRefresh);
@@ -159,6 +159,8 @@ void MemoryTransferEngine::cabRefreshFinish(bool twinHandOver)
     if (usb() && !twinHandOver)
         s.iRespCount = 0;
     g.transfersOwned().bNCEBackup = s.bCabRefresh = s.bCabAllocate = false;
+    // The read has ended: the hold its starter handed it goes; a window that keeps the polls paused keeps its own.
+    g.pollGate.releaseTransfer();
     linkRelease();
     g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
 }
@@ -172,6 +174,7 @@ void MemoryTransferEngine::refreshConflict()
     if (s.bCabAllocate)
         m_view.allocationEnable();
     s.bCabAllocate = false;
+    g.pollGate.releaseTransfer();
     linkRelease();
     g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
     m_view.setBusy(false);

@@ -118,6 +118,10 @@ QString MemoryTransferEngine::startCabMemWrite(const WriteRequest &request)
 {
     g.transfersOwned().iNCEMemArea = request.area;
     g.transfersOwned().bHandRestore = request.purpose == WritePurpose::TwinHandheld;
+    if (request.purpose == WritePurpose::CabAllocation) {
+        s.bNCECabAlloc = true;
+        s.iCabWriteNo = request.twinCab;
+    }
     s.lngStartAddr = request.start;
     s.lngEndAddr = request.end;
     s.sNCERestore = request.text;

@@ -207,6 +207,51 @@ TEST(CabRefresh, ItemOnAnOperatingPanelStopsWithTheConflict)
     EXPECT_TRUE(h.idle());
 }
 
+// The allocation window's read: the window gets the page as the station holds it, and the hold its start was
+// handed goes back however the read ends (the window keeps a hold of its own while it is open).
+TEST(CabRefresh, AllocationReadHandsOverThePageAndGivesItsHoldBack)
+{
+    struct Case {
+        const char *name;
+        bool usb;
+        bool conflict;
+        bool fails;
+    } cases[] = {
+        {"PowerPro", false, false, false},         {"PowerCab", true, false, false},
+        {"PowerPro conflict", false, true, false}, {"PowerPro failed", false, false, true},
+        {"PowerCab failed", true, false, true},
+    };
+    for (const Case &c : cases) {
+        Harness h(c.usb, c.usb ? nce::SystemKind::PowerCab : nce::SystemKind::PowerPro);
+        const std::uint32_t p = c.usb ? 0x0300 : 0x8B00;
+        for (std::uint32_t o = 0; o < 256; ++o)
+            h.station.mem[p + o] = static_cast<std::uint8_t>(o ^ 0xA5);
+        h.station.mem[p + (c.usb ? 0x46 : 0x65)] = 0x02;
+        h.station.mem[p + (c.usb ? 0x3C : 0x5D)] = c.usb ? 0x10 : 0x02;
+        h.station.mem[p + 0x20] = 0;
+        h.station.mem[p + 0x21] = 0;
+        h.station.mem[p + 0x22] = 3;
+        h.items.add(4, QStringLiteral(">003"), QString(), c.conflict ? 18 : 0, QString());
+        if (c.fails)
+            h.garbleAt = 2;
+        h.g.pollGate.handTo(PollGate::Carrier::Transfer, h.g.pollGate.hold());
+        h.engine.startMemoryRead(ReadRequest{nce::MemArea::Cabs, p, p + 0xFF, ReadPurpose::CabAllocation, 3});
+        h.run();
+        EXPECT_TRUE(h.g.pollGate.pollsMayRun()) << c.name;
+        EXPECT_TRUE(h.idle()) << c.name;
+        EXPECT_FALSE(h.s.bCabAllocate || h.s.bCabRefresh) << c.name;
+        if (c.conflict || c.fails) {
+            EXPECT_TRUE(h.view.allocRefreshed.isEmpty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(h.view.allocRefreshed, QList<int>{3}) << c.name;
+        QByteArray want;
+        for (std::uint32_t o = 0; o < 256; ++o)
+            want += static_cast<char>(h.station.mem[p + o]);
+        EXPECT_EQ(h.view.allocPages[0], QString::fromLatin1(want.toHex().toUpper())) << c.name;
+    }
+}
+
 TEST(CabRefresh, AiuInputStateOnBothKinds)
 {
     Harness pro;
