@@ -477,6 +477,12 @@ bool frmAIUAllocView::eventFilter(QObject *watched, QEvent *event)
         if (!m_copy.bAddrInUse)
             QMetaObject::invokeMethod(box, &QLineEdit::selectAll, Qt::QueuedConnection);
         return false;
+    case QEvent::MouseButtonPress:
+        // A press selects the whole text even in the box that has the focus, so that what is typed next
+        // replaces the number instead of going in where the caret landed.
+        if (!m_copy.bAddrInUse)
+            QMetaObject::invokeMethod(box, &QLineEdit::selectAll, Qt::QueuedConnection);
+        return false;
     case QEvent::MouseButtonRelease:
         if (m_copy.ViewCurrentInput[size_t(m_copy.iSelAIU)] != i)
             selectInput(i);

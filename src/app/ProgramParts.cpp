@@ -18,6 +18,7 @@
 #include "ncedata/frmNCESelCab.h"
 #include "operate/OperateAttachment.h"
 #include "print/PrintAttachment.h"
+#include "update/UpdateAttachment.h"
 
 ProgramParts::ProgramParts(frmMorvane &window, MorvaneState &state, Settings &settings)
     : m_link(std::make_unique<LinkAttach>(window, state, settings)),
@@ -36,7 +37,8 @@ ProgramParts::ProgramParts(frmMorvane &window, MorvaneState &state, Settings &se
       m_cabStatus(std::make_unique<CabStatusAttachment>(window, state, *m_link, settings)),
       m_cabAllocation(std::make_unique<CabAllocationMenus>(window, state, *m_link, *m_itemList, settings)),
       m_print(std::make_unique<PrintAttachment>(window, state, settings, *m_itemList, *m_macros, *m_aiuAllocation,
-                                                *m_mimic))
+                                                *m_mimic)),
+      m_updates(std::make_unique<UpdateAttachment>(window, state, settings))
 {
     // The link reaches the item list, the panels, the allocation, the mimic set and the combined restore; each
     // undoes its binding when it goes, so the link never calls into an attachment that is gone.
@@ -54,11 +56,13 @@ ProgramParts::ProgramParts(frmMorvane &window, MorvaneState &state, Settings &se
         dlg.exec();
         return {dlg.firstCab(), dlg.lastCab()};
     });
+    m_updates->bindLink(*m_link);
 }
 
 ProgramParts::~ProgramParts()
 {
     // The attachments fill the window's hooks and the operate panels hold the item list: last made, first gone.
+    m_updates.reset();
     m_print.reset();
     m_cabAllocation.reset();
     m_cabStatus.reset();

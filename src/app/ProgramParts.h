@@ -22,6 +22,7 @@ class OperateAttachment;
 class PrintAttachment;
 class Settings;
 class StationSetupMenus;
+class UpdateAttachment;
 class frmMorvane;
 
 class ProgramParts
@@ -46,6 +47,7 @@ public:
     CabStatusAttachment &cabStatus() { return *m_cabStatus; }
     CabAllocationMenus &cabAllocation() { return *m_cabAllocation; }
     PrintAttachment &print() { return *m_print; }
+    UpdateAttachment &updates() { return *m_updates; }
 
 private:
     std::unique_ptr<LinkAttach> m_link;
@@ -63,4 +65,5 @@ private:
     std::unique_ptr<CabStatusAttachment> m_cabStatus;
     std::unique_ptr<CabAllocationMenus> m_cabAllocation;
     std::unique_ptr<PrintAttachment> m_print;
+    std::unique_ptr<UpdateAttachment> m_updates;
 };

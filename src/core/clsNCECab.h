@@ -5,6 +5,7 @@
 #include "core/RecordResult.h"
 #include "core/TaggedValue.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <array>
@@ -48,6 +49,10 @@ public:
     void setScanned(bool v) { m_scanned = v; }
     bool DataLoaded() const { return m_dataLoaded; }
     void setDataLoaded(bool v) { m_dataLoaded = v; }
+    // The cab's 256-byte memory page as last read from the command station; empty until a read. Not carried
+    // in Parameters: a write of the recall stack patches it.
+    const QByteArray &MemoryPage() const { return m_memoryPage; }
+    void setMemoryPage(const QByteArray &v) { m_memoryPage = v; }
 
     // CabType, Detected, Allocated, Active, RecallDepth, BellHornFunction, AnalogBias, AnalogAux,
     // AnalogHorn, DataLoaded, Loco 0-5. CabParams and Scanned are not carried.
@@ -72,4 +77,5 @@ private:
     std::array<QString, RecallEntries> m_loco;
     bool m_scanned = false;
     bool m_dataLoaded = false;
+    QByteArray m_memoryPage;
 };

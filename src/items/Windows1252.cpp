@@ -50,6 +50,8 @@ QByteArray Windows1252::encode(const QString &text)
     return out;
 }
 
+bool Windows1252::holds(const QString &text) { return decode(encode(text)) == text; }
+
 QString Windows1252::decode(const char *bytes, qsizetype size)
 {
     QString out(size, Qt::Uninitialized);

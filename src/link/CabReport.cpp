@@ -142,7 +142,7 @@ void applyCabReport(const CabReport &report, CabItemRows &rows)
         if (!rows.listOpen())
             continue;
         if (report.twin) {
-            if (const int row = findRow(r, rows))
+            if (const int row = r.empty() ? 0 : findRow(r, rows))
                 markRunning(r, row, rows, true);
             continue;
         }
@@ -160,7 +160,7 @@ void applyCabReport(const CabReport &report, CabItemRows &rows)
                 rows.setItemFlags(item, flags);
                 rows.setRowText(row, kFlagsColumn, flagsColumn(flags));
             }
-            if (!matched && rows.rowText(row, r.addressColumn()) == key) {
+            if (!matched && !r.empty() && rows.rowText(row, r.addressColumn()) == key) {
                 matched = true;
                 markRunning(r, row, rows, false);
             }

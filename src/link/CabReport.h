@@ -19,6 +19,8 @@ struct CabRecord {
     quint8 functionsLow = 0;
 
     bool active() const { return speed != 0; }
+    // Both address bytes 0: the cab runs no locomotive.
+    bool empty() const { return !longAddress && address == 0; }
     // ">1234" for a long address (compared with the extended-address column), ">003" for a short one.
     QString addressKey() const;
     int addressColumn() const { return longAddress ? 4 : 3; }

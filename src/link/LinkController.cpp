@@ -103,7 +103,7 @@ void LinkController::tick()
     }
     m_phase = Phase::Running;
     log(QStringLiteral("LinkOutput Entry"));
-    if (!m_ms.queue.bQueueEmpty() && m_ms.link().bConnected && m_server && !transferBusy() && !trafficHeld())
+    if (!m_ms.queue.bQueueEmpty() && m_ms.link().bConnected && m_server && !transferHoldsQueue() && !trafficHeld())
         queueStep();
     else
         operateStep();

@@ -165,6 +165,9 @@ public:
     // The memory area of the transfers goes back to the whole memory (a menu's transfer ended or never began).
     void resetTransferArea();
     bool transferBusy() const { return m_starting || (m_transfers && m_transfers->busy()); }
+    // A transfer that is starting lets the commands queued before it go first; once it has the link, the queue
+    // waits for it.
+    bool transferHoldsQueue() const { return (m_starting && !m_draining) || (m_transfers && m_transfers->busy()); }
 
     const LinkState &state() const { return m_st; }
     MorvaneState &shared() { return m_ms; }
@@ -277,6 +280,9 @@ private:
     bool startTransfer(std::function<void()> start);
     // Starts once the server's memory access and polls are free.
     void whenServerFree(std::function<void()> start, int retriesLeft);
+    // Nothing of the command queue is waiting or being sent.
+    bool queueSent() const;
+    void failStart(const QString &text);
     void restorePolls();
     void releaseStrayHolds();
 
@@ -320,6 +326,9 @@ private:
     std::vector<PollGate::Hold> m_exclusiveHolds;
     PollGate::Hold m_refreshHold; // the user's refresh, until its rescan is asked for
     bool m_starting = false;
+    bool m_draining = false; // a starting transfer waits for the queue to be sent
+    int m_drainStill = 0;    // retries since the queue last moved
+    int m_drainRead = -1;
     int m_transferToken = 0;
     int m_reconnectToken = 0;
     int m_searchToken = 0;

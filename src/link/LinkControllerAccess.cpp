@@ -234,24 +234,51 @@ bool LinkController::startTransfer(std::function<void()> start)
     if (m_ms.link().bNCEUSB && !m_ms.link().bUSBMemAccess)
         return false;
     m_starting = true;
+    m_draining = false;
     whenServerFree(std::move(start), int(m_iv.memAccessWait / m_iv.memAccessRetry));
     return true;
+}
+
+bool LinkController::queueSent() const { return m_ms.queue.bQueueEmpty() && m_wait != Wait::Queue; }
+
+void LinkController::failStart(const QString &text)
+{
+    m_starting = m_draining = false;
+    if (m_transfers)
+        m_transfers->setTurnoutsOnly(false);
+    m_ms.linkOwned().bLoadNCECnst = false;
+    m_ms.pollGate.releaseTransfer();
+    emit transferFailed(kTransferError, text);
 }
 
 void LinkController::whenServerFree(std::function<void()> start, int retriesLeft)
 {
     if (!m_server || m_ms.link().bShutDown) {
-        m_starting = false;
+        m_starting = m_draining = false;
         return;
     }
+    // A transfer empties the command queue as it takes the link: the commands queued before it (the writes a
+    // window has just asked for) are sent first, one per tick as ever. The wait lasts while the queue moves.
+    if (!queueSent()) {
+        const int read = m_ms.queue.iQueueRead() + (m_wait == Wait::Queue ? CommandQueue::Size : 0);
+        if (!m_draining || read != m_drainRead) {
+            m_draining = true;
+            m_drainRead = read;
+            m_drainStill = 0;
+        } else if (++m_drainStill > int((m_iv.queueReply + 2 * m_iv.tick) / m_iv.memAccessRetry)) {
+            failStart(QStringLiteral("Commands waiting in the Command Queue could not be sent   "));
+            return;
+        }
+        m_transferToken = m_sched.after(m_iv.memAccessRetry, [this, f = std::move(start), retriesLeft]() mutable {
+            m_transferToken = 0;
+            whenServerFree(std::move(f), retriesLeft);
+        });
+        return;
+    }
+    m_draining = false;
     if (m_server->nceMemAccess() || m_server->cabAIUPollActive()) {
         if (retriesLeft <= 0) {
-            m_starting = false;
-            if (m_transfers)
-                m_transfers->setTurnoutsOnly(false);
-            m_ms.linkOwned().bLoadNCECnst = false;
-            m_ms.pollGate.releaseTransfer();
-            emit transferFailed(kTransferError, QStringLiteral("The command station's memory could not be reached   "));
+            failStart(QStringLiteral("The command station's memory could not be reached   "));
             return;
         }
         m_transferToken = m_sched.after(m_iv.memAccessRetry, [this, f = std::move(start), retriesLeft]() mutable {

@@ -567,7 +567,7 @@ void LinkController::prepareConnect()
         if (m_transferToken)
             m_sched.cancel(m_transferToken);
         m_transferToken = 0;
-        m_starting = false;
+        m_starting = m_draining = false;
     }
 
     m_st.caption = kNoSystemCaption;

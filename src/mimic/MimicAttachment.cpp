@@ -23,6 +23,8 @@
 #include <QLocale>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace {
 
 const QString kFilter = QStringLiteral("Mimic Lists (*.lmd)|*.lmd|All Files (*.*)|*.*");
@@ -56,7 +58,8 @@ MimicAttachment::MimicAttachment(MainWindowHost &window, MorvaneState &state, Se
         self->m_state.mimicOwned().bMimicsTiled = !v.mimicsCascade;
         self->m_state.mimicOwned().bAutoLoadMimics = v.AutoLoadMimics;
     });
-    connect(&m_panel, &MimicPanel::setReplaced, this, &MimicAttachment::remakeWindows);
+    connect(&m_panel, &MimicPanel::setReplaced, this, [this] { remakeWindows(1); });
+    connect(&m_panel, &MimicPanel::diagramAdded, this, &MimicAttachment::remakeWindows);
     window.setHandler(QStringLiteral("mnuMimicLoad"), [this] { mnuMimicLoad_Click(); });
     window.setHandler(QStringLiteral("mnuMimicSave"), [this] { cmdSaveMimics_Click(); });
     window.setHandler(QStringLiteral("mnuMimicNew"), [this] { mnuMimicNew_Click(); });
@@ -124,6 +127,8 @@ MimicAttachment::~MimicAttachment()
 {
     if (m_operate)
         m_operate->setTurnoutControl(nullptr);
+    if (m_macros)
+        m_macros->setTurnouts(nullptr);
     if (m_link) {
         LinkSession &session = m_link->session();
         LinkSession::Services s = session.services();
@@ -156,7 +161,11 @@ QString MimicAttachment::lastMimicDir() const
 
 // ---- Binding ---------------------------------------------------------------------------------------------------
 
-void MimicAttachment::bindMacros(MacroMenus &macros) { m_macros = &macros; }
+void MimicAttachment::bindMacros(MacroMenus &macros)
+{
+    m_macros = &macros;
+    macros.setTurnouts(&m_panel);
+}
 
 void MimicAttachment::bindLink(LinkAttach &link)
 {
@@ -196,8 +205,10 @@ void MimicAttachment::mnuMimicLoad_Click()
                                   Msg::YesNoCancel | Msg::Exclamation, QStringLiteral("Mimic Set Changed"));
         if (a == Msg::Cancel)
             return;
-        if (a == Msg::Yes)
-            cmdSaveMimics_Click();
+        // A save that was cancelled or failed leaves the changes unsaved: the load is abandoned, so that the
+        // edited diagrams are never replaced without the user's word.
+        if (a == Msg::Yes && !cmdSaveMimics_Click())
+            return;
     }
     SaveRequest req{QStringLiteral("Morvane - Open Mimic Set"), lastMimicDir(), kFilter, QString(), QString()};
     const QString path = FileDialogs::openPath(m_window.widget(), req);
@@ -260,6 +271,24 @@ bool MimicAttachment::LoadMimicSet(const QString &path)
 
 bool MimicAttachment::cmdSaveMimics_Click()
 {
+    // The file keeps its texts in Windows-1252: a character it cannot hold would come back as "?".
+    const std::vector<MimicFile::LostText> lost = MimicFile::textsNotHeld(m_mimic.MimicSet);
+    if (!lost.empty()) {
+        QStringList lines{QStringLiteral("Some texts of the Mimic Set hold characters that      "),
+                          QStringLiteral("a Mimic Set file cannot store :   "), QString()};
+        const size_t shown = std::min<size_t>(lost.size(), 5);
+        for (size_t i = 0; i < shown; ++i)
+            lines << QStringLiteral("   Diagram %1 :  %2")
+                         .arg(lost[i].diagram, 2, 10, QLatin1Char('0'))
+                         .arg(lost[i].text);
+        if (lost.size() > shown)
+            lines << QStringLiteral("   ... and %1 more").arg(lost.size() - shown);
+        lines << QString() << QStringLiteral("Those characters would be saved as \"?\"   ") << QString()
+              << QStringLiteral("Do you wish to save the Mimic Set all the same ?   ");
+        if (ask(lines.join(QStringLiteral("\r\n")), Msg::YesNo | Msg::Exclamation,
+                QStringLiteral("Mimic Set Characters")) != Msg::Yes)
+            return false;
+    }
     const QString dir = lastMimicDir();
     QString file = m_mimic.sMimicSetFile;
     if (file.isEmpty())
@@ -350,7 +379,7 @@ void MimicAttachment::closeWindows()
     m_windows.clear();
 }
 
-void MimicAttachment::remakeWindows()
+void MimicAttachment::remakeWindows(int firstNew)
 {
     closeWindows();
     for (int n = 1; n <= m_mimic.lngMimicCount(); ++n) {
@@ -362,6 +391,10 @@ void MimicAttachment::remakeWindows()
             applyShowHideRule();
         };
         r.arrange = [this](QChar key) { keyArrange(key); };
+        r.closeRoute = [this] {
+            if (m_route)
+                m_route->cmdCloseRoute_Click();
+        };
         r.emergencyStop = [this] { m_window.InitiateEmStop(); };
         r.oneClick = [this] { return m_mimic.bOneClickMode; };
         r.tooltips = [this] { return m_state.link().bSystemFound && m_state.link().bConnected; };
@@ -377,7 +410,7 @@ void MimicAttachment::remakeWindows()
         m_state.windows.add(w, w->tag());
         m_windows.push_back(w);
     }
-    m_editor->attachWindows();
+    m_editor->attachWindows(firstNew);
     applyMenuState();
 }
 

@@ -72,7 +72,8 @@ public:
     void operate(frmMimic &w);
 
 private:
-    void remakeWindows();
+    // Every window made again; the edit histories of diagrams from `firstNew` on start afresh.
+    void remakeWindows(int firstNew);
     void deleteDiagram(int d);
     void closeWindows();
     void applyShowHideRule();

@@ -53,7 +53,7 @@ const MimicEditorAttachment::Window *MimicEditorAttachment::find(const frmMimic 
     return nullptr;
 }
 
-void MimicEditorAttachment::attachWindows()
+void MimicEditorAttachment::attachWindows(int firstNew)
 {
     m_windows.clear();
     for (frmMimic *w : m_mimic.windows()) {
@@ -80,7 +80,7 @@ void MimicEditorAttachment::attachWindows()
                 cmdQuitSelOp_Click(*shown);
         });
         // A new diagram's history starts with the diagram as it was loaded.
-        if (const clsMimic *m = m_mimic.mimicState().diagram(w->iMimicNo()))
+        if (const clsMimic *m = m_mimic.mimicState().diagram(w->iMimicNo()); m && w->iMimicNo() >= firstNew)
             m_editor.undo.reset(w->iMimicNo(), *m);
         m_windows.push_back(std::move(win));
     }

@@ -44,7 +44,9 @@ public:
     void setRoutePanelHost(RoutePanelHost host) { m_route = std::move(host); }
 
     // Binds the dispatcher to every diagram window; run whenever the windows are made again.
-    void attachWindows();
+    // Takes the mimic windows made again; the edit history of each diagram from `firstNew` on starts with the
+    // diagram as it is, the others keep theirs.
+    void attachWindows(int firstNew);
     void fxgDiags_MouseDown(frmMimic &w, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPointF twips);
     void fxgDiags_MouseUp(frmMimic &w, Qt::MouseButton button);
 

@@ -6,6 +6,8 @@
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace {
 
 constexpr quint16 kInteger = 0x0002, kText = 0x0008, kBoolean = 0x000B, kTagged = 0x000C, kByte = 0x0011;
@@ -298,6 +300,29 @@ MimicFile::ReadResult MimicFile::parse(const QByteArray &bytes)
         r.diagrams.push_back(std::move(m));
     }
     return r;
+}
+
+std::vector<MimicFile::LostText> MimicFile::textsNotHeld(const std::vector<clsMimic> &diagrams)
+{
+    std::vector<LostText> lost;
+    int n = 0;
+    for (const clsMimic &m : diagrams) {
+        ++n;
+        auto check = [&](const QString &text) {
+            if (text.isEmpty() || Windows1252::holds(text))
+                return;
+            const LostText t{n, text};
+            if (std::find(lost.begin(), lost.end(), t) == lost.end())
+                lost.push_back(t);
+        };
+        check(m.Title);
+        for (int r = 0; r < clsMimic::Size; ++r)
+            for (int c = 0; c < clsMimic::Size; ++c) {
+                check(m.CellText(c, r));
+                check(m.CellBlockName(c, r));
+            }
+    }
+    return lost;
 }
 
 MimicFile::ReadResult MimicFile::read(const QString &path)

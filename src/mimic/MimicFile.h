@@ -39,6 +39,16 @@ public:
         bool ok() const { return status == Status::Ok; }
     };
 
+    // A text of the set that the file cannot store as it is: its characters outside Windows-1252 are written
+    // as "?".
+    struct LostText {
+        int diagram = 0; // 1 up
+        QString text;
+        bool operator==(const LostText &) const = default;
+    };
+    // The titles, cell texts and block names that would change, in diagram and cell order, each text once.
+    static std::vector<LostText> textsNotHeld(const std::vector<clsMimic> &diagrams);
+
     static ReadResult read(const QString &path);
     static ReadResult parse(const QByteArray &bytes);
 

@@ -156,7 +156,7 @@ int MimicPanel::newMimic()
     m_mimic.MimicTable[size_t(n)] = {title, QString::number(n), QStringLiteral("0000"), QStringLiteral("A")};
     m_ms.mimicOwned().bMimicSetLoaded = true;
     DisplayMimicData(n);
-    emit setReplaced();
+    emit diagramAdded(n);
     return n;
 }
 
@@ -693,9 +693,13 @@ void MimicPanel::updateMimicDirns(int n, int c, int r, bool red)
         return;
     const quint16 attr = m->CellAttrib(c, r);
     if (attr & clsMimic::AttrItalic) {
+        // A turnout thrown by hand shows what its input senses: the cell's codes say only what it showed before,
+        // so the diagram is drawn again from the turnout table and every route traced again.
         updateTurnoutConnect(n, c, r);
         const int t = m->CellTurnout(c, r);
         UpdateTurnoutPaths(t > kLinkBase ? t - kLinkBase : t, t > kLinkBase);
+        DisplayMimicData(n);
+        UpdateLayoutPaths();
         return;
     }
     const quint16 now = red ? quint16(attr | clsMimic::AttrRedNumber) : quint16(attr & ~clsMimic::AttrRedNumber);

@@ -8,6 +8,7 @@
 #include "link/AiuReport.h"
 #include "mimic/MimicFile.h"
 #include "mimic/MimicState.h"
+#include "ncedata/MacroRunTurnouts.h"
 #include "operate/TurnoutControl.h"
 
 #include <QObject>
@@ -17,7 +18,7 @@
 class MorvaneState;
 class OperateHost;
 
-class MimicPanel : public QObject, public TurnoutControl
+class MimicPanel : public QObject, public TurnoutControl, public MacroRunTurnouts
 {
     Q_OBJECT
 public:
@@ -74,11 +75,11 @@ public:
     // ---- Turnouts ---------------------------------------------------------------------------------------------
     QChar updateTurnoutState(int turnout, QChar direction) override;
     // The same with the macro-table cell for the queue entry; `turnout` becomes the output address.
-    QChar UpdateTurnoutState(int &turnout, QChar direction, int row, int col);
+    QChar UpdateTurnoutState(int &turnout, QChar direction, int row, int col) override;
     // Records positions a command-station macro set: no command.
-    void SetTurnoutConnect(int turnout, QChar direction);
+    void SetTurnoutConnect(int turnout, QChar direction) override;
     // Queues one accessory command and moves the turnout's cells.
-    QueueResult GenCmdPkt(const QByteArray &command, int turnout, QChar direction, int row, int col);
+    QueueResult GenCmdPkt(const QByteArray &command, int turnout, QChar direction, int row, int col) override;
 
     // ---- Paths ------------------------------------------------------------------------------------------------
     void UpdateTurnoutPaths(int turnout, bool leg2);
@@ -105,6 +106,8 @@ signals:
     void diagramChanged(int n);
     // The set was replaced or emptied: windows are made again.
     void setReplaced();
+    // Diagram n was added to the end of the set: windows are made again; the other diagrams are as they were.
+    void diagramAdded(int n);
 
 private:
     quint16 word(int a, int w) const;

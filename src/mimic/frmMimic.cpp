@@ -207,6 +207,10 @@ void frmMimic::keyPressEvent(QKeyEvent *e)
         if (m_req.arrange)
             m_req.arrange(QChar(e->key()));
         return;
+    case Qt::Key_X:
+        if (m_req.closeRoute)
+            m_req.closeRoute();
+        return;
     default:
         QWidget::keyPressEvent(e);
     }

@@ -41,6 +41,7 @@ public:
         std::function<void(frmMimic &)> operate;      // double-click (or one-click) on the current cell
         std::function<void(frmMimic &)> closedByUser; // hidden by its close box
         std::function<void(QChar key)> arrange;       // T, C, D, U, H
+        std::function<void()> closeRoute;             // X: the route finder is abandoned
         std::function<void()> emergencyStop;          // Pause
         std::function<bool()> oneClick;               // a single press acts as a double-click
         std::function<bool()> tooltips;               // a command station is found and connected

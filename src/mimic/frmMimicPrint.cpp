@@ -90,17 +90,20 @@ QString frmMimicPrint::proposedImageName(int n, const QDate &date)
         .arg(QLocale::c().toString(date, QStringLiteral("dd-MMM-yy")));
 }
 
-void frmMimicPrint::PrintMimicPicture(QPrinter &printer, const QImage &picture, bool a4)
+bool frmMimicPrint::PrintMimicPicture(QPrinter &printer, const QImage &picture, bool a4)
 {
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setPageSize(QPageSize(a4 ? QPageSize::A4 : QPageSize::Letter));
-    QPainter p(&printer);
+    QPainter p;
+    if (!p.begin(&printer))
+        return false;
     const QRectF page = p.viewport();
     const qreal ratio = qreal(picture.width()) / qMax(1, picture.height());
     QSizeF size = ratio >= page.width() / page.height() ? QSizeF(page.width(), page.width() / ratio)
                                                         : QSizeF(page.height() * ratio, page.height());
     size *= 0.8;
     p.drawImage(QRectF(QPointF((page.width() - size.width()) / 2, (page.height() - size.height()) / 2), size), picture);
+    return p.end();
 }
 
 void frmMimicPrint::cmdPrintMimic_Click()
@@ -123,7 +126,9 @@ void frmMimicPrint::cmdPrintMimic_Click()
         } else {
             printer.setPrinterName(m_printers->currentText());
         }
-        PrintMimicPicture(printer, picture, m_a4->isChecked());
+        if (!PrintMimicPicture(printer, picture, m_a4->isChecked()))
+            m_window.MimicMsgBox(QStringLiteral("Error reported by Printer Driver"), Msg::Exclamation,
+                                 QStringLiteral("Print Error"));
         return;
     }
     SaveRequest req{QStringLiteral("Morvane - Save Mimic Image"), dir,

@@ -18,7 +18,8 @@ public:
     explicit frmMimicPrint(frmMimic &window);
 
     // Prints an image on a printer set up as the panel says (landscape, the chosen paper size).
-    static void PrintMimicPicture(QPrinter &printer, const QImage &picture, bool a4);
+    // False when the printer (or the PDF file) could not take the page.
+    static bool PrintMimicPicture(QPrinter &printer, const QImage &picture, bool a4);
     // The proposed name of an image of diagram n saved on `date`, without extension.
     static QString proposedImageName(int n, const QDate &date);
 

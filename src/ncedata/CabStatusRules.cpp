@@ -3,7 +3,6 @@
 #include "nce/CommandString.h"
 #include "nce/MemoryMap.h"
 #include "nce/Protocol.h"
-#include "transfer/BackupText.h"
 
 #include <algorithm>
 
@@ -28,15 +27,6 @@ void setHexByte(QString &hex, int k, int value)
 QString digits(int value, int width) { return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0')); }
 
 // Page offsets of the six recall entries and of the parameter block, and their sizes, by system kind.
-struct PageLayout {
-    std::array<int, 6> entries;
-    int entryBytes;
-    int params;
-    int paramBytes;
-};
-constexpr PageLayout kPowerProLayout{{0x20, 0x34, 0x88, 0x9C, 0xB0, 0xC4}, 18, 0x50, 16};
-constexpr PageLayout kUsbLayout{{0x20, 0x2D, 0x88, 0x98, 0xA8, 0xB8}, 13, 0x3A, 6};
-
 std::uint32_t pageStart(int cab, const CabSystem &sys)
 {
     if (!sys.usbMemory)
@@ -144,7 +134,9 @@ RecallRow recallRow(const QString &entry)
     row.longAddress = high != 0;
     const int address = row.longAddress ? (high & 0x3F) * 256 + low : low;
     row.address = digits(address, 4);
-    row.key = QLatin1Char('>') + digits(address, row.longAddress ? 4 : 3);
+    // An empty entry (both address bytes 0) holds no locomotive: no list row may match it.
+    if (high != 0 || low != 0)
+        row.key = QLatin1Char('>') + digits(address, row.longAddress ? 4 : 3);
     QString f(9, QLatin1Char('_'));
     if (fn1 & 0x10)
         f[0] = QLatin1Char('L');
@@ -348,24 +340,6 @@ QString emptyRecallEntry(int cab, const CabSystem &sys)
     QString e(36, QLatin1Char('0'));
     e.replace(6, 2, sys.twin() && cab <= 1 ? QStringLiteral("04") : QStringLiteral("0C"));
     return e;
-}
-
-QString deallocPageText(int cab, const CabSystem &sys, const NceCabData &rec)
-{
-    const PageLayout &layout = sys.usbMemory ? kUsbLayout : kPowerProLayout;
-    QString page(512, QLatin1Char('0'));
-    auto put = [&](int offset, const QString &hex, int bytes) {
-        const QString d = hex.left(2 * bytes).leftJustified(2 * bytes, QLatin1Char('0')).toUpper();
-        page.replace(2 * offset, 2 * bytes, d);
-    };
-    for (int n = 0; n < 6; ++n)
-        put(layout.entries[size_t(n)], rec.Loco[size_t(n)], layout.entryBytes);
-    put(layout.params, rec.CabParams, layout.paramBytes);
-    const std::uint32_t start = pageStart(cab, sys);
-    QString text;
-    for (int l = 0; l < 16; ++l)
-        text += backup::line(BackupLineForm::Plain, start + 16 * std::uint32_t(l), page.mid(32 * l, 32));
-    return text + QStringLiteral("\r\n");
 }
 
 PageRange deallocRange(int cab, const CabSystem &sys)

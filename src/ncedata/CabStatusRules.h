@@ -1,7 +1,7 @@
 // What the hand-held cab and AIU status window shows and sends, apart from the window: the grid's colours and the
 // addresses a user may pick, the type text, a recall entry as its row shows it, an AIU input as its row shows
 // it, the six cab-parameter boxes (their checks and the memory writes of a transfer), the page range of a
-// refresh and the page text written when every item of a cab is let go.
+// refresh and the range written when every item of a cab is let go.
 #pragma once
 
 #include "transfer/NceCabData.h"
@@ -61,9 +61,9 @@ bool isCabView(const QString &cabType); // neither the USB interface nor an AIU
 
 // One recall-stack row.
 struct RecallRow {
-    QString speed;     // "F 045" / "R 000"
-    QString address;   // four digits
-    QString key;       // ">0300" or ">003": what the item list's address column must read
+    QString speed;   // "F 045" / "R 000"
+    QString address; // four digits
+    QString key;     // ">0300" or ">003": what the item list's address column must read; empty: no loco
     bool longAddress = false;
     QString functions; // "L1__4_6__"
 };
@@ -75,13 +75,13 @@ inline const QString kNoFunctions = QStringLiteral(" - - - - - - - - -");
 
 // One AIU input row, from its allocation value and its state bit.
 struct AiuRow {
-    QChar type;          // 'B' block, 'T' turnout
-    QString number;      // four digits
-    QChar state;         // 'E'/'O' for a block, 'N'/'R' for a turnout
+    QChar type;     // 'B' block, 'T' turnout
+    QString number; // four digits
+    QChar state;    // 'E'/'O' for a block, 'N'/'R' for a turnout
     std::uint32_t stateColour = colour::White;
-    int block = -1;      // the block whose name is shown, or
-    int output = -1;     // the turnout address whose output name is shown, or
-    int link = -1;       // the turnout address whose link text is shown
+    int block = -1;  // the block whose name is shown, or
+    int output = -1; // the turnout address whose output name is shown, or
+    int link = -1;   // the turnout address whose link text is shown
 };
 AiuRow aiuRow(int allocation, bool stateBit);
 // The 16-bit state word kept in characters 21-24 of recall entry 1 of an AIU.
@@ -124,9 +124,7 @@ PageRange refreshRange(int cab, const CabSystem &sys);
 
 // The recall entry a deallocated row holds.
 QString emptyRecallEntry(int cab, const CabSystem &sys);
-// The page text written back: 16 lines "HH00  ..." of the page with the recall entries and the parameter
-// block in place, every other byte 0.
-QString deallocPageText(int cab, const CabSystem &sys, const NceCabData &rec);
+// The range of the page write of a deallocation (the page text itself: CabPagePatch).
 PageRange deallocRange(int cab, const CabSystem &sys);
 
 } // namespace cabstatus

@@ -88,6 +88,13 @@ MacroMenus::~MacroMenus()
 
 frmNCEMacroSetup *MacroMenus::window() const { return m_form.data(); }
 
+void MacroMenus::setTurnouts(MacroRunTurnouts *turnouts)
+{
+    m_turnouts = turnouts;
+    if (m_form)
+        m_form->setTurnouts(turnouts);
+}
+
 void MacroMenus::showEntries()
 {
     const bool on =
@@ -111,6 +118,7 @@ frmNCEMacroSetup &MacroMenus::ensureWindow()
         };
         m_form = new frmNCEMacroSetup(m_macros, m_ms, m_link, m_settings, m_window.messages(), std::move(services));
         m_form->setAttribute(Qt::WA_QuitOnClose, false);
+        m_form->setTurnouts(m_turnouts);
         m_linkAttach.setMacroView(m_form);
     }
     return *m_form;

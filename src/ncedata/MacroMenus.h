@@ -17,6 +17,7 @@ class LinkController;
 class MorvaneState;
 class Settings;
 class MainWindowHost;
+class MacroRunTurnouts;
 class frmNCEMacroSetup;
 
 class MacroMenus : public QObject
@@ -31,6 +32,8 @@ public:
     // The window, made and shown as the Route menu shows it.
     frmNCEMacroSetup &showWindow();
     frmNCEMacroSetup *window() const;
+    // The turnout services the window's runs go through; null: none (a run only queues its commands).
+    void setTurnouts(MacroRunTurnouts *turnouts);
 
     void mnuRouteDisplay_Click();
     void mnuRouteLoadNew_Click();
@@ -55,6 +58,7 @@ private:
     LinkController &m_link;
     Settings &m_settings;
     MacroState m_macros;
+    MacroRunTurnouts *m_turnouts = nullptr;
     QPointer<frmNCEMacroSetup> m_form;
     bool m_nceRunning = false;
     QTimer m_endWatch;

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <set>
 
 namespace macrorun {
@@ -28,13 +29,18 @@ QString linkErrorText(int target, int holder, bool usb)
     return lines.join(kCrLf);
 }
 
+using Kind = MacroRunCommand::Kind;
+
 class Planner
 {
 public:
     Planner(const MacroState &m, MacroRunPlan &p, bool usb) : m_macros(m), m_plan(p), m_usb(usb) {}
 
     // The station's macro `station`, which holds the table's macro `macro`.
-    void execute(int station, int macro) { m_plan.commands.push_back({executeMacro(station), 0, u'-', macro + 1, 2}); }
+    void execute(int station, int macro)
+    {
+        m_plan.commands.push_back({Kind::Queue, executeMacro(station), 0, u'-', macro + 1, 2});
+    }
 
     // Entry by entry, following links; false: the run ends (a link to a macro already run).
     bool entries(int macro)
@@ -62,7 +68,7 @@ public:
                 const int address = decoder * 4 + ((e.u >> 1) & 3) + 1;
                 const bool normal = (e.u & 1) != 0;
                 m_plan.commands.push_back(
-                    {accessory(address, normal), address, normal ? u'N' : u'R', current + 1, k + 1});
+                    {Kind::Accessory, accessory(address, normal), address, normal ? u'N' : u'R', current + 1, k + 1});
             }
             if (next < 0)
                 return true;
@@ -87,7 +93,7 @@ public:
                 }
                 const DecodedMacroEntry d = macro::DecodeMacroEntry(e.t, e.u);
                 if (d.kind == MacroEntryKind::Accessory)
-                    m_plan.shownTurnouts.emplace_back(d.address, d.normal);
+                    m_plan.commands.push_back({Kind::Show, {}, d.address, d.normal ? u'N' : u'R', 0, 0});
             }
             current = next;
         }
@@ -103,6 +109,16 @@ private:
 bool bit(std::uint8_t bits, int set) { return set >= 0 && (bits & macro::setBit(set)); }
 
 } // namespace
+
+} // namespace macrorun
+
+int MacroRunPlan::queued() const
+{
+    return int(std::count_if(commands.begin(), commands.end(),
+                             [](const MacroRunCommand &c) { return c.kind != MacroRunCommand::Kind::Show; }));
+}
+
+namespace macrorun {
 
 QByteArray executeMacro(int macro) { return QByteArray::fromHex("02019C") + QByteArray(1, char(macro & 0xFF)); }
 
@@ -148,7 +164,6 @@ MacroRunPlan plan(const MacroState &macros, const std::vector<int> &selected, co
             return true;
         p.cancelled = true;
         p.commands.clear();
-        p.shownTurnouts.clear();
         return false;
     };
     auto firstEmpty = [&](int m) { return macro::isEmpty(macros.entry(m, 1).t, macros.entry(m, 1).u); };
@@ -165,7 +180,7 @@ MacroRunPlan plan(const MacroState &macros, const std::vector<int> &selected, co
                 planner.displayWalk(m);
                 planner.execute(station, m);
                 for (int i = 0; i < 4; ++i)
-                    p.commands.push_back({pause(), 0, u'-', 0, 0});
+                    p.commands.push_back({Kind::Queue, pause(), 0, u'-', 0, 0});
                 continue;
             }
             if (m < 16 && context.usbMemAccess && read0 && edited0 && !goOn(true))

@@ -13,7 +13,13 @@
 #include <vector>
 
 struct MacroRunCommand {
-    QByteArray command; // count, reply descriptor, NCE bytes; 0xFF.. for a pause
+    enum class Kind {
+        Queue,     // an execute-macro command or a pause, queued as it is
+        Accessory, // an accessory entry: the turnout is set as the run sends it
+        Show,      // a turnout that a station's own macro sets: shown, nothing is sent
+    };
+    Kind kind = Kind::Queue;
+    QByteArray command; // count, reply descriptor, NCE bytes; 0xFF.. for a pause; empty for Show
     int turnout = 0;
     QChar direction = u'-';
     int row = 0;    // macro + 1
@@ -21,11 +27,13 @@ struct MacroRunCommand {
 };
 
 struct MacroRunPlan {
+    // In the order of the run.
     std::vector<MacroRunCommand> commands;
-    // Accessories that the station's own macros set (shown without sending anything): address, normal.
-    std::vector<std::pair<int, bool>> shownTurnouts;
     QString linkError;      // the Linked Macro Error, shown once the commands before it are queued
     bool cancelled = false; // "Macros Edited but Not Updated" answered No
+
+    // The commands that go into the command queue (every step but Show).
+    int queued() const;
 };
 
 struct MacroRunContext {

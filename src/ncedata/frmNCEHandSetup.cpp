@@ -3,6 +3,7 @@
 
 #include "aiu/AiuWrites.h"
 #include "core/MainWindowHost.h"
+#include "core/MenuLocks.h"
 #include "core/MorvaneState.h"
 #include "link/CabItemRows.h"
 #include "link/LinkAttach.h"
@@ -67,7 +68,8 @@ QLabel *label(QWidget *parent, const QString &name, const QString &text, QRect g
 frmNCEHandSetup::frmNCEHandSetup(MainWindowHost &main, MorvaneState &state, LinkAttach &link, Settings &settings,
                                  PollGate::Hold hold)
     : QDialog(&main.widget()), m_main(main), m_ms(state), m_linkAttach(link), m_link(link.session().link()),
-      m_transfer(link.transferState()), m_settings(settings), m_hold(std::move(hold))
+      m_transfer(link.transferState()), m_settings(settings), m_hold(std::move(hold)),
+      m_dialogHold(state.iOpenEditors, -1000, [&main] { main.locks().SetDialogLock(); })
 {
     setObjectName(QStringLiteral("frmNCEHandSetup"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -218,7 +220,8 @@ void frmNCEHandSetup::designAux(QGroupBox *frame)
         const int x = 6 + 234 * (k / 7), y = 30 + 18 * (k % 7);
         AuxRow &a = m_aux[size_t(k)];
         a.number = label(frame, QStringLiteral("lblAuxNum_%1").arg(k), QString::number(k + 1), {x, y, 16, 17});
-        a.turn = readOnlyBox(frame, QStringLiteral("txtAuxTurn_%1").arg(k), QStringLiteral("0000"), {x + 18, y, 36, 17});
+        a.turn =
+            readOnlyBox(frame, QStringLiteral("txtAuxTurn_%1").arg(k), QStringLiteral("0000"), {x + 18, y, 36, 17});
         a.turn->setAlignment(Qt::AlignCenter);
         a.type = label(frame, QStringLiteral("lblAuxTyp_%1").arg(k), QStringLiteral("T"), {x + 58, y, 12, 17});
         a.state = label(frame, QStringLiteral("lblAuxStat_%1").arg(k), QStringLiteral("N"), {x + 72, y, 14, 17});
@@ -233,8 +236,10 @@ void frmNCEHandSetup::designLamps()
     const char *colours[3] = {"#A0A0A0", "#E02020", "#20B020"};
     for (int row = 0; row < 4; ++row) {
         for (int k = 0; k < 3; ++k) {
-            QLabel *img = label(this, QLatin1String(kLampImages[row][k]), QString(), {tw(5400), tw(ys[row]) + 2, 16, 16});
-            img->setStyleSheet(QStringLiteral("background-color: %1; border-radius: 8px;").arg(QLatin1String(colours[k])));
+            QLabel *img =
+                label(this, QLatin1String(kLampImages[row][k]), QString(), {tw(5400), tw(ys[row]) + 2, 16, 16});
+            img->setStyleSheet(
+                QStringLiteral("background-color: %1; border-radius: 8px;").arg(QLatin1String(colours[k])));
             img->setAccessibleName(QLatin1String(kLampImages[row][k]));
             img->setVisible(k == 0);
             m_lamps[size_t(row)][size_t(k)] = img;
@@ -264,10 +269,7 @@ void frmNCEHandSetup::setLamp(int row, Lamp lamp)
 
 // ---- opening ------------------------------------------------------------------------------------------------
 
-CabSystem frmNCEHandSetup::system() const
-{
-    return {m_ms.link().bUSBMemAccess, int(m_ms.link().iSystemType)};
-}
+CabSystem frmNCEHandSetup::system() const { return {m_ms.link().bUSBMemAccess, int(m_ms.link().iSystemType)}; }
 
 NceCabData frmNCEHandSetup::record(int cab) const
 {
@@ -460,7 +462,7 @@ void frmNCEHandSetup::showDashes(int n)
 std::optional<int> frmNCEHandSetup::findListRow(const QString &key, bool longAddress) const
 {
     CabItemRows *rows = m_linkAttach.session().services().cabRows;
-    if (!rows || !rows->listOpen())
+    if (key.isEmpty() || !rows || !rows->listOpen())
         return std::nullopt;
     const int column = longAddress ? 4 : 3; // the list's "ExAddr" and "PrAddr" columns
     const int count = rows->rowCount();
@@ -473,6 +475,8 @@ std::optional<int> frmNCEHandSetup::findListRow(const QString &key, bool longAdd
 QString frmNCEHandSetup::describe(const RecallRow &row) const
 {
     CabItemRows *rows = m_linkAttach.session().services().cabRows;
+    if (row.key.isEmpty())
+        return QString();
     if (!m_ms.items().bItemListLoaded || !rows)
         return QStringLiteral("No Item List Loaded");
     if (const auto r = findListRow(row.key, row.longAddress))

@@ -5,6 +5,7 @@
 // it keeps the link's polls paused (its hold), the NCE menu off and the list's editing locked.
 #pragma once
 
+#include "core/CountHold.h"
 #include "link/PollGate.h"
 #include "ncedata/CabStatusRules.h"
 #include "transfer/TransferView.h"
@@ -14,6 +15,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class LinkAttach;
 class LinkController;
@@ -131,6 +133,8 @@ private:
     TransferState &m_transfer;
     Settings &m_settings;
     PollGate::Hold m_hold;
+    // The window's block on the item list's file and edit commands while it is open.
+    CountHold m_dialogHold;
 
     int m_iSelCab = 2;
     int m_iSelRow = 0;
@@ -144,6 +148,14 @@ private:
     std::array<std::uint32_t, cabstatus::kParams> m_paramColour{};
     std::array<std::uint32_t, 6> m_rowColour{};
     QTimer m_transferWait;
+    // What Transfer Changes was asked to write, kept from the click to the end of the wait: a click on another
+    // cab meanwhile changes neither the cab written nor the values.
+    struct PendingTransfer {
+        int cab = 0;
+        std::array<int, cabstatus::kParams> boxes{};
+        std::array<bool, cabstatus::kParams> changed{};
+    };
+    std::optional<PendingTransfer> m_pendingTransfer;
 
     QLabel *m_lblAddress = nullptr;
     QLabel *m_lblType = nullptr;

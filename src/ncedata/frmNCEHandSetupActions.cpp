@@ -14,6 +14,7 @@
 #include "link/LinkSession.h"
 #include "platform/MessageService.h"
 #include "platform/Settings.h"
+#include "transfer/CabPagePatch.h"
 #include "transfer/TransferCabs.h"
 #include "transfer/TransferState.h"
 
@@ -127,6 +128,17 @@ void frmNCEHandSetup::cmdCabTransfer_Click()
 {
     if (refreshRunning() || m_transferWait.isActive())
         return;
+    m_pendingTransfer.reset();
+    if (m_bParamsChanged) {
+        PendingTransfer p;
+        p.cab = m_iSelCab;
+        const NceCabData rec = record(m_iSelCab);
+        for (int k = 0; k < kParams; ++k) {
+            p.boxes[size_t(k)] = paramValue(k, m_params[size_t(k)]->text()).value_or(recordParam(k, rec));
+            p.changed[size_t(k)] = m_paramColour[size_t(k)] == colour::LightRed;
+        }
+        m_pendingTransfer = p;
+    }
     for (const char *name : {"cmdCabTransfer", "cmdDeallocAll", "cmdCabRefresh", "cmdNCEHandQuit"})
         button(QLatin1String(name))->setEnabled(false);
     setCursor(Qt::WaitCursor);
@@ -137,21 +149,17 @@ void frmNCEHandSetup::cmdCabTransfer_Click()
 
 void frmNCEHandSetup::finishTransfer()
 {
-    if (m_bParamsChanged) {
-        const NceCabData rec = record(m_iSelCab);
-        std::array<int, kParams> boxes{};
-        std::array<bool, kParams> changed{};
-        for (int k = 0; k < kParams; ++k) {
-            boxes[size_t(k)] = paramValue(k, m_params[size_t(k)]->text()).value_or(recordParam(k, rec));
-            changed[size_t(k)] = m_paramColour[size_t(k)] == colour::LightRed;
-        }
-        const ParamTransfer t = paramTransfer(system(), m_iSelCab, rec, boxes, changed, true);
+    if (m_pendingTransfer) {
+        const PendingTransfer p = *m_pendingTransfer;
+        m_pendingTransfer.reset();
+        const ParamTransfer t = paramTransfer(system(), p.cab, record(p.cab), p.boxes, p.changed, true);
         for (const QByteArray &command : t.commands)
             m_ms.queue.GenCmdPkt(command, 0, 0, 0);
-        m_linkAttach.transferCabs().setCab(m_iSelCab, t.record);
-        for (int k = 0; k < kParams; ++k)
-            if (t.written[size_t(k)])
-                setParamColour(k, colour::LightGreen);
+        m_linkAttach.transferCabs().setCab(p.cab, t.record);
+        if (p.cab == m_iSelCab)
+            for (int k = 0; k < kParams; ++k)
+                if (t.written[size_t(k)])
+                    setParamColour(k, colour::LightGreen);
     }
     m_bParamsChanged = false;
     unsetCursor();
@@ -175,6 +183,15 @@ void frmNCEHandSetup::cmdDeallocAll_Click()
 
 void frmNCEHandSetup::deallocateCab()
 {
+    // The write gives back every byte of the page it does not change as the cab holds it: without the page as
+    // read nothing is changed or written.
+    if (record(m_iSelCab).MemoryPage.size() != 256) {
+        m_main.messages().MsgBoxCentre(
+            QStringLiteral("The memory of Cab %1 has not been read   ").arg(m_iSelCab, 2, 10, QLatin1Char('0')) +
+                kCrLf + kCrLf + QStringLiteral("Please Refresh the Selected Cab, then try again   "),
+            Msg::Exclamation, QStringLiteral("NCE Cab Deallocate"));
+        return;
+    }
     if (m_main.messages().MsgBoxCentre(confirmCab(), Msg::YesNo | Msg::Question, QStringLiteral("Confirm Action")) !=
         Msg::Yes)
         return;
@@ -222,12 +239,13 @@ void frmNCEHandSetup::deallocateCab()
         m_transfer.iCabWriteNo = cab;
     m_transfer.bNCECabAlloc = true;
     m_transfer.bNCECabSetup = true;
-    frmWaitNCEData *wait = frmWaitNCEData::load(
-        m_main.widget(),
-        sys.usbMemory ? QStringLiteral("NCE Data Transfer - Handheld Status") : QStringLiteral("NCE Data Transfer"));
+    frmWaitNCEData *wait =
+        frmWaitNCEData::load(m_main.widget(), sys.usbMemory ? QStringLiteral("NCE Data Transfer - Handheld Status")
+                                                            : QStringLiteral("NCE Data Transfer"));
     wait->setProgress(0);
     unsetCursor();
-    if (!m_link.nceCabMemWrite({nce::MemArea::Cabs, range.start, range.end, deallocPageText(cab, sys, rec)})) {
+    const CabPagePatch::Result page = CabPagePatch::pageText(range.start, sys.usbMemory, rec);
+    if (!m_link.nceCabMemWrite({nce::MemArea::Cabs, range.start, range.end, page.text})) {
         m_transfer.bNCECabAlloc = m_transfer.bNCECabSetup = false;
         frmWaitNCEData::unload(m_main.widget());
         m_main.messages().MsgBoxCentre(QStringLiteral("NCE Command Station Not Connected"), Msg::Exclamation,
@@ -277,14 +295,17 @@ void frmNCEHandSetup::cmdNCEHandQuit_Click()
     if (refreshRunning() || m_closing)
         return;
     m_closing = true;
-    m_transferWait.stop();
+    if (m_transferWait.isActive()) {
+        // Closed during the wait: the writes asked for still go.
+        m_transferWait.stop();
+        finishTransfer();
+    }
     CabChoiceWrites(m_ms).setLastCabAlloc(m_iSelCab);
     m_settings.SaveSetting(QStringLiteral("List"), QStringLiteral("LastCabAlloc"), m_iSelCab);
     m_linkAttach.setCabStatusView(nullptr);
     m_link.giveBack(m_hold);
     hide();
-    m_ms.iOpenEditors += 1000;
-    m_main.locks().SetDialogLock();
+    m_dialogHold.release();
     m_link.givePollsBack();
     m_main.setItemEnabled(QStringLiteral("mnuNCE"), m_bNCEMenuWasOn);
     m_link.setNCEMenuOn(true);

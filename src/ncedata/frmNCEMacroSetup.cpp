@@ -7,6 +7,7 @@
 #include "link/LinkController.h"
 #include "ncedata/MacroFiles.h"
 #include "ncedata/MacroRun.h"
+#include "ncedata/MacroRunTurnouts.h"
 #include "ncedata/frmNCEMacroRange.h"
 #include "platform/MessageService.h"
 #include "platform/Settings.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -30,10 +32,13 @@
 #include <QRadioButton>
 #include <QSaveFile>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -42,6 +47,7 @@ const QString kNotConnected = QStringLiteral("NCE Command Station Not Connected 
 constexpr int kFramed = Qt::UserRole + 1;
 constexpr QRgb kSelected = 0xFFFF01;
 constexpr QRgb kRunCell = 0xFFCC66;
+constexpr int kDescriptionChars = 24; // the most the entry editor takes
 
 // The description cell of the selected macro carries a two-pixel black frame.
 class FrameDelegate : public QStyledItemDelegate
@@ -215,16 +221,40 @@ void frmNCEMacroSetup::build()
     for (int k = 1; k <= 10; ++k)
         headers << QString::number(k);
     m_grid->setHorizontalHeaderLabels(headers);
-    m_grid->setColumnWidth(0, 33);
-    m_grid->setColumnWidth(1, 134);
-    for (int c = 2; c < 12; ++c)
-        m_grid->setColumnWidth(c, 48);
+    sizeColumns();
     m_grid->setToolTip(QStringLiteral("Left-click to Select Macro or Right-click to Edit Address / Link Entry"));
     m_grid->viewport()->installEventFilter(this);
     m_grid->viewport()->setMouseTracking(true);
     m_grid->installEventFilter(this);
     top->addWidget(m_grid);
     buildEditor();
+}
+
+int frmNCEMacroSetup::cellMargin() const
+{
+    // The item view's text margin on both sides, the grid line and a little air.
+    return 2 * (m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 1) + 6;
+}
+
+void frmNCEMacroSetup::sizeColumns()
+{
+    QFont bold = m_grid->font();
+    bold.setBold(true);
+    const QFontMetrics plain(m_grid->font()), strong(bold), header(m_grid->horizontalHeader()->font());
+    auto widest = [](const QFontMetrics &fm, std::initializer_list<const char *> texts) {
+        int w = 0;
+        for (const char *t : texts)
+            w = std::max(w, fm.horizontalAdvance(QLatin1String(t)));
+        return w;
+    };
+    // The macro number is bold; so is the selected entry, whatever it holds.
+    m_grid->setColumnWidth(0, std::max(widest(strong, {"000", "255"}), widest(header, {"Mac"})) + cellMargin());
+    const int entry = std::max(widest(strong, {"2044 N", "2044 R", "0000 N", "> 255", "ERR!"}), widest(header, {"10"}));
+    for (int c = 2; c < 12; ++c)
+        m_grid->setColumnWidth(c, entry + cellMargin());
+    // A description of the longest length the editor takes; DisplayMacroData widens it for longer ones.
+    m_grid->setColumnWidth(1, std::max(plain.averageCharWidth() * kDescriptionChars, widest(header, {"Description"})) +
+                                  cellMargin());
 }
 
 void frmNCEMacroSetup::buildEditor()
@@ -389,6 +419,8 @@ void frmNCEMacroSetup::DisplayMacroData()
     const int top = topRow();
     const QModelIndex current = m_grid->currentIndex();
     m.rebuildLinkCache();
+    const QFontMetrics descMetrics(m_grid->font());
+    int descWidth = 0;
     for (int r = 0; r < MacroState::Macros; ++r) {
         for (int k = 1; k <= MacroState::Entries; ++k) {
             const MacroEntryBytes e = m.entry(r, k);
@@ -400,7 +432,10 @@ void frmNCEMacroSetup::DisplayMacroData()
         QTableWidgetItem *desc = m_grid->item(r, 1);
         desc->setText(m.MacroDescription[size_t(r)]);
         desc->setBackground(QColor::fromRgb(macro::colourRgb(m.MacroColour[size_t(r)])));
+        descWidth = std::max(descWidth, descMetrics.horizontalAdvance(desc->text()));
     }
+    if (descWidth + cellMargin() > m_grid->columnWidth(1))
+        m_grid->setColumnWidth(1, descWidth + cellMargin());
     if (current.isValid())
         m_grid->setCurrentIndex(current);
     setTopRow(top);
@@ -645,21 +680,50 @@ void frmNCEMacroSetup::cmdRunSelMac_Click()
         return;
     // Commands not yet sent are never overwritten: a run the queue cannot take whole is refused.
     const int room = CommandQueue::Size - ms.queue.waiting();
-    if (int(plan.commands.size()) > room) {
+    if (plan.queued() > room) {
         msg(QStringLiteral("The selected Macros need %1 commands, but the Command Queue has room   \r\n"
                            "for %2 only  -  nothing has been sent   \r\n\r\n"
                            "Please run the Macros again when the queued commands have gone   ")
-                .arg(plan.commands.size())
+                .arg(plan.queued())
                 .arg(room),
             Msg::Exclamation, QStringLiteral("Run Macro - Error"));
         return;
     }
     for (const MacroRunCommand &c : plan.commands)
-        ms.queue.GenCmdPkt(c.command, c.turnout, c.row, c.column);
+        runStep(c, context.usb);
     if (!selected.empty())
         m_grid->setCurrentCell(selected.back(), 1);
     if (!plan.linkError.isEmpty())
         msg(plan.linkError, Msg::Exclamation, QStringLiteral("Linked Macro Error"));
+}
+
+void frmNCEMacroSetup::runStep(const MacroRunCommand &c, bool usb)
+{
+    using Kind = MacroRunCommand::Kind;
+    if (!m_turnouts) {
+        if (c.kind != Kind::Show)
+            ms.queue.GenCmdPkt(c.command, c.turnout, c.row, c.column);
+        return;
+    }
+    switch (c.kind) {
+    case Kind::Queue:
+        ms.queue.GenCmdPkt(c.command, c.turnout, c.row, c.column);
+        break;
+    case Kind::Show:
+        m_turnouts->SetTurnoutConnect(c.turnout, c.direction);
+        break;
+    case Kind::Accessory:
+        if (usb) {
+            int turnout = c.turnout;
+            m_turnouts->UpdateTurnoutState(turnout, c.direction, c.row, c.column);
+        } else {
+            // The turnout table takes the position too, so that the diagrams and the next click start from
+            // where the run left the turnout; the linked turnouts a click would also throw are left alone.
+            m_turnouts->SetTurnoutConnect(c.turnout, c.direction);
+            m_turnouts->GenCmdPkt(c.command, c.turnout, c.direction, c.row, c.column);
+        }
+        break;
+    }
 }
 
 void frmNCEMacroSetup::markRunCell(int row, int column, bool marked)

@@ -17,7 +17,9 @@
 #include <optional>
 
 class LinkController;
+class MacroRunTurnouts;
 class MessageService;
+struct MacroRunCommand;
 class MorvaneState;
 class Settings;
 class QComboBox;
@@ -78,6 +80,9 @@ public:
     std::vector<int> selectedMacros() const;
     bool editorOpen() const;
 
+    // The turnout services a run goes through (the mimic panel); without them a run only queues its commands.
+    void setTurnouts(MacroRunTurnouts *turnouts) { m_turnouts = turnouts; }
+
     // The link tick sends a command of a run: its cell is marked while it goes.
     void markRunCell(int row, int column, bool marked);
 
@@ -118,6 +123,9 @@ private:
 
     void build();
     void buildEditor();
+    // Column widths from the grid's font: every entry, the macro number and a long description fit.
+    void sizeColumns();
+    int cellMargin() const;
     Msg::Answer msg(const QString &text, Msg::Style style, const QString &title);
     bool memoryGate() const;
     void applyTransferRule();
@@ -146,6 +154,7 @@ private:
     void transferStartFailed();
     void giveBackPolls();
     bool demoRefused(int sets, const QString &title);
+    void runStep(const MacroRunCommand &c, bool usb);
 
     MacroState &m;
     MorvaneState &ms;
@@ -153,6 +162,7 @@ private:
     Settings &m_settings;
     MessageService &m_messages;
     Services m_services;
+    MacroRunTurnouts *m_turnouts = nullptr;
 
     QTableWidget *m_grid = nullptr;
     QGroupBox *m_setFrame = nullptr;

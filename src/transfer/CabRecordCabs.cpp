@@ -15,6 +15,7 @@ NceCabData CabRecordCabs::fromRecord(const clsNCECab &r)
     d.AnalogHorn = r.AnalogHorn();
     d.AnalogAux = r.AnalogAux();
     d.AnalogBias = r.AnalogBias();
+    d.MemoryPage = r.MemoryPage();
     for (int i = 0; i < clsNCECab::RecallEntries && i < 6; ++i)
         d.Loco[static_cast<std::size_t>(i)] = r.Loco(i);
     return d;
@@ -34,6 +35,7 @@ void CabRecordCabs::toRecord(const NceCabData &d, clsNCECab &r)
     r.setAnalogHorn(d.AnalogHorn);
     r.setAnalogAux(d.AnalogAux);
     r.setAnalogBias(d.AnalogBias);
+    r.setMemoryPage(d.MemoryPage);
     for (int i = 0; i < clsNCECab::RecallEntries && i < 6; ++i)
         r.setLoco(i, d.Loco[static_cast<std::size_t>(i)]);
 }

@@ -78,8 +78,14 @@ bool MemoryTransferEngine::releaseRecallStack(int cab, const NceCabData &prev)
 void MemoryTransferEngine::cabRefreshStep()
 {
     const int cab = s.iCabRefresh;
-    NceCabData rec = m_cabs.cab(cab);
     QString page = s.sNCERawResp.left(512);
+    if (page.size() == 512) {
+        // The page as read: a later write of the recall stack patches it, so that the cab's own bytes go back.
+        NceCabData read = m_cabs.cab(cab);
+        read.MemoryPage = QByteArray::fromHex(page.toLatin1());
+        m_cabs.setCab(cab, read);
+    }
+    NceCabData rec = m_cabs.cab(cab);
     if (usb() && twin() && cab <= 1) {
         s.sCabScanData = page.mid(248, 232);
         twinDecode();

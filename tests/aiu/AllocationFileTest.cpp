@@ -1,6 +1,7 @@
 // The allocation file written and read back byte for byte, and the load that makes it current: every field is
-// checked first, and a damaged file changes nothing.
+// checked first, and a damaged file changes nothing; inputs let go elsewhere mark the allocation changed.
 #include "aiu/AiuAllocation.h"
+#include "aiu/AiuWrites.h"
 #include "aiu/AllocationFile.h"
 #include "core/MorvaneState.h"
 #include "items/AccessoryOutputs.h"
@@ -199,6 +200,21 @@ TEST_F(LoadTest, AnAiuReportedBeforeTheLoadReportsEveryInputAgainAfterIt)
     EXPECT_EQ(ms.aiu().AIUInputStates[5][2], QStringLiteral("O"));
     // Once applied, an unchanged report stays quiet again.
     EXPECT_TRUE(applyAiuReport(AiuReport{5, 0x0000, 0x0000}, layout).blocks.isEmpty());
+}
+
+// The cab status window lets every input of an AIU go: the allocation then differs from its file, so the exit
+// path offers to save it; an AIU with nothing allocated changes nothing.
+TEST_F(LoadTest, InputsLetGoByTheCabWindowMarkTheAllocationChanged)
+{
+    ASSERT_TRUE(load(write(QStringLiteral("a.abk"), twoRecords())));
+    ASSERT_FALSE(ms.aiu().bAIUAllocChanged);
+    AiuWrites(ms).clearInputs(40);
+    EXPECT_FALSE(ms.aiu().bAIUAllocChanged);
+    ASSERT_NE(ms.aiu().AIUInputs[12][1], 0);
+    AiuWrites(ms).clearInputs(12);
+    for (qint16 w : ms.aiu().AIUInputs[12])
+        EXPECT_EQ(w, 0);
+    EXPECT_TRUE(ms.aiu().bAIUAllocChanged);
 }
 
 TEST_F(LoadTest, RepeatedRecordsAndAddressZero)

@@ -1,7 +1,7 @@
-// The allocation window and the menu entries as a user drives them: typed and pasted entries checked alike,
-// moving an AIU, the file buttons (a damaged file changes nothing, a save is the file's exact bytes, a duplicate
-// writes nothing), Load Alloc making the working copy current, Close asking about unsaved edits, and File > Auto
-// Load choosing a file.
+// The allocation window and the menu entries as a user drives them: typed and pasted entries checked alike, a
+// click in the focused box replacing its number, moving an AIU, the file buttons (a damaged file changes nothing,
+// a save is the file's exact bytes, a duplicate writes nothing), Load Alloc making the working copy current, Close
+// asking about unsaved edits, and File > Auto Load choosing a file.
 #include "aiu/AiuAttachment.h"
 #include "aiu/frmAIUAllocView.h"
 #include "backup/FileDialogs.h"
@@ -151,6 +151,28 @@ private slots:
         }
         // Nothing reached the current allocation.
         QCOMPARE(state->aiu().AIUInputs[5][1], 0);
+    }
+
+    // A click in the box that already has the focus selects its whole number, so typing replaces it.
+    void aClickInTheFocusedBoxReplacesItsNumber()
+    {
+        frmAIUAllocView *v = openView();
+        QVERIFY(v);
+        v->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(v));
+        v->clickAddress(5, false);
+        v->typeEntry(0, QStringLiteral("5"));
+        QLineEdit *box = v->inputBox(0);
+        QTest::mouseClick(box, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QVERIFY(box->hasFocus());
+        QCOMPARE(box->text(), QStringLiteral("0005"));
+        // The second click lands between the digits.
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 3, box->height() / 2));
+        QCoreApplication::processEvents();
+        QTest::keyClicks(box, QStringLiteral("12"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(v->model().ViewInputs[5][0], 12);
     }
 
     void movingAnAiu()

@@ -289,6 +289,23 @@ TEST(CabReportTest, MarksTheRowOfTheCabsLocoAndLeavesThePreviousOne)
     EXPECT_FALSE(rows.active[5]);
 }
 
+// An empty record (address bytes 0) runs no locomotive: an item on address 0 is never marked as held.
+TEST(CabReportTest, AnEmptyRecordMarksNoRow)
+{
+    FakeRows rows;
+    rows.addRow(">000", "");
+    rows.addRow(">003", "");
+    applyCabReport(*CabReport::parse(QStringLiteral("05100003001000")), rows);
+    ASSERT_EQ(rows.rows[1].cols[5], QStringLiteral("NC 05"));
+    applyCabReport(*CabReport::parse(QStringLiteral("05000000000000")), rows);
+    EXPECT_EQ(rows.rows[0].cols[5], QString());
+    EXPECT_FALSE(rows.controller.contains(0));
+    EXPECT_EQ(rows.rows[1].cols[5], QStringLiteral("nc 05")) << "the loco it ran before is left";
+    const QString empty(32, QLatin1Char('0'));
+    applyCabReport(*CabReport::parse(QStringLiteral("01") + empty + empty), rows);
+    EXPECT_EQ(rows.rows[0].cols[5], QString());
+}
+
 TEST(CabReportTest, TwinReportAlways128StepsDirectionFromByte15)
 {
     FakeRows rows;

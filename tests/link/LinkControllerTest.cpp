@@ -602,6 +602,52 @@ TEST_F(LinkTest, ATransferStartWaitsBoundedForTheServer)
     EXPECT_TRUE(ms.pollGate.pollsMayRun());
 }
 
+// A read empties the queue as it takes the link: the writes queued before it (a cab's parameters, a click on
+// another cab straight after) are sent first, each awaiting its reply.
+TEST_F(LinkTest, AMemoryReadLetsTheCommandsQueuedBeforeItGoFirst)
+{
+    FakeTransfers transfers;
+    link.setTransfers(&transfers);
+    connect(true);
+    ms.queue.GenCmdPkt(hex("0301B3023C"), 0, 0, 0);
+    ms.queue.GenCmdPkt(hex("0201B433"), 0, 0, 0);
+    ASSERT_TRUE(link.nceMemoryRead({nce::MemArea::Cabs, 0x0300, 0x03FF, ReadPurpose::Backup}));
+    EXPECT_TRUE(link.transferBusy());
+    tick();
+    EXPECT_EQ(queueCalls(server.take()), (QStringList{"NumberAIUs 0", "NumberCabs 0", "Queue 0301B3023C"}));
+    sched.advance(3000); // the reply is slow: the read still waits
+    EXPECT_TRUE(transfers.calls.isEmpty());
+    replyTo(1);
+    tick();
+    EXPECT_EQ(queueCalls(server.take()), QStringList{"Queue 0201B433"});
+    EXPECT_TRUE(transfers.calls.isEmpty());
+    replyTo(2);
+    sched.advance(50);
+    EXPECT_EQ(transfers.calls, (QStringList{"Range 300 3ff", "MemoryRead"}));
+    EXPECT_TRUE(ms.link().bPollSuspended) << "the polls stay off for the read";
+    EXPECT_TRUE(timeouts.isEmpty());
+}
+
+TEST_F(LinkTest, AQueueThatCannotBeSentStopsTheReadAndKeepsItsCommands)
+{
+    FakeTransfers transfers;
+    link.setTransfers(&transfers);
+    connect(true);
+    QStringList failures;
+    QObject::connect(&link, &LinkController::transferFailed, [&](const QString &t, const QString &) { failures << t; });
+    link.holdTraffic(true); // the programming track holds the line
+    ms.queue.GenCmdPkt(hex("0201B433"), 0, 0, 0);
+    ASSERT_TRUE(link.nceMemoryRead({nce::MemArea::Cabs, 0x0300, 0x03FF, ReadPurpose::Backup}));
+    sched.advance(10000);
+    EXPECT_EQ(failures, QStringList{"Data Transfer Error"});
+    EXPECT_FALSE(transfers.calls.contains(QStringLiteral("MemoryRead")));
+    EXPECT_FALSE(link.transferBusy());
+    EXPECT_EQ(ms.queue.waiting(), 1);
+    link.holdTraffic(false);
+    tick();
+    EXPECT_EQ(queueCalls(server.take()), (QStringList{"NumberAIUs 0", "NumberCabs 0", "Queue 0201B433"}));
+}
+
 TEST_F(LinkTest, ARestoreStartsOnceTheServerIsFreeAndARefusedTextTakesNoLink)
 {
     FakeTransfers transfers;

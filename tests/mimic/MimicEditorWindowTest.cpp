@@ -144,6 +144,12 @@ private slots:
         QTest::mouseClick(panel->cmdQuitEdit, Qt::LeftButton);
         QVERIFY(!panel->isVisible());
 
+        // A new diagram starts a history of its own; the edited diagram keeps its.
+        p.window.runHandler(QStringLiteral("mnuMimicNew"));
+        QCOMPARE(int(p.mimic->windows().size()), 4);
+        QVERIFY(p.mimic->editor().editorState().undo.canUndo(1));
+        QVERIFY(!p.mimic->editor().editorState().undo.canUndo(4));
+
         // Saved and loaded back, the edit is there.
         const auto edited = p.mimic->mimicState().MimicSet;
         const QString saved = p.dir.filePath(QStringLiteral("edited.lmd"));

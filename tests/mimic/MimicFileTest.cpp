@@ -245,3 +245,23 @@ TEST(MimicFile, WritingReplacesAFileOnlyWhenTheNewOneIsComplete)
     EXPECT_EQ(r.diagrams.at(0).Title, QStringLiteral("New Layout Mimic"));
     EXPECT_EQ(MimicFile::read(dir.filePath(QStringLiteral("none.lmd"))).errorNumber, 53);
 }
+
+// Texts the file stores in Windows-1252: those holding other characters are named before a save turns them
+// into "?"; the code page's own characters (accents, the euro sign) pass.
+TEST(MimicFile, TextsTheFileCannotHoldAreNamed)
+{
+    clsMimic first = clsMimic::blank();
+    first.Title = QStringLiteral("Gare de Lyon \u20AC \u00E9");
+    first.setCellText(1, 1, QStringLiteral("Plain"));
+    first.setCellText(2, 1, QStringLiteral("North \u2192 South"));
+    first.setCellText(3, 1, QStringLiteral("North \u2192 South"));
+    clsMimic second = clsMimic::blank();
+    second.Title = QStringLiteral("Yard \u03A9");
+    second.setCellBlockName(4, 4, QStringLiteral("Shed \U0001F682"));
+    const std::vector<MimicFile::LostText> lost = MimicFile::textsNotHeld({first, second});
+    const std::vector<MimicFile::LostText> expected{{1, QStringLiteral("North \u2192 South")},
+                                                    {2, QStringLiteral("Yard \u03A9")},
+                                                    {2, QStringLiteral("Shed \U0001F682")}};
+    EXPECT_EQ(lost, expected);
+    EXPECT_TRUE(MimicFile::textsNotHeld({first, clsMimic::blank()}).size() == 1);
+}

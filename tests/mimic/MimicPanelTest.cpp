@@ -1,6 +1,6 @@
 // The mimic panel's logic without windows: the set replaced only by a whole good file, saves that load back
-// identical, turnouts thrown through the command queue with both legs and links, the walks that mark routes,
-// and block occupancy.
+// identical, turnouts thrown through the command queue with both legs and links, turnouts thrown by hand
+// drawn as sensed, the walks that mark routes, and block occupancy.
 #include "../operate/FakeOperateHost.h"
 #include "core/MorvaneState.h"
 #include "link/AiuReport.h"
@@ -332,6 +332,23 @@ TEST_F(Panel, TheReportsForcedByALoadApplyEveryInputOfAnUnchangedAiu)
     EXPECT_EQ(fx.turnouts, QList<int>{6});
     EXPECT_FALSE(word(6, 0) & 0x0800);
     EXPECT_FALSE(word(6, 0) & 0x0300); // commanded and shown Reverse, as sensed
+}
+
+TEST_F(Panel, AManualTurnoutShowsWhatItsInputSenses)
+{
+    // Turnout 6, thrown by hand (the manual mark, an italic number), is sensed by input 6 of AIU 5.
+    state.aiuOwned().AIUInputs[5][5] = 6;
+    state.turnoutsOwned().TurnoutTable[6][0] = std::int16_t(word(6, 0) | 0x0040);
+    clsMimic m = junction(6);
+    m.setCellAttrib(5, 7, clsMimic::AttrItalic);
+    useSet({m});
+    ASSERT_EQ(pictureKey(1, 5, 7), QStringLiteral("TA423"));
+    StateAiuLayout layout(state);
+    panel.aiuReportApplied(applyAiuReport({5, 0x0000, 0x0020}, layout));
+    EXPECT_EQ(pictureKey(1, 5, 7), QStringLiteral("TA832"));
+    EXPECT_EQ(mimic.MimicSet[0].CellPath(5, 7), 0x32);
+    panel.aiuReportApplied(applyAiuReport({5, 0x0020, 0x0020}, layout));
+    EXPECT_EQ(pictureKey(1, 5, 7), QStringLiteral("TA423"));
 }
 
 TEST_F(Panel, NewDiagramsTakeTheNextNumberAndAFreeTitle)

@@ -1,7 +1,8 @@
 // The mimic panel in the main window as a user reaches it: Mimic > Load Mimic Set opens the demonstration set
-// and shows its windows, Save All Mimics writes a file that loads back identical, a double-click on a turnout
-// queues its command only while a station is connected, one-click mode, occupancy drawn in a cell, tiling and
-// cascading, and the print and image panel.
+// and shows its windows, Save All Mimics writes a file that loads back identical, a changed set is never
+// replaced unsaved, a text the file cannot hold is named before the save, a double-click on a turnout queues its
+// command only while a station is connected, one-click mode and X, occupancy drawn in a cell, tiling and
+// cascading, and the print and image panel with its errors.
 #include "backup/FileDialogs.h"
 #include "backup/ScriptedFileChooser.h"
 #include "core/MorvaneState.h"
@@ -143,6 +144,11 @@ private slots:
         RoutePanel *panel = p.mimic->routeFinder().panel(w);
         QVERIFY(panel && panel->isVisible());
         QCOMPARE(panel->txtSelected->text(), QStringLiteral("Down"));
+        // X abandons the route finder, wherever the focus is in the window.
+        QTest::keyClick(&w, Qt::Key_X);
+        QVERIFY(!panel->isVisible());
+        QTest::mouseClick(&w, Qt::LeftButton, {}, w.cellRect(2, 6).center());
+        QVERIFY(panel->isVisible());
         // Switching another mode on switches this one off; the next press closes the panel.
         p.window.runHandler(QStringLiteral("mnuMimicPrepClick"));
         QVERIFY(!p.mimic->mimicState().bFindRouteMode);
@@ -199,6 +205,42 @@ private slots:
         p.window.runHandler(QStringLiteral("mnuMimicDiag3"));
         QVERIFY(windows[2]->isVisible());
         QVERIFY(p.window.itemChecked(QStringLiteral("mnuMimicDiag3")));
+    }
+
+    // Load asks to save a changed set first; a save that does not happen abandons the load. A text the file
+    // cannot hold is named before the save, which goes ahead only when the user says so.
+    void aChangedSetIsNeverReplacedUnsaved()
+    {
+        Program p;
+        p.loadDemo(Msg::No);
+        MimicState &mimic = p.mimic->mimicState();
+        mimic.MimicSet[1].Title = QStringLiteral("Vizid Yard");
+        p.state.mimicOwned().bMimicSetChanged = true;
+        const qsizetype dialogs = p.files.asked().size();
+        p.messages.answer(Msg::Yes); // Mimic Set Changed: save it first; the save dialog is cancelled
+        p.window.runHandler(QStringLiteral("mnuMimicLoad"));
+        QCOMPARE(p.messages.asked().last().title, QStringLiteral("Mimic Set Changed"));
+        QCOMPARE(p.files.asked().size(), dialogs + 1);
+        QCOMPARE(p.files.asked().last().title, QStringLiteral("Morvane - Save Mimic List"));
+        QCOMPARE(mimic.MimicSet[1].Title, QStringLiteral("Vizid Yard"));
+        QVERIFY(p.state.mimic().bMimicSetChanged);
+
+        mimic.MimicSet[1].Title = QStringLiteral("Vizid \u2192 Yard");
+        const QString path = p.dir.filePath(QStringLiteral("arrows.lmd"));
+        p.messages.answer(Msg::No);
+        p.window.runHandler(QStringLiteral("mnuMimicSave"));
+        QCOMPARE(p.messages.asked().last().title, QStringLiteral("Mimic Set Characters"));
+        QVERIFY(p.messages.asked().last().message.contains(QStringLiteral("Diagram 02 :  Vizid \u2192 Yard")));
+        QCOMPARE(p.files.asked().size(), dialogs + 1);
+        QVERIFY(p.state.mimic().bMimicSetChanged);
+
+        p.messages.answer(Msg::Yes);
+        p.files.answer(path);
+        p.window.runHandler(QStringLiteral("mnuMimicSave"));
+        const auto back = MimicFile::read(path);
+        QVERIFY(back.ok());
+        QCOMPARE(back.diagrams[1].Title, QStringLiteral("Vizid ? Yard"));
+        QVERIFY(!p.state.mimic().bMimicSetChanged);
     }
 
     void aDamagedFileIsRefusedAndTheOpenSetStays()
@@ -408,6 +450,14 @@ private slots:
         QFile f(pdf);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.read(4) == "%PDF");
+
+        // A file the printer cannot open is reported, not passed over.
+        const QString nowhere = p.dir.filePath(QStringLiteral("no-such-folder/mimic.pdf"));
+        p.files.answer(nowhere);
+        panel->cmdPrintMimic_Click();
+        QCOMPARE(p.messages.asked().last().title, QStringLiteral("Print Error"));
+        QCOMPARE(p.messages.asked().last().message, QStringLiteral("Error reported by Printer Driver"));
+        QVERIFY(!QFile::exists(nowhere));
     }
 };
 

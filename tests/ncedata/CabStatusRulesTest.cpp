@@ -1,5 +1,5 @@
 // The cab status window's rules: what a recall entry, an AIU input and an address look like, which addresses
-// can be picked, the parameter boxes' checks, the bytes a transfer queues and the page a deallocation writes.
+// can be picked, the parameter boxes' checks, the bytes a transfer queues and the range a deallocation writes.
 #include "ncedata/CabStatusRules.h"
 
 #include "nce/CommandString.h"
@@ -34,6 +34,7 @@ TEST(CabStatusRules, RecallEntryAsItsRowShowsIt)
         {"000003000000", "R 000", "0003", ">003", false, "_________"},
         {"FF0003FB1902", "R 255", "0003", ">003", false, "L1__4_6__"},
         {"05C4D2060000", "F 005", "1234", ">1234", true, "_________"},
+        {"0000000C0000", "F 000", "0000", "", false, "_________"}, // an empty entry holds no loco
     };
     for (const Case &c : cases) {
         const RecallRow r = recallRow(entry(c.entry));
@@ -54,9 +55,9 @@ TEST(CabStatusRules, TypeTextByKindAddressAndSystem)
         const char *text;
     };
     const Case cases[] = {
-        {"a", 2, kPowerCab, "PowerCab"}, {"a", 3, kPowerCab, "ProCab"},       {"a", 2, kPowerPro, "ProCab"},
+        {"a", 2, kPowerCab, "PowerCab"},  {"a", 3, kPowerCab, "ProCab"},        {"a", 2, kPowerPro, "ProCab"},
         {"b", 4, kPowerPro, "Cab 04/06"}, {"c", 9, kPowerCab, "USB Interface"}, {"d", 5, kPowerPro, "Aux I/P Unit"},
-        {"t", 0, kTwin, "DCC Twin A"},   {"t", 1, kTwin, "DCC Twin B"},       {"u", 7, kPowerPro, "Undefined"},
+        {"t", 0, kTwin, "DCC Twin A"},    {"t", 1, kTwin, "DCC Twin B"},        {"u", 7, kPowerPro, "Undefined"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(typeText(QLatin1String(c.type), c.address, c.sys), QLatin1String(c.text)) << c.type << c.address;
@@ -71,7 +72,7 @@ TEST(CabStatusRules, AddressesAUserMayPick)
         int usable;
     };
     const Case cases[] = {
-        {0, kPowerPro, false, 2}, {1, kPowerPro, true, 1},  {63, kPowerPro, true, 63}, {10, kPowerCab, true, 10},
+        {0, kPowerPro, false, 2},  {1, kPowerPro, true, 1}, {63, kPowerPro, true, 63}, {10, kPowerCab, true, 10},
         {11, kPowerCab, false, 2}, {12, kSb5, false, 2},    {0, kPowerCab, false, 2},  {0, kTwin, true, 0},
         {1, kTwin, true, 1},       {11, kTwin, false, 2},
     };
@@ -104,13 +105,15 @@ TEST(CabStatusRules, GridColoursAndTheSelectedForms)
     EXPECT_EQ(openingCell(5, usb, kPowerPro).back, colour::Yellow);
     EXPECT_EQ(openingCell(5, aiu, kPowerPro).back, colour::LightBlue);
 
-    for (auto [light, dark] : {std::pair{colour::LightRed, colour::DarkRed}, std::pair{colour::LightGreen, colour::DarkGreen},
-                               std::pair{colour::LightBlue, colour::DarkBlue}}) {
+    for (auto [light, dark] :
+         {std::pair{colour::LightRed, colour::DarkRed}, std::pair{colour::LightGreen, colour::DarkGreen},
+          std::pair{colour::LightBlue, colour::DarkBlue}}) {
         EXPECT_EQ(selectedForm({light, false}), (CellLook{dark, true}));
         EXPECT_EQ(unselectedForm({dark, true}), (CellLook{light, false}));
     }
     // White, the USB interface's yellow and address 0's near black keep their look either way.
-    for (CellLook keep : {CellLook{colour::White, false}, CellLook{colour::Yellow, false}, CellLook{colour::NearBlack, true}}) {
+    for (CellLook keep :
+         {CellLook{colour::White, false}, CellLook{colour::Yellow, false}, CellLook{colour::NearBlack, true}}) {
         EXPECT_EQ(selectedForm(keep), keep);
         EXPECT_EQ(unselectedForm(keep), keep);
     }
@@ -166,12 +169,12 @@ TEST(CabStatusRules, ParameterBoxesShiftDigitsInAndRefuseWhatIsAboveTheirBound)
     const Case cases[] = {
         {0, "123", "23", std::nullopt}, // above 6
         {0, "06", "06", 6},
-        {0, "00", "00", 0},             // only the upper bound is checked
+        {0, "00", "00", 0}, // only the upper bound is checked
         {3, "300", "300", std::nullopt},
         {3, "1255", "255", 255},
         {4, "", "", 0},
         {5, "16", "16", std::nullopt},
-        {1, "1a", "1a", std::nullopt},  // pasted text
+        {1, "1a", "1a", std::nullopt}, // pasted text
     };
     for (const Case &c : cases) {
         const QString kept = keepRightmost(c.box, QLatin1String(c.typed));
@@ -204,7 +207,8 @@ TEST(CabStatusRules, TransferBytesOnEachSystemKind)
     pp.AnalogHorn = 2;
 
     // PowerPro, cab 5, only the horn channel changed to 3: exactly one write.
-    ParamTransfer t = paramTransfer(kPowerPro, 5, pp, {1, 1, 2, 3, 0, 0}, {false, false, false, true, false, false}, true);
+    ParamTransfer t =
+        paramTransfer(kPowerPro, 5, pp, {1, 1, 2, 3, 0, 0}, {false, false, false, true, false, false}, true);
     ASSERT_EQ(t.commands.size(), 1);
     EXPECT_EQ(hex(t.commands[0]), QStringLiteral("04 01 97 8D 57 03"));
     EXPECT_EQ(t.record.AnalogHorn, 3);
@@ -255,8 +259,11 @@ TEST(CabStatusRules, RefreshReadsTheCabsPage)
         CabSystem sys;
         std::uint32_t start, end;
     };
-    const Case cases[] = {{1, kTwin, 0x0000, 0x00FF},     {0, kTwin, 0x0000, 0x00FF},    {4, kTwin, 0x0400, 0x04FF},
-                          {5, kPowerPro, 0x8D00, 0x8DFF}, {3, kPowerCab, 0x0300, 0x03FF}};
+    const Case cases[] = {{1, kTwin, 0x0000, 0x00FF},
+                          {0, kTwin, 0x0000, 0x00FF},
+                          {4, kTwin, 0x0400, 0x04FF},
+                          {5, kPowerPro, 0x8D00, 0x8DFF},
+                          {3, kPowerCab, 0x0300, 0x03FF}};
     for (const Case &c : cases) {
         const PageRange r = refreshRange(c.cab, c.sys);
         EXPECT_EQ(r.start, c.start) << c.cab;
@@ -264,40 +271,14 @@ TEST(CabStatusRules, RefreshReadsTheCabsPage)
     }
 }
 
-TEST(CabStatusRules, DeallocationPageTextAndRange)
+TEST(CabStatusRules, DeallocationEntryAndRange)
 {
     EXPECT_EQ(emptyRecallEntry(0, kTwin).mid(6, 2), QStringLiteral("04"));
     EXPECT_EQ(emptyRecallEntry(5, kTwin).mid(6, 2), QStringLiteral("0C"));
     EXPECT_EQ(emptyRecallEntry(5, kPowerPro), QStringLiteral("0000000C") + QString(28, QLatin1Char('0')));
-
-    NceCabData rec;
-    for (int n = 0; n < 6; ++n)
-        rec.Loco[size_t(n)] = QStringLiteral("%1").arg(n + 1).repeated(36);
-    rec.CabParams = QStringLiteral("ABCDEF0123456789ABCDEF0123456789");
-
-    const QString pp = deallocPageText(3, kPowerPro, rec);
-    QStringList lines = pp.split(QStringLiteral("\r\n"));
-    ASSERT_EQ(lines.size(), 18); // 16 lines, one more CR LF, then nothing
-    EXPECT_EQ(lines[0].left(4), QStringLiteral("8B00"));
-    EXPECT_EQ(lines[15].left(4), QStringLiteral("8BF0"));
-    EXPECT_TRUE(lines[16].isEmpty() && lines[17].isEmpty());
-    EXPECT_EQ(lines[0], QStringLiteral("8B00  00000000  00000000  00000000  00000000"));
-    // Entry 0 at 0x20-0x31, entry 1 from 0x34, the parameter block at 0x50-0x5F, entry 2 from 0x88.
-    EXPECT_EQ(lines[2], QStringLiteral("8B20  11111111  11111111  11111111  11111111"));
-    EXPECT_EQ(lines[3], QStringLiteral("8B30  11110000  22222222  22222222  22222222"));
-    EXPECT_EQ(lines[5], QStringLiteral("8B50  ABCDEF01  23456789  ABCDEF01  23456789"));
-    EXPECT_EQ(lines[8], QStringLiteral("8B80  00000000  00000000  33333333  33333333"));
     EXPECT_EQ(deallocRange(3, kPowerPro).start, 0x8B00u);
     EXPECT_EQ(deallocRange(3, kPowerPro).end, 0x8BFFu);
-
-    const QString small = deallocPageText(3, kPowerCab, rec);
-    lines = small.split(QStringLiteral("\r\n"));
-    EXPECT_EQ(lines[0].left(4), QStringLiteral("0300"));
-    EXPECT_EQ(lines[15].left(4), QStringLiteral("03F0"));
-    // Entry 0 is 13 bytes at 0x20, entry 1 from 0x2D, the six parameter bytes at 0x3A.
-    EXPECT_EQ(lines[2], QStringLiteral("0320  11111111  11111111  11111111  11222222"));
-    EXPECT_EQ(lines[3], QStringLiteral("0330  22222222  22222222  2222ABCD  EF012345"));
     EXPECT_EQ(deallocRange(3, kPowerCab).start, 0x0300u);
     EXPECT_EQ(deallocRange(3, kPowerCab).end, 0x0370u);
-    EXPECT_EQ(deallocPageText(1, kTwin, rec).left(4), QStringLiteral("0000"));
+    EXPECT_EQ(deallocRange(1, kTwin).start, 0x0000u);
 }

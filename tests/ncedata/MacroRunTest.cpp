@@ -1,17 +1,42 @@
 #include "ncedata/MacroRun.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 namespace {
 
 QByteArray acc(int address, bool normal) { return macrorun::accessory(address, normal); }
 
+using Kind = MacroRunCommand::Kind;
+
+// The steps that go into the command queue.
+std::vector<MacroRunCommand> queuedSteps(const MacroRunPlan &p)
+{
+    std::vector<MacroRunCommand> out;
+    for (const MacroRunCommand &c : p.commands)
+        if (c.kind != Kind::Show)
+            out.push_back(c);
+    return out;
+}
+
 std::vector<QByteArray> bytesOf(const MacroRunPlan &p)
 {
     std::vector<QByteArray> out;
-    for (const MacroRunCommand &c : p.commands)
+    for (const MacroRunCommand &c : queuedSteps(p))
         out.push_back(c.command);
     return out;
+}
+
+// The run in order as kind letters ('Q' queued as it is, 'A' accessory entry, 'S' shown only) and turnouts.
+QString steps(const MacroRunPlan &p)
+{
+    QStringList out;
+    for (const MacroRunCommand &c : p.commands) {
+        const char k = c.kind == Kind::Queue ? 'Q' : c.kind == Kind::Accessory ? 'A' : 'S';
+        out << (c.turnout ? QStringLiteral("%1%2%3").arg(QChar(k)).arg(c.turnout).arg(c.direction) : QString(QChar(k)));
+    }
+    return out.join(QLatin1Char(' '));
 }
 
 // Macro 5: 0001 N, link to 6; macro 6: 0002 R.
@@ -49,7 +74,7 @@ TEST(MacroRunSerial, StationOrEntryByEntry)
     m.MacroSetRead = 0;
     const MacroRunPlan local = macrorun::plan(m, {5, 6}, serial);
     EXPECT_EQ(bytesOf(local), (std::vector<QByteArray>{acc(1, true), acc(2, false), acc(2, false)}));
-    EXPECT_EQ(local.commands[0].turnout, 1);
+    EXPECT_EQ(steps(local), QStringLiteral("A1N A2R A2R")) << "every entry sets its turnout as it is sent";
     EXPECT_EQ(local.commands[1].row, 7) << "sent from macro 6, entry 1";
     EXPECT_EQ(local.commands[1].column, 2);
 }
@@ -121,7 +146,8 @@ TEST(MacroRunUsb, StationCopyAfterRetrieveAndOffsetUpload)
         expected.push_back(macrorun::pause());
     expected.push_back(acc(2, true));
     EXPECT_EQ(bytesOf(p), expected);
-    EXPECT_EQ(p.shownTurnouts, (std::vector<std::pair<int, bool>>{{1, true}}));
+    // The turnout the station's macro sets is shown before its command goes; macro 20's entry is sent.
+    EXPECT_EQ(steps(p), QStringLiteral("S1N Q Q Q Q Q A2N"));
 
     // After an upload from macro 020 the station's macro 3 is table macro 23; table macro 3 is not on it.
     m.setStationFirst(20);
@@ -130,7 +156,8 @@ TEST(MacroRunUsb, StationCopyAfterRetrieveAndOffsetUpload)
     for (int i = 0; i < 4; ++i)
         expected.push_back(macrorun::pause());
     EXPECT_EQ(bytesOf(offset), expected);
-    EXPECT_EQ(offset.commands[1].row, 24) << "the grid marks the table's macro";
+    EXPECT_EQ(steps(offset), QStringLiteral("A1N S4R Q Q Q Q Q")) << "in the order of the run";
+    EXPECT_EQ(queuedSteps(offset)[1].row, 24) << "the grid marks the table's macro";
 
     // An edit inside the uploaded range: the station's copy is no longer trusted.
     m.markEdited(23);
@@ -150,6 +177,6 @@ TEST(MacroRunUsb, DisplayWalkEndsOnACycle)
     MacroRunContext usb;
     usb.usb = usb.usbMemAccess = true;
     const MacroRunPlan p = macrorun::plan(m, {1}, usb);
-    EXPECT_EQ(p.shownTurnouts, (std::vector<std::pair<int, bool>>{{5, true}, {6, false}}));
+    EXPECT_EQ(steps(p), QStringLiteral("S5N S6R Q Q Q Q Q"));
     EXPECT_TRUE(p.linkError.isEmpty());
 }

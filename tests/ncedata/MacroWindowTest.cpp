@@ -1,10 +1,12 @@
-// The route macro window driven as a user drives it, without a station: the first display, the entry editor
-// typed with N and R, the run refused when the command queue cannot take it, a failed start of a retrieve,
-// route lists saved and loaded back through the file dialogs, and damaged files refused whole.
+// The route macro window driven as a user drives it, without a station: the first display with columns as wide
+// as their texts, the entry editor typed with N and R, the run refused when the command queue cannot take it, a
+// run that sets the turnouts it sends on the mimic panel, a failed start of a retrieve, route lists saved and
+// loaded back through the file dialogs, and damaged files refused whole.
 #include "backup/FileDialogs.h"
 #include "backup/ScriptedFileChooser.h"
 #include "core/MorvaneState.h"
 #include "link/LinkSession.h"
+#include "mimic/MimicPanel.h"
 #include "ncedata/MacroFiles.h"
 #include "ncedata/frmNCEMacroRange.h"
 #include "ncedata/frmNCEMacroSetup.h"
@@ -12,6 +14,8 @@
 #include "platform/Settings.h"
 
 #include <QFile>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -70,6 +74,25 @@ private slots:
         QCOMPARE(r.macros.SelectedMacro, 128);
         QCOMPARE(r.form->lblMacrAddr()->text(), QStringLiteral("128"));
         QCOMPARE(r.form->fxgMacros()->rowAt(0), 128);
+    }
+
+    // Every entry, the macro number and the longest description fit their columns in the grid's own font.
+    void columnsAreAsWideAsTheirTexts()
+    {
+        Rig r;
+        const QString desc = QStringLiteral("Down Main to Up Yard 12W");
+        r.macros.setEntry(255, 10, *macro::EncodeAccessory(2044, false));
+        r.macros.MacroDescription[255] = desc;
+        r.form->DisplayMacroData();
+        r.form->pressCell(255, 10, Qt::LeftButton, Qt::NoModifier); // the selected entry is drawn bold
+        QTableWidget *g = r.form->fxgMacros();
+        QFont bold = g->font();
+        bold.setBold(true);
+        const int margin = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1);
+        QCOMPARE(r.cell(255, 10), QStringLiteral("2044 R"));
+        QVERIFY(g->columnWidth(11) >= QFontMetrics(bold).horizontalAdvance(r.cell(255, 10)) + margin);
+        QVERIFY(g->columnWidth(1) >= QFontMetrics(g->font()).horizontalAdvance(desc) + margin);
+        QVERIFY(g->columnWidth(0) >= QFontMetrics(bold).horizontalAdvance(QStringLiteral("255")) + margin);
     }
 
     void typingARouteWithNAndR()
@@ -142,6 +165,58 @@ private slots:
         QCOMPARE(first.command, QByteArray::fromHex("0501AD00010300"));
         QCOMPARE(first.row, QStringLiteral("6"));
         QCOMPARE(first.column, QStringLiteral("2"));
+    }
+
+    // Demonstration macro 3 (0001 R, 0004 R) run entry by entry, behind the USB interface and on the serial
+    // PowerPro: the bytes go out, the turnout table takes the positions and the diagram that draws both
+    // turnouts shows them, so the next click starts from there.
+    void aRunShowsTheTurnoutsItSets_data()
+    {
+        QTest::addColumn<bool>("usb");
+        QTest::newRow("USB") << true;
+        QTest::newRow("serial") << false;
+    }
+    void aRunShowsTheTurnoutsItSets()
+    {
+        QFETCH(bool, usb);
+        Rig r;
+        MimicState mimic;
+        MimicPanel panel(mimic, r.state);
+        r.form->setTurnouts(&panel);
+        for (int a : {1, 4}) { // items own both addresses, both at Normal
+            r.state.turnoutsOwned().TurnoutTable[size_t(a)][1] = std::int16_t(a);
+            r.state.turnoutsOwned().TurnoutTable[size_t(a)][0] = 0x0300;
+        }
+        QVERIFY(panel
+                    .LoadMimicSet(
+                        QStringLiteral(MORVANE_SOURCE_DIR "/data/Example_Item_Lists/VudoVizid-MimicList-Demo-44.lmd"))
+                    .ok());
+        auto shownReverse = [&](int a) {
+            const int loc = r.state.turnouts().TurnoutTable[size_t(a)][2];
+            const clsMimic *m = mimic.diagram(loc >> 8);
+            return m && (m->CellElement((loc & 0xFF) >> 4, loc & 15) & 0x08);
+        };
+        QVERIFY(!shownReverse(1) && !shownReverse(4));
+        QVERIFY(r.form->loadPath(
+            QStringLiteral(MORVANE_SOURCE_DIR "/data/Example_Item_Lists/RouteList-000-063-Demo-44.rbk")));
+        ConnectionState &link = r.state.linkOwned();
+        link.bSystemFound = link.bConnected = true;
+        link.bNCEUSB = link.bUSBMemAccess = usb;
+        r.form->pressCell(3, 2, Qt::LeftButton, Qt::NoModifier);
+        r.form->cmdRunSelMac_Click();
+
+        QStringList sent;
+        while (!r.state.queue.bQueueEmpty()) {
+            sent << QString::fromLatin1(r.state.queue.next().command.toHex(' ').toUpper());
+            r.state.queue.consumeNext();
+        }
+        QCOMPARE(sent, (QStringList{QStringLiteral("05 01 AD 00 01 04 00"), QStringLiteral("05 01 AD 00 04 04 00")}));
+        const int diagram = r.state.turnouts().TurnoutTable[1][2] >> 8;
+        QCOMPARE(mimic.diagram(diagram)->Title, QStringLiteral("Vizid Yard Throat"));
+        for (int a : {1, 4}) {
+            QVERIFY2(!(r.state.turnouts().TurnoutTable[size_t(a)][0] & 0x0100), "commanded Reverse");
+            QVERIFY2(shownReverse(a), "drawn Reverse");
+        }
     }
 
     void retrieveThatCannotStartLeavesEverything()

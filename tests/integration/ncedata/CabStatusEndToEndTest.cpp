@@ -1,7 +1,8 @@
 // As a new user would, the whole program against a simulated PowerPro and a PowerCab behind the USB interface:
 // NCE > Handheld Cab / AIU Status opens on the cab last chosen and reads its page (type, lamps, recall stack
 // with the item of the open list, parameters); a changed horn channel is written into the cab's page by
-// Transfer Changes; Deallocate All Items empties the recall stack on the station and frees the list's item;
+// Transfer Changes, and so is a channel changed just before a click on another cab; Deallocate All Items
+// empties the recall stack on the station and frees the list's item, every other byte of the page as it was;
 // Close gives back the polls, the locks and the menu and remembers the cab.
 #include "app/ProgramParts.h"
 #include "backup/frmWaitNCEData.h"
@@ -138,10 +139,16 @@ private slots:
             sim.poke(page + 0x3C, QByteArray::fromHex("10020406")); // depth 2, horn 2, aux 4, bias 6
             sim.poke(page + 0x46, QByteArray(1, 0x02));
         } else {
-            sim.poke(page + 0x55, QByteArray::fromHex("060402"));  // bias 6, aux 4, horn 2
-            sim.poke(page + 0x5C, QByteArray::fromHex("5202"));    // bell 5, horn 2, depth 2
-            sim.poke(page + 0x65, QByteArray(1, 0x02));            // a hand-held cab
+            sim.poke(page + 0x55, QByteArray::fromHex("060402")); // bias 6, aux 4, horn 2
+            sim.poke(page + 0x5C, QByteArray::fromHex("5202"));   // bell 5, horn 2, depth 2
+            sim.poke(page + 0x65, QByteArray(1, 0x02));           // a hand-held cab
         }
+        // The cab's own bytes beside the recall entries, inside what a page write covers.
+        const QList<int> marks =
+            usb ? QList<int>{0x7C, 0x7D, 0x7E, 0x7F, 0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x95, 0x96, 0x97}
+                : QList<int>{0x32, 0x33, 0x46, 0x47, 0x9A, 0x9B, 0xD6, 0xD7};
+        for (int o : marks)
+            sim.poke(page + std::uint32_t(o), QByteArray(1, char(0xA0 | (o & 0x1F))));
 
         parts->start();
         LinkController &ctl = parts->link().session().link();
@@ -187,7 +194,8 @@ private slots:
         horn->setText(QStringLiteral("300"));
         QTest::keyClick(horn, Qt::Key_Return);
         QCOMPARE(messages.asked().last().title, QStringLiteral("Entry Value Error"));
-        QCOMPARE(messages.asked().last().message, QStringLiteral("Channel Number must be   \r\n\r\n  between 001 and 255"));
+        QCOMPARE(messages.asked().last().message,
+                 QStringLiteral("Channel Number must be   \r\n\r\n  between 001 and 255"));
         QCOMPARE(horn->text(), QStringLiteral("002"));
         QVERIFY(!form->paramsChanged());
 
@@ -213,8 +221,29 @@ private slots:
             QCOMPARE(sim.dump(page + 0x5C, 2), QByteArray::fromHex("5202"));
         }
 
+        // Transfer Changes and at once a click on a cab not read yet: the read waits for the writes, and the
+        // station holds what was written.
+        QLineEdit *aux = form->txtParams(4);
+        aux->setText(QStringLiteral("7"));
+        QTest::keyClick(aux, Qt::Key_Return);
+        QTest::mouseClick(form->button(QStringLiteral("cmdCabTransfer")), Qt::LeftButton);
+        form->fxgCabs_MouseDown(0, 4);
+        QCOMPARE(form->selectedCab(), 4);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !form->transferWaiting() && !ts.bCabRefresh && state.queue.bQueueEmpty(); }, 60000));
+        const std::uint32_t auxAt = page + (usb ? 0x3E : 0x56);
+        QVERIFY(QTest::qWaitFor([&] { return sim.dump(auxAt, 1) == QByteArray(1, 0x07); }, 60000));
+        QCOMPARE(int(state.cabs().CabList[3].AnalogAux()), 7);
+        form->fxgCabs_MouseDown(0, 3);
+        QCOMPARE(form->selectedCab(), 3);
+        QCOMPARE(form->txtParams(4)->text(), QStringLiteral("007"));
+
         // Deallocate All Items: confirmed, the stack's entries are emptied on the station and the item is free.
         QCOMPARE(int(parts->itemList().listState().ItemList[size_t(item)].Controller()), 32 + 3);
+        QByteArray expected = sim.dump(page, 256);
+        const int entryBytes = usb ? 13 : 18;
+        for (int start : {0x20, usb ? 0x2D : 0x34}) // the depth is 2: entries 0 and 1
+            expected.replace(start, entryBytes, QByteArray::fromHex("0000000C").leftJustified(entryBytes, '\0'));
         messages.answer(Msg::Yes);
         QTest::mouseClick(form->button(QStringLiteral("cmdDeallocAll")), Qt::LeftButton);
         QCOMPARE(form->txtItemDesc(0)->text(), QStringLiteral("Item deallocated from Cab"));
@@ -225,6 +254,10 @@ private slots:
         QCOMPARE(messages.asked().last().title, QStringLiteral("NCE Cab Deallocate"));
         QCOMPARE(form->rowColour(0), 0xCCFFCCu);
         QCOMPARE(sim.dump(page + 0x20, 8), QByteArray::fromHex("0000000C00000000"));
+        // Every other byte of the page is as it was, the cab's own bytes beside the entries too.
+        QCOMPARE(sim.dump(page, 256).toHex(' '), expected.toHex(' '));
+        for (int o : marks)
+            QCOMPARE(sim.dump(page + std::uint32_t(o), 1), QByteArray(1, char(0xA0 | (o & 0x1F))));
         const clsItem &freed = parts->itemList().listState().ItemList[size_t(item)];
         QCOMPARE(int(freed.Controller()), 0);
         QCOMPARE(freed.ItemFlags().at(0), QChar(u'_'));
