@@ -155,10 +155,10 @@ void MainTransferView::cabStatusRefreshed(int cab)
         m_cabStatusView->cabStatusRefreshed(cab);
 }
 
-void MainTransferView::allocationRefreshed(int cab, const QString &pageHex)
+void MainTransferView::allocationRefreshed(int cab)
 {
     if (m_allocView)
-        m_allocView->allocationRefreshed(cab, pageHex);
+        m_allocView->allocationRefreshed(cab);
 }
 
 void MainTransferView::allocationEnable()

@@ -53,7 +53,7 @@ public:
 
     // The cab allocation window, which takes the cab page reads and writes it started; null while none.
     void setAllocationView(TransferView *view) { m_allocView = view; }
-    void allocationRefreshed(int cab, const QString &pageHex) override;
+    void allocationRefreshed(int cab) override;
     void allocationEnable() override;
 
 private:

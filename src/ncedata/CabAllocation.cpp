@@ -166,27 +166,19 @@ QString allocationEntry(const EntryItem &item, bool longAddress, bool twinOwnCab
 
 QString emptyEntry() { return QString(6, QLatin1Char('0')) + QStringLiteral("0C") + QString(28, QLatin1Char('0')); }
 
-CabPagePatch::Layout pageLayout(const System &sys)
+CabPagePatch::Result stackPageText(int cab, const System &sys, const QByteArray &pageRead,
+                                   const std::array<QString, 6> &locos, const QString &cabParams)
 {
-    return sys.usbMemory ? CabPagePatch::Layout::UsbMemory : CabPagePatch::Layout::PowerPro;
+    NceCabData rec;
+    rec.MemoryPage = pageRead;
+    rec.Loco = locos;
+    rec.CabParams = cabParams;
+    return CabPagePatch::pageText(readRange(cab, sys).start, sys.usbMemory, rec);
 }
 
-CabPagePatch readPage(int cab, const System &sys, const QString &pageHex)
+Range writeRange(int cab, const System &sys)
 {
-    return CabPagePatch(readRange(cab, sys).start, pageLayout(sys), pageHex);
-}
-
-CabPagePatch::WriteText stackPageText(CabPagePatch page, const std::array<QString, 6> &locos, const QString &cabParams)
-{
-    for (int n = 0; n < 6; ++n)
-        page.setRecallEntry(n, locos[size_t(n)]);
-    page.setCabParams(cabParams);
-    return page.writeText();
-}
-
-Range writeRange(const CabPagePatch &page, const System &sys)
-{
-    const std::uint32_t start = page.pageAddress();
+    const std::uint32_t start = readRange(cab, sys).start;
     return {start, start + (sys.usbMemory ? 112u : 0xFFu)};
 }
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "nce/MemoryMap.h"
-#include "ncedata/CabPagePatch.h"
+#include "transfer/CabPagePatch.h"
 
 #include <QString>
 
@@ -114,16 +114,14 @@ struct EntryItem {
 QString allocationEntry(const EntryItem &item, bool longAddress, bool twinOwnCab);
 QString emptyEntry();
 
-// How the connected system's cab page lays out its recall entries and parameter block.
-CabPagePatch::Layout pageLayout(const System &sys);
-// The page of cab `cab` as its read returned it (two hexadecimal digits a byte).
-CabPagePatch readPage(int cab, const System &sys, const QString &pageHex);
-// The text the write of a recall stack sends: the page read from the cab with the six entries and the parameter
-// block put over it, every other byte as it was read. Refused when the page was never read.
-CabPagePatch::WriteText stackPageText(CabPagePatch page, const std::array<QString, 6> &locos, const QString &cabParams);
+// The text the write of cab `cab`'s recall stack sends: `pageRead` (the page as its read returned it) with the
+// six entries and the parameter block put over it, every other byte as it was read. Refused when the page was
+// never read.
+CabPagePatch::Result stackPageText(int cab, const System &sys, const QByteArray &pageRead,
+                                   const std::array<QString, 6> &locos, const QString &cabParams);
 // The range the write of that text covers: the whole page on the PowerPro; on the USB systems the engine stops
 // after the page's recall entries.
-Range writeRange(const CabPagePatch &page, const System &sys);
+Range writeRange(int cab, const System &sys);
 
 // Where the window stands, for its one table of enabled controls.
 enum class Stage {

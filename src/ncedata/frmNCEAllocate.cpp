@@ -245,7 +245,6 @@ void frmNCEAllocate::AllocNCETimer_Timer()
 void frmNCEAllocate::startRead(int cab)
 {
     // Until this read has listed it, nothing may be placed on the cab's stack or written to its page.
-    m_page = CabPagePatch();
     m_state.listed = false;
     setStage(caballoc::Stage::Reading);
     setCursor(Qt::WaitCursor);
@@ -506,15 +505,17 @@ void frmNCEAllocate::cmdNCECabOK_Click()
         w.locos[size_t(m_selEntry)] =
             caballoc::allocationEntry(*item, caballoc::usesLongAddress(prAddr), sys.twinOwnCab(m_selCab));
     }
-    const CabPagePatch::WriteText text =
-        caballoc::stackPageText(m_page, w.locos, m_ms.cabs().CabList[size_t(m_selCab)].CabParams());
+    // The page this window's read of the cab left in its record, with the new stack over it.
+    const clsNCECab &rec = m_ms.cabs().CabList[size_t(m_selCab)];
+    const CabPagePatch::Result text =
+        caballoc::stackPageText(m_selCab, sys, rec.MemoryPage(), w.locos, rec.CabParams());
     if (!text.ok()) {
         writeFailed(text.error);
         return;
     }
     m_pending = std::move(w);
     setCursor(Qt::WaitCursor);
-    startWrite(text.text, caballoc::writeRange(m_page, sys));
+    startWrite(text.text, caballoc::writeRange(m_selCab, sys));
 }
 
 void frmNCEAllocate::startWrite(const QString &pageText, caballoc::Range r)
@@ -541,7 +542,7 @@ void frmNCEAllocate::startWrite(const QString &pageText, caballoc::Range r)
 
 // ---- The engines' reports --------------------------------------------------------------------------------
 
-void frmNCEAllocate::allocationRefreshed(int cab, const QString &pageHex)
+void frmNCEAllocate::allocationRefreshed(int cab)
 {
     if (m_closed || m_state.stage != caballoc::Stage::Reading)
         return;
@@ -559,8 +560,7 @@ void frmNCEAllocate::allocationRefreshed(int cab, const QString &pageHex)
                  .arg(depth));
         return;
     }
-    m_page = caballoc::readPage(cab, system(), pageHex);
-    m_state.listed = m_page.isRead();
+    m_state.listed = true;
     bRefresh = true;
     ShowAllocItems(cab);
 }

@@ -60,7 +60,7 @@ public:
     bool bRefresh = false;
 
     // TransferView: the engines' reports of the reads and the write this window started.
-    void allocationRefreshed(int cab, const QString &pageHex) override;
+    void allocationRefreshed(int cab) override;
     void allocationEnable() override;
     void cabWriteFinished(CabWriteEnd end) override;
     void cabWriteFailed(bool allocationWindow) override;
@@ -141,8 +141,6 @@ private:
     std::array<QString, 6> m_savedLocos;
     int m_savedCab = -1;  // the cab whose entries m_savedLocos holds; -1: none taken since the window opened
     int m_listedCab = -1; // the cab whose stack the rows list
-    // The page the last read of m_listedCab returned; the write patches it and nothing else.
-    CabPagePatch m_page;
     // What the write changes in the item list once the station has taken it: nothing before.
     struct PendingWrite {
         int cab = 0;

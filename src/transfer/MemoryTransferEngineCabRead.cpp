@@ -157,7 +157,7 @@ void MemoryTransferEngine::cabRefreshFinish(bool twinHandOver)
 {
     m_view.setBusy(false);
     if (s.bCabAllocate) {
-        m_view.allocationRefreshed(s.iCabRefresh, s.sNCERawResp.left(2 * 256));
+        m_view.allocationRefreshed(s.iCabRefresh);
         m_view.allocationEnable();
     } else {
         m_view.cabStatusRefreshed(s.iCabRefresh);

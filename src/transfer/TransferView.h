@@ -81,13 +81,8 @@ public:
     // Windows that asked for data.
     virtual void showSetupWindow(const NceSetupData &data) { (void)data; }
     virtual void cabStatusRefreshed(int cab) { (void)cab; }
-    // The page of `cab` that the allocation window asked for has been read: its record holds the decoded page,
-    // `pageHex` the page as read (two hexadecimal digits a byte), which a write of its recall stack patches.
-    virtual void allocationRefreshed(int cab, const QString &pageHex)
-    {
-        (void)cab;
-        (void)pageHex;
-    }
+    // The page of `cab` that the allocation window asked for has been read into its record.
+    virtual void allocationRefreshed(int cab) { (void)cab; }
     virtual void allocationEnable() {}
     virtual void cabWriteFinished(CabWriteEnd end) { (void)end; }
     virtual void cabWriteFailed(bool allocationWindow) { (void)allocationWindow; }

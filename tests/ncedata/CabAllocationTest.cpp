@@ -226,29 +226,32 @@ namespace {
 
 // A page as a cab holds it: every byte its own (0x80 + its offset, so that any byte written elsewhere shows),
 // the six recall entries locos 1 to 6 and a stack six deep.
-QString readPageHex(CabPagePatch::Layout layout)
+QByteArray readPage(const CabPagePatch::Layout &layout)
 {
     QByteArray page(256, '\0');
     for (int o = 0; o < 256; ++o)
         page[o] = char(0x80 + o);
-    const int bytes = CabPagePatch::entryBytes(layout);
     for (int n = 0; n < 6; ++n) {
         const QByteArray e =
             QByteArray::fromHex(entry(QStringLiteral("%1").arg(n + 1, 4, 10, QLatin1Char('0'))).toLatin1());
-        page.replace(CabPagePatch::entryOffset(layout, n), bytes, e.left(bytes));
+        page.replace(layout.entries[size_t(n)], layout.entryBytes, e.left(layout.entryBytes));
     }
-    return QString::fromLatin1(page.toHex().toUpper());
+    return page;
 }
 
 // The six entries of the cab record, as the page read decodes them.
-std::array<QString, 6> recordEntries(CabPagePatch::Layout layout, const QString &pageHex)
+std::array<QString, 6> recordEntries(const CabPagePatch::Layout &layout, const QByteArray &page)
 {
     std::array<QString, 6> locos;
-    const bool usb = layout == CabPagePatch::Layout::UsbMemory;
     for (int n = 0; n < 6; ++n)
-        locos[size_t(n)] = usb ? pageHex.mid(2 * CabPagePatch::entryOffset(layout, n), 26) + QString(10, u'0')
-                               : pageHex.mid(2 * CabPagePatch::entryOffset(layout, n), 36);
+        locos[size_t(n)] = QString::fromLatin1(page.mid(layout.entries[size_t(n)], layout.entryBytes).toHex().toUpper())
+                               .leftJustified(36, u'0');
     return locos;
+}
+
+QString paramsOf(const CabPagePatch::Layout &layout, const QByteArray &page)
+{
+    return QString::fromLatin1(page.mid(layout.params, layout.paramBytes).toHex().toUpper());
 }
 
 } // namespace
@@ -285,27 +288,24 @@ TEST(CabAllocation, WrittenPageIsThePageReadWithTheNewStack)
         {"PowerCab deallocation", kPowerCab, 3, "", 0, true, "023456"},
     };
     for (const Case &c : cases) {
-        const CabPagePatch::Layout layout = pageLayout(c.sys);
-        const QString readHex = readPageHex(layout);
-        std::array<QString, 6> locos = recordEntries(layout, readHex);
+        const CabPagePatch::Layout &layout = CabPagePatch::layout(c.sys.usbMemory);
+        const QByteArray page = readPage(layout);
+        std::array<QString, 6> locos = recordEntries(layout, page);
         for (const char *m = c.moves; *m; m += 2)
             rotate(locos, 6, m[1] - '0', m[0] == 'U');
         locos[size_t(c.position)] = c.deallocate ? emptyEntry() : item;
-        const CabPagePatch page = readPage(c.cab, c.sys, readHex);
-        const QString params =
-            readHex.mid(2 * CabPagePatch::paramsOffset(layout), 2 * CabPagePatch::paramsBytes(layout));
-        const CabPagePatch::WriteText text = stackPageText(page, locos, params);
+        const CabPagePatch::Result text = stackPageText(c.cab, c.sys, page, locos, paramsOf(layout, page));
         ASSERT_TRUE(text.ok()) << c.name;
 
-        QByteArray want = QByteArray::fromHex(readHex.toLatin1());
-        const int bytes = CabPagePatch::entryBytes(layout);
+        QByteArray want = page;
         for (int n = 0; n < 6; ++n) {
             const QChar who = QLatin1Char(c.stack[n]);
             const QString e = who == u'I' ? item
                               : who == u'0'
                                   ? emptyEntry()
                                   : entry(QStringLiteral("%1").arg(who.digitValue(), 4, 10, QLatin1Char('0')));
-            want.replace(CabPagePatch::entryOffset(layout, n), bytes, QByteArray::fromHex(e.toLatin1()).left(bytes));
+            want.replace(layout.entries[size_t(n)], layout.entryBytes,
+                         QByteArray::fromHex(e.toLatin1()).left(layout.entryBytes));
         }
         const std::uint32_t start = readRange(c.cab, c.sys).start;
         const QList<int> got = bytesOf(text.text, start);
@@ -317,28 +317,31 @@ TEST(CabAllocation, WrittenPageIsThePageReadWithTheNewStack)
 
 TEST(CabAllocation, PageTextLinesAndWriteRange)
 {
-    const CabPagePatch pro = readPage(5, kPowerPro, readPageHex(CabPagePatch::Layout::PowerPro));
-    const QString text = pro.writeText().text;
+    const CabPagePatch::Layout &pro = CabPagePatch::layout(false);
+    const QByteArray page = readPage(pro);
+    const QString text = stackPageText(5, kPowerPro, page, recordEntries(pro, page), paramsOf(pro, page)).text;
     ASSERT_EQ(text.size(), 738);
     EXPECT_TRUE(text.startsWith(QStringLiteral("8D00  80818283  84858687  88898A8B  8C8D8E8F\r\n8D10  ")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("8DF0  70717273  74757677  78797A7B  7C7D7E7F\r\n\r\n")));
-    EXPECT_EQ(writeRange(pro, kPowerPro).start, 0x8D00u);
-    EXPECT_EQ(writeRange(pro, kPowerPro).end, 0x8DFFu);
-    const CabPagePatch cab = readPage(5, kPowerCab, readPageHex(CabPagePatch::Layout::UsbMemory));
-    EXPECT_EQ(writeRange(cab, kPowerCab).start, 0x0500u);
-    EXPECT_EQ(writeRange(cab, kPowerCab).end, 0x0570u);
+    EXPECT_EQ(writeRange(5, kPowerPro).start, 0x8D00u);
+    EXPECT_EQ(writeRange(5, kPowerPro).end, 0x8DFFu);
+    EXPECT_EQ(writeRange(5, kPowerCab).start, 0x0500u);
+    EXPECT_EQ(writeRange(5, kPowerCab).end, 0x0570u);
     // The DCC Twin's own cabs share page 0.
-    const CabPagePatch twin = readPage(1, kTwin, readPageHex(CabPagePatch::Layout::UsbMemory));
-    EXPECT_EQ(twin.writeText().text.left(4), QStringLiteral("0000"));
-    EXPECT_EQ(writeRange(twin, kTwin).end, 0x0070u);
+    const CabPagePatch::Layout &usb = CabPagePatch::layout(true);
+    const QByteArray twinPage = readPage(usb);
+    EXPECT_EQ(stackPageText(1, kTwin, twinPage, recordEntries(usb, twinPage), QString()).text.left(4),
+              QStringLiteral("0000"));
+    EXPECT_EQ(writeRange(1, kTwin).start, 0x0000u);
+    EXPECT_EQ(writeRange(1, kTwin).end, 0x0070u);
 }
 
 TEST(CabAllocation, APageNeverReadIsNotWritten)
 {
     std::array<QString, 6> locos;
     locos.fill(emptyEntry());
-    for (const QString &reply : {QString(), readPageHex(CabPagePatch::Layout::PowerPro).left(510)}) {
-        const CabPagePatch::WriteText text = stackPageText(readPage(5, kPowerPro, reply), locos, QString());
+    for (const QByteArray &read : {QByteArray(), readPage(CabPagePatch::layout(false)).left(255)}) {
+        const CabPagePatch::Result text = stackPageText(5, kPowerPro, read, locos, QString());
         EXPECT_FALSE(text.ok());
         EXPECT_TRUE(text.text.isEmpty());
     }

@@ -203,9 +203,10 @@ struct Bench {
             cab.setLoco(n, hex.mid(2 * entries[n], 36));
         cab.setRecallDepth(qint16(std::max(2, page[0x5D] & 7)));
         cab.setCabParams(hex.mid(2 * 0x50, 32));
+        cab.setMemoryPage(page);
         transfers.isBusy = false;
         ms.pollGate.releaseTransfer();
-        form->allocationRefreshed(3, hex);
+        form->allocationRefreshed(3);
         form->allocationEnable();
         QCoreApplication::processEvents();
     }

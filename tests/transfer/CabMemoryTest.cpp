@@ -207,9 +207,10 @@ TEST(CabRefresh, ItemOnAnOperatingPanelStopsWithTheConflict)
     EXPECT_TRUE(h.idle());
 }
 
-// The allocation window's read: the window gets the page as the station holds it, and the hold its start was
-// handed goes back however the read ends (the window keeps a hold of its own while it is open).
-TEST(CabRefresh, AllocationReadHandsOverThePageAndGivesItsHoldBack)
+// The allocation window's read: the cab's record keeps the page as the station holds it and the window is told,
+// and the hold its start was handed goes back however the read ends (the window keeps one of its own while it
+// is open).
+TEST(CabRefresh, AllocationReadKeepsThePageAndGivesItsHoldBack)
 {
     struct Case {
         const char *name;
@@ -248,7 +249,7 @@ TEST(CabRefresh, AllocationReadHandsOverThePageAndGivesItsHoldBack)
         QByteArray want;
         for (std::uint32_t o = 0; o < 256; ++o)
             want += static_cast<char>(h.station.mem[p + o]);
-        EXPECT_EQ(h.view.allocPages[0], QString::fromLatin1(want.toHex().toUpper())) << c.name;
+        EXPECT_EQ(h.cabs.cab(3).MemoryPage, want) << c.name;
     }
 }
 

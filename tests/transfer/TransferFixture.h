@@ -224,7 +224,6 @@ public:
     bool watchClosed = false;
     std::optional<NceSetupData> setup;
     QList<int> statusRefreshed, allocRefreshed;
-    QStringList allocPages;
     QList<CabWriteEnd> cabWrites;
     int cabWriteFailures = 0;
     int connectionLosses = 0;
@@ -256,11 +255,7 @@ public:
     void watchClose() override { watchClosed = true; }
     void showSetupWindow(const NceSetupData &d) override { setup = d; }
     void cabStatusRefreshed(int c) override { statusRefreshed << c; }
-    void allocationRefreshed(int c, const QString &page) override
-    {
-        allocRefreshed << c;
-        allocPages << page;
-    }
+    void allocationRefreshed(int c) override { allocRefreshed << c; }
     void cabWriteFinished(CabWriteEnd e) override { cabWrites << e; }
     void cabWriteFailed(bool) override { ++cabWriteFailures; }
     void macroRestoreComplete(bool ok) override { macroRestore = ok; }
