@@ -1,19 +1,17 @@
 #include "ncedata/CabAllocation.h"
 
+#include "transfer/MemoryDecoders.h"
+
 #include <algorithm>
 
 namespace caballoc {
 
 namespace {
 
-int hexByte(const QString &text, int byteIndex)
+QString entryHex(int value, int digits)
 {
-    bool ok = false;
-    const int v = text.mid(2 * byteIndex, 2).toInt(&ok, 16);
-    return ok ? v : 0;
+    return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
 }
-
-QString hex(int value, int digits) { return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper(); }
 
 } // namespace
 
@@ -94,7 +92,7 @@ QString EntryAddress::digits() const { return QStringLiteral("%1").arg(address, 
 
 EntryAddress entryAddress(const QString &entry)
 {
-    const int high = hexByte(entry, 1), low = hexByte(entry, 2);
+    const int high = decode::hexByte(entry, 1), low = decode::hexByte(entry, 2);
     if (high == 0)
         return {low, false};
     return {(high & 0x3F) * 256 + low, true};
@@ -160,7 +158,8 @@ QString allocationEntry(const EntryItem &item, bool longAddress, bool twinOwnCab
     const int f1 = (item.functionsLow & 0x0F) + (item.headlight ? 0x10 : 0);
     const int f2 = item.functionsLow >> 4;
     const int consist = item.type == QLatin1String("Multiple") ? (item.cv19 & 0x7F) : 0;
-    QString e = QStringLiteral("00") + hex(address, 4) + hex(mode, 2) + hex(f1, 2) + hex(f2, 2) + hex(consist, 2);
+    QString e = QStringLiteral("00") + entryHex(address, 4) + entryHex(mode, 2) + entryHex(f1, 2) + entryHex(f2, 2) +
+                entryHex(consist, 2);
     return e.leftJustified(36, QLatin1Char('0'));
 }
 

@@ -28,13 +28,16 @@ namespace colour = caballoc::colour;
 
 namespace {
 
-const QString kReadCaption = QStringLiteral("NCE Data Transfer - Handheld Status");
+const QString kAllocTransferCaption = QStringLiteral("NCE Data Transfer - Handheld Status");
 
-QColor bgr(std::uint32_t v) { return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF)); }
+QColor allocBackColour(std::uint32_t v) { return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF)); }
 
-QString paletteSheet(std::uint32_t back) { return QStringLiteral("background-color: %1;").arg(bgr(back).name()); }
+QString allocRowSheet(std::uint32_t back)
+{
+    return QStringLiteral("background-color: %1;").arg(allocBackColour(back).name());
+}
 
-const QString crlf = QStringLiteral("\r\n");
+const QString kAllocLineEnd = QStringLiteral("\r\n");
 
 } // namespace
 
@@ -253,7 +256,7 @@ void frmNCEAllocate::startRead(int cab)
             return;
         const caballoc::Range r = caballoc::readRange(cab, system());
         if (m_services.transferWait)
-            m_services.transferWait(kReadCaption);
+            m_services.transferWait(kAllocTransferCaption);
         const bool started = hold && m_link.startWithHold(hold, [&] {
             return m_link.nceMemoryRead({nce::MemArea::Cabs, r.start, r.end, ReadPurpose::CabAllocation, cab});
         });
@@ -274,7 +277,7 @@ void frmNCEAllocate::paintCell(int cab, std::uint32_t back, bool bold, bool whit
 {
     QTableWidgetItem *cell = m_grid->item(cab / 8, cab % 8);
     m_cellColour[size_t(cab)] = back;
-    cell->setBackground(bgr(back));
+    cell->setBackground(allocBackColour(back));
     cell->setForeground(whiteText ? Qt::white : Qt::black);
     QFont f = cell->font();
     f.setBold(bold);
@@ -350,8 +353,8 @@ bool frmNCEAllocate::eventFilter(QObject *watched, QEvent *event)
 void frmNCEAllocate::setRowColour(int n, std::uint32_t c)
 {
     m_rowColour[size_t(n)] = c;
-    m_desc[size_t(n)]->setStyleSheet(paletteSheet(c));
-    m_addr[size_t(n)]->setStyleSheet(paletteSheet(c));
+    m_desc[size_t(n)]->setStyleSheet(allocRowSheet(c));
+    m_addr[size_t(n)]->setStyleSheet(allocRowSheet(c));
 }
 
 void frmNCEAllocate::listRows(int cab)
@@ -473,11 +476,11 @@ void frmNCEAllocate::cmdNCECabOK_Click()
         return;
     }
     setStage(caballoc::Stage::Writing);
-    const QString question = QStringLiteral("Please ensure that all locomotives under control   ") + crlf +
-                             QStringLiteral("are stopped before proceeding with the update  ") + crlf +
-                             QStringLiteral("of the selected Cab Loco Allocation   ") + crlf + crlf +
-                             QStringLiteral("No NCE Cabs should be operated during this period   ") + crlf + crlf +
-                             QStringLiteral("Do you wish to proceed ? ");
+    const QString question = QStringLiteral("Please ensure that all locomotives under control   ") + kAllocLineEnd +
+                             QStringLiteral("are stopped before proceeding with the update  ") + kAllocLineEnd +
+                             QStringLiteral("of the selected Cab Loco Allocation   ") + kAllocLineEnd + kAllocLineEnd +
+                             QStringLiteral("No NCE Cabs should be operated during this period   ") + kAllocLineEnd +
+                             kAllocLineEnd + QStringLiteral("Do you wish to proceed ? ");
     if (m_messages.MsgBoxCentre(question, Msg::YesNo | Msg::Question, QStringLiteral("Confirm Action")) != Msg::Yes) {
         setStage(caballoc::Stage::Failed);
         cmdNCECabQuit_Click();
@@ -526,7 +529,7 @@ void frmNCEAllocate::startWrite(const QString &pageText, caballoc::Range r)
         if (m_closed)
             return;
         if (m_services.transferWait)
-            m_services.transferWait(kReadCaption);
+            m_services.transferWait(kAllocTransferCaption);
         unsetCursor();
         const bool started = hold && m_link.startWithHold(hold, [&] {
             return m_link.nceCabMemWrite(
@@ -621,7 +624,7 @@ void frmNCEAllocate::writeFailed(const QString &why)
     setStage(caballoc::Stage::Failed);
     QString text = QStringLiteral("Cab Allocation Not Updated - the Item List is unchanged  ");
     if (!why.isEmpty())
-        text = why + crlf + text;
+        text = why + kAllocLineEnd + text;
     tell(text);
 }
 
