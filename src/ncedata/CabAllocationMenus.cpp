@@ -156,6 +156,9 @@ void CabAllocationMenus::open(bool deallocate, const QString &label)
         m_form->activateWindow();
         return;
     }
+    // No transfer or operate window may start under this one: the NCE menu and the operate entries go off here,
+    // on the window's own menus (the item list's copy of the NCE menu's state is not the menu's).
+    transferLockout::lockOut(m_window, m_link.session().link());
     frmNCEAllocate::Services services;
     services.emergencyStop = [this] { m_window.InitiateEmStop(); };
     services.userAlert = [this](const QString &caption, int kind, const QString &subject, const QString &note) {

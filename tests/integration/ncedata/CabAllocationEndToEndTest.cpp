@@ -167,6 +167,8 @@ private slots:
         QVERIFY(form->txtItemDesc(2)->text().startsWith(QStringLiteral("0-6-0T")));
         QCOMPARE(form->txtItemDesc(3)->text(), QStringLiteral(" - - - - - - - - - - - -"));
         QVERIFY(!form->optAvail(3)->isEnabled());
+        // The NCE menu stays off while the window is open: no transfer can start under it.
+        QVERIFY(!window->itemEnabled(QStringLiteral("mnuNCE")));
         // Reading the stack marks the items it holds as run by the cab.
         QCOMPARE(rows.rowText(sd40, ItemFormat::Controller), QStringLiteral("NC 03"));
         QCOMPARE(rows.rowText(pannier, ItemFormat::Controller), QStringLiteral("nc 03"));
