@@ -19,6 +19,8 @@
 #include "link/frmWaitSysScan.h"
 #include "mimic/MimicAttachment.h"
 #include "mimic/frmMimic.h"
+#include "mimic/RoutePanel.h"
+#include "mimic/frmMimicEditPanel.h"
 #include "mimic/frmMimicReorder.h"
 #include "mimic/frmMimicSelectOp.h"
 #include "mimic/frmMimicSetBlock.h"
@@ -63,6 +65,10 @@ public:
     QString choosePrefix(QWidget *, const QString &) override { return {}; }
     void report(QWidget *, const QString &, const QString &, bool) override {}
 };
+
+bool isLoco(const clsItem &i) { return i.ItemType() == QLatin1String("Loco"); }
+bool isAccessory(const clsItem &i) { return i.ItemType() == QLatin1String("Access'y") && !i.isLightIt(); }
+bool isLightIt(const clsItem &i) { return i.ItemType() == QLatin1String("Access'y") && i.isLightIt(); }
 
 struct Walk;
 
@@ -109,13 +115,50 @@ struct Walk {
         }
         return false;
     }
+    // A panel that lies in a corner of a diagram window, in a window of the diagram's size.
+    template <typename Panel>
+    void cornerPanel()
+    {
+        auto *host = keep(new QWidget);
+        host->resize(p.parts->mimic().windows().front()->size());
+        auto *panel = new Panel(host);
+        host->show();
+        panel->show();
+    }
+    // Opens the CV editor of the first loco and clicks one of its buttons.
+    void editorButton(const char *button)
+    {
+        QVERIFY(selectItem(isLoco));
+        trigger("mnuItemEditCVs");
+        QWidget *editor = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                for (QWidget *t : QApplication::topLevelWidgets())
+                    if (t->inherits("frmConfigVars") && t->isVisible())
+                        editor = t;
+                return editor != nullptr;
+            },
+            120000));
+        auto *b = editor->findChild<QPushButton *>(QLatin1String(button));
+        QVERIFY(b);
+        QTRY_VERIFY_WITH_TIMEOUT(b->isEnabled(), 120000);
+        b->click();
+    }
+    // Closes what the editor opened with its own button, then the editor.
+    void closeEditor(const char *quit)
+    {
+        for (QWidget *t : QApplication::topLevelWidgets()) {
+            if (auto *b = t->findChild<QPushButton *>(QLatin1String(quit)); b && b->isVisible())
+                b->click();
+        }
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (t->inherits("frmConfigVars") && t->isVisible())
+                if (auto *b = t->findChild<QPushButton *>(QStringLiteral("cmdQuitCV")))
+                    b->click();
+    }
     void run(const char *entry) { p.window->runHandler(QLatin1String(entry)); }
     void trigger(const char *entry) { p.window->action(QLatin1String(entry))->trigger(); }
 };
-
-bool isLoco(const clsItem &i) { return i.ItemType() == QLatin1String("Loco"); }
-bool isAccessory(const clsItem &i) { return i.ItemType() == QLatin1String("Access'y") && !i.isLightIt(); }
-bool isLightIt(const clsItem &i) { return i.ItemType() == QLatin1String("Access'y") && i.isLightIt(); }
 
 bool stationQuiet(Walk &w, QWidget *) { return w.p.quiet(); }
 
@@ -186,6 +229,10 @@ const std::vector<Window> &windows()
              w.trigger("mnuItemEditCVs");
          },
          nullptr, "cmdQuitCV"},
+        {"CV programming dialog", "frmProgramCVs", [](Walk &w) { w.editorButton("cmdProgram"); }, nullptr, nullptr,
+         false, false, [](Walk &w) { w.closeEditor("cmdProgQuit"); }},
+        {"CV read and verify panel", "frmVerifyPanel", [](Walk &w) { w.editorButton("cmdVerify"); }, nullptr, nullptr,
+         false, false, [](Walk &w) { w.closeEditor("cmdVrfyQuit"); }},
         {"print", "frmPrint", [](Walk &w) { w.p.parts->print().mnuFilePrint_Click(); }, nullptr, nullptr, true, false,
          nullptr, "the print window's captions are mended with the print window's own layout work"},
 
@@ -246,6 +293,8 @@ const std::vector<Window> &windows()
              host->show();
              host->findChild<QWidget *>()->show();
          }},
+        {"mimic cell edit panel", "frmMimicEditPanel", [](Walk &w) { w.cornerPanel<frmMimicEditPanel>(); }},
+        {"route finder panel", "RoutePanel", [](Walk &w) { w.cornerPanel<RoutePanel>(); }},
 
         // Help > Check for Updates and Support.
         {"update check", "frmCheckUpdate",
