@@ -84,9 +84,6 @@ struct Window {
     bool stays = false; // the window stays open (the main window, the diagrams)
     // Closes a window that neither a button nor its close box closes (the transfer wait window).
     std::function<void(Walk &)> dismiss = nullptr;
-    // A fault of the window that work of its own mends: the row is expected to fail until that work lands, and
-    // fails (as an unexpected pass) once it has, so that this mark is taken out then.
-    const char *mendedElsewhere = nullptr;
 };
 
 struct Walk {
@@ -233,8 +230,7 @@ const std::vector<Window> &windows()
          false, false, [](Walk &w) { w.closeEditor("cmdProgQuit"); }},
         {"CV read and verify panel", "frmVerifyPanel", [](Walk &w) { w.editorButton("cmdVerify"); }, nullptr, nullptr,
          false, false, [](Walk &w) { w.closeEditor("cmdVrfyQuit"); }},
-        {"print", "frmPrint", [](Walk &w) { w.p.parts->print().mnuFilePrint_Click(); }, nullptr, nullptr, true, false,
-         nullptr, "the print window's captions are mended with the print window's own layout work"},
+        {"print", "frmPrint", [](Walk &w) { w.p.parts->print().mnuFilePrint_Click(); }, nullptr, nullptr, true},
 
         // The command station's windows.
         {"cab status", "frmNCEHandSetup", [](Walk &w) { w.run("mnuNCESetupHCab"); },
@@ -425,8 +421,6 @@ private slots:
         for (const QPointer<QWidget> &w : walk.made)
             delete w.data();
         QVERIFY2(QTest::qWaitFor([&] { return m_p->idle(); }, 120000), qPrintable(m_p->why()));
-        if (row.mendedElsewhere)
-            QEXPECT_FAIL("", row.mendedElsewhere, Continue);
         QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("\n") + found.join(QLatin1Char('\n'))));
     }
 
