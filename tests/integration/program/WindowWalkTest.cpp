@@ -242,7 +242,19 @@ const std::vector<Window> &windows()
              w.keep(new frmNCESysReset(w.p.parts->stationSetup(), QStringLiteral("WmQz"), {}, &w.main()))->show();
          },
          nullptr, "cmdAbort"},
-        {"consist manager", "frmNCECnstSetup", [](Walk &w) { w.run("mnuViewConsists"); }, stationQuiet,
+        {"consist manager", "frmNCECnstSetup", [](Walk &w) { w.run("mnuViewConsists"); },
+         [](Walk &w, QWidget *window) {
+             if (!w.p.quiet())
+                 return false;
+             // The widest address, selected as a click selects it: it is then shown bold.
+             auto *grid = window->findChild<QTableView *>(QStringLiteral("fxgCnsts"));
+             if (!grid)
+                 return false;
+             const QModelIndex widest = grid->model()->index(7, 12);
+             QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(widest).center());
+             QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(widest).center());
+             return grid->model()->data(widest, Qt::FontRole).value<QFont>().bold();
+         },
          "cmdNCECnstQuit"},
         {"route macros", "frmNCEMacroSetup", [](Walk &w) { w.run("mnuRouteDisplay"); }, stationQuiet, "cmdMacroQuit"},
         {"macro range", "frmNCEMacroRange",
