@@ -5,6 +5,8 @@
 
 #include "core/MorvaneState.h"
 #include "platform/DesignLayout.h"
+#include "platform/WaitCursor.h"
+#include "core/TextFormat.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,16 +21,10 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 const QString kDashes = QStringLiteral(" - - - -");
 const QString kDescDashes = QString(QStringLiteral(" -")).repeated(24);
 // The read of the station's consists takes a few seconds; past this the window fills from what it has.
 constexpr int kReadWaitTicks = 1200; // of 100 ms
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // Puts `w` at its designed place (twips) in `parent`, a container laid out by a DesignLayout.
 template <typename W>
@@ -331,9 +327,9 @@ void frmNCECnstSetup::finishFill()
     waitCursor(false);
     m_ready = true;
     if (!m_host.connected()) {
-        message(QStringLiteral("No NCE Command Station is currently connected    ") + CRLF + CRLF +
-                    QStringLiteral("Information regarding the current status of all    ") + CRLF +
-                    QStringLiteral("Consists held in the NCE System is not available   "),
+        message(QStringLiteral("No NCE Command Station is currently connected    ") + TextFormat::CrLf +
+                    TextFormat::CrLf + QStringLiteral("Information regarding the current status of all    ") +
+                    TextFormat::CrLf + QStringLiteral("Consists held in the NCE System is not available   "),
                 Msg::Exclamation, QStringLiteral("NCE Command Station Not Connected"));
     } else if (m_host.connection() != ConsistCommands::Connection::Serial && !m_view.bCnstWarned) {
         const QStringList lines = {QStringLiteral("NCE PowerCab / SmartBooster Ver 1.28 Systems, or    "),
@@ -345,7 +341,7 @@ void frmNCECnstSetup::finishFill()
                                    QStringLiteral("directly from Morvane or, subsequently, by          "),
                                    QStringLiteral("entering the Consist Address to the PowerCab /      "),
                                    QStringLiteral("Smart Booster as a Loco address     ")};
-        message(lines.join(CRLF), Msg::Exclamation, QStringLiteral("NCE PowerCab/SmartBooster Connected"));
+        message(lines.join(TextFormat::CrLf), Msg::Exclamation, QStringLiteral("NCE PowerCab/SmartBooster Connected"));
         m_view.bCnstWarned = true;
     }
     {
@@ -429,7 +425,8 @@ bool frmNCECnstSetup::editorsRefused(const QString &secondLine)
 {
     if (!m_host.cvEditorsOpen())
         return false;
-    message(QStringLiteral("One or more CV Edit Windows are currently open   ") + CRLF + CRLF + secondLine,
+    message(QStringLiteral("One or more CV Edit Windows are currently open   ") + TextFormat::CrLf + TextFormat::CrLf +
+                secondLine,
             Msg::Exclamation, QStringLiteral("Item CV Edits Active"));
     return true;
 }
