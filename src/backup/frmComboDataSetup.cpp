@@ -1,5 +1,6 @@
 #include "backup/frmComboDataSetup.h"
 
+#include "platform/DesignLayout.h"
 #include "platform/HelpKeyFilter.h"
 #include "platform/HelpTopics.h"
 
@@ -123,6 +124,9 @@ void frmComboDataSetup::showSelection()
     m_txtFolder->setText(shortText(m_folder));
     m_txtFolder->setToolTip(m_folder);
     m_txtFile->setText(shortText(m_file));
+    // The boxes are as wide as the texts they show, at the user's font.
+    for (QLineEdit *box : {m_txtFolder, m_txtFile})
+        box->setMinimumWidth(std::max(360, DesignLayout::neededSize(box).width()));
     m_txtFile->setToolTip(m_file);
 }
 

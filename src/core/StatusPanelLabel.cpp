@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 StatusPanelLabel::StatusPanelLabel(const QString &text, QWidget *parent) : QLabel(text, parent) { setToolTip(text); }
 
 void StatusPanelLabel::setPanelText(const QString &text)
@@ -17,8 +19,10 @@ QString StatusPanelLabel::shownText() const
 
 QSize StatusPanelLabel::minimumSizeHint() const
 {
-    // A panel may be narrower than its text: the text then loses its middle.
-    return {fontMetrics().horizontalAdvance(QStringLiteral("M...M")), QLabel::minimumSizeHint().height()};
+    // A short text (a count, the connection) is always shown whole; a long one (the list's path) may lose its
+    // middle in a narrow panel.
+    const int whole = QLabel::sizeHint().width();
+    return {std::min(whole, fontMetrics().averageCharWidth() * 20), QLabel::minimumSizeHint().height()};
 }
 
 void StatusPanelLabel::paintEvent(QPaintEvent *)

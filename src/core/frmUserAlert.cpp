@@ -2,54 +2,52 @@
 
 #include "core/Pictures.h"
 #include "core/UserAlertModel.h"
+#include "platform/DesignLayout.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
-namespace {
-constexpr int kTwipsPerPixel = 15;
-}
-
 frmUserAlert::frmUserAlert(UserAlertModel &model, QWidget *owner)
-    : QDialog(owner), m_model(model), m_stop(new QLabel(this)), m_warn(new QLabel(this)), m_power(new QLabel(this)),
-      m_subject(new QLabel(this)), m_note(new QLabel(this)), m_quit(new QPushButton(QStringLiteral("OK"), this)),
-      m_resume(new QPushButton(QStringLiteral("Resume"), this)),
-      m_cutPower(new QPushButton(QStringLiteral("Cut Power"), this))
+    : QDialog(owner), m_model(model), m_stop(new QLabel), m_warn(new QLabel), m_power(new QLabel),
+      m_subject(new QLabel), m_note(new QLabel), m_quit(new QPushButton(QStringLiteral("OK"))),
+      m_resume(new QPushButton(QStringLiteral("Resume"))), m_cutPower(new QPushButton(QStringLiteral("Cut Power"))),
+      m_layout(new DesignLayout(this, {4200, 2400}))
 {
     setObjectName(QStringLiteral("frmUserAlert"));
     setModal(false);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
-    setFixedSize(4200 / kTwipsPerPixel, 2400 / kTwipsPerPixel);
 
     m_stop->setObjectName(QStringLiteral("imgUAStop"));
     m_stop->setPixmap(Pictures::pixmap(QStringLiteral("imgUAStop"), 40));
-    m_stop->setGeometry(12, 12, 40, 40);
+    m_layout->place(m_stop, 180, 180, 600, 600);
     m_warn->setObjectName(QStringLiteral("imgUAWarn"));
     m_warn->setPixmap(Pictures::pixmap(QStringLiteral("imgUAWarn"), 40));
-    m_warn->setGeometry(12, 12, 40, 40);
+    m_layout->place(m_warn, 180, 180, 600, 600);
     m_power->setText(QStringLiteral("Track Power Off !"));
     QFont bold = m_subject->font();
     bold.setBold(true);
     m_power->setFont(bold);
-    m_power->setGeometry(60, 108, width() - 72, 20);
     m_power->setAlignment(Qt::AlignCenter);
+    m_layout->place(m_power, 900, 1560, 3120, 300);
     m_subject->setObjectName(QStringLiteral("lblUASubject"));
     m_subject->setFont(bold);
     m_subject->setAlignment(Qt::AlignCenter);
-    m_subject->setGeometry(60, 12, width() - 72, 24);
+    m_layout->place(m_subject, 900, 180, 3120, 360);
     m_note->setObjectName(QStringLiteral("lblUANote"));
     m_note->setAlignment(Qt::AlignCenter);
     m_note->setWordWrap(true);
-    m_note->setGeometry(60, 38, width() - 72, 70);
+    m_layout->place(m_note, 900, 570, 3120, 960);
 
     m_quit->setObjectName(QStringLiteral("cmdUAQuit"));
     m_resume->setObjectName(QStringLiteral("cmdResume"));
     m_cutPower->setObjectName(QStringLiteral("cmdCutPower"));
-    place(m_quit, 1740);
     m_resume->setFont(bold);
     m_cutPower->setFont(bold);
+    for (QPushButton *b : {m_quit, m_resume, m_cutPower})
+        m_layout->place(b, 1740, 1860, 1000, 390);
+    place(m_cutPower, 2820);
 
     connect(m_quit, &QPushButton::clicked, &m_model, &UserAlertModel::ok);
     connect(m_resume, &QPushButton::clicked, &m_model, &UserAlertModel::resume);
@@ -58,10 +56,7 @@ frmUserAlert::frmUserAlert(UserAlertModel &model, QWidget *owner)
     refresh();
 }
 
-void frmUserAlert::place(QPushButton *button, int leftTwips)
-{
-    button->setGeometry(leftTwips / kTwipsPerPixel, height() - 36, 1000 / kTwipsPerPixel, 26);
-}
+void frmUserAlert::place(QPushButton *button, int leftTwips) { m_layout->setPlace(button, leftTwips, 1860, 1000, 390); }
 
 bool frmUserAlert::stopShown() const { return !m_stop->isHidden(); }
 

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class DesignLayout;
 class QLabel;
 class QPushButton;
 class UserAlertModel;
@@ -38,4 +39,5 @@ private:
     QPushButton *m_quit;
     QPushButton *m_resume;
     QPushButton *m_cutPower;
+    DesignLayout *m_layout;
 };

@@ -12,6 +12,7 @@
 #include "cveditor/frmVerifyPanel.h"
 #include "platform/Settings.h"
 #include "cveditor/frmConfigVarsUi.h"
+#include "platform/DesignLayout.h"
 #include "platform/MessageService.h"
 
 #include <QButtonGroup>
@@ -103,10 +104,6 @@ frmConfigVars::frmConfigVars(CvEditorHost &host, const CvCatalogue &catalogue, C
     m_grid->viewport()->setMouseTracking(true);
     m_grid->viewport()->installEventFilter(this);
     m_grid->installEventFilter(this);
-    for (int c = 0; c < 14; ++c)
-        m_grid->setColumnWidth(c, 34);
-    for (int r = 0; r < 11; ++r)
-        m_grid->setRowHeight(r, 18);
     for (int r = 0; r < 11; ++r)
         for (int c = 0; c < 14; ++c) {
             auto *it = new QTableWidgetItem;
@@ -125,7 +122,8 @@ frmConfigVars::frmConfigVars(CvEditorHost &host, const CvCatalogue &catalogue, C
         m_grid->item(r, 0)->setText(QString::number(r - 1));
         m_grid->item(r, 0)->setFont(bold);
     }
-    m_grid->setMinimumSize(14 * 34 + 4, 11 * 18 + 4);
+    // Every cell as wide as a value of three digits at the user's font, and every row in sight.
+    DesignLayout::fitGrid(m_grid, std::vector<int>(14, 510), 270, 0, QStringLiteral("000"));
     left->addWidget(m_grid);
     left->addWidget(m_features->speedTables());
     left->addWidget(buildValueEditor());

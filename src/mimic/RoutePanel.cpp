@@ -38,7 +38,6 @@ RoutePanel::RoutePanel(QWidget *parent) : MimicCornerPanel(parent)
     setFrameShape(QFrame::Box);
     setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
-    setFixedSize(PanelWidth, PanelHeight);
     QFont f = font();
     f.setPointSizeF(f.pointSizeF() * 0.85);
     setFont(f);
@@ -99,6 +98,13 @@ RoutePanel::RoutePanel(QWidget *parent) : MimicCornerPanel(parent)
     g->addWidget(lblSaveRoute, 7, 0);
     g->addWidget(txtRouteNum, 7, 1);
     g->addWidget(cmdSaveRoute, 8, 0, 1, 2);
+
+    // Its designed size, or larger where its texts need more room at the user's font.
+    const QMargins m = g->contentsMargins();
+    g->addItem(new QSpacerItem(PanelWidth - m.left() - m.right(), PanelHeight - m.top() - m.bottom(),
+                               QSizePolicy::Fixed, QSizePolicy::Fixed),
+               0, 0, g->rowCount(), g->columnCount());
+    g->setSizeConstraint(QLayout::SetFixedSize);
 
     cmdRouteVia->setEnabled(false);
     cmdRouteEnd->setEnabled(false);

@@ -13,7 +13,7 @@ class RoutePanel : public MimicCornerPanel
 {
     Q_OBJECT
 public:
-    // 3000 x 3540 twips.
+    // 3000 x 3540 twips: the least size.
     static constexpr int PanelWidth = 200, PanelHeight = 236;
     enum class Result { None, Failed, Found };
 

@@ -4,6 +4,7 @@
 #include "platform/HelpTopics.h"
 
 #include "mimic/MimicPanel.h"
+#include "platform/DesignLayout.h"
 
 #include <QGridLayout>
 #include <QHeaderView>
@@ -24,8 +25,6 @@ frmMimicReorder::frmMimicReorder(MimicPanel &panel, QWidget *parent)
     m_grid = new QTableWidget(MimicState::MaxMimic, 2, this);
     m_grid->setObjectName(QStringLiteral("fxgReorder"));
     m_grid->setHorizontalHeaderLabels({QStringLiteral("Mimic Title"), QStringLiteral("Index")});
-    m_grid->setColumnWidth(0, 292);
-    m_grid->setColumnWidth(1, 40);
     m_grid->verticalHeader()->hide();
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::NoSelection);
@@ -46,13 +45,14 @@ frmMimicReorder::frmMimicReorder(MimicPanel &panel, QWidget *parent)
     layout->addWidget(new QLabel(QStringLiteral("Move Down"), this), 3, 2, Qt::AlignCenter);
     layout->addWidget(m_reorder, 5, 0);
     layout->addWidget(m_cancel, 5, 1);
-    resize(444, 263);
     connect(m_up, &QPushButton::clicked, this, &frmMimicReorder::cmdMoveUp_Click);
     connect(m_down, &QPushButton::clicked, this, &frmMimicReorder::cmdMoveDn_Click);
     connect(m_reorder, &QPushButton::clicked, this, &frmMimicReorder::cmdReorder_Click);
     connect(m_cancel, &QPushButton::clicked, this, &frmMimicReorder::cmdCancel_Click);
     connect(m_grid, &QTableWidget::cellPressed, this, [this](int row, int) { selectRow(row + 1); });
     fill();
+    // Both columns in sight beside the scroll bar, and a dozen diagrams shown at a time.
+    DesignLayout::fitGrid(m_grid, {4380, 600}, 240, 12);
 }
 
 void frmMimicReorder::fill()

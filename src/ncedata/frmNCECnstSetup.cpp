@@ -4,6 +4,7 @@
 #include "platform/HelpTopics.h"
 
 #include "core/MorvaneState.h"
+#include "platform/DesignLayout.h"
 #include "platform/WaitCursor.h"
 #include "core/TextFormat.h"
 
@@ -20,22 +21,20 @@
 
 namespace {
 
-// Twips as this window's design gives them.
-constexpr int px(int twips) { return twips / 15; }
-
 const QString kDashes = QStringLiteral(" - - - -");
 const QString kDescDashes = QString(QStringLiteral(" -")).repeated(24);
 // The read of the station's consists takes a few seconds; past this the window fills from what it has.
 constexpr int kReadWaitTicks = 1200; // of 100 ms
 
-
+// Puts `w` at its designed place (twips) in `parent`, a container laid out by a DesignLayout.
 template <typename W>
 W *named(W *w, const char *name, QWidget *parent, int l, int t, int wd, int h)
 {
     w->setObjectName(QLatin1String(name));
-    w->setParent(parent);
-    w->setGeometry(px(l), px(t), px(wd), px(h));
-    return w;
+    auto *layout = static_cast<DesignLayout *>(parent->layout());
+    if (!layout)
+        layout = new DesignLayout(parent);
+    return layout->place(w, l, t, wd, h);
 }
 
 void setColours(QWidget *w, quint32 back, quint32 text)
@@ -57,7 +56,7 @@ frmNCECnstSetup::frmNCECnstSetup(MorvaneState &state, ConsistViewState &view, Co
     setObjectName(QStringLiteral("frmNCECnstSetup"));
     HelpKeyFilter::setHelpContext(this, HelpTopic::Consists);
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(px(6000), px(6405));
+    new DesignLayout(this, DesignLayout::insideOf({6000, 6405}));
     buildControls();
     layOutGrid();
     cmdCnstClear->setEnabled(false);
@@ -179,7 +178,7 @@ void frmNCECnstSetup::buildControls()
         }
     }
 
-    fxgCnsts = named(new QTableWidget(10, 13), "fxgCnsts", this, 75, 3300, 13 * 450 + 2, 10 * 240 + 2);
+    fxgCnsts = named(new QTableWidget(10, 13), "fxgCnsts", this, 75, 3300, 13 * 450 + 30, 10 * 240 + 30);
     fxgCnsts->setToolTip(QStringLiteral("Click on Consist Address to show Consist Status"));
     connect(fxgCnsts, &QTableWidget::cellPressed, this, &frmNCECnstSetup::fxgCnsts_MouseDown);
 
@@ -252,13 +251,6 @@ void frmNCECnstSetup::layOutGrid()
     fxgCnsts->setEditTriggers(QAbstractItemView::NoEditTriggers);
     fxgCnsts->setSelectionMode(QAbstractItemView::NoSelection);
     fxgCnsts->setFocusPolicy(Qt::NoFocus);
-    for (int c = 0; c < 13; ++c)
-        fxgCnsts->setColumnWidth(c, px(450));
-    for (int r = 0; r < 10; ++r)
-        fxgCnsts->setRowHeight(r, px(240));
-    // Exactly as large as its cells and its frame, so that every address shows without scrolling.
-    const int frame = 2 * fxgCnsts->frameWidth();
-    fxgCnsts->setFixedSize(13 * px(450) + frame, 10 * px(240) + frame);
     for (int c = 0; c < 13; ++c) {
         for (int r = 0; r < 10; ++r) {
             const int a = r + 10 * c;
@@ -270,6 +262,8 @@ void frmNCECnstSetup::layOutGrid()
             fxgCnsts->setItem(r, c, item);
         }
     }
+    // Exactly as large as its cells, so that every address shows without scrolling.
+    DesignLayout::fitGrid(fxgCnsts, std::vector<int>(13, 450), 240);
 }
 
 void frmNCECnstSetup::paintCell(int a, const ConsistManager::Cell &cell)
@@ -333,9 +327,9 @@ void frmNCECnstSetup::finishFill()
     waitCursor(false);
     m_ready = true;
     if (!m_host.connected()) {
-        message(QStringLiteral("No NCE Command Station is currently connected    ") + TextFormat::CrLf + TextFormat::CrLf +
-                    QStringLiteral("Information regarding the current status of all    ") + TextFormat::CrLf +
-                    QStringLiteral("Consists held in the NCE System is not available   "),
+        message(QStringLiteral("No NCE Command Station is currently connected    ") + TextFormat::CrLf +
+                    TextFormat::CrLf + QStringLiteral("Information regarding the current status of all    ") +
+                    TextFormat::CrLf + QStringLiteral("Consists held in the NCE System is not available   "),
                 Msg::Exclamation, QStringLiteral("NCE Command Station Not Connected"));
     } else if (m_host.connection() != ConsistCommands::Connection::Serial && !m_view.bCnstWarned) {
         const QStringList lines = {QStringLiteral("NCE PowerCab / SmartBooster Ver 1.28 Systems, or    "),
@@ -431,7 +425,8 @@ bool frmNCECnstSetup::editorsRefused(const QString &secondLine)
 {
     if (!m_host.cvEditorsOpen())
         return false;
-    message(QStringLiteral("One or more CV Edit Windows are currently open   ") + TextFormat::CrLf + TextFormat::CrLf + secondLine,
+    message(QStringLiteral("One or more CV Edit Windows are currently open   ") + TextFormat::CrLf + TextFormat::CrLf +
+                secondLine,
             Msg::Exclamation, QStringLiteral("Item CV Edits Active"));
     return true;
 }

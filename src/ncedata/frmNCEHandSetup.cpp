@@ -12,6 +12,7 @@
 #include "link/LinkAttach.h"
 #include "link/LinkController.h"
 #include "link/LinkSession.h"
+#include "platform/DesignLayout.h"
 #include "transfer/CabRecordCabs.h"
 #include "transfer/TransferState.h"
 #include "core/TextFormat.h"
@@ -31,9 +32,6 @@ using namespace cabstatus;
 
 namespace {
 
-// Twips of the design as logical pixels.
-constexpr int tw(int twips) { return twips / 15; }
-
 QColor bgr(std::uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
 QString backStyle(std::uint32_t c) { return QStringLiteral("background-color: %1;").arg(bgr(c).name()); }
@@ -48,22 +46,21 @@ const char *const kLampLabels[4][2] = {{"lblEnabled", "Cab Detected"},
                                        {"lblAllocated", "Cab Allocated"},
                                        {"lblDataLoaded", "Cab Data Loaded"}};
 
-QLineEdit *readOnlyBox(QWidget *parent, const QString &name, const QString &text, QRect geometry)
+// Places in twips of the design.
+QLineEdit *readOnlyBox(DesignLayout &layout, const QString &name, const QString &text, QRect place)
 {
-    auto *b = new QLineEdit(text, parent);
+    auto *b = new QLineEdit(text);
     b->setObjectName(name);
     b->setReadOnly(true);
     b->setFocusPolicy(Qt::NoFocus);
-    b->setGeometry(geometry);
-    return b;
+    return layout.place(b, place.x(), place.y(), place.width(), place.height());
 }
 
-QLabel *label(QWidget *parent, const QString &name, const QString &text, QRect geometry)
+QLabel *label(DesignLayout &layout, const QString &name, const QString &text, QRect place)
 {
-    auto *l = new QLabel(text, parent);
+    auto *l = new QLabel(text);
     l->setObjectName(name);
-    l->setGeometry(geometry);
-    return l;
+    return layout.place(l, place.x(), place.y(), place.width(), place.height());
 }
 
 } // namespace
@@ -95,41 +92,37 @@ void frmNCEHandSetup::design()
     setWindowTitle(QStringLiteral("NCE Handheld Cab/AIU Status & Setup"));
     HelpKeyFilter::setHelpContext(this, HelpTopic::CabSetup);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(tw(7305), tw(6675) - 20);
+    auto &layout = *new DesignLayout(this, DesignLayout::insideOf({7305, 6675}));
 
-    label(this, QStringLiteral("lblCabSelect"), QStringLiteral("Selected Cab - Address"), {8, 8, 130, 20});
-    m_lblAddress = label(this, QStringLiteral("lblCabAddress"), QStringLiteral("02"), {140, 8, 28, 20});
+    label(layout, QStringLiteral("lblCabSelect"), QStringLiteral("Selected Cab - Address"), {120, 120, 1950, 300});
+    m_lblAddress = label(layout, QStringLiteral("lblCabAddress"), QStringLiteral("02"), {2100, 120, 420, 300});
     m_lblAddress->setFrameShape(QFrame::Box);
     m_lblAddress->setAlignment(Qt::AlignCenter);
-    label(this, QStringLiteral("lblCabType"), QStringLiteral("- Type"), {176, 8, 40, 20});
-    m_lblType = label(this, QStringLiteral("lblSelCabType"), QStringLiteral("ProCab"), {218, 8, 110, 20});
+    label(layout, QStringLiteral("lblCabType"), QStringLiteral("- Type"), {2640, 120, 600, 300});
+    m_lblType = label(layout, QStringLiteral("lblSelCabType"), QStringLiteral("ProCab"), {3270, 120, 1650, 300});
     m_lblType->setFrameShape(QFrame::Box);
     m_lblType->setAlignment(Qt::AlignCenter);
-    auto *logo = label(this, QStringLiteral("imgNCELogo"), QStringLiteral("NCE"), {tw(5400), 4, 110, 24});
+    auto *logo = label(layout, QStringLiteral("imgNCELogo"), QStringLiteral("NCE"), {5400, 60, 1650, 360});
     logo->setAlignment(Qt::AlignCenter);
     logo->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px; color: #0033AA;"));
     logo->setAccessibleName(QStringLiteral("NCE"));
 
-    auto *params = new QGroupBox(QStringLiteral("Cab Parameters"), this);
+    auto *params = layout.place(new QGroupBox(QStringLiteral("Cab Parameters")), 120, 510, 5160, 1230);
     params->setObjectName(QStringLiteral("fraParams"));
-    params->setGeometry(tw(120), tw(510), tw(5160), tw(1230));
     designParams(params);
 
-    auto *allocated = new QGroupBox(QStringLiteral("Allocated Items"), this);
+    auto *allocated = layout.place(new QGroupBox(QStringLiteral("Allocated Items")), 120, 1860, 7080, 2340);
     allocated->setObjectName(QStringLiteral("fraAllocated"));
-    allocated->setGeometry(tw(120), tw(1860), tw(7080), tw(2340));
     designAllocated(allocated);
 
-    auto *aux = new QGroupBox(QStringLiteral("Auxiliary Inputs"), this);
+    auto *aux = layout.place(new QGroupBox(QStringLiteral("Auxiliary Inputs")), 120, 1860, 7080, 2340);
     aux->setObjectName(QStringLiteral("fraAuxInput"));
-    aux->setGeometry(tw(120), tw(1860), tw(7080), tw(2340));
     designAux(aux);
     aux->hide();
 
-    auto *status = new QGroupBox(QStringLiteral("Cab Connected Status"), this);
+    auto *status = layout.place(new QGroupBox(QStringLiteral("Cab Connected Status")), 120, 4320, 5160, 2250);
     status->setObjectName(QStringLiteral("fraCabStatus"));
-    status->setGeometry(tw(120), tw(4320), tw(5160), tw(2250));
-    m_grid = new QTableWidget(8, 8, status);
+    m_grid = new QTableWidget(8, 8);
     m_grid->setObjectName(QStringLiteral("fxgCabs"));
     m_grid->setToolTip(QStringLiteral("Click on Cab Address to show last retrievedCab Status"));
     m_grid->horizontalHeader()->hide();
@@ -139,17 +132,12 @@ void frmNCEHandSetup::design()
     m_grid->setFocusPolicy(Qt::NoFocus);
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    for (int c = 0; c < 8; ++c)
-        m_grid->setColumnWidth(c, tw(600));
-    for (int r = 0; r < 8; ++r)
-        m_grid->setRowHeight(r, tw(240));
-    m_grid->setGeometry(10, 20, tw(4800) + 2, tw(1920) + 2);
+    (new DesignLayout(status))->place(m_grid, 150, 300, 4830, 1950);
     m_grid->viewport()->installEventFilter(this);
 
-    auto button = [this](const char *name, const char *caption, int y) {
-        auto *b = new QPushButton(QLatin1String(caption), this);
+    auto button = [this, &layout](const char *name, const char *caption, int y) {
+        auto *b = layout.place(new QPushButton(QLatin1String(caption)), 5400, y, 1755, 390);
         b->setObjectName(QLatin1String(name));
-        b->setGeometry(tw(5400), tw(y), tw(7305 - 5400) - 10, 26);
         b->setAutoDefault(false);
         return b;
     };
@@ -159,9 +147,9 @@ void frmNCEHandSetup::design()
             &frmNCEHandSetup::cmdDeallocAll_Click);
     connect(button("cmdCabRefresh", "Refresh Selected Cab", 4320), &QPushButton::clicked, this,
             &frmNCEHandSetup::cmdCabRefresh_Click);
-    connect(button("cmdNCEHandQuit", "Close", 6180 - 300), &QPushButton::clicked, this,
+    connect(button("cmdNCEHandQuit", "Close", 6180), &QPushButton::clicked, this,
             &frmNCEHandSetup::cmdNCEHandQuit_Click);
-    designLamps();
+    designLamps(layout);
 }
 
 void frmNCEHandSetup::designParams(QGroupBox *frame)
@@ -177,16 +165,17 @@ void frmNCEHandSetup::designParams(QGroupBox *frame)
         {"lblAuxChan", "Analog Aux Channel", "Factory Default = 4", "001 - 255"},
         {"lblAnalogBias", "Analog Bias", "Factory Default = 4", "01 - 15 (Recommended = 8)"},
     };
+    auto &layout = *new DesignLayout(frame);
     for (int k = 0; k < kParams; ++k) {
-        const int x = k < 3 ? 8 : 176, y = 18 + 20 * (k % 3);
-        QLabel *l = label(frame, QLatin1String(boxes[k].label), QLatin1String(boxes[k].caption), {x, y, 128, 18});
+        const int x = k < 3 ? 120 : 2640, y = 270 + 300 * (k % 3);
+        QLabel *l = label(layout, QLatin1String(boxes[k].label), QLatin1String(boxes[k].caption), {x, y, 1920, 270});
         l->setToolTip(QLatin1String(boxes[k].labelTip));
         m_paramLabels[size_t(k)] = l;
-        auto *b = new QLineEdit(paramDigits(k) == 3 ? QStringLiteral("000") : QStringLiteral("00"), frame);
+        auto *b = new QLineEdit(paramDigits(k) == 3 ? QStringLiteral("000") : QStringLiteral("00"));
         b->setObjectName(QStringLiteral("txtParams_%1").arg(k));
         b->setAccessibleName(QLatin1String(boxes[k].caption));
         b->setToolTip(QLatin1String(boxes[k].boxTip));
-        b->setGeometry(x + 130, y, 30, 18);
+        layout.place(b, x + 1950, y, 450, 270);
         b->setAlignment(Qt::AlignCenter);
         b->installEventFilter(this);
         m_params[size_t(k)] = b;
@@ -195,61 +184,64 @@ void frmNCEHandSetup::designParams(QGroupBox *frame)
 
 void frmNCEHandSetup::designAllocated(QGroupBox *frame)
 {
-    label(frame, QStringLiteral("lblHeadDesc"), QStringLiteral("Item Description"), {8, 16, 250, 16});
-    label(frame, QStringLiteral("lblHeadAddr"), QStringLiteral("Addr"), {262, 16, 40, 16});
-    label(frame, QStringLiteral("lblHeadSpd"), QStringLiteral("Spd"), {306, 16, 45, 16});
-    label(frame, QStringLiteral("lblHeadFns"), QStringLiteral("Functions"), {355, 16, 80, 16});
+    auto &layout = *new DesignLayout(frame);
+    label(layout, QStringLiteral("lblHeadDesc"), QStringLiteral("Item Description"), {120, 240, 3750, 240});
+    label(layout, QStringLiteral("lblHeadAddr"), QStringLiteral("Addr"), {3930, 240, 600, 240});
+    label(layout, QStringLiteral("lblHeadSpd"), QStringLiteral("Spd"), {4590, 240, 675, 240});
+    label(layout, QStringLiteral("lblHeadFns"), QStringLiteral("Functions"), {5325, 240, 1200, 240});
     for (int n = 0; n < 6; ++n) {
-        const int y = 34 + 19 * n;
+        const int y = 510 + 285 * n;
         RecallBoxes &r = m_rows[size_t(n)];
-        r.desc = readOnlyBox(frame, QStringLiteral("txtItemDesc_%1").arg(n), QStringLiteral("Allocated Item"),
-                             {8, y, 250, 18});
-        r.addr = readOnlyBox(frame, QStringLiteral("txtItemAddr_%1").arg(n), QStringLiteral("0000"), {262, y, 40, 18});
-        r.speed = readOnlyBox(frame, QStringLiteral("txtItemSpd_%1").arg(n), QStringLiteral("F 000"), {306, y, 45, 18});
-        r.fns =
-            readOnlyBox(frame, QStringLiteral("txtItemFns_%1").arg(n), QStringLiteral("_________"), {355, y, 80, 18});
+        r.desc = readOnlyBox(layout, QStringLiteral("txtItemDesc_%1").arg(n), QStringLiteral("Allocated Item"),
+                             {120, y, 3750, 270});
+        r.addr =
+            readOnlyBox(layout, QStringLiteral("txtItemAddr_%1").arg(n), QStringLiteral("0000"), {3930, y, 600, 270});
+        r.speed =
+            readOnlyBox(layout, QStringLiteral("txtItemSpd_%1").arg(n), QStringLiteral("F 000"), {4590, y, 675, 270});
+        r.fns = readOnlyBox(layout, QStringLiteral("txtItemFns_%1").arg(n), QStringLiteral("_________"),
+                            {5325, y, 1200, 270});
     }
 }
 
 void frmNCEHandSetup::designAux(QGroupBox *frame)
 {
+    auto &layout = *new DesignLayout(frame);
     for (int col = 0; col < 2; ++col) {
-        const int x = 6 + 234 * col;
-        label(frame, QStringLiteral("lblAuxHeadAddr_%1").arg(col), QStringLiteral("Addr"), {x + 18, 14, 36, 14});
-        label(frame, QStringLiteral("lblAuxHeadStat_%1").arg(col), QStringLiteral("Stat"), {x + 58, 14, 30, 14});
-        label(frame, QStringLiteral("lblAuxHeadDesc_%1").arg(col), QStringLiteral("Description"),
-              {x + 90, 14, 100, 14});
+        const int x = 90 + 3510 * col;
+        label(layout, QStringLiteral("lblAuxHeadAddr_%1").arg(col), QStringLiteral("Addr"), {x + 270, 210, 540, 210});
+        label(layout, QStringLiteral("lblAuxHeadStat_%1").arg(col), QStringLiteral("Stat"), {x + 870, 210, 450, 210});
+        label(layout, QStringLiteral("lblAuxHeadDesc_%1").arg(col), QStringLiteral("Description"),
+              {x + 1350, 210, 1500, 210});
     }
     for (int k = 0; k < 14; ++k) {
-        const int x = 6 + 234 * (k / 7), y = 30 + 18 * (k % 7);
+        const int x = 90 + 3510 * (k / 7), y = 450 + 270 * (k % 7);
         AuxRow &a = m_aux[size_t(k)];
-        a.number = label(frame, QStringLiteral("lblAuxNum_%1").arg(k), QString::number(k + 1), {x, y, 16, 17});
+        a.number = label(layout, QStringLiteral("lblAuxNum_%1").arg(k), QString::number(k + 1), {x, y, 240, 255});
         a.turn =
-            readOnlyBox(frame, QStringLiteral("txtAuxTurn_%1").arg(k), QStringLiteral("0000"), {x + 18, y, 36, 17});
+            readOnlyBox(layout, QStringLiteral("txtAuxTurn_%1").arg(k), QStringLiteral("0000"), {x + 270, y, 540, 255});
         a.turn->setAlignment(Qt::AlignCenter);
-        a.type = label(frame, QStringLiteral("lblAuxTyp_%1").arg(k), QStringLiteral("T"), {x + 58, y, 12, 17});
-        a.state = label(frame, QStringLiteral("lblAuxStat_%1").arg(k), QStringLiteral("N"), {x + 72, y, 14, 17});
+        a.type = label(layout, QStringLiteral("lblAuxTyp_%1").arg(k), QStringLiteral("T"), {x + 870, y, 180, 255});
+        a.state = label(layout, QStringLiteral("lblAuxStat_%1").arg(k), QStringLiteral("N"), {x + 1080, y, 210, 255});
         a.state->setAlignment(Qt::AlignCenter);
-        a.desc = readOnlyBox(frame, QStringLiteral("txtAuxDesc_%1").arg(k), kNoDescription, {x + 90, y, 140, 17});
+        a.desc = readOnlyBox(layout, QStringLiteral("txtAuxDesc_%1").arg(k), kNoDescription, {x + 1350, y, 2100, 255});
     }
 }
 
-void frmNCEHandSetup::designLamps()
+void frmNCEHandSetup::designLamps(DesignLayout &layout)
 {
     const int ys[4] = {4830, 5160, 5490, 5820};
     const char *colours[3] = {"#A0A0A0", "#E02020", "#20B020"};
     for (int row = 0; row < 4; ++row) {
         for (int k = 0; k < 3; ++k) {
-            QLabel *img =
-                label(this, QLatin1String(kLampImages[row][k]), QString(), {tw(5400), tw(ys[row]) + 2, 16, 16});
+            QLabel *img = label(layout, QLatin1String(kLampImages[row][k]), QString(), {5400, ys[row] + 30, 240, 240});
             img->setStyleSheet(
                 QStringLiteral("background-color: %1; border-radius: 8px;").arg(QLatin1String(colours[k])));
             img->setAccessibleName(QLatin1String(kLampImages[row][k]));
             img->setVisible(k == 0);
             m_lamps[size_t(row)][size_t(k)] = img;
         }
-        label(this, QLatin1String(kLampLabels[row][0]), QLatin1String(kLampLabels[row][1]),
-              {tw(5400) + 22, tw(ys[row]), 100, 20});
+        label(layout, QLatin1String(kLampLabels[row][0]), QLatin1String(kLampLabels[row][1]),
+              {5730, ys[row], 1500, 300});
     }
 }
 
@@ -300,6 +292,7 @@ void frmNCEHandSetup::Form_Load()
         m_grid->setItem(a / 8, a % 8, item);
         paintCell(a, openingCell(a, record(a), sys), false);
     }
+    DesignLayout::fitGrid(m_grid, std::vector<int>(8, 600), 240);
     m_iSelCab = usableAddress(m_ms.items().iLastCabAlloc, sys);
     m_iSelRow = m_iSelCab / 8;
     m_iSelCol = m_iSelCab % 8;

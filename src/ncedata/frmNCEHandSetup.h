@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 
+class DesignLayout;
 class LinkAttach;
 class LinkController;
 class MainWindowHost;
@@ -99,7 +100,7 @@ private:
     void designParams(QGroupBox *frame);
     void designAllocated(QGroupBox *frame);
     void designAux(QGroupBox *frame);
-    void designLamps();
+    void designLamps(DesignLayout &layout);
     void Form_Load();
 
     cabstatus::CabSystem system() const;

@@ -5,6 +5,7 @@
 
 #include "ncedata/SetupEntry.h"
 #include "ncedata/StationSetup.h"
+#include "platform/DesignLayout.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -17,9 +18,6 @@
 using namespace stationsetup;
 
 namespace {
-
-// Twips of the design, as pixels.
-QRect twips(int left, int top, int width, int height) { return QRect(left / 15, top / 15, width / 15, height / 15); }
 
 QFont bigBold(QFont f)
 {
@@ -37,14 +35,13 @@ frmNCESysReset::frmNCESysReset(StationSetupHost &host, const QString &code, Setu
     setWindowTitle(QStringLiteral("Confirm System Factory Reset"));
     HelpKeyFilter::setHelpContext(this, HelpTopic::FactoryReset);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(5445 / 15, 2505 / 15 - 20);
+    auto &layout = *new DesignLayout(this, DesignLayout::insideOf({5445, 2505}));
 
     const QIcon warnings[2] = {style()->standardIcon(QStyle::SP_MessageBoxWarning),
                                style()->standardIcon(QStyle::SP_MessageBoxCritical)};
     for (int k = 0; k < 2; ++k) {
-        m_warn[std::size_t(k)] = new QLabel(this);
+        m_warn[std::size_t(k)] = layout.place(new QLabel, 360, 360, 600, 600);
         m_warn[std::size_t(k)]->setObjectName(QStringLiteral("imgWarnSysR_%1").arg(k));
-        m_warn[std::size_t(k)]->setGeometry(twips(360, 360, 600, 600));
         m_warn[std::size_t(k)]->setPixmap(warnings[k].pixmap(40, 40));
         m_warn[std::size_t(k)]->setVisible(k == 0);
     }
@@ -53,33 +50,29 @@ frmNCESysReset::frmNCESysReset(StationSetupHost &host, const QString &code, Setu
                        "characters into the textbox, then click \"OK\" to confirm the operation"),
         QStringLiteral("Click \"Cancel\" to abort the reset operation"),
         QStringLiteral("There will be a delay of up to 15 seconds while the system resets and then restarts")};
-    const QRect places[3] = {twips(1200, 240, 3975, 660), twips(1200, 1500, 3975, 255), twips(1200, 960, 3975, 480)};
+    const int tops[3] = {240, 1500, 960}, heights[3] = {660, 255, 480};
     for (int k = 0; k < 3; ++k) {
-        auto *l = new QLabel(texts[k], this);
+        auto *l = new QLabel(texts[k]);
         l->setObjectName(QStringLiteral("lblConfReset_%1").arg(k));
         l->setWordWrap(true);
-        l->setGeometry(places[k]);
+        layout.place(l, 1200, tops[k], 3975, heights[k]);
         QFont f = l->font();
         f.setPointSizeF(f.pointSizeF() * 0.85);
         l->setFont(f);
         m_text[std::size_t(k)] = l;
     }
-    m_codeLabel = new QLabel(code, this);
+    m_codeLabel = layout.place(new QLabel(code), 300, 1965, 1080, 360);
     m_codeLabel->setObjectName(QStringLiteral("lblConfCode"));
-    m_codeLabel->setGeometry(twips(300, 1965, 1080, 360));
     m_codeLabel->setFont(bigBold(m_codeLabel->font()));
-    m_confirm = new QLineEdit(QStringLiteral("0000"), this);
+    m_confirm = layout.place(new QLineEdit(QStringLiteral("0000")), 1380, 1920, 1200, 420);
     m_confirm->setObjectName(QStringLiteral("txtConfirm"));
-    m_confirm->setGeometry(twips(1380, 1920, 1200, 420));
     m_confirm->setFont(bigBold(m_confirm->font()));
     m_confirm->installEventFilter(this);
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_ok = layout.place(new QPushButton(QStringLiteral("OK")), 2760, 1920, 1155, 360);
     m_ok->setObjectName(QStringLiteral("cmdResetOK"));
-    m_ok->setGeometry(twips(2760, 1920, 1155, 360));
     m_ok->setDefault(true);
-    m_abort = new QPushButton(QStringLiteral("Cancel"), this);
+    m_abort = layout.place(new QPushButton(QStringLiteral("Cancel")), 4080, 1920, 1155, 360);
     m_abort->setObjectName(QStringLiteral("cmdAbort"));
-    m_abort->setGeometry(twips(4080, 1920, 1155, 360));
     m_abort->setAutoDefault(false);
     connect(m_ok, &QPushButton::clicked, this, &frmNCESysReset::cmdResetOK_Click);
     connect(m_abort, &QPushButton::clicked, this, &frmNCESysReset::cmdAbort_Click);

@@ -1,5 +1,7 @@
 #include "operate/OperatePanelWindow.h"
 
+#include "platform/DesignLayout.h"
+
 #include "operate/OperateHost.h"
 #include "platform/MessageService.h"
 
@@ -13,11 +15,7 @@ OperatePanelWindow::OperatePanelWindow(OperateHost &host, MessageService &messag
 
 void OperatePanelWindow::setPanelSize(int widthTwips, int heightTwips)
 {
-    // A compact font keeps the captions inside the design's geometry.
-    QFont small = font();
-    small.setPixelSize(11);
-    setFont(small);
-    setFixedSize(widthTwips / 15, heightTwips / 15);
+    new DesignLayout(this, {widthTwips, heightTwips});
 }
 
 bool OperatePanelWindow::askUpdate(const QString &question, const QString &title)

@@ -19,8 +19,7 @@ public:
 protected:
     OperatePanelWindow(OperateHost &host, MessageService &messages, Qt::WindowFlags extraFlags, QWidget *parent);
 
-    // The panels' geometry is their design in twips: 15 to a pixel.
-    static QRect tw(int x, int y, int w, int h) { return QRect(x / 15, y / 15, w / 15, h / 15); }
+    // The panel's controls take their designed places (twips) in this layout; its inside is the designed size.
     void setPanelSize(int widthTwips, int heightTwips);
 
     // Closes the panel's model once; when its options changed, the user chooses whether they update the item.

@@ -3,6 +3,7 @@
 #include "platform/HelpKeyFilter.h"
 #include "platform/HelpTopics.h"
 
+#include "platform/DesignLayout.h"
 #include "platform/MessageService.h"
 
 #include <QGroupBox>
@@ -12,10 +13,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-namespace {
-QRect tw(int x, int y, int w, int h) { return QRect(x / 15, y / 15, w / 15, h / 15); }
-} // namespace
-
 frmLocoTrack::frmLocoTrack(OperateHost &host, MorvaneState &state, MessageService &messages, QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_model(host, state),
       m_messages(messages)
@@ -23,53 +20,54 @@ frmLocoTrack::frmLocoTrack(OperateHost &host, MorvaneState &state, MessageServic
     setWindowTitle(QStringLiteral("Loco Tracking Setup"));
     HelpKeyFilter::setHelpContext(this, HelpTopic::LocoTracking);
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(4230 / 15, 2295 / 15);
+    auto &layout = *new DesignLayout(this, DesignLayout::insideOf({4230, 2295}));
     QFont bold = font();
     bold.setBold(true);
     m_addressLabel = new QLabel(QStringLiteral("Consist Address"), this);
-    m_addressLabel->setGeometry(tw(120, 150, 1440, 255));
+    layout.place(m_addressLabel, 120, 150, 1440, 255);
     m_addressLabel->setFont(bold);
     m_address = new QLineEdit(QStringLiteral("0000"), this);
-    m_address->setGeometry(tw(1530, 120, 480, 285));
+    layout.place(m_address, 1530, 120, 480, 285);
     m_address->setAlignment(Qt::AlignRight);
     m_currLabel = new QLabel(QStringLiteral("Current Block No."), this);
-    m_currLabel->setGeometry(tw(2100, 150, 1560, 255));
+    layout.place(m_currLabel, 2100, 150, 1560, 255);
     m_currLabel->setFont(bold);
     m_current = new QLineEdit(QStringLiteral("0000"), this);
-    m_current->setGeometry(tw(3630, 120, 480, 285));
+    layout.place(m_current, 3630, 120, 480, 285);
     m_current->setAlignment(Qt::AlignRight);
     m_current->setReadOnly(true);
     m_desc = new QLineEdit(QStringLiteral("Selected Item"), this);
-    m_desc->setGeometry(tw(120, 480, 3990, 285));
+    layout.place(m_desc, 120, 480, 3990, 285);
     auto *occ = new QLabel(QStringLiteral("Occupied Block Number"), this);
-    occ->setGeometry(tw(120, 900, 2100, 255));
+    layout.place(occ, 120, 900, 2100, 255);
     occ->setFont(bold);
     m_block = new QLineEdit(QStringLiteral("1-2047"), this);
-    m_block->setGeometry(tw(2310, 870, 630, 285));
+    layout.place(m_block, 2310, 870, 630, 285);
     m_block->setAlignment(Qt::AlignRight);
     m_block->installEventFilter(this);
     auto *name = new QLabel(QStringLiteral("Name"), this);
-    name->setGeometry(tw(120, 1260, 1080, 255));
+    layout.place(name, 120, 1260, 1080, 255);
     name->setFont(bold);
     m_name = new QLineEdit(QStringLiteral("Block Description"), this);
-    m_name->setGeometry(tw(720, 1230, 2220, 285));
+    layout.place(m_name, 720, 1230, 2220, 285);
     m_name->setToolTip(QStringLiteral("Add Name for this Block"));
     auto *dirn = new QGroupBox(QStringLiteral("Forward Direction"), this);
-    dirn->setGeometry(tw(720, 1590, 2230, 600));
+    layout.place(dirn, 720, 1590, 2230, 600);
     dirn->setFont(bold);
+    auto &dirnLayout = *new DesignLayout(dirn);
     m_west = new QRadioButton(QStringLiteral("West"), dirn);
-    m_west->setGeometry(tw(120, 240, 1000, 255));
+    dirnLayout.place(m_west, 120, 240, 1000, 255);
     m_east = new QRadioButton(QStringLiteral("East"), dirn);
-    m_east->setGeometry(tw(1260, 240, 900, 255));
+    dirnLayout.place(m_east, 1260, 240, 900, 255);
     m_east->setChecked(true);
     auto *track = new QPushButton(QStringLiteral("Track Loco"), this);
-    track->setGeometry(tw(3120, 870, 990, 360));
+    layout.place(track, 3120, 870, 990, 360);
     connect(track, &QPushButton::clicked, this, &frmLocoTrack::cmdTrackLoco_Click);
     m_stop = new QPushButton(QStringLiteral("Stop Track"), this);
-    m_stop->setGeometry(tw(3120, 1350, 990, 360));
+    layout.place(m_stop, 3120, 1350, 990, 360);
     connect(m_stop, &QPushButton::clicked, this, &frmLocoTrack::cmdStopTrack_Click);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setGeometry(tw(3120, 1830, 990, 360));
+    layout.place(cancel, 3120, 1830, 990, 360);
     connect(cancel, &QPushButton::clicked, this, &frmLocoTrack::backToMain);
 
     m_model.load();

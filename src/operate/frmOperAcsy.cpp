@@ -2,6 +2,7 @@
 
 #include "platform/HelpKeyFilter.h"
 #include "platform/HelpTopics.h"
+#include "platform/DesignLayout.h"
 
 #include "operate/OperateHost.h"
 #include "operate/OperatePictures.h"
@@ -36,19 +37,17 @@ frmOperAcsy::frmOperAcsy(OperateHost &host, MorvaneState &state, TurnoutControl 
 
 void frmOperAcsy::build()
 {
-    setPanelSize(7560, 3255);
-    // The designed size is the least: the window grows where this platform's fonts need more room. The eight
-    // outputs keep their designed places; the right-hand side is laid out.
+    // The designed size is the least: the window grows where the user's font needs more room. The eight outputs
+    // keep their designed places; the right-hand side is laid out.
     setMinimumSize(7560 / 15, 3255 / 15);
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     auto *outputs = new QWidget(this);
-    outputs->setFixedSize(5040 / 15, 3255 / 15);
+    new DesignLayout(outputs, {5040, 3255});
     for (int k = 0; k < 8; ++k) {
         const int x = k % 2 == 0 ? 90 : 2580;
         const int y = 120 + (k / 2) * 790;
         for (int d = 0; d < 2; ++d) {
             auto *b = new QToolButton(outputs);
-            b->setGeometry(tw(x, y + d * 330, 480, 330));
+            DesignLayout::of(outputs).place(b, x, y + d * 330, 480, 330);
             b->setIconSize(QSize(18, 18));
             b->setFocusPolicy(Qt::NoFocus);
             const int index = 2 * k + d;
@@ -56,16 +55,16 @@ void frmOperAcsy::build()
             m_buttons[std::size_t(index)] = b;
         }
         auto *cap = new QLabel(outputs);
-        cap->setGeometry(tw(x + 570, y + 90, 1860, 240));
+        DesignLayout::of(outputs).place(cap, x + 570, y + 90, 1860, 240);
         cap->setStyleSheet(kYellowLabel);
         cap->setTextFormat(Qt::PlainText);
         m_captions[std::size_t(k)] = cap;
         auto *addr = new QLabel(outputs);
-        addr->setGeometry(tw(x + 570, y + 330, 1100, 240));
+        DesignLayout::of(outputs).place(addr, x + 570, y + 330, 1100, 240);
         addr->setStyleSheet(kYellowLabel);
         m_addresses[std::size_t(k)] = addr;
         auto *box = new QLineEdit(outputs);
-        box->setGeometry(tw(x + 570, y + 60, 1860, 285));
+        DesignLayout::of(outputs).place(box, x + 570, y + 60, 1860, 285);
         box->hide();
         m_captionBoxes[std::size_t(k)] = box;
         connect(box, &QLineEdit::textEdited, this, [this, k](const QString &t) {
@@ -84,7 +83,7 @@ void frmOperAcsy::build()
             m_captionBoxes[std::size_t(k)]->setText(m_model.captionBox(k));
         });
         auto *use = new QCheckBox(QStringLiteral("Use"), outputs);
-        use->setGeometry(tw(x + 570, y + 360, 660, 255));
+        DesignLayout::of(outputs).place(use, x + 570, y + 360, 660, 255);
         use->hide();
         connect(use, &QCheckBox::clicked, this, [this, k](bool on) { m_model.setUseBox(k, on); });
         m_useBoxes[std::size_t(k)] = use;
@@ -105,17 +104,18 @@ void frmOperAcsy::build()
 
     m_frame = new QGroupBox(QStringLiteral("Program / Setup"), this);
     m_frame->setFont(bold);
-    m_frame->setMinimumSize(2400 / 15, 1920 / 15);
     auto *grid = new QGridLayout(m_frame);
     auto *what = new QLabel(QStringLiteral("Output Address to be Activated"), m_frame);
+    what->setObjectName(QStringLiteral("lblOutputAddress"));
     what->setWordWrap(true);
     grid->addWidget(what, 0, 0, 1, 2);
     m_address = new QLineEdit(QStringLiteral("0000"), m_frame);
     m_address->setObjectName(QStringLiteral("txtAcsyAddr"));
-    m_address->setMinimumWidth(690 / 15);
+    m_address->setMinimumWidth(std::max(690 / 15, DesignLayout::neededSize(m_address).width()));
     m_address->installEventFilter(this);
     grid->addWidget(m_address, 0, 2);
     m_check = new QPushButton(QStringLiteral("Check"), m_frame);
+    m_check->setObjectName(QStringLiteral("cmdCheck"));
     connect(m_check, &QPushButton::clicked, this, [this] {
         m_model.setAddressText(m_address->text());
         if (!m_model.checkState())
@@ -124,6 +124,7 @@ void frmOperAcsy::build()
     });
     grid->addWidget(m_check, 1, 0);
     auto *normal = new QLabel(QStringLiteral("Normal"), m_frame);
+    normal->setObjectName(QStringLiteral("lblNormal"));
     normal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(normal, 1, 1);
     auto *route = new QLabel(QStringLiteral("Route"), m_frame);
@@ -152,6 +153,9 @@ void frmOperAcsy::build()
     sensed->addWidget(m_sensedPicture);
     sensed->addStretch();
     grid->addLayout(sensed, 3, 0, 1, 3);
+    // At least its designed size, and never narrower than its controls need (a least size set on the frame
+    // replaces what its layout asks for).
+    m_frame->setMinimumSize(QSize(2400 / 15, 1920 / 15).expandedTo(m_frame->minimumSizeHint()));
 
     m_options = new QPushButton(QStringLiteral("Options"), this);
     m_options->setToolTip(QStringLiteral("Customise Output Decriptions and Enables"));

@@ -2,6 +2,7 @@
 
 #include "platform/HelpKeyFilter.h"
 #include "platform/HelpTopics.h"
+#include "platform/DesignLayout.h"
 
 #include "operate/OperateHost.h"
 #include "operate/OperatePictures.h"
@@ -50,26 +51,26 @@ void frmOperItem::build()
     for (int i = 0; i <= 8; ++i) {
         const QPoint at = functionPlace(i);
         auto *b = new QToolButton(this);
-        b->setGeometry(tw(at.x(), at.y(), 480, 480));
+        DesignLayout::of(this).place(b, at.x(), at.y(), 480, 480);
         b->setIconSize(QSize(24, 24));
         b->setFocusPolicy(Qt::NoFocus);
         connect(b, &QToolButton::pressed, this, [this, i] { m_model.pressFunction(i); });
         connect(b, &QToolButton::released, this, [this, i] { m_model.releaseFunction(i); });
         m_fnButtons[std::size_t(i)] = b;
         auto *l = new QLabel(this);
-        l->setGeometry(tw(at.x() + 540, at.y() + 90, 1500, 285));
+        DesignLayout::of(this).place(l, at.x() + 540, at.y() + 90, 1500, 285);
         m_fnLabels[std::size_t(i)] = l;
         auto *c = new QLineEdit(this);
-        c->setGeometry(tw(at.x() + 540, at.y(), 1455, 285));
+        DesignLayout::of(this).place(c, at.x() + 540, at.y(), 1455, 285);
         c->setMaxLength(40);
         c->hide();
         m_captionBoxes[std::size_t(i)] = c;
         auto *u = new QCheckBox(QStringLiteral("Use"), this);
-        u->setGeometry(tw(at.x() + 540, at.y() + 285, 700, 255));
+        DesignLayout::of(this).place(u, at.x() + 540, at.y() + 285, 700, 255);
         u->hide();
         m_useBoxes[std::size_t(i)] = u;
         auto *lt = new QCheckBox(QStringLiteral("Latch"), this);
-        lt->setGeometry(tw(at.x() + 1260, at.y() + 285, 800, 255));
+        DesignLayout::of(this).place(lt, at.x() + 1260, at.y() + 285, 800, 255);
         lt->hide();
         m_latchBoxes[std::size_t(i)] = lt;
         if (i >= 1) {
@@ -96,17 +97,17 @@ void frmOperItem::build()
     }
 
     m_emStop = new QPushButton(this);
-    m_emStop->setGeometry(tw(3300, 2760, 900, 375));
+    DesignLayout::of(this).place(m_emStop, 3300, 2760, 900, 375);
     m_emStop->setIcon(OperatePictures::icon(QStringLiteral("EmStop"), 20));
     m_emStop->setFocusPolicy(Qt::NoFocus);
     connect(m_emStop, &QPushButton::clicked, this, [this] { m_model.emergencyButton(); });
 
     m_options = new QPushButton(QStringLiteral("Options"), this);
-    m_options->setGeometry(tw(2310, 2760, 900, 375));
+    DesignLayout::of(this).place(m_options, 2310, 2760, 900, 375);
     m_options->setToolTip(QStringLiteral("Customise Functions and Speed Control"));
     connect(m_options, &QPushButton::clicked, this, &frmOperItem::openOptions);
     m_optionsOk = new QPushButton(QStringLiteral("OK"), this);
-    m_optionsOk->setGeometry(tw(2310, 2760, 900, 375));
+    DesignLayout::of(this).place(m_optionsOk, 2310, 2760, 900, 375);
     m_optionsOk->hide();
     connect(m_optionsOk, &QPushButton::clicked, this, [this] {
         for (int i = 1; i <= 8; ++i) {
@@ -123,7 +124,7 @@ void frmOperItem::build()
         m_model.acceptOptions();
     });
     m_optionsCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_optionsCancel->setGeometry(tw(3300, 2760, 900, 375));
+    DesignLayout::of(this).place(m_optionsCancel, 3300, 2760, 900, 375);
     m_optionsCancel->hide();
     connect(m_optionsCancel, &QPushButton::clicked, this, [this] {
         for (int i = 1; i <= 8; ++i)
@@ -135,24 +136,24 @@ void frmOperItem::build()
 
     // ---- Speed frame ----
     m_speedFrame = new QGroupBox(QStringLiteral("Speed"), this);
-    m_speedFrame->setGeometry(tw(4320, 90, 2460, 3060));
+    DesignLayout::of(this).place(m_speedFrame, 4320, 90, 2460, 3060);
     m_speedFrame->setStyleSheet(QStringLiteral("QGroupBox { background-color: #FFFFC0; }"));
     m_disc = new SpeedDiscWidget(m_model, m_speedFrame);
-    m_disc->move(360 / 15, 480 / 15);
+    DesignLayout::of(m_speedFrame).place(m_disc, 360, 480, m_disc->width() * 15, m_disc->height() * 15);
     m_stop = new QToolButton(m_speedFrame);
-    m_stop->setGeometry(tw(1020, 1140, 360, 360));
+    DesignLayout::of(m_speedFrame).place(m_stop, 1020, 1140, 360, 360);
     m_stop->setIcon(OperatePictures::icon(QStringLiteral("Stop"), 22));
     m_stop->setIconSize(QSize(22, 22));
     m_stop->setFocusPolicy(Qt::NoFocus);
     m_stop->raise();
     connect(m_stop, &QToolButton::clicked, this, [this] { m_model.stopButton(); });
     m_speedText = new QLineEdit(QStringLiteral("000%"), m_speedFrame);
-    m_speedText->setGeometry(tw(720, 2010, 480, 285));
+    DesignLayout::of(m_speedFrame).place(m_speedText, 720, 2010, 480, 285);
     m_speedText->setReadOnly(true);
     m_speedText->setToolTip(QStringLiteral("Item Speed"));
     m_speedText->setFocusPolicy(Qt::NoFocus);
     m_stepText = new QLineEdit(QStringLiteral("000"), m_speedFrame);
-    m_stepText->setGeometry(tw(1260, 2010, 420, 285));
+    DesignLayout::of(m_speedFrame).place(m_stepText, 1260, 2010, 420, 285);
     m_stepText->setReadOnly(true);
     m_stepText->setToolTip(QStringLiteral("Current Speed Step"));
     m_stepText->setFocusPolicy(Qt::NoFocus);
@@ -161,36 +162,36 @@ void frmOperItem::build()
     const char *const dirNames[2] = {"Rev", "Fwd"};
     for (int d = 0; d < 2; ++d) {
         auto *l = new QLabel(QString::fromLatin1(dirNames[d]), m_speedFrame);
-        l->setGeometry(tw(d == 0 ? 240 : 1860, 2340, 420, 240));
+        DesignLayout::of(m_speedFrame).place(l, d == 0 ? 240 : 1860, 2340, 420, 240);
         l->setAlignment(Qt::AlignCenter);
         m_dirLabels[std::size_t(d)] = l;
         auto *b = new QToolButton(m_speedFrame);
-        b->setGeometry(tw(d == 0 ? 300 : 1920, 2580, 360, 360));
+        DesignLayout::of(m_speedFrame).place(b, d == 0 ? 300 : 1920, 2580, 360, 360);
         b->setIconSize(QSize(20, 20));
         b->setFocusPolicy(Qt::NoFocus);
         connect(b, &QToolButton::clicked, this, [this, d] { m_model.setDirection(d == 1); });
         m_dirButtons[std::size_t(d)] = b;
     }
     auto *inc = new QLabel(QStringLiteral("Inc"), m_speedFrame);
-    inc->setGeometry(tw(60, 240, 360, 240));
+    DesignLayout::of(m_speedFrame).place(inc, 60, 240, 360, 240);
     auto *dec = new QLabel(QStringLiteral("Dec"), m_speedFrame);
-    dec->setGeometry(tw(2040, 240, 360, 240));
+    DesignLayout::of(m_speedFrame).place(dec, 2040, 240, 360, 240);
     const int stepPlace[4][2] = {{60, 480}, {60, 840}, {2040, 840}, {2040, 480}};
     const char *const stepIcon[4] = {"GreenUp", "GreenUp", "RedDown", "RedDown"};
     for (int s = 0; s < 4; ++s) {
         auto *b = new QToolButton(m_speedFrame);
-        b->setGeometry(tw(stepPlace[s][0], stepPlace[s][1], 300, 300));
+        DesignLayout::of(m_speedFrame).place(b, stepPlace[s][0], stepPlace[s][1], 300, 300);
         b->setIcon(OperatePictures::icon(QString::fromLatin1(stepIcon[s]), s == 1 || s == 2 ? 18 : 12));
         b->setFocusPolicy(Qt::NoFocus);
         connect(b, &QToolButton::clicked, this, [this, s] { m_model.stepButton(s); });
         m_stepButtons[std::size_t(s)] = b;
     }
     m_activeMark = new QLabel(m_speedFrame);
-    m_activeMark->setGeometry(tw(60, 1500, 240, 240));
+    DesignLayout::of(m_speedFrame).place(m_activeMark, 60, 1500, 240, 240);
     m_activeMark->setPixmap(OperatePictures::pixmap(QStringLiteral("Active"), 16));
     m_activeMark->setToolTip(QStringLiteral("Commands Active"));
     m_emStopMark = new QLabel(m_speedFrame);
-    m_emStopMark->setGeometry(tw(2100, 1500, 240, 240));
+    DesignLayout::of(m_speedFrame).place(m_emStopMark, 2100, 1500, 240, 240);
     m_emStopMark->setPixmap(OperatePictures::pixmap(QStringLiteral("EmStop"), 16));
     m_emStopMark->setToolTip(QStringLiteral("Emergency Stop Applied"));
 
@@ -199,16 +200,16 @@ void frmOperItem::build()
         QStringLiteral("Step Sizes are set for each click on the Inc and Dec buttons (or forward or back roll of the "
                        "MouseWheel), or on the Speed Disc, in terms of Speed Dial divisions (0 to 10)"),
         this);
-    m_stepDetails->setGeometry(tw(4440, 180, 2300, 1260));
+    DesignLayout::of(this).place(m_stepDetails, 4440, 180, 2300, 1260);
     m_stepDetails->setWordWrap(true);
     const char *const typeNames[3] = {"Minor Step  -  Mouse", "Major Step", "Disc Click Step"};
     const int rows[3] = {1500, 1950, 2310};
     for (int s = 0; s < 3; ++s) {
         auto *l = new QLabel(QString::fromLatin1(typeNames[s]), this);
-        l->setGeometry(tw(4440, rows[s], 1380, 285));
+        DesignLayout::of(this).place(l, 4440, rows[s], 1380, 285);
         m_stepTypes[std::size_t(s)] = l;
         auto *c = new QComboBox(this);
-        c->setGeometry(tw(5880, rows[s] - 30, 840, 315));
+        DesignLayout::of(this).place(c, 5880, rows[s] - 30, 840, 315);
         for (int k = 0; k < 4; ++k) {
             const QString label = s == 0   ? SpeedDial::minorLabel(k)
                                   : s == 1 ? SpeedDial::majorLabel(k)
@@ -221,9 +222,9 @@ void frmOperItem::build()
         m_stepLists[std::size_t(s)] = c;
     }
     m_centreZero = new QCheckBox(QStringLiteral("Centre-Zero Control"), this);
-    m_centreZero->setGeometry(tw(4410, 2640, 2300, 255));
+    DesignLayout::of(this).place(m_centreZero, 4410, 2640, 2300, 255);
     m_percent = new QCheckBox(QStringLiteral("Item List Speed as % Max"), this);
-    m_percent->setGeometry(tw(4410, 2880, 2300, 255));
+    DesignLayout::of(this).place(m_percent, 4410, 2880, 2300, 255);
     for (QWidget *w : std::initializer_list<QWidget *>{m_stepDetails, m_centreZero, m_percent})
         w->hide();
     for (int s = 0; s < 3; ++s) {

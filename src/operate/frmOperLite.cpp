@@ -2,6 +2,7 @@
 
 #include "platform/HelpKeyFilter.h"
 #include "platform/HelpTopics.h"
+#include "platform/DesignLayout.h"
 
 #include "operate/OperateHost.h"
 #include "operate/OperatePictures.h"
@@ -59,41 +60,41 @@ void frmOperLite::build()
     const int ledX[3] = {240, 840, 1440};
     for (int k = 0; k < 3; ++k) {
         auto *l = new QLabel(this);
-        l->setGeometry(tw(ledX[k], 90, 240, 240));
+        DesignLayout::of(this).place(l, ledX[k], 90, 240, 240);
         m_leds[std::size_t(k)] = l;
         auto *b = new QToolButton(this);
-        b->setGeometry(tw(ledX[k] - 120, 420, 480, 480));
+        DesignLayout::of(this).place(b, ledX[k] - 120, 420, 480, 480);
         b->setIconSize(QSize(24, 24));
         connect(b, &QToolButton::clicked, this, [this, k] { m_model.pressLed(k); });
         m_ledButtons[std::size_t(k)] = b;
         auto *f = new QLabel(this);
-        f->setGeometry(tw(ledX[k] - 120, 960, 480, 240));
+        DesignLayout::of(this).place(f, ledX[k] - 120, 960, 480, 240);
         f->setAlignment(Qt::AlignCenter);
         f->setFont(bold);
         m_locoLabels[std::size_t(k)] = f;
     }
     m_locoLabels[3] = new QLabel(QStringLiteral("Loco Functions"), this);
-    m_locoLabels[3]->setGeometry(tw(300, 1170, 1500, 255));
+    DesignLayout::of(this).place(m_locoLabels[3], 300, 1170, 1500, 255);
     m_locoLabels[3]->setFont(bold);
     m_acsyLabel = new QLabel(QStringLiteral("Accessory"), this);
-    m_acsyLabel->setGeometry(tw(240, 1590, 1000, 255));
+    DesignLayout::of(this).place(m_acsyLabel, 240, 1590, 1000, 255);
     m_acsyLabel->setFont(bold);
     m_acsyButton = new QToolButton(this);
-    m_acsyButton->setGeometry(tw(1260, 1470, 480, 480));
+    DesignLayout::of(this).place(m_acsyButton, 1260, 1470, 480, 480);
     m_acsyButton->setIconSize(QSize(24, 24));
     connect(m_acsyButton, &QToolButton::clicked, this, [this] { m_model.pressAccessory(); });
 
     auto *brightness = new QLabel(QStringLiteral("Adjust Brightness"), this);
-    brightness->setGeometry(tw(240, 2100, 1700, 255));
+    DesignLayout::of(this).place(brightness, 240, 2100, 1700, 255);
     brightness->setFont(bold);
     const int bx[3] = {150, 750, 1350};
     for (int k = 0; k < 3; ++k) {
         auto *m = new QLabel(QString::fromLatin1(kMarkerTexts[k]), this);
-        m->setGeometry(tw(bx[k], 2320, 500, 225));
+        DesignLayout::of(this).place(m, bx[k], 2320, 500, 225);
         m->setFont(bold);
         m_markers[std::size_t(k)] = m;
         auto *e = new QLineEdit(this);
-        e->setGeometry(tw(bx[k], 2520, 480, 285));
+        DesignLayout::of(this).place(e, bx[k], 2520, 480, 285);
         e->setReadOnly(true);
         e->setToolTip(QStringLiteral("0 - 255"));
         e->setStyleSheet(QStringLiteral("background-color: %1;").arg(QString::fromLatin1(kLedColours[k])));
@@ -105,24 +106,24 @@ void frmOperLite::build()
     const char *const arrowTips[4] = {"+ 1", "+ 16", "- 16", "- 1"};
     for (int i = 0; i < 4; ++i) {
         auto *b = new QToolButton(this);
-        b->setGeometry(tw(arrows[i][0], arrows[i][1], 300, 300));
+        DesignLayout::of(this).place(b, arrows[i][0], arrows[i][1], 300, 300);
         b->setIcon(OperatePictures::icon(QString::fromLatin1(arrowIcons[i]), i == 1 || i == 2 ? 16 : 10));
         b->setToolTip(QString::fromLatin1(arrowTips[i]));
         connect(b, &QToolButton::clicked, this, [this, i] { m_model.brightnessButton(i); });
         m_brightButtons[std::size_t(i)] = b;
     }
     m_confirm = new QPushButton(QStringLiteral("Confirm"), this);
-    m_confirm->setGeometry(tw(930, 3030, 855, 360));
+    DesignLayout::of(this).place(m_confirm, 930, 3030, 855, 360);
     connect(m_confirm, &QPushButton::clicked, this, [this] {
         m_model.beginTransfer();
         transferStep();
     });
     auto *quit = new QPushButton(QStringLiteral("Close"), this);
-    quit->setGeometry(tw(480, 3690, 975, 360));
+    DesignLayout::of(this).place(quit, 480, 3690, 975, 360);
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
 
     m_aspects = new QGroupBox(QStringLiteral("Select Signal Aspect"), this);
-    m_aspects->setGeometry(tw(1950, 120, 2535, 3990));
+    DesignLayout::of(this).place(m_aspects, 1950, 120, 2535, 3990);
     m_aspects->setFont(bold);
     for (int k = 0; k < LightItModel::kAspectButtons; ++k) {
         int x = 120 + 480 * (k % 4), y = k == 15 ? 3120 : 390 + 930 * (k / 4);
@@ -131,13 +132,13 @@ void frmOperLite::build()
             y = k == 16 ? 1800 : 2730;
         }
         auto *b = new QToolButton(m_aspects);
-        b->setGeometry(tw(x, y, 330, 720));
+        DesignLayout::of(m_aspects).place(b, x, y, 330, 720);
         b->setIconSize(QSize(16, 40));
         connect(b, &QToolButton::clicked, this, [this, k] { m_model.pressAspect(k); });
         m_aspectButtons[std::size_t(k)] = b;
         auto *n = new QLabel(QStringLiteral("%1").arg(int(LightItCommands::aspectNumber(k)), 2, 10, QLatin1Char('0')),
                              m_aspects);
-        n->setGeometry(tw(x + 15, y - 195, 300, 180));
+        DesignLayout::of(m_aspects).place(n, x + 15, y - 195, 300, 180);
         n->setAlignment(Qt::AlignCenter);
     }
 }
