@@ -17,6 +17,8 @@
 #include "ncedata/frmNCESelCab.h"
 #include "operate/OperateAttachment.h"
 #include "print/PrintAttachment.h"
+#include "platform/SpecialFolders.h"
+#include "tutorial/TutorialAttachment.h"
 
 ProgramParts::ProgramParts(frmMorvane &window, MorvaneState &state, Settings &settings)
     : m_link(std::make_unique<LinkAttach>(window, state, settings)),
@@ -34,7 +36,12 @@ ProgramParts::ProgramParts(frmMorvane &window, MorvaneState &state, Settings &se
       m_consists(std::make_unique<ConsistMenus>(window, state, *m_link, *m_itemList, settings)),
       m_cabStatus(std::make_unique<CabStatusAttachment>(window, state, *m_link, settings)),
       m_print(std::make_unique<PrintAttachment>(window, state, settings, *m_itemList, *m_macros, *m_aiuAllocation,
-                                                *m_mimic))
+                                                *m_mimic)),
+      m_tutorial(std::make_unique<TutorialAttachment>(
+          window, state, settings,
+          TutorialAttachment::Parts{*m_link, *m_itemList, *m_editors, *m_operate, *m_macros, *m_mimic, *m_stationSetup},
+          [&window] { window.CloseAllHelp(); }, SpecialFolders::DataDir(QStringLiteral("tutorial")))),
+      m_window(window)
 {
     // The link reaches the item list, the panels, the allocation, the mimic set and the combined restore; each
     // undoes its binding when it goes, so the link never calls into an attachment that is gone.
@@ -57,6 +64,7 @@ ProgramParts::ProgramParts(frmMorvane &window, MorvaneState &state, Settings &se
 ProgramParts::~ProgramParts()
 {
     // The attachments fill the window's hooks and the operate panels hold the item list: last made, first gone.
+    m_tutorial.reset();
     m_print.reset();
     m_cabStatus.reset();
     m_consists.reset();
@@ -73,4 +81,8 @@ ProgramParts::~ProgramParts()
     m_link.reset();
 }
 
-void ProgramParts::start() { m_link->start(); }
+void ProgramParts::start()
+{
+    m_tutorial->programStarted(m_window.tutorialAtStart());
+    m_link->start();
+}

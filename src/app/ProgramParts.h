@@ -21,6 +21,7 @@ class OperateAttachment;
 class PrintAttachment;
 class Settings;
 class StationSetupMenus;
+class TutorialAttachment;
 class frmMorvane;
 
 class ProgramParts
@@ -44,6 +45,7 @@ public:
     ConsistMenus &consists() { return *m_consists; }
     CabStatusAttachment &cabStatus() { return *m_cabStatus; }
     PrintAttachment &print() { return *m_print; }
+    TutorialAttachment &tutorial() { return *m_tutorial; }
 
 private:
     std::unique_ptr<LinkAttach> m_link;
@@ -60,4 +62,6 @@ private:
     std::unique_ptr<ConsistMenus> m_consists;
     std::unique_ptr<CabStatusAttachment> m_cabStatus;
     std::unique_ptr<PrintAttachment> m_print;
+    std::unique_ptr<TutorialAttachment> m_tutorial;
+    frmMorvane &m_window;
 };
