@@ -9,8 +9,10 @@
 
 void frmConfigVars::SelCVDescEdit(int tab, int list, int cv)
 {
-    if (tab >= 0 && tab < m_sstCVDescrs->count())
-        m_sstCVDescrs->setCurrentIndex(tab);
+    // An item whose decoder has no such description list shows its basic list instead.
+    if (tab < 0 || tab >= m_sstCVDescrs->count() || !m_sstCVDescrs->isTabVisible(tab))
+        tab = 0;
+    m_sstCVDescrs->setCurrentIndex(tab);
     if (list > 16) {
         selectView(0, 0);
         return;

@@ -143,7 +143,9 @@ void TutorialAttachment::closeEditors()
     for (frmConfigVars *e : m_state.windows.withPrefixAs<frmConfigVars>(QStringLiteral("ConfigVars"))) {
         // Closed without the question about unsaved CVs: the tutorial's edits are its own.
         e->editSession().bCVsChanged = false;
-        e->close();
+        // Gone from the windows at once, so that an editor opened next for the same item is a new one.
+        if (e->close())
+            m_state.windows.remove(e);
     }
 }
 

@@ -60,4 +60,14 @@ inline const char *const kDemoList = "MV-Tutorial-Demo-44.itl";
 inline const char *const kDemoRoutes = "RouteList-000-063-Demo-44.rbk";
 inline const char *const kDemoMimics = "VudoVizid-MimicList-Demo-44.lmd";
 
+// Where the demonstration list holds what the steps show, as rows of the list in file order (from 1) and
+// item keys. Before Update Item the tutorial item is row 1 (L1, a locomotive); the commit adds it again as the
+// last entry (L10, row 9) and row 1 becomes L2, another locomotive.
+inline constexpr int kTutorItemRow = 1;
+inline constexpr const char *kCheckedKeys[] = {"L3", "L5", "L8"};
+inline constexpr int kCheckedRow = 9;
+inline constexpr int kLocoRow = 1;
+inline constexpr int kAccessoryRow = 6;
+inline constexpr const char *kAccessoryKey = "L7";
+
 } // namespace tutorial

@@ -287,7 +287,7 @@ void TutorialTour::continueRebuild(int section)
     }
     m_c.step = counterOf(section);
     d.OpenItemList(demoPath(kDemoList));
-    if (!selectTutorRow(6))
+    if (!selectTutorRow(kTutorItemRow))
         return;
     if (section == 1) {
         m_c.backEnabled = true;
@@ -303,11 +303,11 @@ void TutorialTour::continueRebuild(int section)
         return;
     }
     d.UpdateItem(m_tutorKey);
-    for (const char *key : {"L8", "L12", "L25"})
+    for (const char *key : kCheckedKeys)
         d.CheckListItem(QLatin1String(key), true);
-    const QString key27 = d.keyOfRow(27);
-    if (!key27.isEmpty())
-        d.CheckListItem(key27, true);
+    const QString last = d.keyOfRow(kCheckedRow);
+    if (!last.isEmpty())
+        d.CheckListItem(last, true);
     d.RefreshItemList();
     d.restoreMainWindow();
     if (section == 3)

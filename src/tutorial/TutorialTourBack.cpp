@@ -23,7 +23,8 @@ TutorialTour::Outcome TutorialTour::backAction(int from, bool editorOk)
         m_c.nextEnabled = !m_heldOutside;
         break;
     case 4:
-        d.moveSelection(6, 1);
+        // The tutorial item's row unselected; the list's first row selected instead.
+        d.moveSelection(kTutorItemRow, 1);
         m_tutorKey = d.keyOfRow(1);
         m_tutorRow = 1;
         break;
@@ -88,7 +89,7 @@ TutorialTour::Outcome TutorialTour::backAction(int from, bool editorOk)
     case 18:
         d.closeEditors();
         d.TutorialItemUndo();
-        if (!selectTutorRow(6))
+        if (!selectTutorRow(kTutorItemRow))
             return Outcome::Failed;
         if (d.openEditor(m_tutorRow, m_tutorKey)) {
             d.functionMapDemo(m_tutorKey, 3, true);
@@ -114,16 +115,16 @@ TutorialTour::Outcome TutorialTour::backAction(int from, bool editorOk)
     case 25:
         d.CloseItemOperate();
         showStep(to);
-        selectTutorRow(27);
+        selectTutorRow(kCheckedRow);
         return Outcome::Done;
     case 26:
-        if (!selectTutorRow(27))
+        if (!selectTutorRow(kLocoRow))
             return Outcome::Failed;
         d.DemoItemOperate();
-        if (!selectTutorRow(18))
+        if (!selectTutorRow(kAccessoryRow))
             return Outcome::Failed;
         d.DemoItemOperate();
-        d.moveAccessoryPanel(QStringLiteral("L19"), 260);
+        d.moveAccessoryPanel(QLatin1String(kAccessoryKey), 260);
         break;
     case 27:
         showStep(to);

@@ -62,11 +62,11 @@ TutorialTour::Outcome TutorialTour::forwardAction(int to, bool editorOk)
         holdUnless(d.itemListLoaded());
         break;
     case 4:
-        if (!selectTutorRow(6))
+        if (!selectTutorRow(kTutorItemRow))
             return Outcome::Failed;
         d.restoreMainWindow();
         d.focusMainWindow();
-        d.highlight({QString(), QStringLiteral("row:6"), QString()});
+        d.highlight({QString(), QStringLiteral("row:%1").arg(kTutorItemRow), QString()});
         break;
     case 5:
         if (d.editorOpen(m_tutorKey)) {
@@ -141,13 +141,13 @@ TutorialTour::Outcome TutorialTour::forwardAction(int to, bool editorOk)
         d.highlight({QString(), QStringLiteral("lastrow"), QString()});
         break;
     case 19:
-        for (const char *key : {"L8", "L12", "L25"})
+        for (const char *key : kCheckedKeys)
             d.CheckListItem(QLatin1String(key), true);
         {
-            const QString key27 = d.keyOfRow(27);
-            if (key27.isEmpty())
+            const QString last = d.keyOfRow(kCheckedRow);
+            if (last.isEmpty())
                 return Outcome::Failed;
-            d.CheckListItem(key27, true);
+            d.CheckListItem(last, true);
         }
         d.RefreshItemList();
         d.restoreMainWindow();
@@ -179,11 +179,13 @@ TutorialTour::Outcome TutorialTour::forwardAction(int to, bool editorOk)
         d.highlight(mainMenu("mnuItem", "EditCV"));
         break;
     case 25:
-        d.DemoItemOperate();
-        if (!selectTutorRow(18))
+        if (!selectTutorRow(kLocoRow))
             return Outcome::Failed;
         d.DemoItemOperate();
-        d.moveAccessoryPanel(QStringLiteral("L19"), 260);
+        if (!selectTutorRow(kAccessoryRow))
+            return Outcome::Failed;
+        d.DemoItemOperate();
+        d.moveAccessoryPanel(QLatin1String(kAccessoryKey), 260);
         break;
     case 26:
         d.CloseItemOperate();

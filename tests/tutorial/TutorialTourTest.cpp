@@ -244,17 +244,17 @@ TEST_F(TutorialTourTest, WalksForwardThroughEveryStepAndBackToStepOne)
     // The demonstrations ran in the windows the steps name, in order.
     const QStringList expected = {
         QStringLiteral("open /docs/Morvane Item Lists/MV-Tutorial-Demo-44.itl"),
-        QStringLiteral("edit L6"),
+        QStringLiteral("edit L1"),
         QStringLiteral("speed table"),
         QStringLiteral("map 3 1"),
         QStringLiteral("program"),
-        QStringLiteral("update L6"),
-        QStringLiteral("check L8 1"),
-        QStringLiteral("check L27 1"),
+        QStringLiteral("update L1"),
+        QStringLiteral("check L3 1"),
+        QStringLiteral("check L9 1"),
         QStringLiteral("save checked"),
         QStringLiteral("setup"),
+        QStringLiteral("operate 1"),
         QStringLiteral("operate 6"),
-        QStringLiteral("operate 18"),
         QStringLiteral("close operate"),
         QStringLiteral("macros"),
         QStringLiteral("routes /docs/Morvane Item Lists/RouteList-000-063-Demo-44.rbk"),
@@ -353,8 +353,8 @@ TEST_F(TutorialTourTest, ContinueRebuildsTheSectionAndLandsOnItsFirstStep)
         EXPECT_TRUE(t.bSectionChosen());
         EXPECT_TRUE(demos.log.contains(QStringLiteral("put away")));
         EXPECT_TRUE(demos.log.contains(QStringLiteral("open list /docs/Morvane Item Lists/MV-Tutorial-Demo-44.itl")));
-        EXPECT_EQ(demos.log.contains(QStringLiteral("update L6")), section >= 2) << section;
-        EXPECT_EQ(demos.log.contains(QStringLiteral("check L25 1")), section >= 3) << section;
+        EXPECT_EQ(demos.log.contains(QStringLiteral("update L1")), section >= 2) << section;
+        EXPECT_EQ(demos.log.contains(QStringLiteral("check L8 1")), section >= 3) << section;
         EXPECT_EQ(demos.log.filter(QStringLiteral("routes ")).size(), section >= 6 ? 1 : 0) << section;
         EXPECT_EQ(demos.log.filter(QStringLiteral("mimics ")).size(), section >= 7 ? 1 : 0) << section;
         EXPECT_EQ(demos.log.contains(QStringLiteral("hide mimics")), section == 8) << section;
