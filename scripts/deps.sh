@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config
       qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev libqt6svg6-dev libgl-dev
-      libgtest-dev libgmock-dev libbenchmark-dev libcurl4-openssl-dev
+      libgtest-dev libgmock-dev libbenchmark-dev libcurl4-openssl-dev python3-pyftpdlib
       dbus dbus-bin fonts-dejavu-core)
 missing=()
 for p in "${pkgs[@]}"; do

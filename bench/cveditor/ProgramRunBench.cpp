@@ -74,8 +74,6 @@ public:
     BenchHost(std::vector<clsItem> &items, ProgTrack &track) : m_items(items), m_track(track) {}
     std::vector<clsItem> &itemList() override { return m_items; }
     void listCommitted(int) override {}
-    void editorOpened() override {}
-    void editorClosed(bool) override {}
     void accessoryEditorAdded() override {}
     void setListUpdating(bool) override {}
     Msg::Answer message(const QString &, Msg::Style, const QString &) override { return Msg::No; }

@@ -19,8 +19,6 @@ public:
     std::vector<clsItem> items;
     std::vector<clsItem> &itemList() override { return items; }
     void listCommitted(int) override {}
-    void editorOpened() override {}
-    void editorClosed(bool) override {}
     void accessoryEditorAdded() override {}
     void setListUpdating(bool) override {}
     Msg::Answer message(const QString &, Msg::Style, const QString &) override { return Msg::OK; }

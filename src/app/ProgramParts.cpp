@@ -19,6 +19,7 @@
 #include "print/PrintAttachment.h"
 #include "platform/SpecialFolders.h"
 #include "tutorial/TutorialAttachment.h"
+#include "update/UpdateAttachment.h"
 
 ProgramParts::ProgramParts(frmMorvane &window, MorvaneState &state, Settings &settings)
     : m_link(std::make_unique<LinkAttach>(window, state, settings)),
@@ -37,6 +38,7 @@ ProgramParts::ProgramParts(frmMorvane &window, MorvaneState &state, Settings &se
       m_cabStatus(std::make_unique<CabStatusAttachment>(window, state, *m_link, settings)),
       m_print(std::make_unique<PrintAttachment>(window, state, settings, *m_itemList, *m_macros, *m_aiuAllocation,
                                                 *m_mimic)),
+      m_updates(std::make_unique<UpdateAttachment>(window, state, settings)),
       m_tutorial(std::make_unique<TutorialAttachment>(
           window, state, settings,
           TutorialAttachment::Parts{*m_link, *m_itemList, *m_editors, *m_operate, *m_macros, *m_mimic, *m_stationSetup},
@@ -59,12 +61,14 @@ ProgramParts::ProgramParts(frmMorvane &window, MorvaneState &state, Settings &se
         dlg.exec();
         return {dlg.firstCab(), dlg.lastCab()};
     });
+    m_updates->bindLink(*m_link);
 }
 
 ProgramParts::~ProgramParts()
 {
     // The attachments fill the window's hooks and the operate panels hold the item list: last made, first gone.
     m_tutorial.reset();
+    m_updates.reset();
     m_print.reset();
     m_cabStatus.reset();
     m_consists.reset();

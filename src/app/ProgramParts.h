@@ -22,6 +22,7 @@ class PrintAttachment;
 class Settings;
 class StationSetupMenus;
 class TutorialAttachment;
+class UpdateAttachment;
 class frmMorvane;
 
 class ProgramParts
@@ -46,6 +47,7 @@ public:
     CabStatusAttachment &cabStatus() { return *m_cabStatus; }
     PrintAttachment &print() { return *m_print; }
     TutorialAttachment &tutorial() { return *m_tutorial; }
+    UpdateAttachment &updates() { return *m_updates; }
 
 private:
     std::unique_ptr<LinkAttach> m_link;
@@ -62,6 +64,7 @@ private:
     std::unique_ptr<ConsistMenus> m_consists;
     std::unique_ptr<CabStatusAttachment> m_cabStatus;
     std::unique_ptr<PrintAttachment> m_print;
+    std::unique_ptr<UpdateAttachment> m_updates;
     std::unique_ptr<TutorialAttachment> m_tutorial;
     frmMorvane &m_window;
 };

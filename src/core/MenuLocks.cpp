@@ -78,6 +78,10 @@ void MenuLocks::SetDialogLock()
             m_menus.setButtonEnabled(QLatin1String(key), false);
         return;
     }
+    // The Edit menu itself, which the operate lock takes while an editor is open (a scan ending meanwhile), comes
+    // back with the last editor unless a panel still holds it or the main menus are off.
+    if (m_state.bMenusEnabled && !m_state.opBuff.anyPanelSlotInUse() && m_state.iOperateCount == 0)
+        m_menus.setItemEnabled(QStringLiteral("mnuEdit"), true);
     if (m_state.items().bUndoAvail)
         m_menus.setItemEnabled(QStringLiteral("mnuEditUndo"), true);
     if (m_state.items().bRedoAvail)

@@ -74,35 +74,3 @@ public:
     };
     Commit commit(std::vector<clsItem> &list, bool activated = false);
 };
-
-// The consist page's edits of the member slots, with the record of which listed locomotives were added
-// and removed, which the consist commit brings up to date in the list.
-class ConsistEdit
-{
-public:
-    static QString positionName(int slot);
-    // The slot bytes of a typed address: above 127, or typed with four digits, is a long address.
-    static std::pair<quint8, quint8> bytesOf(int address, bool fourDigits);
-    static int addressOf(quint8 hi, quint8 lo) { return (hi & 0x3F) * 256 + lo; }
-    // The listed, not deleted item that answers to a member address, or -1.
-    static int findItem(const std::vector<clsItem> &list, quint8 hi, quint8 lo);
-
-    void start(const clsItem &consist, const std::vector<clsItem> &list);
-
-    // Add: refused with a text when the address is already in a slot or names no locomotive that may join.
-    std::optional<QString> add(CvEditSession &s, const std::vector<clsItem> &list, int slot, int address,
-                               bool fourDigits, bool reversed, bool autoAssign, int *usedSlot = nullptr);
-    void remove(CvEditSession &s, int slot);
-    // Removes every member, whatever Auto Assign says.
-    void clear(CvEditSession &s);
-
-    // The commit's member pass: removed members become plain locomotives (CV19 0), added ones members
-    // ("Multiple", CV19 the consist address, reversed bit 7). Returns the removed members' new entries.
-    std::vector<int> updateMembers(const CvEditSession &s, std::vector<clsItem> &list, bool activated) const;
-
-private:
-    std::array<int, 6> m_added{{-1, -1, -1, -1, -1, -1}};   // list index of a locomotive added to the slot
-    std::array<int, 6> m_removed{{-1, -1, -1, -1, -1, -1}}; // list index of a shown member removed from it
-    std::array<int, 6> m_shown{{-1, -1, -1, -1, -1, -1}};   // list index of the member when the page was shown
-    std::array<QChar, 6> m_dirn{{u'N', u'N', u'N', u'N', u'N', u'N'}};
-};

@@ -133,19 +133,15 @@ void CvEditorAttachment::listCommitted(int newIndex)
     c.markChanged();
 }
 
-void CvEditorAttachment::editorOpened()
+CountHold CvEditorAttachment::editorOpened()
 {
-    ++m_state.iOpenEditors;
-    m_window.locks().SetDialogLock();
+    return CountHold(m_state.iOpenEditors, 1, [this] { m_window.locks().SetDialogLock(); });
 }
 
 void CvEditorAttachment::editorClosed(bool accessory)
 {
     if (accessory && m_state.iCfgVarsLoaded > 0)
         --m_state.iCfgVarsLoaded;
-    if (m_state.iOpenEditors > 0)
-        --m_state.iOpenEditors;
-    m_window.locks().SetDialogLock();
 }
 
 void CvEditorAttachment::accessoryEditorAdded() { ++m_state.iCfgVarsLoaded; }
@@ -170,7 +166,22 @@ CvClipboard &CvEditorAttachment::clipboard()
     return m_clipboard;
 }
 
-QString CvEditorAttachment::consistStatus() const { return m_station.consistStatus(); }
+QString CvEditorAttachment::consistStatus() const
+{
+    QString status = m_station.consistStatus();
+    for (const auto &[address, count] : m_reservedConsists)
+        if (count > 0 && address < status.size() && status.at(address).toUpper() == u'N')
+            status[address] = u'A';
+    return status;
+}
+
+void CvEditorAttachment::reserveConsistAddress(int address, bool reserve)
+{
+    int &count = m_reservedConsists[address];
+    count += reserve ? 1 : -1;
+    if (count <= 0)
+        m_reservedConsists.erase(address);
+}
 void CvEditorAttachment::storeConsistTables(int consist, const ConsistCommands::Transfer &t)
 {
     m_station.storeTables(consist, t);

@@ -11,6 +11,7 @@
 #include <QObject>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class ItemListAttachment;
@@ -38,7 +39,7 @@ public:
     // CvEditorHost
     std::vector<clsItem> &itemList() override;
     void listCommitted(int newIndex) override;
-    void editorOpened() override;
+    CountHold editorOpened() override;
     void editorClosed(bool accessory) override;
     void accessoryEditorAdded() override;
     void setListUpdating(bool updating) override;
@@ -49,6 +50,7 @@ public:
     bool showAcsyCVs() const override;
     CvClipboard &clipboard() override;
     QString consistStatus() const override;
+    void reserveConsistAddress(int address, bool reserve) override;
     void storeConsistTables(int consist, const ConsistCommands::Transfer &t) override;
     bool connected() const override;
     ConsistCommands::Connection connection() const override;
@@ -67,6 +69,8 @@ private:
     MorvaneState &m_state;
     ItemListAttachment &m_itemList;
     ConsistStation m_station;
+    // Consist addresses that open editors have taken for consists not yet in the list, with a count each.
+    std::map<int, int> m_reservedConsists;
     CvClipboard m_clipboard;
     std::function<bool(const clsItem::WindowRequest &)> m_nextOpener;
     Settings *m_settings = nullptr;

@@ -3,6 +3,7 @@
 // boxes. The program gives one host to every editor; tests give their own.
 #pragma once
 
+#include "core/CountHold.h"
 #include "core/clsItem.h"
 #include "cveditor/ConsistCommands.h"
 #include "platform/MessageService.h"
@@ -25,9 +26,10 @@ public:
     virtual std::vector<clsItem> &itemList() = 0;
     // The list after a commit: the new entry current, the list refreshed, marked changed, an undo step.
     virtual void listCommitted(int newIndex) = 0;
-    // The opener's count of open editors and the dialog lock; `accessory` for the accessory count.
-    virtual void editorOpened() = 0;
-    virtual void editorClosed(bool accessory) = 0;
+    // The editor's share of the open-editor count (with the dialog lock that follows it), held until it closes.
+    virtual CountHold editorOpened() { return {}; }
+    // The editor has closed; `accessory`: it was counted as an accessory editor.
+    virtual void editorClosed(bool accessory) { Q_UNUSED(accessory); }
     virtual void accessoryEditorAdded() = 0;
     // The list view is disabled while an editor commits or closes.
     virtual void setListUpdating(bool updating) = 0;
@@ -43,7 +45,15 @@ public:
     virtual CvClipboard &clipboard() = 0;
 
     // Consist tables and the command station.
+    // One letter per consist address 0-127: "N" free; an address another open editor has taken for a new
+    // consist reads as in use.
     virtual QString consistStatus() const = 0;
+    // Takes (or gives back) a consist address for a consist that is not in the list yet.
+    virtual void reserveConsistAddress(int address, bool reserve)
+    {
+        Q_UNUSED(address);
+        Q_UNUSED(reserve);
+    }
     virtual void storeConsistTables(int consist, const ConsistCommands::Transfer &t) = 0;
     virtual bool connected() const = 0;
     virtual ConsistCommands::Connection connection() const = 0;

@@ -102,7 +102,11 @@ void CvGrids::setValue(clsItem &item, int grid, int k, quint8 v, bool showAcsyCV
 
 bool CvGrids::greyed(const CvCatalogue &catalogue, QChar profile, int indexPages, int grid, int k, bool allIndexCVs)
 {
-    if (allIndexCVs || grid < 2 || grid == SusiGrid || catalogue.isEmpty())
+    // A QSI index position without a known index address stays locked even when every index CV is shown: there
+    // is no CV 49 / CV 50 pair that reaches it.
+    if (allIndexCVs && !(profile == u'3' && grid >= 4))
+        return false;
+    if (grid < 2 || grid == SusiGrid || catalogue.isEmpty())
         return false;
     const int page = grid >= 4 ? (grid - 2) / 2 : 0;
     if (page > indexPages)

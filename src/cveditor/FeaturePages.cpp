@@ -91,7 +91,7 @@ void FeaturePages::edited()
     m_ed.m_lampNotProg->setEnabled(e.isNotProgrammed());
     m_ed.m_lampEdited->setStyleSheet(e.isEdited() ? QStringLiteral("background:#ffcc66") : QString());
     m_ed.m_lampNotProg->setStyleSheet(e.isNotProgrammed() ? QStringLiteral("background:#ff9999") : QString());
-    m_ed.m_cmdUpdate->setEnabled(m_ed.m_s.bCVsChanged);
+    m_ed.applyRules();
     m_ed.paintConfigPage();
     m_ed.showGrid();
 }

@@ -174,7 +174,6 @@ void FeaturePages::namesTabShown()
         if (m_links->rows[size_t(n)].linkName)
             m_links->linkNameClicked(m_ed.m_s, n, false);
     paintNameRows();
-    m_ed.m_cmdProgram->setEnabled(false);
 }
 
 bool FeaturePages::namesOffered() const

@@ -88,6 +88,8 @@ frmConfigVars::frmConfigVars(CvEditorHost &host, const CvCatalogue &catalogue, C
     m_consistStack[0]->addWidget(m_acsy->paramPage);
     m_acsy->addrPage = buildAccessoryAddrPage();
     m_consistStack[1]->addWidget(m_acsy->addrPage);
+    m_acsyHiddenPage = buildAccessoryHiddenPage();
+    m_consistStack[4]->addWidget(m_acsyHiddenPage);
     left->addWidget(m_tabs);
 
     m_grid = new QTableWidget(11, 14, this);
@@ -167,8 +169,6 @@ frmConfigVars::frmConfigVars(CvEditorHost &host, const CvCatalogue &catalogue, C
     buttons->addWidget(m_cmdQuitCV, 1, 3);
     top->addLayout(buttons);
     top->addWidget(buildVerifyPanel());
-    m_cmdProgram->setEnabled(false);
-    m_cmdVerify->setEnabled(verifyAvailable());
     connect(m_cmdVerify, &QPushButton::clicked, this, [this] { cmdVerify_Click(); });
     connect(m_cmdProgram, &QPushButton::clicked, this, [this] { cmdProgram_Click(); });
     if (Settings *st = m_host.settings()) {
@@ -200,9 +200,7 @@ frmConfigVars::frmConfigVars(CvEditorHost &host, const CvCatalogue &catalogue, C
         m_consist.start(m_s.EditItem, m_host.itemList());
     DisplayItemCfig();
     pageRouter(0);
-    setPasteButtons();
-    m_cmdUpdate->setEnabled(m_s.bCVsChanged);
-    m_host.editorOpened();
+    m_openHold = m_host.editorOpened();
 }
 
 frmConfigVars::~frmConfigVars()
@@ -216,7 +214,7 @@ frmConfigVars::~frmConfigVars()
 void frmConfigVars::copyAll()
 {
     m_host.clipboard().copyFrom(m_s.EditItem);
-    setPasteButtons();
+    applyRules();
 }
 
 void frmConfigVars::paste(int which)
@@ -228,7 +226,6 @@ void frmConfigVars::paste(int which)
     if (!done)
         return;
     m_s.markEdited(true);
-    m_cmdUpdate->setEnabled(true);
     DisplayItemCfig();
 }
 
@@ -259,7 +256,6 @@ void frmConfigVars::cmdUpdate_Click()
         }
         if (d == ConsistDecision::Discard) {
             m_s.bCVsChanged = false;
-            m_cmdUpdate->setEnabled(false);
             finishClose();
             close();
             m_host.setListUpdating(false);
@@ -346,6 +342,13 @@ void frmConfigVars::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // The window manager's close (Alt+F4) asks about unsaved edits as the Close button does; the program's own
+    // closes (Update Item, the exit sequence) have asked already.
+    if (event->spontaneous() && !m_released && m_s.bCVsChanged) {
+        event->ignore();
+        QMetaObject::invokeMethod(this, &frmConfigVars::cmdQuitCV_Click, Qt::QueuedConnection);
+        return;
+    }
     finishClose();
     event->accept();
 }
@@ -356,6 +359,8 @@ void frmConfigVars::finishClose()
         return;
     m_released = true;
     m_s.bCVsChanged = false;
+    reserveConsistAddress(m_reservedConsist, 0);
+    m_openHold.release();
     m_host.editorClosed(m_accessoryCounted && m_s.isAccessory());
 }
 

@@ -4,7 +4,10 @@
 #pragma once
 
 #include "core/ConfigVarsControl.h"
+#include "core/CountHold.h"
+#include "cveditor/ConsistEdit.h"
 #include "cveditor/CvEditSession.h"
+#include "cveditor/IdentityEntry.h"
 #include "cveditor/IndexPage.h"
 #include "cveditor/ProgVerifyOptions.h"
 #include "platform/MessageService.h"
@@ -118,11 +121,13 @@ private:
     void SetCVDescTabs();
     void showNameList(int tab);
     void pageRouter(int tab);
-    void setPasteButtons();
+    // Enables and shows the window's buttons, page tabs, grid and identity fields by the rule table.
+    void applyRules();
     void programColour();
 
     void gridPress(int k, Qt::MouseButton button, Qt::KeyboardModifiers mods);
     void gridMove(int k);
+    void selectFailedCVs();
     void valueOk();
     void valueCancel();
     void closeValueEditor();
@@ -131,7 +136,10 @@ private:
     void bitClicked();
     void resetValueFields();
 
-    void identityField(QLineEdit *field, int limit, const std::function<void(int)> &store);
+    void identityField(QLineEdit *field, identity::Field kind,
+                       const std::function<identity::Entry(const QString &)> &leave);
+    // Moves this editor's hold on a consist address for a consist not yet in the list (0: none).
+    void reserveConsistAddress(int from, int to);
     void typeChosen(int id);
     // Config page.
     void configField(QLineEdit *field, int digits, int limit, const QString &error,
@@ -164,6 +172,8 @@ private:
     // Accessory pages.
     QWidget *buildAccessoryParamPage();
     QWidget *buildAccessoryAddrPage();
+    // The key to the hidden accessory CVs shown in the grid on an accessory's "OpSet" tab.
+    QWidget *buildAccessoryHiddenPage();
     void accessoryNumberField(QLineEdit *field, int digits, int limit, const QString &typingError,
                               const QString &validateError, const QString &reset,
                               const std::function<void(int)> &store);
@@ -187,11 +197,13 @@ private:
     quint8 m_currValue = 0;
     bool m_released = false;
     bool m_accessoryCounted = false;
+    CountHold m_openHold;
     class frmProgramCVs *m_progDialog = nullptr;
 
     QTabWidget *m_tabs = nullptr;
     QStackedWidget *m_consistStack[5] = {};
     QWidget *m_consistPage = nullptr;
+    QWidget *m_acsyHiddenPage = nullptr;
     QTableWidget *m_grid = nullptr;
     QGroupBox *m_valueEditor = nullptr;
     QLabel *m_lblCVVNum = nullptr;
@@ -213,6 +225,8 @@ private:
     QLabel *m_lampEdited = nullptr;
     QLabel *m_lampNotProg = nullptr;
     QButtonGroup *m_types = nullptr;
+    QCheckBox *m_chkManAcsy = nullptr;
+    int m_reservedConsist = 0;
 
     QButtonGroup *m_optCfgSel = nullptr;
     QStackedWidget *m_cfgFrames = nullptr;
@@ -237,6 +251,8 @@ private:
     QRadioButton *m_optLocoRev = nullptr;
     QPushButton *m_cmdCnAddRem = nullptr;
     QPushButton *m_cmdCnEdit = nullptr;
+    QPushButton *m_cmdCnClear = nullptr;
+    QRadioButton *m_optLocoFwd = nullptr;
     QCheckBox *m_chkAutoAssign = nullptr;
     int m_cnSlot = 0;
 
@@ -253,6 +269,9 @@ private:
     ProgVerifyOptions m_pvOptions;
     std::unique_ptr<VerifyRun> m_verifyRun;
     frmVerifyPanel *m_verifyPanel = nullptr;
-    bool m_programWasEnabled = false;
+    // The Read/Verify dialog holds the window while it is open.
+    bool m_runOpen = false;
+    // This editor turned a blank item into an accessory (the Manual box is offered).
+    bool m_madeAccessory = false;
     std::unique_ptr<AccessoryWidgets> m_acsy;
 };

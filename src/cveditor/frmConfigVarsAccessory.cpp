@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -275,6 +276,31 @@ QWidget *frmConfigVars::buildAccessoryAddrPage()
     return page;
 }
 
+QWidget *frmConfigVars::buildAccessoryHiddenPage()
+{
+    auto *page = new QGroupBox(QStringLiteral("Output Addressing - Hidden Config Variables"), this);
+    page->setObjectName(QStringLiteral("fraTabCVs12"));
+    auto *v = new QVBoxLayout(page);
+    auto *list = new QListWidget(page);
+    list->setObjectName(QStringLiteral("lstAcsyOPCVs"));
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    for (const char *line : {"CV001 - 008 - Addr(n) LSB", "CV009 - 016 - Addr(n) MSB",
+                             "CV017 - 024 - Address(n)",  "CV033  Reverse O/P Polarity",
+                             "CV033 - 040 - Decoder",     "CV035  Enable Output Exercise",
+                             "CV041 - 048 - Address(n)",  "CV036/CV037  Enable O/P Toggle",
+                             "CV057 - 064 - Decoder",     "CV038  Snap-It Cap Recharge Time",
+                             "CV073 - 080 - Decoder",     "CV040  Snap-It Output On Time",
+                             "CV081 - 088 - Decoder",     "CV003  Snap-Kat Output On Time",
+                             "CV089 - 096 - Decoder",     "CV042  No Legacy Prog (CV89 only)",
+                             "CV105 - 112 - Decoder",     "CV044  Disable P'Btn I/Ps (CV105)",
+                             "CV113 - Manuf Prog'mng",    "CV114 - Number of Outputs",
+                             "CV115 - O/P Addr Index",    "CV116 - Sequential Addresses",
+                             "CV117 - NCE Decoder",       "CV118 - NCE Mk 2 Decoder"})
+        list->addItem(QString::fromLatin1(line));
+    v->addWidget(list);
+    return page;
+}
+
 void frmConfigVars::accessoryNumberField(QLineEdit *field, int digits, int limit, const QString &typingError,
                                          const QString &validateError, const QString &reset,
                                          const std::function<void(int)> &store)
@@ -457,14 +483,6 @@ void frmConfigVars::paintAccessoryPages()
     for (int i = 0; i < 4; ++i) {
         const QSignalBlocker b(w.txtAccTim[size_t(i)]);
         w.txtAccTim[size_t(i)]->setText(d3(e.MainCV(2 + i)));
-    }
-    const bool onMain = e.HiddenCV(acsy::ProgMain) != 0;
-    {
-        const QSignalBlocker b(m_tabs);
-        m_tabs->setTabEnabled(1, true);
-        m_tabs->setTabEnabled(2, onMain);
-        m_tabs->setTabVisible(2, onMain);
-        m_tabs->setTabText(2, onMain ? QStringLiteral("Addrs") : QStringLiteral("Speed"));
     }
     DisplayAccsyCfig();
 }

@@ -85,7 +85,6 @@ QWidget *frmConfigVars::buildConfigPage()
     connect(m_optCfgSel, &QButtonGroup::idClicked, m_cfgFrames, &QStackedWidget::setCurrentIndex);
     connect(m_optCfgPwr, &QButtonGroup::idClicked, this, [this](int i) {
         cfg::setPowerSource(m_s, i);
-        m_cmdUpdate->setEnabled(true);
         DisplayItemCfig();
     });
 
@@ -143,8 +142,6 @@ void frmConfigVars::configField(QLineEdit *field, int digits, int limit, const Q
             return;
         }
         store(n);
-        if (m_s.bCVsChanged)
-            m_cmdUpdate->setEnabled(true);
         DisplayItemCfig();
     });
 }
@@ -152,7 +149,6 @@ void frmConfigVars::configField(QLineEdit *field, int digits, int limit, const Q
 void frmConfigVars::configBoxClicked(int group, int box)
 {
     cfg::toggle(m_s, cfg::Group(group), box);
-    m_cmdUpdate->setEnabled(true);
     DisplayItemCfig();
 }
 

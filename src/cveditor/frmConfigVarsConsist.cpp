@@ -55,11 +55,12 @@ QWidget *frmConfigVars::buildConsistPage()
     m_txtAssgnAddr->setMaxLength(4);
     row->addWidget(new QLabel(QStringLiteral("Assign Address"), page));
     row->addWidget(m_txtAssgnAddr);
-    auto *fwd = new QRadioButton(QStringLiteral("Fwd"), page);
-    fwd->setChecked(true);
+    m_optLocoFwd = new QRadioButton(QStringLiteral("Fwd"), page);
+    m_optLocoFwd->setObjectName(QStringLiteral("optLocoFwd"));
+    m_optLocoFwd->setChecked(true);
     m_optLocoRev = new QRadioButton(QStringLiteral("Rev"), page);
     m_optLocoRev->setObjectName(QStringLiteral("optLocoRev"));
-    row->addWidget(fwd);
+    row->addWidget(m_optLocoFwd);
     row->addWidget(m_optLocoRev);
     v->addLayout(row);
     m_txtAssgnLoco = new QLabel(QStringLiteral("None"), page);
@@ -67,7 +68,8 @@ QWidget *frmConfigVars::buildConsistPage()
     v->addWidget(m_txtAssgnLoco);
     auto *b = new QHBoxLayout;
     m_cmdCnAddRem = button("Add Loco", "cmdCnAddRem", "Add or remove the locomotive of the position", page);
-    auto *clear = button("Clear Consist", "cmdCnClear", "Remove every locomotive from the consist", page);
+    m_cmdCnClear = button("Clear Consist", "cmdCnClear", "Remove every locomotive from the consist", page);
+    auto *clear = m_cmdCnClear;
     m_chkAutoAssign = new QCheckBox(QStringLiteral("Auto Assign"), page);
     m_chkAutoAssign->setChecked(true);
     m_cmdCnEdit = button("Edit Loco", "cmdCnEdit", "Open the CV editor of the locomotive in this position", page);
@@ -101,6 +103,10 @@ void frmConfigVars::fillConsistList()
                                   .arg(QString(s.reversed ? u'R' : u'F'))
                                   .arg(desc));
     }
+    int members = 0;
+    for (int k = 0; k < 6; ++k)
+        members += ConsistCommands::slot(m_s.EditItem, k).occupied() ? 1 : 0;
+    m_cmdCnClear->setEnabled(members > 0);
     m_cboCnLocos->setCurrentRow(m_cnSlot);
     consistSlotChosen(m_cnSlot);
 }
@@ -113,7 +119,10 @@ void frmConfigVars::consistSlotChosen(int slot)
     m_txtAssgnAddr->setReadOnly(s.occupied());
     m_cmdCnAddRem->setText(s.occupied() ? QStringLiteral("Remove Loco") : QStringLiteral("Add Loco"));
     m_cmdCnEdit->setEnabled(s.occupied());
-    m_optLocoRev->setChecked(s.reversed);
+    // A member's direction is its own; it is chosen when the locomotive is added.
+    m_optLocoFwd->setEnabled(!s.occupied());
+    m_optLocoRev->setEnabled(!s.occupied());
+    (s.reversed ? m_optLocoRev : m_optLocoFwd)->setChecked(true);
     m_txtAssgnLoco->setText(m_cboCnLocos->item(slot) ? m_cboCnLocos->item(slot)->text().mid(8) : QString());
 }
 
@@ -121,29 +130,39 @@ void frmConfigVars::consistAddRemove()
 {
     const auto s = ConsistCommands::slot(m_s.EditItem, m_cnSlot);
     if (s.occupied()) {
-        m_consist.remove(m_s, m_cnSlot);
+        m_consist.remove(m_s, m_cnSlot, m_chkAutoAssign->isChecked());
     } else {
-        const QString text = m_txtAssgnAddr->text();
-        const int address = text.toInt();
-        if (address == 0)
+        const QString text = m_txtAssgnAddr->text().right(4);
+        bool ok = false;
+        const int address = text.toInt(&ok);
+        if (ok && address == 0)
             return;
-        int used = m_cnSlot;
-        if (const auto refused = m_consist.add(m_s, m_host.itemList(), m_cnSlot, address, text.size() == 4,
-                                               m_optLocoRev->isChecked(), m_chkAutoAssign->isChecked(), &used)) {
-            m_host.message(*refused, Msg::Exclamation, QStringLiteral("Loco Already Assigned"));
+        const ConsistEdit::Check c = m_consist.check(m_s, m_host.itemList(), ok ? address : -1, text.size() == 4);
+        auto resetEntry = [this] {
+            m_txtAssgnAddr->setText(QStringLiteral("0000"));
+            m_txtAssgnLoco->setText(QStringLiteral("No Locomotive Assigned"));
+        };
+        if (c.kind == ConsistEdit::Check::Refused) {
+            m_host.message(c.message, Msg::Exclamation, c.title);
+            resetEntry();
             return;
         }
-        m_cnSlot = used;
+        if (c.kind == ConsistEdit::Check::NotFound &&
+            m_host.message(c.message, Msg::YesNo | Msg::Question, c.title) != Msg::Yes) {
+            resetEntry();
+            return;
+        }
+        m_cnSlot = m_consist.add(m_s, m_cnSlot, address, text.size() == 4, m_optLocoRev->isChecked(),
+                                 m_chkAutoAssign->isChecked(), c.found);
     }
-    m_cmdUpdate->setEnabled(true);
     DisplayItemCfig();
 }
 
 void frmConfigVars::consistClear()
 {
-    m_consist.clear(m_s);
+    for (int k = 0; k < 6; ++k)
+        m_consist.remove(m_s, k, false);
     m_cnSlot = 0;
-    m_cmdUpdate->setEnabled(m_s.bCVsChanged);
     DisplayItemCfig();
 }
 

@@ -60,7 +60,7 @@ QWidget *frmConfigVars::buildPagesPage()
         m_s.grids.fill(m_s.EditItem, m_cat, m_host.allIndexCVs(), m_host.showAcsyCVs());
         m_viewBlock = 0;
         SetDecoderView(0);
-        setPasteButtons();
+        applyRules();
         DisplayItemCfig();
     });
 
@@ -180,7 +180,7 @@ void frmConfigVars::makerChosen(int listIndex)
         m_s.EditItem.setFlagAt(6, QLatin1Char(m.profile));
         m_s.markEdited(false);
         m_s.grids.fill(m_s.EditItem, m_cat, m_host.allIndexCVs(), m_host.showAcsyCVs());
-        setPasteButtons();
+        applyRules();
         DisplayItemCfig();
         SetCVDescTabs();
     }

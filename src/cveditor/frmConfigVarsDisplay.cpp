@@ -5,6 +5,7 @@
 #include "cveditor/CvCatalogue.h"
 #include "cveditor/CvClipboard.h"
 #include "cveditor/CvEditorHost.h"
+#include "cveditor/CvEditorRules.h"
 #include "cveditor/FeaturePages.h"
 #include "cveditor/VerifyRun.h"
 #include "cveditor/frmVerifyPanel.h"
@@ -64,7 +65,7 @@ void frmConfigVars::DisplayItemCfig()
     m_lampNotProg->setStyleSheet(e.isNotProgrammed() ? QStringLiteral("background:#ff9999") : QString());
 
     const QString type = e.ItemType();
-    const bool acc = m_s.isAccessory(), cnst = m_s.isConsist(), none = type == clsItem::TypeNone;
+    const bool acc = m_s.isAccessory(), cnst = m_s.isConsist();
     if (acc) {
         m_lblPrimAddr->setText(e.MainCV(28) & 0x40 ? QStringLiteral("Acc'y Output Addr")
                                                    : QStringLiteral("Acc'y Decoder Addr"));
@@ -87,22 +88,13 @@ void frmConfigVars::DisplayItemCfig()
         if (m_s.sCnAddrStatus.isEmpty())
             m_s.sCnAddrStatus = a < status.size() ? QString(status.at(a)) : QStringLiteral("N");
     }
-    m_txtPrimAddr->setEnabled(!acc && !cnst && !none);
-    m_txtExtdAddr->setEnabled(!acc && !cnst && !none);
-    m_txtCnstAddr->setEnabled(cnst);
-    for (QLineEdit *u : m_txtUserID)
-        u->setEnabled(!acc && !cnst && !none);
     m_txtUserID[0]->setText(d3(e.MainCV(104)));
     m_txtUserID[1]->setText(d3(e.MainCV(105)));
-    m_txtItemDesc->setEnabled(!none);
 
     paintConfigPage();
 
-    // Item type options: a blank item offers Locomotive, Consist and Accessory; any other keeps its type.
     const int typeId = type == clsItem::TypeLoco ? 0 : cnst ? 1 : acc ? 2 : type == clsItem::TypeMultiple ? 3 : 4;
     m_types->button(typeId)->setChecked(true);
-    for (int i = 0; i < 5; ++i)
-        m_types->button(i)->setEnabled(none ? (i <= 2 || i == 4) : i == typeId);
 
     // Pages tab.
     const QChar p = m_s.profile();
@@ -117,41 +109,80 @@ void frmConfigVars::DisplayItemCfig()
     m_chkShowAll->setVisible(p == u'1' || p == u'6');
     m_chkShowAll->setChecked(m_host.allIndexCVs());
 
-    // Whole-window locks of a blank item and of a consist.
-    // A blank item offers only its type: the other pages, the grid and the buttons wait for one.
-    m_grid->setEnabled(!none);
-    m_cmdCopyAllCV->setEnabled(!none && !cnst);
-    m_cmdProgram->setEnabled(!none && m_host.progTrack());
-    m_cmdUpdate->setEnabled(m_s.bCVsChanged && !none);
-    for (int t = 1; t <= 5; ++t) {
-        // An accessory's own pages on tabs 2 and 3 are not offered here, but for the Light-It's parameters.
-        const bool lightIt = acc && p == u'L' && t == 2;
-        const bool names = t == 3 && m_features->namesOffered();
-        const bool offered = !none && (cnst || !acc || lightIt || names);
-        m_tabs->setTabEnabled(t, offered);
-        // A consist has its identity and its locomotive assignment (on tab 1) only.
-        m_tabs->setTabVisible(t, (!cnst || t == 1) && !(acc && p == u'L' && t == 3));
-    }
     if (acc)
         paintAccessoryPages();
-    // An accessory's tab 2 is captioned by the accessory page's own paint; a Light-It's shows its parameters.
-    if (!acc || p == u'L')
-        m_tabs->setTabText(2, acc ? QStringLiteral("Params") : QStringLiteral("Speed"));
-    m_tabs->setTabText(3, acc ? QStringLiteral("Names") : QStringLiteral("Funct'n"));
-    if (acc && p == u'L') {
-        // A Light-It's parameters take tab 2 whether or not it is programmed on the main line.
-        m_tabs->setTabEnabled(2, true);
-        m_tabs->setTabVisible(2, true);
+    if (acc && p == u'L')
         m_features->paintLightIt();
-    }
     if (acc)
         m_features->paintNames();
     if (cnst)
         fillConsistList();
-    m_cmdVerify->setEnabled(verifyAvailable() && !(m_verifyPanel && m_verifyPanel->isOpen()));
     if (!acc && !cnst)
         m_features->paint();
+    applyRules();
     showGrid();
+}
+
+void frmConfigVars::applyRules()
+{
+    CvEditorRules::State st;
+    const clsItem &e = m_s.EditItem;
+    st.itemType = e.ItemType();
+    st.profile = e.profile();
+    st.progMain = e.HiddenCV(112) != 0;
+    st.showAcsyCVs = m_host.showAcsyCVs();
+    st.madeAccessory = m_madeAccessory;
+    st.cvsChanged = m_s.bCVsChanged;
+    st.progTrack = m_host.progTrack() != nullptr;
+    st.readBack = verifyAvailable();
+    const CvClipboard &clip = m_host.clipboard();
+    st.clipMain = clip.bCVsCopied;
+    st.clipIndexed = clip.bIndxCVsCopied;
+    st.nmraIndex = e.IndexPages() > 0;
+    for (int k = 0; k < 6; ++k)
+        st.consistMembers = st.consistMembers || ConsistCommands::slot(e, k).occupied();
+    st.tab = m_tabs->currentIndex();
+    st.valueEditor = valueEditorOpen();
+    st.runOpen = m_runOpen;
+    const CvEditorRules::Result r = CvEditorRules::decide(st);
+
+    // Tabs that stay or become available first, so that the tab shown never moves while it stays offered.
+    for (int pass = 0; pass < 2; ++pass)
+        for (int t = 0; t < CvEditorRules::TabCount; ++t) {
+            const CvEditorRules::Tab &tab = r.tabs[size_t(t)];
+            if ((tab.visible && tab.enabled) != (pass == 0))
+                continue;
+            m_tabs->setTabText(t, tab.caption);
+            if (m_tabs->isTabVisible(t) != tab.visible)
+                m_tabs->setTabVisible(t, tab.visible);
+            if (m_tabs->isTabEnabled(t) != tab.enabled)
+                m_tabs->setTabEnabled(t, tab.enabled);
+        }
+    m_tabs->tabBar()->setEnabled(r.tabBar);
+    m_cmdProgram->setEnabled(r.program);
+    m_cmdVerify->setEnabled(r.verify);
+    m_cmdCopyAllCV->setEnabled(r.copyAll);
+    m_cmdPasteMnCV->setEnabled(r.pasteMain);
+    m_cmdPasteExCV->setEnabled(r.pasteExtended);
+    m_cmdPasteIxCV->setEnabled(r.pasteIndexed);
+    m_cmdUpdate->setEnabled(r.update);
+    m_cmdQuitCV->setEnabled(r.close);
+    m_grid->setEnabled(r.grid);
+    m_txtItemDesc->setEnabled(r.description);
+    m_lblPrimAddr->setEnabled(r.primaryAddress);
+    m_txtPrimAddr->setEnabled(r.primaryAddress);
+    m_txtExtdAddr->setEnabled(r.extendedAddress);
+    for (QLineEdit *u : m_txtUserID)
+        u->setEnabled(r.userIds);
+    m_txtCnstAddr->setEnabled(r.consistAddress);
+    m_txtCnstAddr->setReadOnly(r.consistAddressLocked);
+    for (int i = 0; i < 5; ++i)
+        m_types->button(i)->setEnabled(r.types[size_t(i)]);
+    {
+        const QSignalBlocker b(m_chkManAcsy);
+        m_chkManAcsy->setChecked(r.manualTicked || (r.manualBox && e.HiddenCV(123) != 0));
+    }
+    m_chkManAcsy->setEnabled(r.manualBox);
 }
 
 void frmConfigVars::showGrid()
@@ -205,9 +236,7 @@ void frmConfigVars::pageRouter(int tab)
 {
     closeValueEditor();
     m_features->pageChanged();
-    // The Names and SUSI pages program nothing: their tabs turn the buttons off, every other tab back on.
-    m_cmdProgram->setEnabled(m_s.EditItem.ItemType() != clsItem::TypeNone && m_host.progTrack());
-    m_cmdVerify->setEnabled(verifyAvailable() && !(m_verifyPanel && m_verifyPanel->isOpen()));
+    applyRules();
     const bool pages = tab == 4 && !m_s.isConsist();
     if (tab >= 1) {
         QStackedWidget *stack = m_consistStack[tab - 1];
@@ -220,6 +249,8 @@ void frmConfigVars::pageRouter(int tab)
         } else if (tab == 3 && m_s.isAccessory()) {
             stack->setCurrentWidget(m_features->namesPage());
             m_features->namesTabShown();
+        } else if (tab == 5 && m_s.isAccessory()) {
+            stack->setCurrentWidget(m_acsyHiddenPage);
         } else {
             stack->setCurrentIndex(0);
             showAccessoryPage(tab);
@@ -229,8 +260,11 @@ void frmConfigVars::pageRouter(int tab)
     if (tab == 5 && !m_s.isConsist() && !m_s.isAccessory()) {
         m_currGrid = CvGrids::SusiGrid;
         m_currDescList = m_features->susiDescList();
-        m_cmdProgram->setEnabled(false);
-        m_cmdVerify->setEnabled(false);
+        m_currK = 1;
+        showGrid();
+    } else if (tab == 5 && m_s.isAccessory() && m_host.showAcsyCVs()) {
+        // The hidden accessory CVs are shown in grid 12's place.
+        m_currGrid = CvGrids::SusiGrid;
         m_currK = 1;
         showGrid();
     } else if (pages) {
@@ -248,12 +282,3 @@ void frmConfigVars::pageRouter(int tab)
 }
 
 void frmConfigVars::SelectTabCfigVars(int tab) { m_tabs->setCurrentIndex(tab); }
-
-void frmConfigVars::setPasteButtons()
-{
-    const CvClipboard &c = m_host.clipboard();
-    const bool allowed = !m_s.isConsist() && m_s.EditItem.ItemType() != clsItem::TypeNone;
-    m_cmdPasteMnCV->setEnabled(allowed && c.bCVsCopied);
-    m_cmdPasteExCV->setEnabled(allowed && c.bCVsCopied);
-    m_cmdPasteIxCV->setEnabled(allowed && c.bIndxCVsCopied && m_s.EditItem.IndexPages() > 0);
-}

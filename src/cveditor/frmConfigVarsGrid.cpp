@@ -5,6 +5,7 @@
 #include "cveditor/CvCatalogue.h"
 #include "cveditor/CvClipboard.h"
 #include "cveditor/CvEditorHost.h"
+#include "cveditor/VerifyRun.h"
 #include "cveditor/frmConfigVarsUi.h"
 #include "platform/MessageService.h"
 
@@ -32,6 +33,8 @@
 #include <QTableWidget>
 #include <QToolTip>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace cvui;
 
@@ -63,6 +66,8 @@ bool frmConfigVars::eventFilter(QObject *watched, QEvent *event)
                 m_s.grids.selectAll(m_currGrid);
             else if (ke->key() == Qt::Key_I)
                 m_s.grids.invertAll(m_currGrid);
+            else if (ke->key() == Qt::Key_L)
+                selectFailedCVs();
             else
                 return false;
             showGrid();
@@ -192,8 +197,8 @@ void frmConfigVars::openValueEditor(int k)
         for (int i = 0; i < 8; ++i)
             m_bits[size_t(i)]->setChecked(m_currValue & (1 << i));
     }
-    m_tabs->tabBar()->setEnabled(false);
     m_valueEditor->show();
+    applyRules();
     paintCell(k);
     m_txtDec->setFocus();
     m_txtDec->selectAll();
@@ -204,7 +209,7 @@ void frmConfigVars::closeValueEditor()
     if (!m_valueEditor || m_valueEditor->isHidden())
         return;
     m_valueEditor->hide();
-    m_tabs->tabBar()->setEnabled(true);
+    applyRules();
     if (m_currK >= 1 && m_currK <= 128)
         paintCell(m_currK);
     // The window gives back the room the panel took instead of leaving it blank under the grid.
@@ -276,10 +281,20 @@ void frmConfigVars::valueOk()
     const int v = std::clamp(m_txtDec->text().toInt(), 0, 255);
     m_currValue = quint8(v);
     closeValueEditor();
-    if (m_s.setCV(m_currGrid, m_currK, m_currValue, m_host.showAcsyCVs())) {
+    if (m_s.setCV(m_currGrid, m_currK, m_currValue, m_host.showAcsyCVs()))
         DisplayItemCfig();
-        m_cmdUpdate->setEnabled(true);
-    }
 }
 
 void frmConfigVars::valueCancel() { closeValueEditor(); }
+
+void frmConfigVars::selectFailedCVs()
+{
+    // Every CV whose read or write failed in the last run, on the base, extended and index grids.
+    const int last = std::min(2 * int(m_s.EditItem.IndexPages()) + 3, CvGrids::SusiGrid - 1);
+    for (int g = 0; g <= last; ++g)
+        for (int k = 1; k <= 128; ++k) {
+            const bool failed = (cellFailed && cellFailed(g, k)) || (m_verifyRun && m_verifyRun->struck(g, k));
+            if (failed && m_s.grids.isCvCell(g, k))
+                m_s.grids.setColour(g, k, CvGrids::Selected);
+        }
+}

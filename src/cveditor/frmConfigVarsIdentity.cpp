@@ -2,36 +2,20 @@
 
 #include "cveditor/frmConfigVars.h"
 
-#include "cveditor/CvCatalogue.h"
-#include "cveditor/CvClipboard.h"
 #include "cveditor/CvEditorHost.h"
+#include "cveditor/IdentityEntry.h"
 #include "cveditor/frmConfigVarsUi.h"
 #include "platform/MessageService.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QCloseEvent>
-#include <QComboBox>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QMouseEvent>
-#include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
-#include <QStackedWidget>
-#include <QTabBar>
-#include <QTabWidget>
-#include <QTableWidget>
-#include <QToolTip>
-#include <QVBoxLayout>
 
 using namespace cvui;
 
@@ -44,7 +28,8 @@ QWidget *frmConfigVars::buildIdentityPage()
     m_txtItemDesc->setMaxLength(clsItem::DescriptionMax);
     form->addRow(QStringLiteral("Description"), m_txtItemDesc);
     connect(m_txtItemDesc, &QLineEdit::editingFinished, this, [this] {
-        m_s.setDescription(m_txtItemDesc->text());
+        const QString text = m_txtItemDesc->text();
+        m_s.setDescription(text.isEmpty() ? QStringLiteral("None") : text);
         DisplayItemCfig();
     });
 
@@ -52,38 +37,31 @@ QWidget *frmConfigVars::buildIdentityPage()
     m_txtPrimAddr->setObjectName(QStringLiteral("txtPrimAddr"));
     m_lblPrimAddr = new QLabel(QStringLiteral("Primary Address"), page);
     form->addRow(m_lblPrimAddr, m_txtPrimAddr);
-    identityField(m_txtPrimAddr, 127, [this](int v) { m_s.setMainCV(1, quint8(v)); });
+    identityField(m_txtPrimAddr, identity::Field::Primary,
+                  [this](const QString &t) { return identity::primaryAddress(m_s, t); });
 
     m_txtExtdAddr = numberField(4, page);
     m_txtExtdAddr->setObjectName(QStringLiteral("txtExtdAddr"));
     form->addRow(QStringLiteral("Extended Address"), m_txtExtdAddr);
-    identityField(m_txtExtdAddr, 9999, [this](int v) {
-        m_s.setMainCV(17, quint8(0xC0 | (v / 256)));
-        m_s.setMainCV(18, quint8(v & 0xFF));
-    });
+    identityField(m_txtExtdAddr, identity::Field::Extended,
+                  [this](const QString &t) { return identity::extendedAddress(m_s, t); });
 
     m_txtCnstAddr = numberField(3, page);
     m_txtCnstAddr->setObjectName(QStringLiteral("txtCnstAddr"));
     form->addRow(QStringLiteral("Consist Address"), m_txtCnstAddr);
-    identityField(m_txtCnstAddr, 127, [this](int v) {
-        if (m_s.isConsist()) {
-            const QString status = m_host.consistStatus();
-            if (v == 0 || (v != m_s.consistAddress() && v < status.size() && status.at(v).toUpper() != u'N')) {
-                entryError(v == 0 ? QStringLiteral("Consist Address 0 cannot be used")
-                                  : QStringLiteral("Consist Address %1 is already in use").arg(v),
-                           QStringLiteral("Address in Use"));
-                return;
-            }
-            m_s.sCnAddrStatus = QStringLiteral("A");
-        }
-        m_s.setMainCV(19, quint8((m_s.EditItem.MainCV(18) & 0x80) | v));
+    identityField(m_txtCnstAddr, identity::Field::Consist, [this](const QString &t) {
+        const identity::Entry r = identity::consistAddress(m_s, t, m_host.consistStatus());
+        if (r.changed)
+            reserveConsistAddress(m_reservedConsist, m_s.consistAddress());
+        return r;
     });
 
     for (int i = 0; i < 2; ++i) {
         m_txtUserID[size_t(i)] = numberField(3, page);
         m_txtUserID[size_t(i)]->setObjectName(QStringLiteral("txtUserID%1").arg(i));
         form->addRow(QStringLiteral("User Identifier #%1").arg(i + 1), m_txtUserID[size_t(i)]);
-        identityField(m_txtUserID[size_t(i)], 255, [this, i](int v) { m_s.setMainCV(105 + i, quint8(v)); });
+        identityField(m_txtUserID[size_t(i)], identity::Field::UserId,
+                      [this, i](const QString &t) { return identity::userId(m_s, i, t); });
     }
     m_txtManufVer = numberField(3, page);
     m_txtManufVer->setReadOnly(true);
@@ -93,6 +71,7 @@ QWidget *frmConfigVars::buildIdentityPage()
     form->addRow(QStringLiteral("Manufacturer ID"), m_txtManufID);
 
     auto *typeBox = new QGroupBox(QStringLiteral("Item Type"), page);
+    typeBox->setObjectName(QStringLiteral("fraItemType"));
     auto *tl = new QHBoxLayout(typeBox);
     m_types = new QButtonGroup(this);
     const char *names[] = {"optTypeLoco", "optTypeCnst", "optTypeAcsy", "optTypeMult", "optTypeNone"};
@@ -104,6 +83,17 @@ QWidget *frmConfigVars::buildIdentityPage()
         tl->addWidget(o);
     }
     connect(m_types, &QButtonGroup::idClicked, this, [this](int id) { typeChosen(id); });
+    // Only the mouse makes an accessory manual: a key on the box changes nothing.
+    m_chkManAcsy = new QCheckBox(QStringLiteral("Manual"), typeBox);
+    m_chkManAcsy->setObjectName(QStringLiteral("chkManAcsy"));
+    m_chkManAcsy->setFocusPolicy(Qt::NoFocus);
+    m_chkManAcsy->setProperty("cvBit", true);
+    m_chkManAcsy->installEventFilter(this);
+    tl->addWidget(m_chkManAcsy);
+    connect(m_chkManAcsy, &QCheckBox::clicked, this, [this] {
+        identity::toggleManual(m_s);
+        DisplayItemCfig();
+    });
     form->addRow(typeBox);
     return page;
 }
@@ -113,22 +103,40 @@ Msg::Answer frmConfigVars::entryError(const QString &text, const QString &title)
     return m_host.message(text, Msg::Exclamation, title);
 }
 
-void frmConfigVars::identityField(QLineEdit *field, int limit, const std::function<void(int)> &store)
+void frmConfigVars::identityField(QLineEdit *field, identity::Field kind,
+                                  const std::function<identity::Entry(const QString &)> &leave)
 {
-    connect(field, &QLineEdit::editingFinished, this, [this, field, limit, store] {
-        bool ok = false;
-        const int v = field->text().toInt(&ok);
-        if (!ok || v > limit) {
-            entryError(QStringLiteral("Value must be between 0 and %1").arg(limit),
-                       QStringLiteral("Entry Value Error"));
-            DisplayItemCfig();
-            field->setFocus();
+    auto show = [this, field](const identity::Entry &r) {
+        if (r.refused())
+            entryError(r.message, r.title);
+        const QSignalBlocker b(field);
+        field->setText(r.text);
+        if (r.refused())
             field->selectAll();
-            return;
-        }
-        store(v);
-        DisplayItemCfig();
+    };
+    // While typing: the field keeps its rightmost digits, and a value above its limit is refused at once.
+    connect(field, &QLineEdit::textEdited, this, [this, field, kind, show](const QString &text) {
+        const identity::Entry r = identity::typing(m_s, kind, text);
+        if (r.refused() || r.text != text)
+            show(r);
     });
+    connect(field, &QLineEdit::editingFinished, this, [this, field, leave, show] {
+        if (field->isReadOnly())
+            return;
+        const identity::Entry r = leave(field->text());
+        if (r.changed)
+            DisplayItemCfig();
+        show(r);
+    });
+}
+
+void frmConfigVars::reserveConsistAddress(int from, int to)
+{
+    if (from > 0)
+        m_host.reserveConsistAddress(from, false);
+    if (to > 0)
+        m_host.reserveConsistAddress(to, true);
+    m_reservedConsist = to;
 }
 
 void frmConfigVars::typeChosen(int id)
@@ -143,9 +151,12 @@ void frmConfigVars::typeChosen(int id)
             DisplayItemCfig();
             return;
         }
+        // The address is taken at once, so that another editor making a consist picks a different one.
+        reserveConsistAddress(0, m_s.consistAddress());
         m_consist.start(m_s.EditItem, m_host.itemList());
     } else if (id == 2) {
         m_s.changeToAccessory();
+        m_madeAccessory = true;
         if (!m_accessoryCounted) {
             m_host.accessoryEditorAdded();
             m_accessoryCounted = true;
@@ -155,5 +166,4 @@ void frmConfigVars::typeChosen(int id)
     }
     m_currDescList = m_s.initialDescList();
     DisplayItemCfig();
-    setPasteButtons();
 }

@@ -54,31 +54,14 @@ void frmConfigVars::cmdVerify_Click()
 
 bool frmConfigVars::verifyAvailable() const
 {
-    if (m_s.EditItem.ItemType() == clsItem::TypeNone)
-        return false;
     const ProgTrack *t = m_host.progTrack();
-    if (!t)
-        return false;
-    return !t->connection().mainTrackOnly();
+    return t && !t->connection().mainTrackOnly();
 }
 
 void frmConfigVars::setVerifyEditorEnabled(bool on)
 {
-    if (!on)
-        m_programWasEnabled = m_cmdProgram->isEnabled();
-    m_cmdProgram->setEnabled(on && m_programWasEnabled);
-    m_cmdVerify->setEnabled(on && verifyAvailable());
-    m_cmdUpdate->setEnabled(on && m_s.bCVsChanged);
-    m_cmdCopyAllCV->setEnabled(on);
-    if (on)
-        setPasteButtons();
-    else {
-        m_cmdPasteMnCV->setEnabled(false);
-        m_cmdPasteExCV->setEnabled(false);
-        m_cmdPasteIxCV->setEnabled(false);
-    }
-    m_cmdQuitCV->setEnabled(on);
-    m_tabs->tabBar()->setEnabled(on);
+    m_runOpen = !on;
+    applyRules();
 }
 
 bool frmConfigVars::startVerifyRun(bool fresh)

@@ -56,8 +56,6 @@ void CabStatusAttachment::mnuNCESetupHCab_Click()
                 QStringLiteral("Data Access Error"));
             return;
         }
-        m_ms.iOpenEditors -= 1000;
-        m_window.locks().SetDialogLock();
         m_form = new frmNCEHandSetup(m_window, m_ms, m_link, m_settings, std::move(hold));
         m_form->show();
         m_form->cmdCabRefresh_Click();

@@ -20,15 +20,15 @@
 
 namespace {
 
-const char *const kLockedEntries[] = {"mnuView", "mnuNCE", "mnuItemAllocNCE", "mnuItemOperate", "mnuPopUpAllocNCE",
-                                      "mnuPopUpOperate", "mnuRoute", "mnuMimic"};
+const char *const kLockedEntries[] = {"mnuView",          "mnuNCE",          "mnuItemAllocNCE", "mnuItemOperate",
+                                      "mnuPopUpAllocNCE", "mnuPopUpOperate", "mnuRoute",        "mnuMimic"};
 const char *const kLockedButtons[] = {"Operate", "RouteMacroTable"};
 constexpr int kDialogOpen = 1000;
 
 } // namespace
 
-ConsistMenus::ConsistMenus(MainWindowHost &window, MorvaneState &state, LinkAttach &link,
-                           ItemListAttachment &itemList, Settings &settings, QObject *parent)
+ConsistMenus::ConsistMenus(MainWindowHost &window, MorvaneState &state, LinkAttach &link, ItemListAttachment &itemList,
+                           Settings &settings, QObject *parent)
     : QObject(parent), m_window(window), m_ms(state), m_link(link.session().link()), m_itemList(itemList),
       m_settings(settings), m_station(state)
 {
@@ -94,8 +94,7 @@ void ConsistMenus::giveMenusBack(bool opened)
 
 frmNCECnstSetup &ConsistMenus::openWindow()
 {
-    m_ms.iOpenEditors -= kDialogOpen;
-    m_window.locks().SetDialogLock();
+    m_dialogHold = CountHold(m_ms.iOpenEditors, -kDialogOpen, [this] { m_window.locks().SetDialogLock(); });
     m_form = new frmNCECnstSetup(m_ms, m_view, *this, *this, &m_window.widget());
     m_form->setAttribute(Qt::WA_QuitOnClose, false);
     return *m_form;
@@ -206,10 +205,7 @@ void ConsistMenus::takeLink(QObject *context, std::function<void(bool)> granted)
     });
 }
 
-bool ConsistMenus::queueCommands(const std::vector<QByteArray> &commands)
-{
-    return m_station.queueCommands(commands);
-}
+bool ConsistMenus::queueCommands(const std::vector<QByteArray> &commands) { return m_station.queueCommands(commands); }
 
 bool ConsistMenus::waitQueueEmpty() { return m_station.waitQueueEmpty(); }
 
@@ -219,8 +215,7 @@ void ConsistMenus::windowClosed()
 {
     m_link.giveBack(m_linkHold);
     m_link.givePollsBack();
-    m_ms.iOpenEditors += kDialogOpen;
-    m_window.locks().SetDialogLock();
+    m_dialogHold.release();
     giveMenusBack(true);
     m_window.widget().raise();
     m_window.widget().activateWindow();

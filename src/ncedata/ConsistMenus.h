@@ -3,6 +3,7 @@
 // locks that window holds while open, and the link's exclusive use it keeps in the command-station view.
 #pragma once
 
+#include "core/CountHold.h"
 #include "cveditor/ConsistStation.h"
 #include "link/PollGate.h"
 #include "ncedata/ConsistList.h"
@@ -73,6 +74,8 @@ private:
     ConsistStation m_station;
     QPointer<frmNCECnstSetup> m_form;
     PollGate::Hold m_linkHold;
+    // The window's block on the item list's file and edit commands while it is open.
+    CountHold m_dialogHold;
     std::map<QString, bool> m_noted; // entry (or "button:" + key) -> enabled before the view
     bool m_nceMenuWasOn = true;
 };

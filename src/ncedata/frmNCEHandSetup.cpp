@@ -3,6 +3,7 @@
 
 #include "aiu/AiuWrites.h"
 #include "core/MainWindowHost.h"
+#include "core/MenuLocks.h"
 #include "core/MorvaneState.h"
 #include "link/CabItemRows.h"
 #include "link/LinkAttach.h"
@@ -67,7 +68,8 @@ QLabel *label(QWidget *parent, const QString &name, const QString &text, QRect g
 frmNCEHandSetup::frmNCEHandSetup(MainWindowHost &main, MorvaneState &state, LinkAttach &link, Settings &settings,
                                  PollGate::Hold hold)
     : QDialog(&main.widget()), m_main(main), m_ms(state), m_linkAttach(link), m_link(link.session().link()),
-      m_transfer(link.transferState()), m_settings(settings), m_hold(std::move(hold))
+      m_transfer(link.transferState()), m_settings(settings), m_hold(std::move(hold)),
+      m_dialogHold(state.iOpenEditors, -1000, [&main] { main.locks().SetDialogLock(); })
 {
     setObjectName(QStringLiteral("frmNCEHandSetup"));
     setAttribute(Qt::WA_DeleteOnClose);

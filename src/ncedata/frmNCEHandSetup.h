@@ -5,6 +5,7 @@
 // it keeps the link's polls paused (its hold), the NCE menu off and the list's editing locked.
 #pragma once
 
+#include "core/CountHold.h"
 #include "link/PollGate.h"
 #include "ncedata/CabStatusRules.h"
 #include "transfer/TransferView.h"
@@ -132,6 +133,8 @@ private:
     TransferState &m_transfer;
     Settings &m_settings;
     PollGate::Hold m_hold;
+    // The window's block on the item list's file and edit commands while it is open.
+    CountHold m_dialogHold;
 
     int m_iSelCab = 2;
     int m_iSelRow = 0;

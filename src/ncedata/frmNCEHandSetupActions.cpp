@@ -305,8 +305,7 @@ void frmNCEHandSetup::cmdNCEHandQuit_Click()
     m_linkAttach.setCabStatusView(nullptr);
     m_link.giveBack(m_hold);
     hide();
-    m_ms.iOpenEditors += 1000;
-    m_main.locks().SetDialogLock();
+    m_dialogHold.release();
     m_link.givePollsBack();
     m_main.setItemEnabled(QStringLiteral("mnuNCE"), m_bNCEMenuWasOn);
     m_link.setNCEMenuOn(true);

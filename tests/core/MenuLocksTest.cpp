@@ -100,6 +100,25 @@ TEST_F(LockFixture, ABlockingDialogLocksAndPasteFollowsTheCopyBuffer)
     EXPECT_TRUE(menus.buttons.value(QStringLiteral("Paste")));
 }
 
+TEST_F(LockFixture, TheEditMenuComesBackWithTheLastEditorUnlessAPanelHoldsIt)
+{
+    // A scan ends while an editor is open: the operate lock takes the Edit menu.
+    state->itemsOwned().bItemListLoaded = true;
+    state->iOpenEditors = 1;
+    locks.SetOperateLock();
+    ASSERT_FALSE(menus.items.value(QStringLiteral("mnuEdit")));
+    state->iOpenEditors = 0;
+    locks.SetDialogLock();
+    EXPECT_TRUE(menus.items.value(QStringLiteral("mnuEdit")));
+
+    state->iOpenEditors = 1;
+    locks.SetOperateLock();
+    state->opBuff.takePanelSlot();
+    state->iOpenEditors = 0;
+    locks.SetDialogLock();
+    EXPECT_FALSE(menus.items.value(QStringLiteral("mnuEdit")));
+}
+
 TEST_F(LockFixture, EnableMainMenusSwitchesTheFirst27ToolbarEntries)
 {
     state->itemsOwned().bItemListLoaded = true;

@@ -22,8 +22,6 @@ class FakeHost : public CvEditorHost
 public:
     std::vector<clsItem> &itemList() override { return items; }
     void listCommitted(int newIndex) override { committed = newIndex; }
-    void editorOpened() override {}
-    void editorClosed(bool) override {}
     void accessoryEditorAdded() override {}
     void setListUpdating(bool on) override { updating = on; }
     Msg::Answer message(const QString &text, Msg::Style style, const QString &title) override
@@ -178,6 +176,28 @@ TEST(ConsistCommit, AStaleCopyIsRefusedBeforeAnythingIsSent)
     EXPECT_EQ(host.linkTaken, 0);
     EXPECT_FALSE(host.updating);
     EXPECT_TRUE(editor->bCVsChanged());
+}
+
+TEST(ConsistCommit, AnAddressNotInTheListIsAddedOnlyWhenTheUserSaysSo)
+{
+    Session t(false);
+    FakeHost &host = t.host;
+    auto *list = t.editor->findChild<QListWidget *>(QStringLiteral("cboCnLocos"));
+    auto *address = t.editor->findChild<QLineEdit *>(QStringLiteral("txtAssgnAddr"));
+    auto *add = t.editor->findChild<QPushButton *>(QStringLiteral("cmdCnAddRem"));
+    list->setCurrentRow(2);
+    address->setText(QStringLiteral("9"));
+    host.messages.answer(Msg::No);
+    add->click();
+    EXPECT_EQ(host.messages.titles(), QStringList{QStringLiteral("Loco Not Found")});
+    EXPECT_EQ(t.editor->session().EditItem.MainCV(54), 0);
+    EXPECT_EQ(address->text(), QStringLiteral("0000"));
+
+    list->setCurrentRow(2);
+    address->setText(QStringLiteral("9"));
+    host.messages.answer(Msg::Yes);
+    add->click();
+    EXPECT_EQ(t.editor->session().EditItem.MainCV(54), 9);
 }
 
 TEST(ConsistCommit, EditLocoOpensTheMembersOwnEditor)

@@ -1,6 +1,7 @@
 // The delivered CV catalogue against its fixed shape: headers, sizes, named positions, integer kinds,
 // name-list tabs, profiles, counts, key areas and order, and the QSI address form.
 #include "cveditor/CvCatalogue.h"
+#include "cveditor/CvGrids.h"
 
 #include <gtest/gtest.h>
 
@@ -220,6 +221,11 @@ TEST(CvCatalogue, BlockListsHaveTheirHeadersNamedPositionsAndIntegerKinds)
             EXPECT_FALSE(e.name.isEmpty());
             if (b.kind == CvCatalogue::Kind::Plain) {
                 EXPECT_EQ(e.value, 0);
+            } else if (b.kind == CvCatalogue::Kind::QsiAddress) {
+                // Only published addresses: a named position may carry none, a filler never carries one.
+                if (!named) {
+                    EXPECT_EQ(e.value, 0) << "position " << base + k;
+                }
             } else {
                 EXPECT_EQ(e.value != 0, named) << "position " << base + k;
             }
@@ -256,9 +262,29 @@ TEST(CvCatalogue, StandardAndGivenNamesStandWhereTheyBelong)
         {12, 1, "Operations Mode System Volume"},
         {14, 2, "Bell Select"},
         {43, 11, "User-Defined Horn Component DeTune - Chime 1"},
+        {6, 120, "Whistle / Airhorn Select"},
+        {20, 19, "Aux 1 (Config #1) - Mode Select"},
+        {24, 76, "Assign Fn - F00(F) Logic #1"},
+        {44, 1, "Function Key Mapping 33-A"},
     };
     for (const auto &t : cases)
         EXPECT_EQ(c.cvName(t.list, t.k), QString::fromLatin1(t.name)) << t.list << "/" << t.k;
+
+    // The name lists' own examples: the name, the CV key it leads to, and every name of CV 120 in list 2.
+    auto has = [&c](int list, const char *name, int key) {
+        for (const auto &e : c.nameList(list).entries)
+            if (e.name == QString::fromLatin1(name) && e.key == key)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(has(0, "Acceleration Rate", 3));
+    EXPECT_TRUE(has(16, "Aux 1 (Config #1) - Mode Select", 275));
+    EXPECT_TRUE(has(15, "Assign Fn - F00(F) Logic #1", 1356));
+    EXPECT_TRUE(has(32, "Function Key Mapping 33-A", 1793));
+    EXPECT_TRUE(has(31, "Not Used", 1050));
+    for (const char *name :
+         {"Alternate Airhorn Select", "Effect Parameter 1 / Whistle-Airhorn Volume (LC)", "Whistle / Airhorn Select"})
+        EXPECT_TRUE(has(2, name, 120)) << name;
 }
 
 TEST(CvCatalogue, QsiAddressesAreTargetCvAndBothIndexValues)
@@ -284,6 +310,12 @@ TEST(CvCatalogue, QsiAddressesAreTargetCvAndBothIndexValues)
         EXPECT_EQ(a.cv49, t.cv49) << t.name;
         EXPECT_EQ(a.cv50, t.cv50) << t.name;
     }
+    // A position whose index address nobody published carries none: it is never written to a decoder, and
+    // its cell stays locked even with every index CV shown.
+    EXPECT_FALSE(CvCatalogue::isFiller(c.cvName(12, 3)));
+    EXPECT_EQ(c.cvValue(12, 3), 0);
+    EXPECT_TRUE(CvGrids::greyed(c, u'3', 4, 4, 3, true));
+    EXPECT_FALSE(CvGrids::greyed(c, u'3', 4, 4, 1, true));
     // The target goes on the wire as one byte after CV49 and CV50, and no two cells may reach the same
     // decoder CV: a read of one would be stored as the value of the other.
     std::set<qint32> seen;

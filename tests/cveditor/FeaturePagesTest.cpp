@@ -34,8 +34,6 @@ class PagesHost : public CvEditorHost
 public:
     std::vector<clsItem> &itemList() override { return items; }
     void listCommitted(int) override {}
-    void editorOpened() override {}
-    void editorClosed(bool) override {}
     void accessoryEditorAdded() override {}
     void setListUpdating(bool) override {}
     Msg::Answer message(const QString &text, Msg::Style style, const QString &title) override

@@ -2,6 +2,8 @@
 // changed on the base page and an index page with their catalogue names shown, Update Item putting the new
 // row in the list and Undo bringing the old one back; every item type displayed; the clipboard between two
 // editors; the same item never open twice.
+#include "core/CountHold.h"
+#include "core/MenuLocks.h"
 #include "core/MorvaneState.h"
 #include "core/frmMorvane.h"
 #include "cveditor/CvCatalogue.h"
@@ -215,13 +217,14 @@ private slots:
             QCOMPARE(child<QLineEdit>(e, "txtCnstAddr")->text(), QString::fromLatin1(c.cnst));
             auto *tabs = child<QTabWidget>(e, "sstCfigVars");
             QCOMPARE(tabs->isTabEnabled(1), c.configTab);
-            // A consist shows its identity and its locomotive assignment only; other items keep every tab, but an
-            // accessory's address page only while it is programmed on main.
+            // A consist shows its identity and its locomotive assignment only; an accessory its parameters, and
+            // its address and names pages while it is programmed on main; a locomotive every tab.
             const bool acc = e->session().isAccessory();
+            const bool onMain = e->session().EditItem.HiddenCV(112) != 0;
             for (int t = 2; t <= 5; ++t)
                 QCOMPARE(tabs->isTabVisible(t),
-                         acc && t == 2 ? e->session().EditItem.HiddenCV(112) != 0
-                                       : QString::fromLatin1(c.desc) != QLatin1String("Freight Consist 10"));
+                         acc ? (t == 2 || t == 3) && onMain
+                             : QString::fromLatin1(c.desc) != QLatin1String("Freight Consist 10"));
             QCOMPARE(!child<QRadioButton>(e, "optTypeLoco")->isEnabled() ||
                          child<QRadioButton>(e, "optTypeLoco")->isChecked(),
                      c.typeFixed);
@@ -449,6 +452,46 @@ private slots:
         QCOMPARE(to->session().EditItem.MainCV(28), 6);
         QVERIFY(to->bCVsChanged());
         QCOMPARE(to->session().EditItem.flagAt(3), u'P');
+    }
+    void theListUnlocksWhateverOrderTheWindowsCloseIn()
+    {
+        // An editor open, then a window that blocks the list (the consist status view), the editor closed first.
+        frmConfigVars *e = openRow(rowOf(QStringLiteral("SD40-2 #7029 - Mainline")));
+        QVERIFY(e);
+        QVERIFY(!window->itemEnabled(QStringLiteral("mnuFileOpen")));
+        CountHold consistView(state->iOpenEditors, -1000, [this] { window->locks().SetDialogLock(); });
+        e->cmdQuitCV_Click();
+        QTRY_VERIFY(editors().isEmpty());
+        QVERIFY(!window->itemEnabled(QStringLiteral("mnuFileOpen")));
+        consistView.release();
+        QCOMPARE(state->iOpenEditors, 0);
+        QVERIFY(window->itemEnabled(QStringLiteral("mnuFileOpen")));
+        QVERIFY(window->itemEnabled(QStringLiteral("mnuFileNew")));
+        QVERIFY(window->itemEnabled(QStringLiteral("mnuEditCut")));
+    }
+
+    void twoNewConsistsTakeDifferentAddresses()
+    {
+        std::vector<clsItem> &list = items->listState().ItemList;
+        list.push_back(clsItem::blankTemplate());
+        list.push_back(clsItem::blankTemplate());
+        items->controller().RefreshItemList();
+        const int rows = items->controller().shownRows();
+        frmConfigVars *first = openRow(rows - 1);
+        frmConfigVars *second = openRow(rows);
+        QVERIFY(first && second && first != second);
+        child<QRadioButton>(first, "optTypeCnst")->click();
+        child<QRadioButton>(second, "optTypeCnst")->click();
+        QVERIFY(first->session().isConsist() && second->session().isConsist());
+        QVERIFY(first->session().consistAddress() != 0);
+        QVERIFY(second->session().consistAddress() != 0);
+        QVERIFY(first->session().consistAddress() != second->session().consistAddress());
+        // A discarded consist gives its address back.
+        const int freed = first->session().consistAddress();
+        messages.answer(Msg::No);
+        first->cmdQuitCV_Click();
+        QTRY_COMPARE(editors().size(), 1);
+        QCOMPARE(cved->consistStatus().at(freed), QChar(u'N'));
     }
 };
 

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Writes data/cvcatalogue/cv-catalogue.json: the CV names of each decoder profile and block.
 
-Standard CVs carry their NMRA names. A maker's CV carries the maker's own name where a public source
-names it (see SOURCED below); every other maker CV carries a neutral name that says only where it lies.
+Standard CVs carry their NMRA names (NMRA S-9.2.2 / RP-9.2.2, Configuration Variables for Digital Command
+Control). A maker's CV carries the maker's own name where a public source names it (see SOURCED below); every
+other maker CV carries a neutral name that says only where it lies. Each list records its sources in the
+output ("source"). A QSI index position carries an index address only where a public source gives one: a
+position without one is named but carries no address, and the editor keeps it from being programmed.
 Run from the repository root; the output is checked in.
 """
 import json
@@ -43,6 +46,17 @@ SOURCED = {
 GIVEN = {
     (12, 1): "Operations Mode System Volume", (12, 2): "Operations Mode Mute Volume", (14, 2): "Bell Select",
     (43, 11): "User-Defined Horn Component DeTune - Chime 1", (52, 15): "Light-It Address Low Byte",
+    (6, 120): "Whistle / Airhorn Select", (20, 19): "Aux 1 (Config #1) - Mode Select",
+    (24, 76): "Assign Fn - F00(F) Logic #1", (44, 1): "Function Key Mapping 33-A",
+}
+# Entries of the name lists that the catalogue's own definition gives: list -> [(name, key)].
+GIVEN_NAMES = {
+    2: [("Alternate Airhorn Select", 120), ("Effect Parameter 1 / Whistle-Airhorn Volume (LC)", 120),
+        ("Whistle / Airhorn Select", 120)],
+    15: [("Assign Fn - F00(F) Logic #1", 1356)],
+    16: [("Aux 1 (Config #1) - Mode Select", 275)],
+    31: [("Not Used", 1050)],
+    32: [("Function Key Mapping 33-A", 1793)],
 }
 QSI_GIVEN = {(12, 1): (51, 0, 0), (12, 2): (51, 1, 0), (12, 16): (51, 15, 0), (14, 2): (55, 3, 1), (43, 11): (130, 1, 1)}
 
@@ -190,17 +204,37 @@ QSI_SEEN = set()
 
 def qsi_address(lst, page, pos, k):
     """Target CV x 65536 + CV 49 value x 256 + CV 50 value: the decoder is given CV 49 and CV 50, then the
-    target CV is written or read. A cell with no address given reaches target CV 50 + page with CV 49 = its
-    position less 1 and CV 50 = 0. The target is sent as one byte, and no two cells may share an address."""
-    if (lst, k) in QSI_GIVEN:
-        t, a, b = QSI_GIVEN[(lst, k)]
-    else:
-        t, a, b = 50 + page, (pos - 1) % 256, 0
+    target CV is written or read. Only a published address is used: a position without one carries 0 and is
+    never written to a decoder. The target is sent as one byte, and no two cells may share an address."""
+    if (lst, k) not in QSI_GIVEN:
+        return 0
+    t, a, b = QSI_GIVEN[(lst, k)]
     assert 50 < t <= 255 and 0 <= a <= 255 and 0 <= b <= 255, (lst, k)
     value = t * 65536 + a * 256 + b
     assert value not in QSI_SEEN, (lst, k)
     QSI_SEEN.add(value)
     return value
+
+
+NMRA_SOURCE = "NMRA S-9.2.2 / RP-9.2.2 Configuration Variables for Digital Command Control (standard CV names)"
+OWN_SOURCE = "names fixed by this program's own definition of the catalogue"
+NEUTRAL = "positions no public source names carry a neutral name"
+
+
+def block_source(lst, profile, area):
+    parts = []
+    if area in ("base", "acc") or (isinstance(area, str) and area.startswith("susi")):
+        parts.append(NMRA_SOURCE if not (isinstance(area, str) and area.startswith("susi"))
+                     else "SUSI CV layout, ranges I to III (RailCommunity RCN-600)")
+    if any(l == lst for (l, _) in GIVEN) or area == "acc":
+        parts.append(OWN_SOURCE)
+    if any(l == lst for (l, _) in SOURCED):
+        parts.append("NCE knowledge base \"Indexed CVs - Speaking QSI\"; QSI Quantum Technical Reference")
+    if profile != "0":
+        parts.append(NEUTRAL)
+    if isinstance(area, tuple) and profile == "3":
+        parts.append("QSI index addresses only where published; other positions carry none and are not programmed")
+    return "; ".join(parts)
 
 
 def build_blocks():
@@ -222,7 +256,8 @@ def build_blocks():
                 name, value = filler(area if isinstance(area, str) else "idx", pos, kind), 0
             assert (name in FILLERS) == (pos not in pset), (lst, pos, name)
             entries.append([name, value])
-        blocks.append({"header": header, "profile": profile, "kind": kind, "entries": entries})
+        blocks.append({"header": header, "profile": profile, "kind": kind, "source": block_source(lst, profile, area),
+                       "entries": entries})
     return blocks
 
 
@@ -293,14 +328,18 @@ def build_names(blocks):
     for n, (tab, profile, count, areas) in enumerate(NAMES):
         if areas is None:
             entries = [[STD[cv], cv] for cv in basic]
+            source = NMRA_SOURCE
         else:
             if isinstance(count, tuple):
                 count, distinct = count
             else:
                 distinct = count
-            cands = candidates(blocks, profile, areas)[:distinct]
-            chosen = cands[:count]
-            entries = [[name, key] for key, name in chosen]
+            given = GIVEN_NAMES.get(n, [])
+            given_keys = {key for _, key in given}
+            cands = [c for c in candidates(blocks, profile, areas) if c[0] not in given_keys]
+            cands = cands[:distinct - len(given_keys)]
+            entries = [[name, key] for name, key in given]
+            entries += [[name, key] for key, name in cands[:count - len(entries)]]
             extra = 2
             while len(entries) < count:
                 for key, name in cands:
@@ -308,9 +347,11 @@ def build_names(blocks):
                         break
                     entries.append(["%s (name %d)" % (name.rstrip(), extra), key])
                 extra += 1
+            source = "; ".join(filter(None, [NMRA_SOURCE + " for standard CVs",
+                                             OWN_SOURCE if given else "", NEUTRAL]))
         assert len(entries) == count, (n, len(entries), count)
         entries.sort(key=lambda e: e[0].lower())
-        lists.append({"tab": tab, "profile": profile, "entries": entries})
+        lists.append({"tab": tab, "profile": profile, "source": source, "entries": entries})
     return lists
 
 

@@ -36,8 +36,6 @@ public:
 
     std::vector<clsItem> &itemList() override { return m_items; }
     void listCommitted(int) override {}
-    void editorOpened() override {}
-    void editorClosed(bool) override {}
     void accessoryEditorAdded() override {}
     void setListUpdating(bool) override {}
     Msg::Answer message(const QString &text, Msg::Style style, const QString &title) override

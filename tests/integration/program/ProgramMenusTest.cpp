@@ -13,6 +13,10 @@
 #include "link/LinkSession.h"
 #include "platform/ScriptedMessages.h"
 #include "platform/Settings.h"
+#include "update/UpdateAttachment.h"
+#include "update/frmSupport.h"
+
+#include <optional>
 #include "../common/SimControl.h"
 
 #include <QAbstractItemModel>
@@ -352,6 +356,27 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return scan.size() >= 2 && p.idle() && !p.link().transferBusy(); }, 180000));
         const QStringList failed = p.entriesThatDoNothing();
         QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QLatin1Char(' '))));
+    }
+
+    void supportWindowTakesNoHoldOfTheLink()
+    {
+        // The support window only reads the link's state. Holding the link's polls while it is open would keep
+        // every scan from starting, so that a scan that fell due (and the NCE entries that wait for it) waits
+        // until the window closes.
+        Program p;
+        QVERIFY(p.start({QStringLiteral("powercab")}));
+        QVERIFY(QTest::qWaitFor([&] { return p.idle() && !p.link().transferBusy(); }, 180000));
+        // Another window waits for the link when the support window opens.
+        std::optional<PollGate::Hold> other;
+        p.link().requestHold([&](PollGate::Hold hold) { other = std::move(hold); });
+        p.window->runHandler(QStringLiteral("mnuHelpSupport"));
+        QVERIFY(p.parts->updates().supportWindow() && p.parts->updates().supportWindow()->isVisible());
+        QVERIFY(QTest::qWaitFor([&] { return other.has_value(); }, 60000));
+        QVERIFY(other->held());
+        QCOMPARE(p.state.pollGate.holders(), 1);
+        other->release();
+        QCOMPARE(p.state.pollGate.holders(), 0);
+        QVERIFY(p.parts->updates().supportWindow()->isVisible());
     }
 
     void withAnOperatePanelOpen()
