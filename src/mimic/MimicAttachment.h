@@ -69,9 +69,10 @@ public:
     // Loads the demonstration set (no other name: "Incorrect Tutorial File"), a changed set offered for saving
     // first; the windows are recorded as shown but not shown yet. True when loaded.
     bool TutorialMimicLoad(const QString &path);
-    // The demonstration blocks 603, 605 and 615 shown occupied or free on every diagram.
+    // The demonstration set's blocks of the up platform, the yard main and the engine spur shown occupied or free
+    // on every diagram.
     void TutorialDemoBlocks(bool occupied);
-    static constexpr int kDemoBlocks[] = {603, 605, 615};
+    static constexpr int kDemoBlocks[] = {10, 12, 40};
     // Works the route panel of diagram `mimic` as a user would: 'S' the cell taken as the route's start (search
     // East), 'E' as its end, 'M' the panel moved beside the cell, 'H' the route closed and every window hidden,
     // 'C' the route closed.

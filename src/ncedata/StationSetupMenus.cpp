@@ -201,9 +201,8 @@ void StationSetupMenus::emergencyStop() { m_window.InitiateEmStop(); }
 void StationSetupMenus::setupClosed()
 {
     if (m_demo) {
-        // The example held nothing of the link's.
+        // The example held nothing of the link's, and the tutorial that showed it stays in front.
         m_demo = false;
-        m_window.widget().raise();
         return;
     }
     m_link.giveBack(m_hold);

@@ -204,10 +204,15 @@ void TutorialAttachment::setBusyPointer(bool busy)
 {
     if (!m_form)
         return;
-    if (busy)
+    if (busy) {
         m_form->setCursor(Qt::WaitCursor);
-    else
-        m_form->unsetCursor();
+        return;
+    }
+    m_form->unsetCursor();
+    // The step may have brought other windows forward; the tutorial stays in front of them (a modal window it
+    // opened excepted: the user closes that first).
+    if (!QApplication::activeModalWidget())
+        m_form->raise();
 }
 
 // ---- Highlight places ----------------------------------------------------------------------------------------

@@ -16,8 +16,11 @@
 #include "ncedata/frmNCEMacroSetup.h"
 #include "platform/SpecialFolders.h"
 #include "tutorial/TutorialSteps.h"
+#include "tutorial/frmTutorial.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTreeView>
 #include <QWidget>
 
@@ -227,7 +230,21 @@ bool TutorialAttachment::moveAccessoryPanel(const QString &key, int pixels)
     return true;
 }
 
-void TutorialAttachment::DemoNCECmndSetup() { m_parts.stationSetup.DemoNCECmndSetup(); }
+void TutorialAttachment::DemoNCECmndSetup()
+{
+    m_parts.stationSetup.DemoNCECmndSetup();
+    // The example is modal: it and the tutorial's page that explains it are laid side by side, so that neither
+    // hides the other's buttons.
+    QWidget *setup = m_parts.stationSetup.setupWindow();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!setup || !m_form || !screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    setup->move(area.topLeft());
+    const QRect t = m_form->frameGeometry();
+    if (t.intersects(setup->frameGeometry()))
+        m_form->move(area.right() - t.width(), area.bottom() - t.height());
+}
 
 // ---- Route macros --------------------------------------------------------------------------------------------
 

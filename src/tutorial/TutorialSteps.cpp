@@ -64,7 +64,7 @@ constexpr std::array<Section, kSections> kSectionTable = {{
     {"  NCE System Parameters  (22)", 21, 22},
     {"  Control of Locomotives and Accessories  (23)", 22, 23},
     {"  Defining Routes and Macros  (26)", 25, 26},
-    {"  Mimic Diagrams, Block Detect & Route Select  (29)", 28, 29},
+    {"  Mimic Diagrams, Block Detect && Route Select  (29)", 28, 29},
     {"  Help, Information and Support  (37)", 36, 37},
     {"  Creating Your Own Item List  (39)", 38, 39},
 }};

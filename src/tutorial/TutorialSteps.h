@@ -70,4 +70,13 @@ inline constexpr int kLocoRow = 1;
 inline constexpr int kAccessoryRow = 6;
 inline constexpr const char *kAccessoryKey = "L7";
 
+// The cells of the demonstration mimic set the route steps work: the route's start (diagram 1, the "Up" cell of
+// the up main), its end (diagram 2, yard siding "Y1"), and a cell the panel is moved beside.
+struct DemoCell {
+    int mimic, col, row;
+};
+inline constexpr DemoCell kRouteStart{1, 2, 5};
+inline constexpr DemoCell kRouteEnd{2, 13, 2};
+inline constexpr DemoCell kPanelMove{2, 0, 15};
+
 } // namespace tutorial

@@ -82,6 +82,7 @@ void TutorialTour::runNext()
     m_c.indexShown = false;
     m_c.waitShown = false;
     m_c.continueShown = false;
+    changed();
     const Outcome o = forward(editorOk);
     if (o == Outcome::Ended) {
         finishStep();

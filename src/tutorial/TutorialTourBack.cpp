@@ -156,23 +156,23 @@ TutorialTour::Outcome TutorialTour::backAction(int from, bool editorOk)
         return Outcome::Done;
     case 34:
         showStep(to);
-        d.TutorialDemoRoute(1, 1, 2, u'C');
+        d.TutorialDemoRoute(kRouteStart.mimic, kRouteStart.col, kRouteStart.row, u'C');
         return Outcome::Done;
     case 35:
         showStep(to);
-        d.TutorialDemoRoute(2, 13, 10, u'C');
-        d.TutorialDemoRoute(1, 1, 2, u'S');
+        d.TutorialDemoRoute(kRouteEnd.mimic, kRouteEnd.col, kRouteEnd.row, u'C');
+        d.TutorialDemoRoute(kRouteStart.mimic, kRouteStart.col, kRouteStart.row, u'S');
         return Outcome::Done;
     case 36:
     case 37:
         showStep(to);
         d.ShowMimics();
-        d.TutorialDemoRoute(2, 13, 10, u'C');
-        d.TutorialDemoRoute(1, 1, 2, u'S');
+        d.TutorialDemoRoute(kRouteEnd.mimic, kRouteEnd.col, kRouteEnd.row, u'C');
+        d.TutorialDemoRoute(kRouteStart.mimic, kRouteStart.col, kRouteStart.row, u'S');
         d.CascadeMimicsDemo();
-        d.TutorialDemoRoute(2, 13, 10, u'E');
+        d.TutorialDemoRoute(kRouteEnd.mimic, kRouteEnd.col, kRouteEnd.row, u'E');
         if (from == 37)
-            d.TutorialDemoRoute(2, 0, 15, u'M');
+            d.TutorialDemoRoute(kPanelMove.mimic, kPanelMove.col, kPanelMove.row, u'M');
         d.unloadMacroWindow();
         d.TutorialRouteNew();
         d.TutorialLoadFile(demoPath(kDemoRoutes));

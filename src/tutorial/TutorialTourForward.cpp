@@ -216,7 +216,7 @@ TutorialTour::Outcome TutorialTour::forwardAction(int to, bool editorOk)
         break;
     case 34:
         d.setTileFirst(1);
-        d.TutorialDemoRoute(1, 1, 2, u'S');
+        d.TutorialDemoRoute(kRouteStart.mimic, kRouteStart.col, kRouteStart.row, u'S');
         d.CascadeMimicsDemo();
         d.raiseMimic(1, true);
         break;
@@ -224,16 +224,16 @@ TutorialTour::Outcome TutorialTour::forwardAction(int to, bool editorOk)
     case 36:
         d.setTileFirst(2);
         if (to == 35)
-            d.TutorialDemoRoute(2, 13, 10, u'E');
+            d.TutorialDemoRoute(kRouteEnd.mimic, kRouteEnd.col, kRouteEnd.row, u'E');
         else
-            d.TutorialDemoRoute(2, 0, 15, u'M');
+            d.TutorialDemoRoute(kPanelMove.mimic, kPanelMove.col, kPanelMove.row, u'M');
         d.CascadeMimicsDemo();
         d.raiseMimic(2, false);
         d.highlight(inWindow(QStringLiteral("Mimic-02"),
                              to == 35 ? QStringLiteral("cmdFindRoute") : QStringLiteral("pbxFindRoute")));
         break;
     case 37:
-        d.TutorialDemoRoute(2, 14, 10, u'H');
+        d.TutorialDemoRoute(kRouteEnd.mimic, kRouteEnd.col, kRouteEnd.row, u'H');
         d.cmdMacroQuit_Click();
         d.restoreMainWindow();
         d.highlight(mainMenu("mnuHelp", "Help"));

@@ -261,10 +261,10 @@ TEST_F(TutorialTourTest, WalksForwardThroughEveryStepAndBackToStepOne)
         QStringLiteral("mimics /docs/Morvane Item Lists/VudoVizid-MimicList-Demo-44.lmd"),
         QStringLiteral("blocks 1"),
         QStringLiteral("blocks 0"),
-        QStringLiteral("route 1 1 2 S"),
-        QStringLiteral("route 2 13 10 E"),
+        QStringLiteral("route 1 2 5 S"),
+        QStringLiteral("route 2 13 2 E"),
         QStringLiteral("route 2 0 15 M"),
-        QStringLiteral("route 2 14 10 H"),
+        QStringLiteral("route 2 13 2 H"),
         QStringLiteral("clear queue"),
     };
     qsizetype at = 0;

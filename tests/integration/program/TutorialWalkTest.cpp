@@ -9,6 +9,9 @@
 #include "items/ItemListAttachment.h"
 #include "items/ItemListController.h"
 #include "items/ItemListFile.h"
+#include "mimic/MimicAttachment.h"
+#include "mimic/RouteFinder.h"
+#include "mimic/frmMimic.h"
 #include "ncedata/MacroMenus.h"
 #include "ncedata/frmNCEMacroSetup.h"
 #include "platform/Intervals.h"
@@ -268,14 +271,20 @@ struct Program {
             return visibleMimics() >= 2 ? QString() : QStringLiteral("the mimic windows are not shown");
         case 32:
         case 33: {
-            const bool occupied = state.blocks().BlockTable[603] & 0x800;
-            return occupied == (s == 32) ? QString() : QStringLiteral("block 603 not as shown");
+            bool occupied = true;
+            for (int b : MimicAttachment::kDemoBlocks)
+                occupied = occupied && (state.blocks().BlockTable[size_t(b)] & 0x800);
+            return occupied == (s == 32) ? QString() : QStringLiteral("the demonstration blocks not as shown");
         }
         case 34:
         case 35: {
             QWidget *m = tagged(s == 34 ? QStringLiteral("Mimic-01") : QStringLiteral("Mimic-02"));
             QWidget *panel = m ? m->findChild<QWidget *>(QStringLiteral("pbxFindRoute")) : nullptr;
-            return panel && panel->isVisible() ? QString() : QStringLiteral("no route panel");
+            if (!panel || !panel->isVisible())
+                return QStringLiteral("no route panel");
+            const RouteState &r = parts->mimic().routeFinder().state();
+            return (s == 34 ? r.bRouteStartSet : r.bRouteEndSet) ? QString()
+                                                                 : QStringLiteral("the route cell not taken");
         }
         case 37:
             return visibleMimics() == 0 ? QString() : QStringLiteral("the mimic windows are still shown");
