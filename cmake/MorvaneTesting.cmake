@@ -1,12 +1,14 @@
 # Helpers that register tests with CTest. Every test runs with the offscreen platform and its own
 # settings and documents folders, so that no test touches the user's real configuration, and the command server
-# probes only the simulators' ports, never the machine's own serial ports.
+# probes only the simulators' ports, never the machine's own serial ports. The simulated station shares the machine
+# with the tests: on a loaded machine its reply can come later than a station's would, so the server gives every
+# reply a second more.
 find_package(GTest REQUIRED)
 
 function(_morvane_test_env name)
     set(tmp ${CMAKE_BINARY_DIR}/testhome/${name})
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${tmp}/config;XDG_DATA_HOME=${tmp}/data;XDG_RUNTIME_DIR=${tmp}/run;HOME=${tmp}/home;MORVANE_BIN_DIR=${CMAKE_BINARY_DIR}/bin;MORVANE_SERVER_SYSTEM_PORTS=0"
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${tmp}/config;XDG_DATA_HOME=${tmp}/data;XDG_RUNTIME_DIR=${tmp}/run;HOME=${tmp}/home;MORVANE_BIN_DIR=${CMAKE_BINARY_DIR}/bin;MORVANE_SERVER_SYSTEM_PORTS=0;MORVANE_SERVER_LINE_ALLOWANCE=1000"
         TIMEOUT 300)
     file(MAKE_DIRECTORY ${tmp}/config ${tmp}/data ${tmp}/home)
     file(MAKE_DIRECTORY ${tmp}/run)

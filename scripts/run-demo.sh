@@ -12,6 +12,8 @@ bin=$PWD/build/bin
 demo=$PWD/build/demo
 mkdir -p "$demo/config/Morvane" "$demo/home/Documents" "$demo/data"
 export XDG_CONFIG_HOME=$demo/config XDG_DATA_HOME=$demo/data HOME=$demo/home
+# The simulated station shares the machine: on a busy one its reply can come later than a station's would.
+export MORVANE_SERVER_LINE_ALLOWANCE=1000
 sim_pid=""
 if [ -x "$bin/ncesim" ]; then
     link=$demo/ncesim-tty

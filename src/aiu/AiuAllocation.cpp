@@ -4,10 +4,10 @@
 #include "items/TurnoutWrites.h"
 #include "link/AiuReport.h"
 #include "mimic/BlockWrites.h"
+#include "platform/CheckedFile.h"
 #include "platform/MessageService.h"
 #include "platform/Settings.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -21,11 +21,11 @@ QString refusalText()
            QStringLiteral("Selected File is Incorrect or Corrupt    ");
 }
 
-// The message of a file-layer failure code, as every file button of the allocation shows it.
-void showFailure(MessageService &messages, int code)
+// The message of a file-layer failure code, as every file button of the allocation shows it, and why.
+void showFailure(MessageService &messages, int code, const QString &reason = {})
 {
     const FileErrorMessage m = fileErrorMessage(code, AiuAllocation::fileErrorWording(false));
-    messages.MsgBoxCentre(m.text, Msg::Exclamation, m.title);
+    messages.MsgBoxCentre(reason.isEmpty() ? m.text : m.text + CRLF + CRLF + reason, Msg::Exclamation, m.title);
 }
 
 } // namespace
@@ -55,25 +55,20 @@ void AiuAllocation::switchAutoLoadOff(AutoLoadIndicator &indicator, bool resetTi
 
 bool AiuAllocation::LoadAIUAllocation(const QString &allocFile, MessageService &messages, AutoLoadIndicator &indicator)
 {
-    auto fail = [&](int code) {
+    auto fail = [&](int code, const QString &reason = {}) {
         if (m_ms.aiu().bStartAIUAuto)
             switchAutoLoadOff(indicator);
         if (code == 0)
             messages.MsgBoxCentre(refusalText(), Msg::Exclamation, QStringLiteral("AIU Allocation Load Error"));
         else
-            showFailure(messages, code);
+            showFailure(messages, code, reason);
         m_ms.aiuOwned().bStartAIUAuto = false;
         return false;
     };
-    QFile file(allocFile);
-    if (!QFileInfo(allocFile).isFile())
-        return fail(QFileInfo::exists(allocFile) ? 75 : 53);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(file.error() == QFileDevice::PermissionsError ? 70 : 75);
-    const QByteArray text = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return fail(57);
-    const aiu::ParseResult parsed = aiu::parseAllocation(text);
+    const CheckedRead file = checkedfile::read(allocFile, checkedfile::kAllocationMax);
+    if (!file.ok())
+        return fail(file.errorNumber, file.errorNumber == 53 ? QString() : file.reason);
+    const aiu::ParseResult parsed = aiu::parseAllocation(file.bytes);
     if (!parsed.ok())
         return fail(parsed.error.code());
 

@@ -37,7 +37,9 @@ ParseResult parseAllocation(const QByteArray &text)
         return fail(AllocationError::Kind::Refused);
     ParsedAllocation out;
     for (qsizetype p = text.indexOf(":A", 9); p >= 0; p = text.indexOf(":A", p + 2)) {
-        if (p + kRecordSpan > text.size())
+        // The AIU line and its fourteen input lines, each ended by CR LF: a bare CR or LF, or a line of another
+        // length, would shift every field after it.
+        if (p + kRecordSpan + 2 > text.size() || text.mid(p + 4, 2) != "\r\n")
             return fail(AllocationError::Kind::Refused);
         AllocationRecord rec;
         const auto addr = number(text, p + 2, 2);
@@ -46,21 +48,34 @@ ParseResult parseAllocation(const QByteArray &text)
         if (*addr >= kAddresses)
             return fail(AllocationError::Kind::OutOfRange);
         rec.address = *addr;
-        for (int i = 0; i < kInputs; ++i) {
-            const char type = text.at(p + 7 + 11 * i);
-            if (type != 'T' && type != 'B')
+        // Each line names its input: the value goes to that input, whatever order the lines are in.
+        std::array<bool, kInputs> seen{};
+        for (int line = 0; line < kInputs; ++line) {
+            const qsizetype at = p + 6 + 11 * line;
+            const char type = text.at(at + 1);
+            if (text.at(at) != ':' || (type != 'T' && type != 'B') || text.at(at + 4) != ' ' ||
+                text.mid(at + 9, 2) != "\r\n")
                 return fail(AllocationError::Kind::Refused);
-            const auto v = number(text, p + 11 + 11 * i, 4);
+            const auto input = number(text, at + 2, 2);
+            if (!input)
+                return fail(AllocationError::Kind::NotANumber);
+            if (*input < 1 || *input > kInputs)
+                return fail(AllocationError::Kind::OutOfRange);
+            if (seen[size_t(*input - 1)])
+                return fail(AllocationError::Kind::Refused);
+            seen[size_t(*input - 1)] = true;
+            const auto v = number(text, at + 5, 4);
             if (!v)
                 return fail(AllocationError::Kind::NotANumber);
+            qint16 &word = rec.words[size_t(*input - 1)];
             if (type == 'T') {
                 if (!(*v <= 2047 || (*v >= 3000 && *v <= 5047)))
                     return fail(AllocationError::Kind::OutOfRange);
-                rec.words[size_t(i)] = qint16(*v);
+                word = qint16(*v);
             } else {
                 if (*v > 2047)
                     return fail(AllocationError::Kind::OutOfRange);
-                rec.words[size_t(i)] = *v == 0 ? qint16(0) : qint16(*v | kBlockKind);
+                word = *v == 0 ? qint16(0) : qint16(*v | kBlockKind);
             }
         }
         out.records.append(rec);

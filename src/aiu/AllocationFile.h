@@ -1,7 +1,9 @@
 // The AIU allocation file (.abk): a header line, then per allocated AIU one line ":Ann" and fourteen input lines
 // ":Tii vvvv" (turnout, or a linked turnout as 3000 + address) or ":Bii vvvv" (block), every line ended by CR LF,
-// and one empty line at the end. Records are found by their ":A" mark at fixed offsets, as the files have always
-// been read; parsing is apart from I/O and every record is checked before anything is returned.
+// and one empty line at the end. Records are found by their ":A" mark; each input line is taken by the input
+// number it carries, so lines out of order still land on their own inputs, and a repeated input or a line
+// that is not ended by CR LF is refused. Parsing is apart from I/O and every record is checked before anything
+// is returned.
 #pragma once
 
 #include <QByteArray>

@@ -4,6 +4,7 @@
 #include "backup/FileDialogs.h"
 #include "core/MorvaneState.h"
 #include "core/MainWindowHost.h"
+#include "platform/CheckedFile.h"
 #include "platform/MessageService.h"
 #include "platform/Settings.h"
 
@@ -552,10 +553,10 @@ void frmAIUAllocView::closeEvent(QCloseEvent *event)
     event->ignore();
 }
 
-void frmAIUAllocView::showError(int code, bool saving)
+void frmAIUAllocView::showError(int code, bool saving, const QString &reason)
 {
     const FileErrorMessage m = fileErrorMessage(code, AiuAllocation::fileErrorWording(saving));
-    ask(m.text, Msg::Exclamation, m.title);
+    ask(reason.isEmpty() ? m.text : m.text + CRLF + CRLF + reason, Msg::Exclamation, m.title);
 }
 
 bool frmAIUAllocView::readFile(const QString &title, aiu::ParsedAllocation &out, QString &path)
@@ -567,17 +568,12 @@ bool frmAIUAllocView::readFile(const QString &title, aiu::ParsedAllocation &out,
     path = FileDialogs::openPath(m_main.widget(), req);
     if (path.isEmpty())
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        showError(QFileInfo::exists(path) ? 75 : 53, false);
+    const CheckedRead file = checkedfile::read(path, checkedfile::kAllocationMax);
+    if (!file.ok()) {
+        showError(file.errorNumber, false, file.errorNumber == 53 ? QString() : file.reason);
         return false;
     }
-    const QByteArray text = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        showError(57, false);
-        return false;
-    }
-    const aiu::ParseResult parsed = aiu::parseAllocation(text);
+    const aiu::ParseResult parsed = aiu::parseAllocation(file.bytes);
     if (!parsed.ok()) {
         // The working copy stays as it was: a file is taken whole or not at all.
         if (parsed.error.kind == aiu::AllocationError::Kind::Refused)

@@ -80,7 +80,7 @@ private:
     void refuse(int input, AllocationWorkingCopy::Refusal kind);
     bool readFile(const QString &title, aiu::ParsedAllocation &out, QString &path);
     void makeAutomatic(const QString &path);
-    void showError(int code, bool saving);
+    void showError(int code, bool saving, const QString &reason = {});
     Msg::Answer ask(const QString &text, Msg::Style style, const QString &title);
     void pollPause();
     void resumePolls();

@@ -52,9 +52,10 @@ int main(int argc, char *argv[])
     }
     if (admission.first) {
         StatusLog::deleteOldLogs(QDir(SpecialFolders::AppData()).filePath(QStringLiteral("Morvane")));
-        // Test harnesses that run several programs side by side keep each other's servers.
+        // Only servers of this home whose owner has gone are ended; programs of other homes keep theirs. A
+        // harness may still ask that even those stay.
         if (qEnvironmentVariableIsEmpty("MORVANE_KEEP_SERVERS"))
-            StaleServers::endAll(StaleServers::serverName());
+            StaleServers::endOrphans(SpecialFolders::Runtime(), StaleServers::serverName());
     }
 
     auto state = std::make_unique<MorvaneState>();

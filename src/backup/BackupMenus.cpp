@@ -12,13 +12,13 @@
 #include "link/LinkController.h"
 #include "link/LinkGrant.h"
 #include "link/LinkSession.h"
+#include "platform/CheckedFile.h"
 #include "platform/MessageService.h"
 #include "platform/Settings.h"
 #include "nce/MemoryMap.h"
 #include "nce/Protocol.h"
 #include "transfer/TransferState.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
@@ -68,24 +68,20 @@ QString comboWho(nce::SystemKind systemType)
 // Reads a backup file whole; the text, or empty with the message and title to show.
 struct ReadFile {
     QString text, error, title;
+    QString reason; // why the file could not be read
 };
 
-ReadFile readWhole(const QString &path)
+ReadFile readWhole(const QString &path, qint64 maxBytes)
 {
     ReadFile r;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        r.error = QStringLiteral("Error 75\r\nBad Filename or Cannot Access Selected File");
+    const CheckedRead file = checkedfile::read(path, maxBytes);
+    if (!file.ok()) {
+        r.error = checkedfile::loadErrorText(file);
         r.title = QStringLiteral("Load Error");
+        r.reason = file.reason;
         return r;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        r.error = QStringLiteral("Device I/O Error");
-        r.title = QStringLiteral("Load Error");
-        return r;
-    }
-    r.text = QString::fromLatin1(bytes);
+    r.text = QString::fromLatin1(file.bytes);
     return r;
 }
 
@@ -401,7 +397,7 @@ void BackupMenus::chooseRestoreFile(Kind kind)
         if (kind != Kind::System && m_link.server())
             m_link.server()->setNCEMemAccess(false);
     };
-    const ReadFile read = readWhole(path);
+    const ReadFile read = readWhole(path, checkedfile::kMemoryBackupMax);
     if (!read.error.isEmpty()) {
         refuse(read.error, read.title);
         return;
@@ -464,7 +460,7 @@ void BackupMenus::chooseComboFile()
         return;
     }
     m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastComboDir"), QFileInfo(path).absolutePath());
-    const ReadFile read = readWhole(path);
+    const ReadFile read = readWhole(path, checkedfile::kComboBackupMax);
     QString error = read.error, title = read.title;
     if (error.isEmpty()) {
         const RestoreFile checked = backup::checkRestoreFile(RestoreKind::Combo, read.text, m_ms.link().iSystemType);
@@ -487,11 +483,13 @@ void BackupMenus::RestoreComboData(const QString &path)
     const bool automatic = m_ms.link().bLoadComboSyst && !manual;
     if (!m_transfer || (!manual && !automatic))
         return;
-    const ReadFile read = readWhole(path);
+    const ReadFile read = readWhole(path, checkedfile::kComboBackupMax);
     if (!read.error.isEmpty()) {
-        const QString text = read.title == QLatin1String("Load Error") && read.error.startsWith(QLatin1String("Error"))
-                                 ? QStringLiteral("Error 75\r\nBad Filename or Cannot Access Selected Combo File   ")
-                                 : QStringLiteral("Device I/O Error 57    ");
+        QString text = read.title == QLatin1String("Load Error") && read.error.startsWith(QLatin1String("Error"))
+                           ? QStringLiteral("Error 75\r\nBad Filename or Cannot Access Selected Combo File   ")
+                           : QStringLiteral("Device I/O Error 57    ");
+        if (!read.reason.isEmpty())
+            text += QStringLiteral("\r\n\r\n") + read.reason;
         m_window.messages().MsgBoxCentre(text + QStringLiteral("\r\n\r\nAuto System Restore will be disabled   "),
                                          Msg::Exclamation, QStringLiteral("Load Error"));
         comboRestoreOff(true);

@@ -1,6 +1,7 @@
 #include "backup/ConsistRestoreFile.h"
 
 #include "nce/MemoryMap.h"
+#include "transfer/BackupText.h"
 
 #include <optional>
 
@@ -14,15 +15,7 @@ constexpr qsizetype kSmallFileLength = 378;     // 8 lines of 16 bytes
 
 std::optional<std::uint32_t> hexValue(const QString &digits, qsizetype count)
 {
-    if (digits.size() != count)
-        return std::nullopt;
-    bool ok = false;
-    const std::uint32_t v = digits.toUInt(&ok, 16);
-    // toUInt also takes a sign or blanks; an address is hex digits only.
-    for (QChar c : digits)
-        if (!(c.isDigit() || (c.toUpper() >= QLatin1Char('A') && c.toUpper() <= QLatin1Char('F'))))
-            ok = false;
-    return ok ? std::optional<std::uint32_t>(v) : std::nullopt;
+    return backup::hexNumber(digits, int(count));
 }
 
 QString dataError(int number) { return QStringLiteral("Address / Data Error in Backup File - Error %1").arg(number); }

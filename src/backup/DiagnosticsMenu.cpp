@@ -12,6 +12,7 @@
 #include "link/LinkGrant.h"
 #include "platform/MessageService.h"
 #include "platform/Settings.h"
+#include "platform/VerifyReadsSetting.h"
 
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -19,10 +20,10 @@
 
 namespace {
 
-const char *const kEntries[] = {"mnuDiagStartLog",  "mnuDiagStopLog",      "mnuDiagSaveLog",    "mnuDiagViewLog",
-                                "mnuDiagClearEmSt", "mnuDiagTrackPower",   "mnuDiagShowAcsyCV", "mnuDiagShowAllIndex",
-                                "mnuDiagCmndLog",   "mnuDiagViewTurnouts", "mnuDiagViewBlock",  "mnuDiagViewTrack",
-                                "mnuDiagSaveCabLog"};
+const char *const kEntries[] = {"mnuDiagStartLog",   "mnuDiagStopLog",      "mnuDiagSaveLog",    "mnuDiagViewLog",
+                                "mnuDiagClearEmSt",  "mnuDiagTrackPower",   "mnuDiagShowAcsyCV", "mnuDiagShowAllIndex",
+                                "mnuDiagCmndLog",    "mnuDiagViewTurnouts", "mnuDiagViewBlock",  "mnuDiagViewTrack",
+                                "mnuDiagSaveCabLog", "mnuDiagVerifyReads"};
 
 } // namespace
 
@@ -44,8 +45,10 @@ DiagnosticsMenu::DiagnosticsMenu(MainWindowHost &window, MorvaneState &state, Li
     window.setHandler(QStringLiteral("mnuDiagViewBlock"), [this] { mnuDiagViewBlock_Click(); });
     window.setHandler(QStringLiteral("mnuDiagViewTrack"), [this] { mnuDiagViewTrack_Click(); });
     window.setHandler(QStringLiteral("mnuDiagSaveCabLog"), [this] { mnuDiagSaveCabLog_Click(); });
+    window.setHandler(QStringLiteral("mnuDiagVerifyReads"), [this] { mnuDiagVerifyReads_Click(); });
     for (const char *name : kEntries)
         window.setItemEnabled(QLatin1String(name), true);
+    window.setItemChecked(QStringLiteral("mnuDiagVerifyReads"), verifyreads::enabled(settings));
 }
 
 DiagnosticsMenu::~DiagnosticsMenu()
@@ -215,6 +218,14 @@ void DiagnosticsMenu::mnuDiagShowAcsyCV_Click()
 {
     m_cvDisplay.setShowAcsyCVs(!m_cvDisplay.showAcsyCVs());
     m_window.setItemChecked(QStringLiteral("mnuDiagShowAcsyCV"), m_cvDisplay.showAcsyCVs());
+}
+
+void DiagnosticsMenu::mnuDiagVerifyReads_Click()
+{
+    // Read twice: a byte garbled on the line is caught. Once: a backup takes half the time.
+    const bool on = !verifyreads::enabled(m_settings);
+    verifyreads::setEnabled(m_settings, on);
+    m_window.setItemChecked(QStringLiteral("mnuDiagVerifyReads"), on);
 }
 
 void DiagnosticsMenu::mnuDiagShowAllIndex_Click()

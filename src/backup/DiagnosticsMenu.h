@@ -31,6 +31,7 @@ public:
     void mnuDiagTrackPower_Click();
     void mnuDiagShowAcsyCV_Click();
     void mnuDiagShowAllIndex_Click();
+    void mnuDiagVerifyReads_Click();
     void mnuDiagCmndLog_Click();
     void mnuDiagViewTurnouts_Click();
     void mnuDiagViewBlock_Click();

@@ -15,11 +15,11 @@
 #include "link/LinkGrant.h"
 #include "nce/ReplyRecord.h"
 #include "link/MainTransferView.h"
+#include "platform/CheckedFile.h"
 #include "platform/MessageService.h"
 #include "platform/Settings.h"
 #include "transfer/TransferDriver.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -140,13 +140,13 @@ void MemoryTools::mnuDiagNCERestore_Click()
     if (path.isEmpty())
         return;
     m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastBackDir"), QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_window.messages().MsgBoxCentre(QStringLiteral("Error 75\r\nBad Filename or Cannot Access Selected File"),
-                                         Msg::Exclamation, QStringLiteral("Load Error"));
+    const CheckedRead file = checkedfile::read(path, checkedfile::kMemoryBackupMax);
+    if (!file.ok()) {
+        m_window.messages().MsgBoxCentre(checkedfile::loadErrorText(file), Msg::Exclamation,
+                                         QStringLiteral("Load Error"));
         return;
     }
-    const QString text = QString::fromLatin1(file.readAll());
+    const QString text = QString::fromLatin1(file.bytes);
     const RestoreFile range = backup::rawRestoreRange(text);
     if (!range.ok()) {
         m_window.messages().MsgBoxCentre(range.error, Msg::Exclamation, QStringLiteral("Incorrect File Format"));

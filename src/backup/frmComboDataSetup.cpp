@@ -9,11 +9,11 @@
 #include "link/CommandServer.h"
 #include "link/LinkController.h"
 #include "link/LinkGrant.h"
+#include "platform/CheckedFile.h"
 #include "platform/MessageService.h"
 #include "platform/Settings.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -196,14 +196,14 @@ void frmComboDataSetup::cmdComboSelect_Click()
             m_linkHold.release();
             return;
         }
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            loadError(QStringLiteral("Error 75\r\nBad Filename or Cannot Access Selected File"));
+        const CheckedRead file = checkedfile::read(path, checkedfile::kComboBackupMax);
+        if (!file.ok()) {
+            loadError(checkedfile::loadErrorText(file));
             m_linkHold.release();
             return;
         }
         const RestoreFile checked =
-            backup::checkRestoreFile(RestoreKind::Combo, QString::fromLatin1(file.readAll()), m_ms.link().iSystemType);
+            backup::checkRestoreFile(RestoreKind::Combo, QString::fromLatin1(file.bytes), m_ms.link().iSystemType);
         m_linkHold.release();
         if (!checked.ok()) {
             ask(kRefusal, QStringLiteral("Incorrect File Format"));
@@ -236,14 +236,14 @@ void frmComboDataSetup::cmdRestoreNow_Click()
         m_lockedOut = false;
         // The menus' restore carries the link from here: their release gives it back.
         m_backups.takeOverHold(std::move(m_linkHold));
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            loadError(QStringLiteral("Error 53\r\nBad Filename or Cannot Access Selected File"));
+        const CheckedRead file = checkedfile::read(path, checkedfile::kComboBackupMax);
+        if (!file.ok()) {
+            loadError(checkedfile::loadErrorText(file));
             m_backups.release();
             return;
         }
         const RestoreFile checked =
-            backup::checkRestoreFile(RestoreKind::Combo, QString::fromLatin1(file.readAll()), m_ms.link().iSystemType);
+            backup::checkRestoreFile(RestoreKind::Combo, QString::fromLatin1(file.bytes), m_ms.link().iSystemType);
         if (!checked.ok()) {
             ask(kRefusal, QStringLiteral("Incorrect File Format"));
             m_backups.release();

@@ -168,6 +168,8 @@ const MenuEntry kEntries[] = {
     {"mnuDiag", "-", "", "", Kind::Separator, false, kNone},
     {"mnuDiag", "mnuDiagShowAcsyCV", "Show Accessor&y CVs", "", Kind::Check, false, SubsystemWindow::CVEditor},
     {"mnuDiag", "mnuDiagShowAllIndex", "Access All Inde&xed CVs", "", Kind::Check, false, SubsystemWindow::CVEditor},
+    {"mnuDiag", "mnuDiagVerifyReads", "&Read Backups and CVs Twice", "", Kind::Check, false,
+     SubsystemWindow::Diagnostics},
     {"mnuDiag", "mnuDiagClearMRU", "Clear MR&U List", "", Kind::Command, false, SubsystemWindow::Diagnostics},
 
     {"mnuHelp", "mnuHelpTopics", "Help &Topics", "", Kind::Command, false, kNone},

@@ -104,6 +104,7 @@ void VerifyRun::begin()
     m_entryGrid = m_grid;
     m_reentering = false;
     m_result.clear();
+    m_readCommand.clear();
     m_seq.restart();
     send(enterProgTrack(m_seq.writeTag()));
 }
@@ -184,6 +185,23 @@ void VerifyRun::onReply(const Reply &r)
         handOver(r.ack);
         return;
     }
+    if (!r.fail && m_opt.readTwice && !m_readCommand.isEmpty()) {
+        switch (m_agreement.add(QByteArray(1, char(r.value)))) {
+        case ReadAgreement::Verdict::ReadAgain:
+            send(m_readCommand);
+            return;
+        case ReadAgreement::Verdict::Agreed:
+            break;
+        case ReadAgreement::Verdict::Failed:
+            // No two reads gave the same value: nothing is stored, and the cell is struck as a failed read.
+            whitenIndexCells();
+            m_s.grids.setColour(m_sentGrid, m_sentPos, CvGrids::Normal);
+            m_struck.insert({m_sentGrid, m_sentPos});
+            emit cellsChanged();
+            nextAfterCompare();
+            return;
+        }
+    }
     whitenIndexCells();
     // Compare and mark.
     if (r.fail) {
@@ -197,6 +215,11 @@ void VerifyRun::onReply(const Reply &r)
         m_s.markEdited(true);
     }
     emit cellsChanged();
+    nextAfterCompare();
+}
+
+void VerifyRun::nextAfterCompare()
+{
     if (!nextRunCV()) {
         finish(CompletedText, true);
         return;
@@ -315,18 +338,21 @@ void VerifyRun::handOver(bool ack)
         onReply(Reply{false, true, 0, false});
         return;
     }
-    if (step.last)
+    if (step.last) {
         m_enterPending = false;
+        m_readCommand = step.command;
+        m_agreement.restart();
+    }
     send(step.command);
 }
 
 void VerifyRun::sendRead()
 {
     const int cv = m_sentCV;
-    if (m_opt.mode == 2 || m_opt.mode == 3)
-        send(registerRead(m_seq.nextRead(), cv));
-    else
-        send(progTrackRead(m_seq.nextRead(), m_opt.mode, cv));
+    m_readCommand = m_opt.mode == 2 || m_opt.mode == 3 ? registerRead(m_seq.nextRead(), cv)
+                                                       : progTrackRead(m_seq.nextRead(), m_opt.mode, cv);
+    m_agreement.restart();
+    send(m_readCommand);
 }
 
 void VerifyRun::finish(const char *text, bool good)

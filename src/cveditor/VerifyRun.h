@@ -6,6 +6,7 @@
 #pragma once
 
 #include "cveditor/IndexPage.h"
+#include "transfer/ReadAgreement.h"
 
 #include <QObject>
 #include <QString>
@@ -49,6 +50,10 @@ public:
         int mode = 0;  // 0 paged, 1 direct, 2 register, 3 address
         int range = 0; // 0 current view, 1 all CV blocks
         int scope = 0; // 0 all CVs, 1 selected
+        // Each CV is read until two reads agree (up to five reads): a reply carries no checksum, so a value
+        // garbled on the line is only caught by reading it again. The editor sets it from the user's setting,
+        // which is on unless turned off for speed.
+        bool readTwice = false;
     };
 
     enum class Outcome { Started, NotConnected, NoCVs, TrackInUse, LinkRefused };
@@ -109,6 +114,7 @@ private:
     void setCursorGrid();
     void whitenIndexCells();
     void sendRead();
+    void nextAfterCompare();
     void handOver(bool ack);
     bool indexGrid() const;
     void finish(const char *text, bool good);
@@ -148,6 +154,8 @@ private:
     std::chrono::milliseconds m_reentryPause{2000};
     int m_sent = 0;
     int m_generation = 0;
+    QByteArray m_readCommand; // the CV's own read, sent again while its reads disagree
+    ReadAgreement m_agreement;
     // Callbacks held by the track check this before they touch the run.
     std::shared_ptr<bool> m_life = std::make_shared<bool>(true);
 };

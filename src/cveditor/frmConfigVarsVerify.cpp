@@ -7,6 +7,8 @@
 #include "cveditor/VerifyRun.h"
 #include "cveditor/frmVerifyPanel.h"
 
+#include "platform/VerifyReadsSetting.h"
+
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -71,7 +73,9 @@ bool frmConfigVars::startVerifyRun(bool fresh)
         m_verifyPanel->showRefused(QString::fromLatin1(VerifyRun::NoConnectionText));
         return false;
     }
-    const VerifyRun::Options o{m_pvOptions.vrfyMode, m_pvOptions.vrfyRange, m_pvOptions.vrfyScope};
+    Settings *settings = m_host.settings();
+    const VerifyRun::Options o{m_pvOptions.vrfyMode, m_pvOptions.vrfyRange, m_pvOptions.vrfyScope,
+                               !settings || verifyreads::enabled(*settings)};
     switch (m_verifyRun->start(VerifyRun::Track::over(*t), o, m_s.ItemIndex + 1, m_currGrid, fresh, true)) {
     case VerifyRun::Outcome::Started:
         m_verifyPanel->runStarted();

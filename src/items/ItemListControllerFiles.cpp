@@ -112,6 +112,12 @@ bool ItemListController::loadFile(const QString &path, OpenVariant variant)
     m_state.undo.bUndoAvail = false;
     m_state.undo.bRedoAvail = false;
     m_state.publish();
+    if (!r.warning.isEmpty()) {
+        // The list holds more than the file's count says: saving it again writes the right count.
+        m_state.bListChanged = true;
+        m_host.MsgBoxCentre(r.warning + kCrLf + kCrLf + QStringLiteral("Save the Item List to correct the file    "),
+                            Msg::Exclamation, QStringLiteral("Item List Count"));
+    }
     if (variant == OpenVariant::FileOpen || variant == OpenVariant::Recent)
         duplicateWarning();
     return true;
@@ -243,6 +249,8 @@ void ItemListController::mnuFileOpenMerge()
         m_host.giveBackAccess();
         return;
     }
+    if (!r.warning.isEmpty())
+        m_host.MsgBoxCentre(r.warning, Msg::Exclamation, QStringLiteral("Item List Count"));
     const int room = qMax(0, ItemListState::MaxItems - m_state.ItemCount());
     const int n = qMin<int>(int(r.items.size()), room);
     for (int i = 0; i < n; ++i)

@@ -104,7 +104,8 @@ ItemListFile::ReadResult ItemListFile::parse(const QByteArray &bytes, int maxIte
     r.storedCount = stored;
     r.items.reserve(size_t(count));
     qsizetype pos = HeaderSize;
-    for (int i = 0; i < count; ++i) {
+    // Reads item i (counted from 0) at pos; the text of what was wrong, or empty when it was read.
+    const auto readItem = [&bytes, &pos, &r](int i) -> QString {
         QString error;
         const auto where = [i](const QString &what) { return QStringLiteral("item %1: %2").arg(i + 1).arg(what); };
         // The value record holds 17 values, four of them short arrays; the CV record is a byte table. Both are
@@ -113,33 +114,56 @@ ItemListFile::ReadResult ItemListFile::parse(const QByteArray &bytes, int maxIte
         valueLimits.maxElements = MaxValueElements;
         const auto values = TaggedValueCodec::read(bytes, pos, error, valueLimits);
         if (!values)
-            return damaged(where(error));
+            return where(error);
         if (values->typeWord() != (TaggedValue::ArrayFlag | quint16(TaggedValue::Kind::Tagged)))
-            return damaged(where(QStringLiteral("the value record is not a value array")));
+            return where(QStringLiteral("the value record is not a value array"));
         TaggedValueCodec::Limits cvLimits;
         cvLimits.bytesOnly = true;
         const auto cvs = TaggedValueCodec::read(bytes, pos, error, cvLimits);
         if (!cvs)
-            return damaged(where(error));
+            return where(error);
 
         // Check the page count against the CV record before the record sizes its table from it.
         const auto pagesValue = values->at(16);
         const auto pages = pagesValue ? pagesValue->toInteger() : std::nullopt;
         if (!pages || *pages < 0)
-            return damaged(where(QStringLiteral("the index page count is missing or invalid")));
+            return where(QStringLiteral("the index page count is missing or invalid"));
         const int pageCount = *pages + clsItem::FixedPages;
         const auto table = normalisedCVTable(*cvs, pageCount);
         if (!table || table->bounds()[0].count < clsItem::PageSize || table->bounds()[1].count < pageCount)
-            return damaged(where(QStringLiteral("the CV record cannot hold %1 index pages").arg(*pages)));
+            return where(QStringLiteral("the CV record cannot hold %1 index pages").arg(*pages));
 
         clsItem item;
         RecordResult rr = item.setItemData(*values);
         if (!rr.ok())
-            return damaged(where(rr.message));
+            return where(rr.message);
         rr = item.setCVData(*table);
         if (!rr.ok())
-            return damaged(where(rr.message));
+            return where(rr.message);
         r.items.push_back(std::move(item));
+        return {};
+    };
+    for (int i = 0; i < count; ++i) {
+        const QString error = readItem(i);
+        if (!error.isEmpty())
+            return damaged(error);
+    }
+    // Items after the counted ones would be dropped by the next save without a word: a file that holds whole
+    // items there is read to its end and the list is told; anything else there is damage.
+    if (count == stored && pos < bytes.size()) {
+        for (int i = count; pos < bytes.size(); ++i) {
+            if (i >= maxItems)
+                return damaged(QStringLiteral("the file holds more items than its count of %1 and more than a list "
+                                              "can hold")
+                                   .arg(stored));
+            const QString error = readItem(i);
+            if (!error.isEmpty())
+                return damaged(
+                    QStringLiteral("the file holds more than its count of %1 items: %2").arg(stored).arg(error));
+        }
+        r.warning = QStringLiteral("The file's item count is %1, but it holds %2 items: all %2 have been loaded")
+                        .arg(stored)
+                        .arg(r.items.size());
     }
     return r;
 }

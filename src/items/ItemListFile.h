@@ -25,6 +25,7 @@ public:
         QString detail;      // what was wrong, for the message
         std::vector<clsItem> items;
         qint32 storedCount = 0; // the count as the file gives it, before clipping
+        QString warning;        // the list was read, but the user must hear of something (the count was short)
         bool ok() const { return status == Status::Ok; }
     };
 
@@ -36,7 +37,8 @@ public:
     };
 
     // Reads a whole file into new records. Nothing is returned unless every counted item (up to
-    // maxItems; the rest of the file is not read) was read and checked.
+    // maxItems; the rest of the file is not read) was read and checked. Whole items after a count that was
+    // too small are read as well, with a warning; any other bytes there make the file damaged.
     static ReadResult read(const QString &path, int maxItems);
     static ReadResult parse(const QByteArray &bytes, int maxItems);
 

@@ -1,12 +1,13 @@
 #include "link/ServerProcess.h"
 
 #include "link/DBusCommandServer.h"
+#include "platform/SpecialFolders.h"
+#include "platform/StaleServers.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <atomic>
 
@@ -20,8 +21,13 @@ ServerProcess::ServerProcess(QString program, QObject *parent) : QObject(parent)
         m_program = QCoreApplication::applicationDirPath() + QStringLiteral("/Morvane44CmndSvr");
     m_retry.setInterval(50);
     connect(&m_retry, &QTimer::timeout, this, &ServerProcess::tryConnect);
+    // The owner record lets a later start in this home end the server should it outlive this program.
+    connect(&m_proc, &QProcess::started, this, [this] {
+        m_record = StaleServers::recordOwner(m_runtimeDir, static_cast<pid_t>(m_proc.processId()), m_socket);
+    });
     connect(&m_proc, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
         m_retry.stop();
+        dropRecord();
         const QString errors = QString::fromLocal8Bit(m_proc.readAllStandardError()).trimmed();
         m_exitReport =
             status == QProcess::CrashExit ? QStringLiteral("crashed") : QStringLiteral("exit code %1").arg(code);
@@ -49,9 +55,8 @@ ServerProcess::~ServerProcess() { stop(); }
 void ServerProcess::start(std::chrono::milliseconds timeout)
 {
     stop();
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
+    m_runtimeDir = SpecialFolders::Runtime();
+    const QString dir = m_runtimeDir;
     const int serial = ++g_serial;
     const QString name =
         QStringLiteral("morvane-cmdsvr-%1-%2.sock").arg(QCoreApplication::applicationPid()).arg(serial);
@@ -117,6 +122,13 @@ void ServerProcess::stop()
         }
         m_proc.blockSignals(false);
     }
+    dropRecord();
     if (!m_socket.isEmpty())
         QFile::remove(m_socket);
+}
+
+void ServerProcess::dropRecord()
+{
+    StaleServers::dropRecord(m_record);
+    m_record.clear();
 }

@@ -1,6 +1,7 @@
 // Starts this program's own command server (Morvane44CmndSvr beside the program) on a private socket in the
 // runtime folder (or a short private folder when that one is too deep) and connects to it peer to peer. The server ends
-// when this client goes away.
+// when this client goes away. While it runs, a record in the runtime folder names this process as its owner, so that
+// only a later start in the same home may end it, and only once this process has gone.
 #pragma once
 
 #include <QElapsedTimer>
@@ -28,6 +29,8 @@ public:
 
     DBusCommandServer *server() const { return m_server; }
     QString socketPath() const { return m_socket; }
+    // The record naming this process as the running server's owner; empty while no server runs.
+    QString ownerRecord() const { return m_record; }
     // The longest path a listening socket's file may have. The kernel takes 107 bytes, but the D-Bus
     // library refuses a unix:path longer than 99 with "Socket name too long".
     static constexpr int kMaxSocketPath = 99;
@@ -44,8 +47,11 @@ signals:
 private:
     void tryConnect();
     void stop();
+    void dropRecord();
 
     QString m_program;
+    QString m_runtimeDir;
+    QString m_record;
     QString m_socket;
     QString m_connName;
     QString m_exitReport;

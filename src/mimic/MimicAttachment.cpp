@@ -253,7 +253,8 @@ bool MimicAttachment::LoadMimicSet(const QString &path)
                     (r.status == MimicFile::ReadResult::Status::Damaged
                          ? QStringLiteral("\r\n\r\n") + r.detail +
                                QStringLiteral("\r\nThe loaded Mimic Set is unchanged")
-                         : QString()),
+                     : r.errorNumber != 53 && !r.detail.isEmpty() ? QStringLiteral("\r\n\r\n") + r.detail
+                                                                  : QString()),
                 Msg::Exclamation, QStringLiteral("Load Mimic Set Error"));
         applyMenuState();
         return false;

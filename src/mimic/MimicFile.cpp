@@ -2,6 +2,8 @@
 
 #include "items/Windows1252.h"
 
+#include "platform/CheckedFile.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QtEndian>
@@ -284,7 +286,14 @@ MimicFile::ReadResult MimicFile::parse(const QByteArray &bytes)
     r.noBlocks = bytes.at(13) != 'B';
     r.noPaths = bytes.at(14) != 'T';
     const qint32 stored = qFromLittleEndian<qint32>(bytes.constData() + HeaderSize);
-    const int count = stored < 0 ? 0 : stored > MaxDiagrams ? MaxDiagrams : int(stored);
+    if (stored < 0) {
+        // Never written by a save: an empty set loaded from it would hide that the file is damaged.
+        r.status = ReadResult::Status::Damaged;
+        r.errorNumber = 62;
+        r.detail = QStringLiteral("the count of diagrams %1 is negative").arg(stored);
+        return r;
+    }
+    const int count = stored > MaxDiagrams ? MaxDiagrams : int(stored);
 
     Reader in(bytes);
     for (int j = 0; j < count; ++j) {
@@ -327,22 +336,15 @@ std::vector<MimicFile::LostText> MimicFile::textsNotHeld(const std::vector<clsMi
 
 MimicFile::ReadResult MimicFile::read(const QString &path)
 {
-    QFile f(path);
-    if (!f.exists()) {
+    const CheckedRead file = checkedfile::read(path, checkedfile::kMimicSetMax);
+    if (!file.ok()) {
         ReadResult r;
         r.status = ReadResult::Status::OpenFailed;
-        r.errorNumber = 53;
-        r.detail = QStringLiteral("File not found");
+        r.errorNumber = file.errorNumber;
+        r.detail = file.reason;
         return r;
     }
-    if (!f.open(QIODevice::ReadOnly)) {
-        ReadResult r;
-        r.status = ReadResult::Status::OpenFailed;
-        r.errorNumber = 75;
-        r.detail = f.errorString();
-        return r;
-    }
-    return parse(f.readAll());
+    return parse(file.bytes);
 }
 
 QByteArray MimicFile::serialiseRecord(const clsMimic &m)

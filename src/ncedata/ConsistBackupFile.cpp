@@ -1,6 +1,7 @@
 #include "ncedata/ConsistBackupFile.h"
 
 #include "nce/MemoryMap.h"
+#include "transfer/BackupText.h"
 
 #include <vector>
 
@@ -28,17 +29,6 @@ Error dataError()
     return {kFormatTitle, QStringLiteral("Address / Data Error in Backup File - Error %1").arg(kDataErrorNumber)};
 }
 
-std::optional<std::uint32_t> hexValue(const QString &digits, int count)
-{
-    if (digits.size() != count)
-        return std::nullopt;
-    bool ok = false;
-    const std::uint32_t v = digits.toUInt(&ok, 16);
-    if (!ok)
-        return std::nullopt;
-    return v;
-}
-
 void presence(ConsistTables &t, int c, bool present)
 {
     QChar &s = t.sCnstStatus[c];
@@ -53,7 +43,14 @@ void presence(ConsistTables &t, int c, bool present)
 Error fileError(int number)
 {
     switch (number) {
-    case 57: case 61: case 62: case 63: case 67: case 68: case 70: case 71:
+    case 57:
+    case 61:
+    case 62:
+    case 63:
+    case 67:
+    case 68:
+    case 70:
+    case 71:
         return {QStringLiteral("Load Error"), QStringLiteral("Device I/O Error")};
     default:
         return {QStringLiteral("Load Error"),
@@ -69,7 +66,7 @@ Result parse(const QString &whole)
         r.error = rangeError();
         return r;
     }
-    const std::optional<std::uint32_t> start = hexValue(whole.mid(1, 4), 4);
+    const std::optional<std::uint32_t> start = backup::hexNumber(QStringView(whole).mid(1, 4), 4);
     if (!start) {
         r.error = dataError();
         return r;
@@ -84,7 +81,7 @@ Result parse(const QString &whole)
         r.error = dataError();
         return r;
     }
-    const std::optional<std::uint32_t> endHead = hexValue(l.text.mid(len - kLine - 1, 3), 3);
+    const std::optional<std::uint32_t> endHead = backup::hexNumber(QStringView(l.text).mid(len - kLine - 1, 3), 3);
     if (!endHead) {
         r.error = dataError();
         return r;
@@ -98,30 +95,18 @@ Result parse(const QString &whole)
         return r;
     }
 
-    std::vector<std::uint8_t> bytes;
-    for (int n = 0; 2 + kLine * n <= len - 2; ++n) {
-        const int p = 1 + kLine * n; // the line's address, counted from 0
-        const QString expected =
-            QStringLiteral("%1").arg(l.start + 16u * std::uint32_t(n), 4, 16, QLatin1Char('0')).toUpper();
-        if (l.text.mid(p, 4).toUpper() != expected) {
-            r.error = {kFormatTitle, QStringLiteral("Address Error in Backup File")};
-            return r;
-        }
-        for (int k = 1; k <= 8; ++k) {
-            const std::optional<std::uint32_t> group = hexValue(l.text.mid(p + 5 * k, 4), 4);
-            if (!group) {
-                r.error = dataError();
-                return r;
-            }
-            bytes.push_back(std::uint8_t(*group >> 8));
-            bytes.push_back(std::uint8_t(*group & 0xFF));
-        }
+    // Every line as the restore reads it: the same layout, the same strict digits, addresses in order.
+    const RestoreCheck lines = backup::parseLines(l.text, BackupLineForm::Line16, l.start);
+    if (!lines.ok()) {
+        r.error = {kFormatTitle, lines.error};
+        return r;
     }
     const size_t needed = l.powerPro ? size_t(kPowerProEnd - kPowerProStart + 1) : size_t(kSmallEnd - kSmallStart + 1);
-    if (bytes.size() < needed) {
+    if (size_t(lines.bytes.size()) != needed) {
         r.error = dataError();
         return r;
     }
+    std::vector<std::uint8_t> bytes(lines.bytes.begin(), lines.bytes.end());
 
     ConsistTables &t = l.tables;
     if (l.powerPro) {

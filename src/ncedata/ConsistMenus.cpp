@@ -11,10 +11,10 @@
 #include "link/LinkGrant.h"
 #include "link/LinkSession.h"
 #include "ncedata/ConsistBackupFile.h"
+#include "platform/CheckedFile.h"
 #include "platform/Settings.h"
 #include "transfer/ConsistRecords.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QWidget>
 
@@ -133,16 +133,13 @@ void ConsistMenus::mnuViewConsistBackup_Click()
     }
     const QFileInfo info(path);
     m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastBackDir"), info.absolutePath());
-    QFile file(path);
+    const CheckedRead file = checkedfile::read(path, checkedfile::kConsistBackupMax);
     ConsistBackupFile::Result result;
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = ConsistBackupFile::fileError(info.exists() ? 75 : 53);
+    if (!file.ok()) {
+        result.error = ConsistBackupFile::fileError(file.errorNumber);
+        result.error.text = checkedfile::withReason(result.error.text, file);
     } else {
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            result.error = ConsistBackupFile::fileError(57);
-        else
-            result = ConsistBackupFile::parse(QString::fromLatin1(bytes));
+        result = ConsistBackupFile::parse(QString::fromLatin1(file.bytes));
     }
     if (!result.loaded) {
         m_window.messages().MsgBoxCentre(result.error.text, Msg::Exclamation, result.error.title);

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cctype>
 
 namespace macrofile {
@@ -105,19 +106,20 @@ ReadResult readRouteList(const QString &text, const QStringList &lines)
 {
     Content c;
     c.routeList = true;
-    bool ok = false;
-    c.first = lines.first().mid(2, 3).toInt(&ok);
-    if (!ok)
+    // Three decimal digits and nothing else: a sign or a blank would let a number below the table through.
+    const QString number = lines.first().mid(2, 3);
+    if (number.size() != 3 || !std::all_of(number.begin(), number.end(), [](QChar ch) { return ch.isDigit(); }))
         return fail(kDataError);
+    c.first = number.toInt();
     const bool described = text.size() >= kDescriptionMin && text.size() <= kDescriptionMax;
     const int entryLines = described ? 64 : int(lines.size());
-    if (lines.size() < entryLines)
+    if (lines.size() < entryLines || c.first < 0 || c.first + entryLines - 1 > macro::kMaxMacro)
         return fail(kDataError);
     for (int n = 0; n < entryLines; ++n) {
         const QString &l = lines.at(n);
         if (l.mid(2, 4).toUpper() != macro::threeDigits(c.first + n) + u' ')
             return fail(kSequenceError);
-        if (c.first + n > macro::kMaxMacro || l.size() != kEntryLine || !groupsOf20(l, c.bytes))
+        if (l.size() != kEntryLine || !groupsOf20(l, c.bytes))
             return fail(kDataError);
     }
     c.last = c.first + entryLines - 1;
@@ -310,8 +312,13 @@ ReadResult read(const QString &text)
     return readPlainBackup(text);
 }
 
-void apply(MacroState &macros, const Content &c)
+bool apply(MacroState &macros, const Content &c)
 {
+    // Only a range inside the table with all its bytes is taken; the reader never hands back anything else.
+    if (c.first < 0 || c.last > macro::kMaxMacro || c.last < c.first || c.bytes.size() != 20 * (c.last - c.first + 1) ||
+        (c.hasDescriptions &&
+         (c.descriptions.size() != c.last - c.first + 1 || c.colours.size() != c.descriptions.size())))
+        return false;
     for (int m = c.first; m <= c.last; ++m) {
         auto &r = macros.MacroTable[size_t(m)];
         for (int j = 0; j < 20; ++j)
@@ -330,6 +337,7 @@ void apply(MacroState &macros, const Content &c)
     macros.clearEdited(c.first, c.last);
     macros.loaded(c.first, c.last);
     macros.rebuildLinkCache();
+    return true;
 }
 
 } // namespace macrofile

@@ -64,7 +64,7 @@ struct ReadResult {
 ReadResult read(const QString &text);
 
 // Puts a checked file into the table: entries, descriptions and colours of first..last; the loaded sets count
-// as neither retrieved, edited nor updated.
-void apply(MacroState &macros, const Content &content);
+// as neither retrieved, edited nor updated. False, and nothing changed, for content outside the table.
+bool apply(MacroState &macros, const Content &content);
 
 } // namespace macrofile

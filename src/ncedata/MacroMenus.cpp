@@ -13,10 +13,10 @@
 #include "ncedata/MacroFiles.h"
 #include "ncedata/frmNCEMacroRange.h"
 #include "ncedata/frmNCEMacroSetup.h"
+#include "platform/CheckedFile.h"
 #include "platform/MessageService.h"
 #include "platform/Settings.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -325,14 +325,14 @@ void MacroMenus::chooseRestore()
         return;
     }
     m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastBackDir"), QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_window.messages().MsgBoxCentre(QStringLiteral("Error 53\r\nBad Filename or Cannot Access Selected File"),
-                                         Msg::Exclamation, QStringLiteral("Load Error"));
+    const CheckedRead file = checkedfile::read(path, checkedfile::kMacroFileMax);
+    if (!file.ok()) {
+        m_window.messages().MsgBoxCentre(checkedfile::loadErrorText(file), Msg::Exclamation,
+                                         QStringLiteral("Load Error"));
         release();
         return;
     }
-    const QString text = QString::fromLatin1(file.readAll());
+    const QString text = QString::fromLatin1(file.bytes);
     // The station's range of the file: its first address and one line of bytes per line.
     const int lineBytes = m_ms.link().bUSBMemAccess ? macrofile::kSmallMacroBytes : macrofile::kPowerProMacroBytes;
     bool ok = false;

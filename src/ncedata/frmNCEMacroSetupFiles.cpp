@@ -10,6 +10,7 @@
 #include "ncedata/MacroFiles.h"
 #include "ncedata/MacroRun.h"
 #include "ncedata/frmNCEMacroRange.h"
+#include "platform/CheckedFile.h"
 #include "platform/MessageService.h"
 #include "platform/Settings.h"
 #include "transfer/MemoryDecoders.h"
@@ -166,21 +167,14 @@ bool frmNCEMacroSetup::loadPath(const QString &path, bool tutorial)
         m_grid->setFocus();
     };
     m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastRouteDir"), QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        msg(QStringLiteral("Error 53\r\nBad Filename or Cannot Access Selected File"), Msg::Exclamation,
-            QStringLiteral("Load Error"));
-        giveBack();
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        msg(QStringLiteral("Device I/O Error"), Msg::Exclamation, QStringLiteral("Load Error"));
+    const CheckedRead file = checkedfile::read(path, checkedfile::kMacroFileMax);
+    if (!file.ok()) {
+        msg(checkedfile::loadErrorText(file), Msg::Exclamation, QStringLiteral("Load Error"));
         giveBack();
         return false;
     }
     // The whole file is read and checked before the table is touched.
-    const macrofile::ReadResult r = macrofile::read(Windows1252::decode(bytes));
+    const macrofile::ReadResult r = macrofile::read(Windows1252::decode(file.bytes));
     if (!r.content) {
         msg(r.error, Msg::Exclamation, r.title);
         giveBack();
@@ -198,7 +192,10 @@ bool frmNCEMacroSetup::loadPath(const QString &path, bool tutorial)
         giveBack();
         return false;
     }
-    macrofile::apply(m, c);
+    if (!macrofile::apply(m, c)) {
+        giveBack();
+        return false;
+    }
     iLoadBegin = std::min(iLoadBegin, c.first);
     iLoadEnd = std::max(iLoadEnd, c.last);
     m_logo->setToolTip(QStringLiteral("Last Loaded : ") + QFileInfo(path).fileName());

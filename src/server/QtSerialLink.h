@@ -4,11 +4,18 @@
 #include "SerialLink.h"
 
 #include <QSerialPort>
+#include <chrono>
+#include <functional>
+#include <optional>
 
 class QtSerialLink final : public SerialLink
 {
 public:
-    QtSerialLink();
+    // The monotonic clock the time-outs are measured on; tests put a late one here.
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    // `allowance` is added to every read time-out (see ServerTiming::lineAllowance).
+    explicit QtSerialLink(Clock clock = {}, std::chrono::milliseconds allowance = {});
     ~QtSerialLink() override;
 
     bool open(const QString &path) override;
@@ -26,6 +33,13 @@ public:
     qint64 bytesWaitingOut() const override;
 
 private:
+    // Milliseconds left until `from` + `span`, on the link's clock.
+    qint64 msLeft(std::chrono::steady_clock::time_point from, std::chrono::milliseconds span) const;
+
+    Clock m_clock;
+    std::chrono::milliseconds m_allowance;
+    // When the last write went out; a read's time-out runs from there.
+    std::optional<std::chrono::steady_clock::time_point> m_sentAt;
     QSerialPort m_port;
     LinkTimeouts m_timeouts;
 };

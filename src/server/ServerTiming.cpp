@@ -2,9 +2,12 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <algorithm>
 #include <cmath>
 
-ServerTiming::ServerTiming(double scale) : m_scale(scale > 0.0 && std::isfinite(scale) ? std::min(scale, 100.0) : 1.0)
+ServerTiming::ServerTiming(double scale, std::chrono::milliseconds lineAllowance)
+    : m_scale(scale > 0.0 && std::isfinite(scale) ? std::min(scale, 100.0) : 1.0),
+      m_lineAllowance(std::clamp(lineAllowance, std::chrono::milliseconds(0), std::chrono::milliseconds(10000)))
 {
 }
 
@@ -12,7 +15,9 @@ ServerTiming ServerTiming::fromEnvironment()
 {
     bool ok = false;
     const double scale = qEnvironmentVariable("MORVANE_SERVER_TIMESCALE").toDouble(&ok);
-    return ServerTiming(ok ? scale : 1.0);
+    bool allowanceOk = false;
+    const int allowance = qEnvironmentVariable("MORVANE_SERVER_LINE_ALLOWANCE").toInt(&allowanceOk);
+    return ServerTiming(ok ? scale : 1.0, std::chrono::milliseconds(allowanceOk ? allowance : 0));
 }
 
 std::chrono::milliseconds ServerTiming::scaled(std::chrono::milliseconds ms) const

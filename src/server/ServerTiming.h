@@ -7,11 +7,16 @@
 class ServerTiming
 {
 public:
-    explicit ServerTiming(double scale = 1.0);
-    // Scale from the environment variable MORVANE_SERVER_TIMESCALE (a factor such as 0.1; default 1).
+    explicit ServerTiming(double scale = 1.0, std::chrono::milliseconds lineAllowance = {});
+    // Scale from the environment variable MORVANE_SERVER_TIMESCALE (a factor such as 0.1; default 1), the line
+    // allowance from MORVANE_SERVER_LINE_ALLOWANCE (milliseconds; default 0).
     static ServerTiming fromEnvironment();
 
     double scale() const { return m_scale; }
+    // Time a reply may take beyond the station's own read time-out. A station answers well within that; a
+    // simulated station on a loaded machine may not, so the tests and the demo give it this much more (at most
+    // 10 s). Never scaled.
+    std::chrono::milliseconds lineAllowance() const { return m_lineAllowance; }
 
     std::chrono::milliseconds firstRequest() const { return scaled(std::chrono::milliseconds(10)); }
     std::chrono::milliseconds firstStopRequest() const { return scaled(std::chrono::milliseconds(5)); }
@@ -25,4 +30,5 @@ public:
 
 private:
     double m_scale = 1.0;
+    std::chrono::milliseconds m_lineAllowance{0};
 };

@@ -2,6 +2,7 @@
 
 #include "clsUSBComm.h"
 #include "clsUSBCommAdaptor.h"
+#include "nce/CommandString.h"
 
 #include <QDBusError>
 
@@ -44,11 +45,35 @@ void clsUSBCommService::setCabAIUPollActive(bool v) { m_comm.setCabAIUPollActive
 bool clsUSBCommService::progVrfyMode() const { return m_comm.progVrfyMode(); }
 void clsUSBCommService::setProgVrfyMode(bool v) { m_comm.setProgVrfyMode(v); }
 QByteArray clsUSBCommService::nceCommand() const { return m_comm.nceCommand(); }
-void clsUSBCommService::setNceCommand(const QByteArray &v) { m_comm.setNceCommand(v); }
+void clsUSBCommService::setNceCommand(const QByteArray &v)
+{
+    if (v.size() > nce::kMaxCommandString)
+        refuseArgument(QStringLiteral("A command string is at most %1 bytes").arg(nce::kMaxCommandString));
+    else
+        m_comm.setNceCommand(v);
+}
 QString clsUSBCommService::rxData() const { return m_comm.rxData(); }
-void clsUSBCommService::setRxData(const QString &v) { m_comm.setRxData(v); }
+void clsUSBCommService::setRxData(const QString &v)
+{
+    if (v.size() > kMaxText)
+        refuseArgument(QStringLiteral("RxData is at most %1 characters").arg(kMaxText));
+    else
+        m_comm.setRxData(v);
+}
 QString clsUSBCommService::txData() const { return m_comm.txData(); }
-void clsUSBCommService::setTxData(const QString &v) { m_comm.setTxData(v); }
+void clsUSBCommService::setTxData(const QString &v)
+{
+    if (v.size() > kMaxText)
+        refuseArgument(QStringLiteral("TxData is at most %1 characters").arg(kMaxText));
+    else
+        m_comm.setTxData(v);
+}
+
+void clsUSBCommService::refuseArgument(const QString &why)
+{
+    if (calledFromDBus())
+        sendErrorReply(QDBusError::InvalidArgs, why);
+}
 
 void clsUSBCommService::refuseIndex(qint16 index)
 {
@@ -66,6 +91,12 @@ QString clsUSBCommService::GetStatusCab(qint16 Index)
 
 void clsUSBCommService::SetStatusCab(qint16 Index, const QString &Loco)
 {
+    if (Loco.size() > kMaxText) {
+        refuseArgument(QStringLiteral("A cab status text is at most %1 characters; this one has %2")
+                           .arg(kMaxText)
+                           .arg(Loco.size()));
+        return;
+    }
     if (!m_comm.setStatusCab(Index, Loco))
         refuseIndex(Index);
 }
@@ -119,4 +150,13 @@ void clsUSBCommService::SetEmStop() { m_comm.setEmStop(); }
 void clsUSBCommService::ClearEmStop() { m_comm.clearEmStop(); }
 void clsUSBCommService::AckOLoad() { m_comm.ackOLoad(); }
 void clsUSBCommService::TrackPower(bool Enable) { m_comm.trackPower(Enable); }
-uint clsUSBCommService::QueueCommand(const QByteArray &Command) { return m_comm.queueCommand(Command); }
+uint clsUSBCommService::QueueCommand(const QByteArray &Command)
+{
+    if (Command.size() > nce::kMaxCommandString) {
+        refuseArgument(QStringLiteral("A command string is at most %1 bytes; this one has %2")
+                           .arg(nce::kMaxCommandString)
+                           .arg(Command.size()));
+        return 0;
+    }
+    return m_comm.queueCommand(Command);
+}

@@ -37,6 +37,9 @@ public:
     static constexpr const char *kObjectPath = "/clsUSBComm";
     static constexpr const char *kInterface = "org.morvane.clsUSBComm";
     static constexpr const char *kServiceName = "org.morvane.Morvane44CmndSvr";
+    // A cab's status and the trace texts are a line each; nothing longer is kept. A command string is at most
+    // nce::kMaxCommandString bytes. A call with more is refused with an error reply and changes nothing.
+    static constexpr int kMaxText = 256;
 
     explicit clsUSBCommService(clsUSBComm &comm, QObject *parent = nullptr);
 
@@ -102,6 +105,7 @@ signals:
 
 private:
     void refuseIndex(qint16 index);
+    void refuseArgument(const QString &why);
 
     clsUSBComm &m_comm;
 };

@@ -1,5 +1,6 @@
 // Morvane44CmndSvr: the command server. Serves the clsUSBComm object peer to peer for the operator's program
 // (--listen ADDRESS) or on the session bus for scripts (--session).
+#include "DBusReadLimit.h"
 #include "QtSerialLink.h"
 #include "ServerTiming.h"
 #include "clsUSBComm.h"
@@ -72,10 +73,16 @@ int main(int argc, char *argv[])
             fail(QStringLiteral("--time-scale needs a positive number"));
             return 2;
         }
-        timing = ServerTiming(scale);
+        timing = ServerTiming(scale, timing.lineAllowance());
     }
 
-    clsUSBComm::Environment env{timing, [] { return std::make_unique<QtSerialLink>(); }, {}, {}, false};
+    clsUSBComm::Environment env{timing,
+                                [allowance = timing.lineAllowance()] {
+                                    return std::make_unique<QtSerialLink>(QtSerialLink::Clock{}, allowance);
+                                },
+                                {},
+                                {},
+                                false};
     // On the session bus a script has nobody to choose among the systems found: a single one is opened at once.
     env.openSingleFound = parser.isSet(session);
     clsUSBComm comm(std::move(env));
@@ -113,6 +120,8 @@ int main(int argc, char *argv[])
             fail(QStringLiteral("no session bus: %1").arg(bus.lastError().message()));
             return 1;
         }
+        if (!keepReadingLargeMessages(bus))
+            fail(QStringLiteral("the D-Bus read limit stays: a call over 63 MB would leave the bus unread"));
         if (!bus.registerObject(QString::fromLatin1(clsUSBCommService::kObjectPath), &service, kExportAll)) {
             fail(QStringLiteral("cannot register the object: %1").arg(bus.lastError().message()));
             return 1;
@@ -166,6 +175,8 @@ int main(int argc, char *argv[])
         }
         clientName = connection.name();
         QDBusConnection peer(connection);
+        if (!keepReadingLargeMessages(peer))
+            fail(QStringLiteral("the D-Bus read limit stays: a call over 63 MB would leave the client unread"));
         if (!peer.registerObject(QString::fromLatin1(clsUSBCommService::kObjectPath), &service, kExportAll)) {
             fail(QStringLiteral("cannot register the object for the client"));
             QCoreApplication::exit(1);

@@ -8,11 +8,11 @@ namespace {
 
 QString hex4(std::uint32_t a) { return QStringLiteral("%1").arg(a, 4, 16, QLatin1Char('0')).toUpper(); }
 
-bool isHex(const QString &s)
+bool isHex(QStringView s)
 {
     for (QChar c : s) {
-        const char l = c.toLatin1();
-        if (!((l >= '0' && l <= '9') || (l >= 'A' && l <= 'F') || (l >= 'a' && l <= 'f')))
+        const char16_t l = c.unicode();
+        if (!((l >= u'0' && l <= u'9') || (l >= u'A' && l <= u'F') || (l >= u'a' && l <= u'f')))
             return false;
     }
     return !s.isEmpty();
@@ -21,6 +21,18 @@ bool isHex(const QString &s)
 bool isUsb(nce::SystemKind systemType) { return nce::isUsbSystem(systemType); }
 
 } // namespace
+
+std::optional<std::uint32_t> hexNumber(QStringView digits, int count)
+{
+    if (count <= 0 || count > 8 || digits.size() != count || !isHex(digits))
+        return std::nullopt;
+    std::uint32_t v = 0;
+    for (QChar c : digits) {
+        const char16_t l = c.unicode();
+        v = v * 16 + std::uint32_t(l <= u'9' ? l - u'0' : (l | 0x20) - u'a' + 10);
+    }
+    return v;
+}
 
 int bytesPerLine(BackupLineForm form) { return form == BackupLineForm::Line20 ? 20 : 16; }
 

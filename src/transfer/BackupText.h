@@ -43,6 +43,10 @@ QString buildLines(BackupLineForm form, std::uint32_t start, std::uint32_t end, 
 QList<std::uint32_t> comboAddresses(nce::SystemKind systemType);
 int comboLength(nce::SystemKind systemType);
 
+// The value of exactly `count` hex digits, either case; nothing else is a number here (no sign, no blank, no
+// line end), so that every reader of backup text takes the same digits.
+std::optional<std::uint32_t> hexNumber(QStringView digits, int count);
+
 // Parses text of one form: every line present, strict layout and hex, addresses contiguous from start.
 // Returns the bytes in line order.
 RestoreCheck parseLines(const QString &text, BackupLineForm form, std::uint32_t start);

@@ -105,6 +105,8 @@ void MemoryTransferEngine::send(const QByteArray &cmd, bool awaited)
     const quint32 id = m_link.send(cmd);
     if (!awaited)
         return;
+    if (!m_checkSending)
+        noteRead(cmd);
     m_lastWasWrite = cmd.size() > 2 && static_cast<std::uint8_t>(cmd.at(2)) == op(Op::WriteMemAtPointer);
     m_pending = id;
     if (id == 0) {
@@ -161,6 +163,8 @@ void MemoryTransferEngine::interfaceRelease()
 
 void MemoryTransferEngine::failureMessage(bool trailingBlank)
 {
+    if (reportDisagreement())
+        return;
     m_view.message(kCancelled + (trailingBlank ? QStringLiteral(" ") : QString()) + QStringLiteral("\r\n") + kAgain,
                    kTransferError, MessageIcon::Exclamation);
 }
@@ -255,7 +259,7 @@ void MemoryTransferEngine::onReply(const QString &hex, quint32 id)
     m_pending = 0;
     m_watchdogAt.reset();
     m_reply = nce::ReplyRecord::parseOrIncomplete(hex);
-    serve();
+    deliver();
 }
 
 void MemoryTransferEngine::serveReply(const QString &hex)
@@ -263,13 +267,14 @@ void MemoryTransferEngine::serveReply(const QString &hex)
     m_pending = 0;
     m_watchdogAt.reset();
     m_reply = nce::ReplyRecord::parseOrIncomplete(hex);
-    serve();
+    deliver();
 }
 
 void MemoryTransferEngine::serveTimeout() { serveReply(nce::ReplyRecord::incompleteText()); }
 
 void MemoryTransferEngine::forget()
 {
+    endCheck();
     m_pending = 0;
     m_watchdogAt.reset();
     m_deferredAt.reset();
@@ -296,7 +301,7 @@ void MemoryTransferEngine::onWake()
         m_link.trace(QStringLiteral("Transfer watchdog: no reply to the command in flight"));
         m_pending = 0;
         m_reply = nce::ReplyRecord::incomplete();
-        serve();
+        deliver();
         return;
     }
     if (m_deferredAt && now >= *m_deferredAt) {
@@ -305,6 +310,14 @@ void MemoryTransferEngine::onWake()
         m_deferred.clear();
         send(cmd);
     }
+}
+
+void MemoryTransferEngine::deliver()
+{
+    // A reply the read-twice check takes (another read of the block is on its way) goes no further.
+    if (m_checkPhase != CheckPhase::None && checkReply())
+        return;
+    serve();
 }
 
 void MemoryTransferEngine::serve()

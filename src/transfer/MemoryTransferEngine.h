@@ -5,10 +5,11 @@
 // reply ends the transfer through its own failure path instead of holding the link.
 // One class over one shared session (MemoryTransferEngine.cpp), its jobs in files of their own: block reads
 // (...BlockRead.cpp), restores (...Restore.cpp), cab writes (...CabWrite.cpp), cab reads (...CabRead.cpp),
-// scans (...Scan.cpp) and the watch (...Watch.cpp).
+// scans (...Scan.cpp), the watch (...Watch.cpp) and the second read of backups (...Verify.cpp).
 #pragma once
 
 #include "transfer/NceCabData.h"
+#include "transfer/ReadAgreement.h"
 #include "transfer/TransferRequest.h"
 #include "nce/MemoryMap.h"
 #include "nce/ReplyRecord.h"
@@ -93,6 +94,7 @@ public:
 private:
     // Frame
     void serve();
+    void deliver();
     void nextTag(int length);
     bool tagOk();
     void setAddr(std::uint32_t a);
@@ -195,6 +197,15 @@ private:
     // Saving a backup (the file names and writing live beside the backup menus)
     void showSaveError(const QString &error);
 
+    // Reading twice (...Verify.cpp): a backup or a macro retrieve takes a block only when two reads agree.
+    enum class CheckPhase { None, Read, Pointer };
+    bool readChecked() const;
+    void noteRead(const QByteArray &cmd);
+    bool checkReply();
+    void readAgain();
+    void endCheck();
+    bool reportDisagreement();
+
     MorvaneState &g;
     TransferState &s;
     TransferLink &m_link;
@@ -213,5 +224,12 @@ private:
     bool m_saving = false;
     bool m_lastWasWrite = false;
     int m_memRetries = 0;
+    bool m_verifyReads = true;
+    CheckPhase m_checkPhase = CheckPhase::None;
+    bool m_checkSending = false;
+    QByteArray m_checkCommand;
+    std::uint32_t m_checkAddress = 0;
+    ReadAgreement m_agreement;
+    std::optional<std::uint32_t> m_disagreedAt;
     int m_lamp = 0; // the scan lamp as last set, for the blinking
 };

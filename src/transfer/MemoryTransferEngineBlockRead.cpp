@@ -17,6 +17,7 @@
 #include "transfer/TransferView.h"
 
 #include "backup/BackupSave.h"
+#include "platform/VerifyReadsSetting.h"
 
 #include <QFileInfo>
 
@@ -45,6 +46,9 @@ void MemoryTransferEngine::startMemoryRead(const ReadRequest &request)
         s.lngEndAddr = nce::mem::kUsbLast;
     if (g.transfers().iNCEMemArea == nce::MemArea::Memory && g.transfers().bNCEBackup)
         m_memRetries = 0;
+    m_verifyReads = verifyreads::fromText(m_link.setting(verifyreads::path(), QStringLiteral("1")));
+    m_disagreedAt.reset();
+    endCheck();
     takeLink();
     s.byNCESeq = 0x20;
     s.byExpectTag = 0x20;
@@ -65,6 +69,7 @@ void MemoryTransferEngine::startMemoryRead(const ReadRequest &request)
 void MemoryTransferEngine::cancelMemoryWindow()
 {
     m_memRetries = 0;
+    endCheck();
     if (!g.transfers().bNCEBackup && !g.transfers().bNCERestore)
         return;
     g.transfersOwned().bNCEBackup = false;
@@ -166,6 +171,8 @@ void MemoryTransferEngine::blockBad()
         return;
     }
     s.bNCERetry = true;
+    // The block is read afresh: only a disagreement of the retry itself is reported when it fails too.
+    m_disagreedAt.reset();
     m_view.memRetries(++m_memRetries);
     const std::uint32_t a = addr();
     blockProgress(a);
@@ -200,6 +207,7 @@ void MemoryTransferEngine::blockGiveUp()
             failureMessage(true);
     } else {
         s.bNCERetry = false;
+        reportDisagreement();
         m_view.memFailed();
         s.sNCEBackup.clear();
     }

@@ -119,6 +119,13 @@ TEST(AllocationFile, RefusesEveryDamage)
         {"turnout 2500", replaced(":T01 0020", ":T01 2500"), AllocationError::Kind::OutOfRange},
         {"linked 5048", replaced(":T14 3005", ":T14 5048"), AllocationError::Kind::OutOfRange},
         {"block 2048", replaced(":B03 0012", ":B03 2048"), AllocationError::Kind::OutOfRange},
+        {"an input named twice", replaced(":T02 0000", ":T01 0000"), AllocationError::Kind::Refused},
+        {"input 15", replaced(":T02 0000", ":T15 0000"), AllocationError::Kind::OutOfRange},
+        {"input 00", replaced(":T02 0000", ":T00 0000"), AllocationError::Kind::OutOfRange},
+        {"input number not a number", replaced(":T02 0000", ":T0x 0000"), AllocationError::Kind::NotANumber},
+        {"bare LF inside a record", replaced(":T02 0000\r\n", ":T02 0000\n"), AllocationError::Kind::Refused},
+        {"bare CR inside a record", replaced(":T02 0000\r\n", ":T02 0000\r"), AllocationError::Kind::Refused},
+        {"bare LF after the AIU line", replaced(":A05\r\n", ":A05\n"), AllocationError::Kind::Refused},
     };
     for (const Case &c : cases) {
         const ParseResult r = parseAllocation(c.text);
@@ -127,6 +134,25 @@ TEST(AllocationFile, RefusesEveryDamage)
     }
     EXPECT_EQ(AllocationError{AllocationError::Kind::NotANumber}.code(), 13);
     EXPECT_EQ(AllocationError{AllocationError::Kind::OutOfRange}.code(), 9);
+}
+
+TEST(AllocationFile, InputLinesLandOnTheInputTheyName)
+{
+    // Input lines 1 and 14 of AIU 5 swapped, input 3 moved to the end: each value still reaches its own input.
+    QByteArray moved = twoRecords();
+    moved.replace(":T01 0020\r\n", ":T99 9999\r\n")
+        .replace(":T14 3005\r\n", ":T01 0020\r\n")
+        .replace(":T99 9999\r\n", ":T14 3005\r\n");
+    moved.replace(":B03 0012\r\n:T04 0000\r\n", ":T04 0000\r\n:B03 0012\r\n");
+    const ParseResult as = parseAllocation(twoRecords()), swapped = parseAllocation(moved);
+    ASSERT_TRUE(as.ok());
+    ASSERT_TRUE(swapped.ok());
+    ASSERT_NE(moved, twoRecords());
+    ASSERT_EQ(swapped.value->records.size(), 2);
+    EXPECT_EQ(swapped.value->records.at(0).words, as.value->records.at(0).words);
+    EXPECT_EQ(swapped.value->records.at(0).words[0], 20);
+    EXPECT_EQ(swapped.value->records.at(0).words[2], qint16(12 | kBlockKind));
+    EXPECT_EQ(swapped.value->records.at(0).words[13], 3005);
 }
 
 TEST(AllocationFile, FindsInputsAllocatedTwice)

@@ -137,6 +137,25 @@ private slots:
         QVERIFY(b.ms.cveditor().bAllIndexCVs);
     }
 
+    void readingTwiceIsOnUntilTheUserTurnsItOff()
+    {
+        Bench b;
+        QVERIFY(b.window.itemEnabled(QStringLiteral("mnuDiagVerifyReads")));
+        QVERIFY(b.window.itemChecked(QStringLiteral("mnuDiagVerifyReads")));
+        b.window.runHandler(QStringLiteral("mnuDiagVerifyReads"));
+        QVERIFY(!b.window.itemChecked(QStringLiteral("mnuDiagVerifyReads")));
+        QCOMPARE(b.settings.GetSetting(QStringLiteral("Main"), QStringLiteral("VerifyReads")), QStringLiteral("0"));
+        // The choice outlives the program: a new menu over the same settings starts from it.
+        {
+            frmMorvane again{b.ms, b.settings};
+            DiagnosticsMenu menu{again, b.ms, b.link, b.settings};
+            QVERIFY(!again.itemChecked(QStringLiteral("mnuDiagVerifyReads")));
+        }
+        b.window.runHandler(QStringLiteral("mnuDiagVerifyReads"));
+        QCOMPARE(b.settings.GetSetting(QStringLiteral("Main"), QStringLiteral("VerifyReads")), QStringLiteral("1"));
+        QVERIFY(b.window.itemChecked(QStringLiteral("mnuDiagVerifyReads")));
+    }
+
     void aFailedSaveKeepsTheStatusLogAndASavedOneEmptiesIt()
     {
         Bench b;

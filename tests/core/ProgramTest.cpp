@@ -1,12 +1,19 @@
+#include "platform/StaleServers.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -15,7 +22,9 @@ struct ProgramFixture : ::testing::Test {
     QTemporaryDir home;
     QString program = QDir(qEnvironmentVariable("MORVANE_BIN_DIR")).filePath(QStringLiteral("Morvane44"));
 
-    QProcessEnvironment environment(bool exitWhenShown) const
+    // The programs run with the default rule for stale command servers: no harness switch keeps them.
+    QProcessEnvironment environment(bool exitWhenShown) const { return environment(exitWhenShown, home); }
+    static QProcessEnvironment environment(bool exitWhenShown, const QTemporaryDir &home)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char *dir : {"config", "data", "home", "run"})
@@ -27,7 +36,7 @@ struct ProgramFixture : ::testing::Test {
         env.insert(QStringLiteral("HOME"), home.filePath(QStringLiteral("home")));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("MORVANE_KEEP_SERVERS"), QStringLiteral("1"));
+        env.remove(QStringLiteral("MORVANE_KEEP_SERVERS"));
         if (exitWhenShown)
             env.insert(QStringLiteral("MORVANE_EXIT_WHEN_SHOWN"), QStringLiteral("1"));
         else
@@ -42,6 +51,26 @@ struct ProgramFixture : ::testing::Test {
         for (int i = 0; i < 200 && !QFile::exists(path); ++i)
             QThread::msleep(50); // another process is starting: nothing to signal us, so a bounded poll
         return QFile::exists(path);
+    }
+
+    // The command server a program of `home` records as its own, once it has started one.
+    static std::optional<StaleServers::Record> serverOf(const QTemporaryDir &home)
+    {
+        const QDir run(home.filePath(QStringLiteral("run")));
+        for (int i = 0; i < 1200; ++i) { // another process is starting: a bounded poll
+            const QStringList names = run.entryList({QStringLiteral("morvane-cmdsvr-*.owner")}, QDir::Files);
+            if (!names.isEmpty()) {
+                QFile f(run.filePath(names.first()));
+                if (f.open(QIODevice::ReadOnly))
+                    return StaleServers::parse(f.readAll());
+            }
+            QThread::msleep(50);
+        }
+        return std::nullopt;
+    }
+    static bool stillRuns(const StaleServers::Record &r)
+    {
+        return StaleServers::startTime(QStringLiteral("/proc"), r.server, ::getuid()) == r.serverStarted;
     }
 };
 
@@ -93,6 +122,50 @@ TEST_F(ProgramFixture, TwoInstancesRunAndAThirdIsRefused)
         p->kill();
         p->waitForFinished();
     }
+}
+
+// Two programs with homes of their own run side by side: the start of one leaves the other's command server
+// alone; a start in a home ends that home's server only once the program that started it has gone.
+TEST_F(ProgramFixture, AStartEndsOnlyTheLeftoverServerOfItsOwnHome)
+{
+    QTemporaryDir otherHome;
+    QProcess running, beside, again;
+    running.setProcessEnvironment(environment(false));
+    running.start(program);
+    ASSERT_TRUE(running.waitForStarted(60000));
+    const std::optional<StaleServers::Record> server = serverOf(home);
+    ASSERT_TRUE(server) << running.readAllStandardError().toStdString();
+    ASSERT_TRUE(stillRuns(*server));
+    // Whatever happens below, the server does not outlive the test.
+    const auto endServer = qScopeGuard([&] {
+        if (stillRuns(*server))
+            ::kill(server->server, SIGKILL);
+    });
+
+    beside.setProcessEnvironment(environment(true, otherHome));
+    beside.start(program);
+    ASSERT_TRUE(beside.waitForFinished(60000)) << beside.readAllStandardError().toStdString();
+    EXPECT_EQ(beside.exitCode(), 0);
+    EXPECT_TRUE(stillRuns(*server));
+    EXPECT_EQ(running.state(), QProcess::Running);
+
+    // The program goes without its server noticing (the server is held still): its server is left over.
+    ::kill(server->server, SIGSTOP);
+    running.kill();
+    running.waitForFinished();
+    ASSERT_TRUE(stillRuns(*server));
+
+    // The next start in its home ends it and takes its record away.
+    again.setProcessEnvironment(environment(true));
+    again.start(program);
+    ASSERT_TRUE(again.waitForFinished(60000)) << again.readAllStandardError().toStdString();
+    EXPECT_EQ(again.exitCode(), 0);
+    for (int i = 0; i < 1200 && stillRuns(*server); ++i)
+        QThread::msleep(50); // reaped by whoever inherited it
+    EXPECT_FALSE(stillRuns(*server));
+    EXPECT_TRUE(QDir(home.filePath(QStringLiteral("run")))
+                    .entryList({QStringLiteral("morvane-cmdsvr-*.owner")}, QDir::Files)
+                    .isEmpty());
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -38,6 +40,8 @@ struct FakeTrack {
     bool granted = false;
     std::vector<std::string> sent;
     std::deque<std::pair<QByteArray, VerifyRun::ReplyFn>> waiting;
+    // A line fault: changes an answer before the run sees it.
+    std::function<void(const QByteArray &, VerifyRun::Reply &)> tamper;
 
     VerifyRun::Track track(bool usb = true)
     {
@@ -95,7 +99,10 @@ struct FakeTrack {
             }
             auto [c, fn] = std::move(waiting.front());
             waiting.pop_front();
-            fn(answer(c));
+            VerifyRun::Reply r = answer(c);
+            if (tamper)
+                tamper(c, r);
+            fn(r);
         }
     }
 };
@@ -150,6 +157,57 @@ TEST(VerifyRun, PagedReadOfAGridStoresWhatDiffersAndLeavesTheTrack)
     EXPECT_TRUE(f.run.good());
     EXPECT_EQ(f.endedSignals, 1);
     EXPECT_EQ(f.fake.ended, 1);
+}
+
+TEST(VerifyRun, EachValueIsReadUntilTwoReadsAgree)
+{
+    // CV 3 holds 42; its first answer comes back garbled as 127 (42 XOR 0x55).
+    auto garbledOnce = [](Fixture &f) {
+        f.fake.tamper = [n = 0](const QByteArray &c, VerifyRun::Reply &r) mutable {
+            if (quint8(c[2]) == 0xA1 && quint8(c[4]) == 3 && n++ == 0)
+                r.value ^= 0x55;
+        };
+    };
+    auto readsOf = [](const Fixture &f, const char *cmdTail) {
+        return std::count_if(f.fake.sent.begin(), f.fake.sent.end(),
+                             [&](const std::string &s) { return s.size() > 6 && s.substr(6) == cmdTail; });
+    };
+    {
+        Fixture f;
+        f.fake.cvs[3] = 42;
+        garbledOnce(f);
+        ASSERT_EQ(f.run.start(f.fake.track(), {0, 0, 0, true}, 5, 0, true, true), VerifyRun::Outcome::Started);
+        f.fake.pump();
+        EXPECT_EQ(f.s.EditItem.MainCV(2), 42);
+        EXPECT_EQ(f.s.grids.colour(0, 3), CvGrids::Changed);
+        EXPECT_EQ(readsOf(f, "A1 00 03"), 3) << "garbled, right, right";
+        EXPECT_EQ(readsOf(f, "A1 00 04"), 2);
+        EXPECT_EQ(f.run.result(), QString::fromLatin1(VerifyRun::CompletedText));
+    }
+    {
+        // Read once (the setting off), the garbled value is stored: what the second read is for.
+        Fixture f;
+        f.fake.cvs[3] = 42;
+        garbledOnce(f);
+        ASSERT_EQ(f.run.start(f.fake.track(), {0, 0, 0, false}, 5, 0, true, true), VerifyRun::Outcome::Started);
+        f.fake.pump();
+        EXPECT_EQ(f.s.EditItem.MainCV(2), 127);
+    }
+    {
+        // Five answers, no two alike: nothing is stored and the cell is struck as a failed read.
+        Fixture f;
+        f.fake.cvs[3] = 42;
+        f.fake.tamper = [n = 0](const QByteArray &c, VerifyRun::Reply &r) mutable {
+            if (quint8(c[2]) == 0xA1 && quint8(c[4]) == 3)
+                r.value = quint8(100 + n++);
+        };
+        ASSERT_EQ(f.run.start(f.fake.track(), {0, 0, 0, true}, 5, 0, true, true), VerifyRun::Outcome::Started);
+        f.fake.pump();
+        EXPECT_EQ(readsOf(f, "A1 00 03"), 5);
+        EXPECT_EQ(f.s.EditItem.MainCV(2), 3) << "the working copy keeps its value";
+        EXPECT_TRUE(f.run.struck(0, 3));
+        EXPECT_EQ(f.fake.ended, 1);
+    }
 }
 
 TEST(VerifyRun, RegisterAndAddressModesReadTheirRegistersAfterThePageRegister)

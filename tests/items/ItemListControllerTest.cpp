@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 namespace {
@@ -153,6 +154,22 @@ TEST_F(ItemListControllerTest, DamagedOrForeignFilesLeaveTheOpenListUntouched)
     }
     EXPECT_TRUE(host.boxes[1].text.contains(QStringLiteral("damaged")));
     EXPECT_EQ(host.waits, host.giveBacks);
+}
+
+TEST_F(ItemListControllerTest, AFileHoldingMoreThanItsCountIsLoadedWholeWithAWarning)
+{
+    // Count 2 over nine items: all nine are loaded, the user is told, and the list counts as changed so that the
+    // next save writes the right count.
+    QByteArray bytes;
+    ItemListFile::serialise(locos(9), bytes);
+    qToLittleEndian(qint32(2), bytes.data() + 8);
+    controller->OpenItemList(writeBytes(QStringLiteral("Nine.itl"), bytes));
+    EXPECT_EQ(state.ItemCount(), 9);
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].title, QStringLiteral("Item List Count"));
+    EXPECT_TRUE(host.boxes[0].text.contains(QLatin1String("count is 2, but it holds 9 items")))
+        << host.boxes[0].text.toStdString();
+    EXPECT_TRUE(state.bListChanged);
 }
 
 TEST_F(ItemListControllerTest, ASaveThatDoesNotHappenAbortsTheCommandThatAsked)

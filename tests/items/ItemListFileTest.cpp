@@ -182,6 +182,29 @@ TEST(ItemListFile, DamagedFilesAreRefusedWhole)
     EXPECT_EQ(clipped.storedCount, 40000);
 }
 
+TEST(ItemListFile, ItemsPastAShortCountAreReadAndReported)
+{
+    // The next save would drop every item past the count without a word: they are read, and the list is told.
+    QByteArray good;
+    ASSERT_TRUE(ItemListFile::serialise(fixtures::smallList(), good));
+    QByteArray shortCount = good;
+    qToLittleEndian(qint32(1), shortCount.data() + 8);
+    const auto r = ItemListFile::parse(shortCount, 100);
+    ASSERT_TRUE(r.ok()) << r.detail.toStdString();
+    EXPECT_EQ(r.items.size(), 3u);
+    EXPECT_EQ(r.items[2].Description(), fixtures::smallList()[2].Description());
+    EXPECT_TRUE(r.warning.contains(QLatin1String("count is 1"))) << r.warning.toStdString();
+    EXPECT_TRUE(r.warning.contains(QLatin1String("3 items"))) << r.warning.toStdString();
+    EXPECT_TRUE(ItemListFile::parse(good, 100).warning.isEmpty());
+
+    // Bytes after the counted items that are no whole item: the file is damaged, nothing is read.
+    for (const QByteArray &tail : {QByteArray("\x00", 1), good.mid(12, 40)}) {
+        const auto damaged = ItemListFile::parse(good + tail, 100);
+        EXPECT_EQ(damaged.status, ItemListFile::ReadResult::Status::Damaged) << tail.size();
+        EXPECT_TRUE(damaged.items.empty());
+    }
+}
+
 // Counts a damaged file claims are held to the records' layout before anything is built: a value record of
 // twenty million empty values is refused at its header, and a CV table of tagged bytes costs a byte each.
 TEST(ItemListFile, RecordsAreHeldToTheirLayoutBeforeTheirElementsAreBuilt)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Fixture bytes written out by hand from the file layout, independent of the codec.
@@ -165,7 +167,7 @@ TEST(MimicFile, OlderLayoutsAreReadAndUpgraded)
     EXPECT_EQ(r2.diagrams.at(0).CellPath(0, 0), 0x32);
 }
 
-TEST(MimicFile, CountsAreCappedAndNegativeCountsReadNothing)
+TEST(MimicFile, CountsAreCappedAndNegativeCountsAreRefused)
 {
     QByteArray many;
     for (int i = 0; i < 32; ++i)
@@ -174,9 +176,13 @@ TEST(MimicFile, CountsAreCappedAndNegativeCountsReadNothing)
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.diagrams.size(), 32u);
     EXPECT_EQ(r.diagrams.back().Number, 32);
-    const auto none = MimicFile::parse(file("MorvaneM.....BT.", -3, {}));
-    ASSERT_TRUE(none.ok());
-    EXPECT_TRUE(none.diagrams.empty());
+    const auto zero = MimicFile::parse(file("MorvaneM.....BT.", 0, {}));
+    ASSERT_TRUE(zero.ok());
+    EXPECT_TRUE(zero.diagrams.empty());
+    // No save writes a negative count: an empty set read from one would hide that the file is damaged.
+    const auto negative = MimicFile::parse(file("MorvaneM.....BT.", -3, {}));
+    EXPECT_EQ(negative.status, MimicFile::ReadResult::Status::Damaged);
+    EXPECT_TRUE(negative.detail.contains(QLatin1String("-3"))) << negative.detail.toStdString();
 }
 
 TEST(MimicFile, DamagedOrForeignFilesAreRefusedWhole)
@@ -244,6 +250,20 @@ TEST(MimicFile, WritingReplacesAFileOnlyWhenTheNewOneIsComplete)
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.diagrams.at(0).Title, QStringLiteral("New Layout Mimic"));
     EXPECT_EQ(MimicFile::read(dir.filePath(QStringLiteral("none.lmd"))).errorNumber, 53);
+}
+
+TEST(MimicFile, OnlyARegularFileIsRead)
+{
+    // A set named by the settings alone (automatic load) must not hold the program on a device or a pipe.
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("pipe.lmd"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString &path : {fifo, QStringLiteral("/dev/zero")}) {
+        const auto r = MimicFile::read(path);
+        EXPECT_EQ(r.status, MimicFile::ReadResult::Status::OpenFailed) << path.toStdString();
+        EXPECT_EQ(r.errorNumber, 75) << path.toStdString();
+        EXPECT_TRUE(r.detail.contains(QLatin1String("not a regular file"))) << r.detail.toStdString();
+    }
 }
 
 // Texts the file stores in Windows-1252: those holding other characters are named before a save turns them

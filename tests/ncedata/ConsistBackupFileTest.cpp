@@ -1,6 +1,7 @@
 // Reading a consist backup file: which texts are taken, cut and refused (with the message the user sees),
 // and how the bytes of each system kind land in the consist tables.
 #include "ncedata/ConsistBackupFile.h"
+#include "transfer/BackupText.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ TEST(ConsistBackupFile, TextsAreTakenCutOrRefused)
         {"F500 but 378 characters", backupText(0xF500, 8), false, false, nullptr},
         {"lower-case line address", lowerCase, true, false, ""},
         {"third line 0D30", thirdLineWrong, false, false, "Address Error in Backup File"},
-        {"a digit that is not hexadecimal", notHex, false, false, "Address / Data Error in Backup File - Error 13"},
+        {"a digit that is not hexadecimal", notHex, false, false, "Incorrect Line Format in Backup File"},
         {"no leading colon", small.mid(1), false, false, nullptr},
         {"empty", QString(), false, false, nullptr},
     };
@@ -71,16 +72,52 @@ TEST(ConsistBackupFile, TextsAreTakenCutOrRefused)
     }
 }
 
+TEST(ConsistBackupFile, TheViewerTakesExactlyWhatTheRestoreTakes)
+{
+    // Damage that a lenient number reader lets through: a blank, a sign or a CR inside a group of digits.
+    const QString good = backupText(0x0D00, 8, [](std::uint32_t a) { return int(a & 0xFF); });
+    auto at = [&](int line, int group, const QString &digits) {
+        return QString(good).replace(47 * line + 1 + 5 * group, 4, digits);
+    };
+    const struct {
+        const char *what;
+        QString text;
+        bool accepted;
+    } cases[] = {
+        {"as written", good, true},
+        {"lower-case digits", at(2, 3, QStringLiteral("2c2d")), true},
+        {"a blank in a group", at(2, 3, QStringLiteral(" 2C2")), false},
+        {"a plus sign", at(2, 3, QStringLiteral("+2C2")), false},
+        {"a CR in a group", at(4, 1, QStringLiteral("4\r42")), false},
+        {"a blank for a separator digit", at(1, 8, QStringLiteral("1E1 ")), false},
+    };
+    for (const auto &c : cases) {
+        const ConsistBackupFile::Result viewed = ConsistBackupFile::parse(c.text);
+        const RestoreCheck restored =
+            backup::checkRestore(c.text, nce::MemArea::Consists, nce::SystemKind::PowerCab, 0x0D00, 0x0D7F);
+        EXPECT_EQ(viewed.loaded.has_value(), c.accepted) << c.what << ": " << viewed.error.text.toStdString();
+        EXPECT_EQ(restored.ok(), c.accepted) << c.what << ": " << restored.error.toStdString();
+        if (viewed.loaded && restored.ok()) {
+            EXPECT_EQ(viewed.loaded->tables.CnstLead[1][126], std::uint8_t(restored.bytes.at(8))) << c.what;
+        }
+    }
+}
+
 TEST(ConsistBackupFile, PowerProBytesFillEveryConsist)
 {
     // Consist 1: lead 1234 (C4 D2); consist 2: only a rear, 3; consist 3: mid 4 = 5.
     auto byte = [](std::uint32_t a) -> int {
         switch (a) {
-        case 0xF502: return 0xC4;
-        case 0xF503: return 0xD2;
-        case 0xF605: return 0x03;
-        case 0xF700 + 8 * 3 + 7: return 0x05;
-        default: return 0;
+        case 0xF502:
+            return 0xC4;
+        case 0xF503:
+            return 0xD2;
+        case 0xF605:
+            return 0x03;
+        case 0xF700 + 8 * 3 + 7:
+            return 0x05;
+        default:
+            return 0;
         }
     };
     const ConsistBackupFile::Result r = ConsistBackupFile::parse(backupText(0xF500, 96, byte));

@@ -187,12 +187,49 @@ TEST(MacroFilesDamaged, RefusedWhole)
          "Not a Macro Backup File"},
         {"empty file", QString(), "Address / Data Error in Backup File - Error 13"},
         {"no line ends", QStringLiteral(":C800 81F9"), "Address / Data Error in Backup File - Error 13"},
+        // A first number below the table would index before it: every form of one is refused.
+        {"route list from macro -1", routeLine(-1, {}) + routeLine(0, {}) + kCrLf,
+         "Address / Data Error in Backup File - Error 13"},
+        {"route list from macro -99",
+         [] {
+             QString t;
+             for (int n = -99; n < -35; ++n)
+                 t += routeLine(n, {});
+             return t + kCrLf;
+         }(),
+         "Address / Data Error in Backup File - Error 13"},
+        {"signed first number", QString(routeLine(1, {}) + kCrLf).replace(2, 3, QStringLiteral("+01")),
+         "Address / Data Error in Backup File - Error 13"},
+        {"blank in the first number", QString(routeLine(1, {}) + kCrLf).replace(2, 3, QStringLiteral(" 01")),
+         "Address / Data Error in Backup File - Error 13"},
     };
     for (const Case &c : cases) {
         const ReadResult r = read(c.text);
         EXPECT_FALSE(r.content) << c.name.toStdString();
         EXPECT_EQ(r.error, c.error) << c.name.toStdString();
         EXPECT_EQ(r.title, QStringLiteral("Incorrect File Format")) << c.name.toStdString();
+    }
+}
+
+TEST(MacroFilesDamaged, ContentOutsideTheTableIsNotApplied)
+{
+    MacroState m = sample();
+    const MacroState before = m;
+    Content below;
+    below.first = -1;
+    below.last = 0;
+    below.bytes = QByteArray(40, '\x11');
+    Content above;
+    above.first = 250;
+    above.last = 256;
+    above.bytes = QByteArray(140, '\x11');
+    Content short20;
+    short20.first = 0;
+    short20.last = 1;
+    short20.bytes = QByteArray(20, '\x11');
+    for (const Content &c : {below, above, short20}) {
+        EXPECT_FALSE(apply(m, c)) << c.first << ".." << c.last;
+        EXPECT_EQ(m.MacroTable, before.MacroTable);
     }
 }
 

@@ -34,6 +34,16 @@ QString zeros(std::uint32_t from, int lines)
 const Transfer kTransfers[] = {
     {"PowerProConsistBackup", false, nce::SystemKind::PowerPro,
      [](Harness &h) { startBackup(h, nce::MemArea::Consists, 0xF500, 0xF5F0); }},
+    {"PowerProConsistBackupReadTwice", false, nce::SystemKind::PowerPro,
+     [](Harness &h) {
+         h.link.settings[QStringLiteral("Main/VerifyReads")] = QStringLiteral("1");
+         startBackup(h, nce::MemArea::Consists, 0xF500, 0xF5F0);
+     }},
+    {"PowerCabSystemBackupReadTwice", true, nce::SystemKind::PowerCab,
+     [](Harness &h) {
+         h.link.settings[QStringLiteral("Main/VerifyReads")] = QStringLiteral("1");
+         startBackup(h, nce::MemArea::System, 0x40, 0x5F);
+     }},
     {"PowerProTurnoutsThenConsists", false, nce::SystemKind::PowerPro,
      [](Harness &h) {
          h.g.linkOwned().bLoadNCECnst = true;

@@ -259,6 +259,10 @@ public:
     void cabWriteFinished(CabWriteEnd e) override { cabWrites << e; }
     void cabWriteFailed(bool) override { ++cabWriteFailures; }
     void macroRestoreComplete(bool ok) override { macroRestore = ok; }
+    void macrosRetrieved(int, int, int, const QString &rawHex) override { retrievedMacros = rawHex; }
+    void macroRetrieveFailed() override { ++macroRetrieveFailures; }
+    std::optional<QString> retrievedMacros;
+    int macroRetrieveFailures = 0;
 };
 
 // Rows of an item list: the address column each answers to, and who controls it.
@@ -339,6 +343,8 @@ struct Harness {
     int awaited = 0;
     // Commands of other windows that the link slips in: answered with their own ids.
     int foreignEvery = 0;
+    // Changes the reply to an awaited command (its index, the command) before the engine sees it: a line fault.
+    std::function<void(int, const QByteArray &, QString &)> tamper;
 
     explicit Harness(bool usb = false, nce::SystemKind systemType = nce::SystemKind::PowerPro)
     {
@@ -347,6 +353,8 @@ struct Harness {
         g.linkOwned().bConnected = true;
         g.transfersOwned().iNumDetAIUs = 1;
         g.transfersOwned().iNumDetCabs = 2;
+        // The plain transfer, one read a block; the tests of the second read (and the fault walk) turn it on.
+        link.settings[QStringLiteral("Main/VerifyReads")] = QStringLiteral("0");
     }
 
     // Delivers replies and wakes until the engine has nothing left to do.
@@ -364,6 +372,8 @@ struct Harness {
                         continue;
                     if (k == garbleAt)
                         reply = nce::ReplyRecord::incompleteText();
+                    if (tamper && reply)
+                        tamper(k, c.bytes, *reply);
                     if (foreignEvery > 0 && k % foreignEvery == 0)
                         engine.onReply(FakeStation::record(0x21, 1, QByteArray("!")), 900000 + k);
                 }

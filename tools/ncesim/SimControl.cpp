@@ -49,6 +49,9 @@ QString SimControl::help()
         "version A.B.C            the version the station reports\n"
         "drop N                   send no reply to the next N commands\n"
         "garble N                 corrupt the first byte of the next N replies\n"
+        "garble-at ADDR [N]       corrupt the first byte of the next N (1) replies that read memory from ADDR (hex)\n"
+        "garble-cv CV [N]         corrupt the value of the next N (1) replies that read CV CV on the programming "
+        "track\n"
         "truncate N               cut the last byte off the next N replies\n"
         "delay MS N               hold the next N replies back for MS milliseconds\n"
         "mute on|off              answer nothing at all\n"
@@ -139,6 +142,16 @@ QStringList SimControl::execute(const QString &line)
             m_station.garbleReplies(a);
         else
             m_station.truncateReplies(a);
+    } else if (cmd == QLatin1String("garble-at") || cmd == QLatin1String("garble-cv")) {
+        const bool at = cmd == QLatin1String("garble-at");
+        if (args.isEmpty() || args.size() > 2 || !parseInt(args[0], at ? 16 : 10, at ? 0 : 1, at ? 0xFFFF : 1024, &a) ||
+            (args.size() == 2 && !parseInt(args[1], 10, 0, 1000000, &b)))
+            return {bad};
+        const int count = args.size() == 2 ? b : 1;
+        if (at)
+            m_station.garbleReadsAt(static_cast<std::uint16_t>(a), count);
+        else
+            m_station.garbleCvReads(a, count);
     } else if (cmd == QLatin1String("delay")) {
         if (args.size() != 2 || !parseInt(args[0], 10, 0, 600000, &a) || !parseInt(args[1], 10, 0, 1000000, &b))
             return {bad};

@@ -139,6 +139,33 @@ SimStation::Reply SimStation::applyFaults(QByteArray reply)
     return out;
 }
 
+bool SimStation::garbleThisRead(std::uint16_t address)
+{
+    if (m_garbleAtCount <= 0 || address != m_garbleAt)
+        return false;
+    --m_garbleAtCount;
+    return true;
+}
+
+bool SimStation::garbleThisCv(int cv)
+{
+    if (m_garbleCvCount <= 0 || cv != m_garbleCv)
+        return false;
+    --m_garbleCvCount;
+    return true;
+}
+
+namespace {
+
+QByteArray garbled(QByteArray reply)
+{
+    if (!reply.isEmpty())
+        reply[0] = static_cast<char>(reply[0] ^ 0x55);
+    return reply;
+}
+
+} // namespace
+
 QByteArray SimStation::answer(const QByteArray &command)
 {
     const auto op = static_cast<std::uint8_t>(command[0]);
@@ -199,7 +226,10 @@ QByteArray SimStation::answer(const QByteArray &command)
             return QByteArray("\xFF"
                               "3",
                               2);
-        return bytesOf({m_cvs.value(indexedCv(address(1)), 0), nce::kAck});
+        {
+            const QByteArray reply = bytesOf({m_cvs.value(indexedCv(address(1)), 0), nce::kAck});
+            return garbleThisCv(indexedCv(address(1))) ? garbled(reply) : reply;
+        }
     case nce::Op::RegisterWrite:
         if (!m_decoderPresent)
             return QByteArray(1, '3');
@@ -211,7 +241,10 @@ QByteArray SimStation::answer(const QByteArray &command)
             return QByteArray("\xFF"
                               "3",
                               2);
-        return bytesOf({m_cvs.value(registerCv(u(1)), 0), nce::kAck});
+        {
+            const QByteArray reply = bytesOf({m_cvs.value(registerCv(u(1)), 0), nce::kAck});
+            return garbleThisCv(registerCv(u(1))) ? garbled(reply) : reply;
+        }
     case nce::Op::OpsLocoCv: {
         // The decoder on the track takes the write too (CV bits 9-8 and 7-0; 0 stands for CV 1024).
         const int cv = (u(3) & 3) << 8 | u(4);
@@ -263,7 +296,9 @@ QByteArray SimStation::answer(const QByteArray &command)
             return unsupported();
         return bytesOf({m_serialAius[u(1) & 63] >> 8, m_serialAius[u(1) & 63]});
     case nce::Op::ReadMem16:
-        return usb ? unsupported() : m_memory.read(address(1), 16);
+        if (usb)
+            return unsupported();
+        return garbleThisRead(address(1)) ? garbled(m_memory.read(address(1), 16)) : m_memory.read(address(1), 16);
     case nce::Op::ReadMem1:
         return usb ? unsupported() : m_memory.read(address(1), 1);
     case nce::Op::WriteMem16:
@@ -299,8 +334,9 @@ QByteArray SimStation::answer(const QByteArray &command)
         if (!usb || (n != 1 && n != 2 && n != 4))
             return unsupported();
         const QByteArray data = m_memory.read(m_pointer, n);
+        const bool garble = garbleThisRead(m_pointer);
         m_pointer = static_cast<std::uint16_t>(m_pointer + n);
-        return data;
+        return garble ? garbled(data) : data;
     }
     default:
         return ack();

@@ -70,6 +70,19 @@ public:
     // Faults for the next replies.
     void dropReplies(int count) { m_drop = count; }
     void garbleReplies(int count) { m_garble = count; }
+    // Corrupts the next `count` replies that read memory from `address` on (a 16-byte read, or a read at the
+    // pointer, starting there), or that read CV `cv`: a fault that hits the data a test is after, however many
+    // other commands come first.
+    void garbleReadsAt(std::uint16_t address, int count)
+    {
+        m_garbleAt = address;
+        m_garbleAtCount = count;
+    }
+    void garbleCvReads(int cv, int count)
+    {
+        m_garbleCv = cv;
+        m_garbleCvCount = count;
+    }
     void delayReplies(int ms, int count)
     {
         m_delayMs = ms;
@@ -107,8 +120,15 @@ private:
     QList<QByteArray> m_opsWrites;
     std::uint8_t m_clockHours = 12, m_clockMinutes = 0;
 
+    bool garbleThisRead(std::uint16_t address);
+    bool garbleThisCv(int cv);
+
     int m_drop = 0;
     int m_garble = 0;
+    std::uint16_t m_garbleAt = 0;
+    int m_garbleAtCount = 0;
+    int m_garbleCv = 0;
+    int m_garbleCvCount = 0;
     int m_delayMs = 0;
     int m_delayCount = 0;
     int m_truncate = 0;

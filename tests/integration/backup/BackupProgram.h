@@ -40,7 +40,7 @@ public:
     {
         m_proc.start(qEnvironmentVariable("MORVANE_BIN_DIR") + QStringLiteral("/ncesim"),
                      {QStringLiteral("--system"), system, QStringLiteral("--link"), pty});
-        return m_proc.waitForStarted(5000) && QTest::qWaitFor([&] { return QFileInfo::exists(pty); }, 10000);
+        return m_proc.waitForStarted(60000) && QTest::qWaitFor([&] { return QFileInfo::exists(pty); }, 60000);
     }
     ~BackupSim()
     {

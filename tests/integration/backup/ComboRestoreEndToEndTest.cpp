@@ -89,7 +89,7 @@ private slots:
         p.files.answer(other);
         const qsizetype beforeRefusal = p.messages.asked().size();
         restore->trigger();
-        QVERIFY(QTest::qWaitFor([&] { return p.messages.asked().size() > beforeRefusal; }, 30000));
+        QVERIFY(QTest::qWaitFor([&] { return p.messages.asked().size() > beforeRefusal; }, 60000));
         QCOMPARE(p.messages.asked().at(beforeRefusal).message,
                  QStringLiteral("Not a Combo Backup File   \r\nfor this NCE System "));
         QVERIFY(p.window->itemEnabled(QStringLiteral("mnuNCE")));

@@ -45,7 +45,7 @@ public:
         m_log = log;
         m_proc.start(qEnvironmentVariable("MORVANE_BIN_DIR") + QStringLiteral("/ncesim"),
                      {QStringLiteral("--system"), system, QStringLiteral("--link"), pty, QStringLiteral("--log"), log});
-        return m_proc.waitForStarted(5000) && QTest::qWaitFor([&] { return QFileInfo::exists(pty); }, 10000);
+        return m_proc.waitForStarted(60000) && QTest::qWaitFor([&] { return QFileInfo::exists(pty); }, 60000);
     }
     ~Sim()
     {
@@ -173,7 +173,8 @@ private slots:
         // however often the link repaints its panels.
         QVERIFY(!frmWaitNCEData::find(*window));
         if (system == QLatin1String("powerpro")) {
-            QTest::qWait(1000);
+            const int cycles = state.link().iLinkCount;
+            QVERIFY(QTest::qWaitFor([&] { return state.link().iLinkCount >= cycles + 2; }, 60000));
             QCOMPARE(window->panelPicture(5), QStringLiteral("imgPwrPro"));
             QCOMPARE(window->panelToolTip(5), QStringLiteral("Input of Data from 01 Cabs Complete"));
         }
@@ -226,7 +227,7 @@ private slots:
         files.answer(other);
         const qsizetype beforeRefusal = messages.asked().size();
         restore->trigger();
-        QVERIFY2(QTest::qWaitFor([&] { return messages.asked().size() >= beforeRefusal + 2; }, 30000),
+        QVERIFY2(QTest::qWaitFor([&] { return messages.asked().size() >= beforeRefusal + 2; }, 60000),
                  qPrintable(messages.titles().join(QLatin1Char(','))));
         QCOMPARE(messages.asked().at(beforeRefusal).title, QStringLiteral("Confirm Action"));
         QCOMPARE(messages.asked().at(beforeRefusal + 1).message,

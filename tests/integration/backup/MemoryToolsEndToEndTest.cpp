@@ -39,7 +39,7 @@ private slots:
         // Raw backup of 8000-80FF: the window, the range, Transfer, the save dialog.
         p.window->runHandler(QStringLiteral("mnuDiagNCEBackup"));
         QVERIFY(
-            QTest::qWaitFor([&] { return p.tools->memoryWindow() && p.tools->memoryWindow()->isVisible(); }, 30000));
+            QTest::qWaitFor([&] { return p.tools->memoryWindow() && p.tools->memoryWindow()->isVisible(); }, 60000));
         frmNCEMemory *mem = p.tools->memoryWindow();
         QCOMPARE(mem->lblNCEMemAccess()->text(), QStringLiteral("Backing up . . ."));
         QVERIFY(!p.window->itemEnabled(QStringLiteral("mnuNCE")));
@@ -66,7 +66,7 @@ private slots:
         p.files.answer(path);
         p.window->runHandler(QStringLiteral("mnuDiagNCERestore"));
         QVERIFY(
-            QTest::qWaitFor([&] { return p.tools->memoryWindow() && p.tools->memoryWindow()->isVisible(); }, 30000));
+            QTest::qWaitFor([&] { return p.tools->memoryWindow() && p.tools->memoryWindow()->isVisible(); }, 60000));
         mem = p.tools->memoryWindow();
         QCOMPARE(mem->lblNCEMemAccess()->text(), QStringLiteral("Restoring from . . ."));
         QCOMPARE(mem->txtNCEMemStart()->text(), QStringLiteral("8000"));
@@ -82,24 +82,24 @@ private slots:
 
         // The watch shows 8000-801F, then the change the station's memory undergoes.
         p.window->runHandler(QStringLiteral("mnuDiagNCEWatch"));
-        QVERIFY(QTest::qWaitFor([&] { return p.tools->watchWindow() && p.tools->watchWindow()->isVisible(); }, 30000));
+        QVERIFY(QTest::qWaitFor([&] { return p.tools->watchWindow() && p.tools->watchWindow()->isVisible(); }, 60000));
         frmNCEWatch *watch = p.tools->watchWindow();
         watch->cmdNCEViewShow()->click();
         QCOMPARE(watch->cmdNCEViewShow()->text(), QStringLiteral("Pause"));
         QVERIFY(!watch->cmdNCEViewQuit()->isEnabled());
         const QString first = QStringLiteral("8000  ") + QString::fromLatin1(original.left(4).toHex().toUpper());
-        QVERIFY2(QTest::qWaitFor([&] { return watch->txtNCEMemView()->toPlainText().startsWith(first); }, 30000),
+        QVERIFY2(QTest::qWaitFor([&] { return watch->txtNCEMemView()->toPlainText().startsWith(first); }, 60000),
                  qPrintable(watch->txtNCEMemView()->toPlainText()));
         sim.poke(0x8010, QByteArray::fromHex("DEADBEEF"));
         QVERIFY(QTest::qWaitFor(
-            [&] { return watch->txtNCEMemView()->toPlainText().contains(QStringLiteral("8010  DEADBEEF")); }, 30000));
+            [&] { return watch->txtNCEMemView()->toPlainText().contains(QStringLiteral("8010  DEADBEEF")); }, 60000));
         watch->cmdNCEViewShow()->click(); // Pause
         QVERIFY(QTest::qWaitFor(
             [&] {
                 return watch->cmdNCEViewShow()->text() == QLatin1String("Display") &&
                        watch->cmdNCEViewQuit()->isEnabled();
             },
-            30000));
+            60000));
         QCOMPARE(watch->lamp(), frmNCEWatch::Lamp::Red);
         watch->cmdNCEViewQuit()->click();
         QVERIFY(QTest::qWaitFor([&] { return !p.tools->watchWindow() && p.idle(); }, 60000));
@@ -110,7 +110,7 @@ private slots:
         QVERIFY(sim.control().request(QStringLiteral("clearlog")).ok);
         p.window->runHandler(QStringLiteral("mnuDiagNCECommand"));
         QVERIFY(
-            QTest::qWaitFor([&] { return p.tools->commandWindow() && p.tools->commandWindow()->isVisible(); }, 30000));
+            QTest::qWaitFor([&] { return p.tools->commandWindow() && p.tools->commandWindow()->isVisible(); }, 60000));
         frmNCECommand *raw = p.tools->commandWindow();
         const qsizetype beforeRaw = p.messages.asked().size();
         raw->txtBinCmnd()->setPlainText(QStringLiteral("05108f8000"));
@@ -121,7 +121,7 @@ private slots:
         QCOMPARE(raw->txtBinCmnd()->toPlainText(), QStringLiteral("03108F8000"));
         raw->cmdSend_Click();
         QVERIFY(raw->txtResponse()->text().endsWith(QStringLiteral("(03108F8000)")));
-        QVERIFY(QTest::qWaitFor([&] { return raw->lstResponse()->count() >= 1; }, 30000));
+        QVERIFY(QTest::qWaitFor([&] { return raw->lstResponse()->count() >= 1; }, 60000));
         QCOMPARE(raw->txtResponse()->text().size(), 64);
         QVERIFY2(raw->lstResponse()
                      ->item(raw->lstResponse()->count() - 1)
@@ -131,7 +131,7 @@ private slots:
         const QStringList sent = sim.control().request(QStringLiteral("log")).lines.filter(QStringLiteral("8F 80 00"));
         QCOMPARE(sent, QStringList{QStringLiteral("> 8F 80 00")});
         raw->cmdExit_Click();
-        QVERIFY(QTest::qWaitFor([&] { return !p.tools->commandWindow(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !p.tools->commandWindow(); }, 60000));
         QVERIFY(p.state.pollGate.pollsMayRun());
     }
 

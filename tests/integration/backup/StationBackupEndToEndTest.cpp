@@ -3,6 +3,7 @@
 // NCE menu; the file written is read back by the restore; the station's memory is changed; a backup of the other
 // kind of system is refused with nothing sent; the backup is restored and the memory matches again.
 #include "BackupProgram.h"
+#include "transfer/BackupText.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -153,7 +154,7 @@ private slots:
         p.files.answer(other);
         const qsizetype beforeRefusal = p.messages.asked().size();
         restore->trigger();
-        QVERIFY2(QTest::qWaitFor([&] { return p.messages.asked().size() >= beforeRefusal + 2; }, 30000),
+        QVERIFY2(QTest::qWaitFor([&] { return p.messages.asked().size() >= beforeRefusal + 2; }, 60000),
                  qPrintable(p.messages.titles().join(QLatin1Char(','))));
         QCOMPARE(p.messages.asked().at(beforeRefusal).title, QStringLiteral("Confirm Action"));
         QCOMPARE(p.messages.asked().at(beforeRefusal + 1).message, refusal);
@@ -175,6 +176,67 @@ private slots:
         QCOMPARE(p.messages.asked().at(beforeRestore + 1).title, QStringLiteral("NCE Restore Complete"));
         QCOMPARE(dumpAll(), original);
         QVERIFY(p.window->itemEnabled(QStringLiteral("mnuNCE")));
+    }
+
+    // The line garbles one byte of the first read of a block: with the second read on (the default) the block is
+    // read again and the file holds the station's bytes; with it off the garbled byte goes into the file.
+    void garbledReplyIsReadAgain_data()
+    {
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<uint>("start");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<uint>("garbled");
+        QTest::newRow("PowerPro") << "powerpro" << 0xDC00u << 80 << 0xDC10u;
+        QTest::newRow("PowerCab") << "powercab" << 0x40u << 32 << 0x44u;
+    }
+
+    void garbledReplyIsReadAgain()
+    {
+        QFETCH(QString, system);
+        QFETCH(uint, start);
+        QFETCH(int, length);
+        QFETCH(uint, garbled);
+
+        QTemporaryDir dir;
+        BackupSim sim;
+        const QString pty = dir.filePath(QStringLiteral("pty"));
+        QVERIFY(sim.start(system, pty));
+        sim.poke(start, backupPattern(length, 11));
+        const QByteArray memory = sim.dump(start, length);
+
+        BackupProgram p(pty);
+        // The settings file outlives a row: each row starts from the default.
+        p.settings.DeleteSetting(QStringLiteral("Main"), QStringLiteral("VerifyReads"));
+        p.start();
+        QAction *backup = p.window->action(QStringLiteral("mnuNCESystBack"));
+        QVERIFY2(QTest::qWaitFor([&] { return p.idle() && backup->isEnabled(); }, 180000),
+                 qPrintable(p.messages.titles().join(QLatin1Char(','))));
+
+        // The bytes of a saved system backup, or empty when none was saved.
+        auto backupWithGarble = [&](const QString &name) {
+            const QString path = dir.filePath(name);
+            const SimAnswer armed =
+                sim.control().request(QStringLiteral("garble-at %1 1").arg(garbled, 4, 16, QLatin1Char('0')));
+            if (!armed.ok)
+                return QByteArray("garble-at refused: ") + armed.error.toLatin1();
+            p.files.answer(path);
+            backup->trigger();
+            if (!QTest::qWaitFor([&] { return QFileInfo::exists(path) && p.idle(); }, 120000))
+                return QByteArray("no file: ") + p.messages.titles().join(QLatin1Char(',')).toLatin1();
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            const QString text = QString::fromLatin1(f.readAll());
+            return backup::parseLines(text, BackupLineForm::System, start).bytes.left(length);
+        };
+
+        QCOMPARE(backupWithGarble(QStringLiteral("checked.mbk")), memory);
+        QCOMPARE(p.messages.asked().last().message, QStringLiteral("System Data Saved to File "));
+
+        p.settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("VerifyReads"), QStringLiteral("0"));
+        const QByteArray once = backupWithGarble(QStringLiteral("once.mbk"));
+        QCOMPARE(once.size(), memory.size());
+        QVERIFY2(once != memory, "read once, the garbled byte is saved: the fault was injected");
+        QCOMPARE(sim.dump(start, length), memory);
     }
 };
 

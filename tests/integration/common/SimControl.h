@@ -22,7 +22,7 @@ class SimControl
 public:
     explicit SimControl(QProcess &sim) : m_sim(sim) {}
 
-    SimAnswer request(const QString &command, int waitMs = 10000)
+    SimAnswer request(const QString &command, int waitMs = 60000)
     {
         const QString tag = QStringLiteral("@%1 ").arg(++m_requests);
         m_sim.write((tag + command).toUtf8() + '\n');

@@ -6,78 +6,12 @@
 #include "core/MorvaneState.h"
 #include "link/LinkSession.h"
 #include "platform/Settings.h"
-#include "SimControl.h"
+#include "Sim.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <functional>
 #include <memory>
 #include <gtest/gtest.h>
-
-inline QString binDir() { return qEnvironmentVariable("MORVANE_BIN_DIR"); }
-
-// Runs the event loop until `done` holds or `limitMs` has passed.
-inline bool waitUntil(const std::function<bool()> &done, int limitMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.hasExpired(limitMs))
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
-
-// One simulated station, driven through its control channel.
-class Sim
-{
-public:
-    Sim(const QString &system, const QString &link, const QString &log)
-    {
-        m_proc.setProgram(binDir() + QStringLiteral("/ncesim"));
-        m_proc.setArguments(
-            {QStringLiteral("--system"), system, QStringLiteral("--link"), link, QStringLiteral("--log"), log});
-        m_proc.start();
-        // The first line is the terminal's path, printed once the link to it is in place.
-        m_started = m_proc.waitForStarted(5000) && waitLine().size() > 0 && QFile::exists(link);
-    }
-    ~Sim() { stop(); }
-
-    bool started() const { return m_started; }
-    bool control(const QString &line) { return m_control.request(line).ok; }
-    SimAnswer request(const QString &line) { return m_control.request(line); }
-    void stop()
-    {
-        if (m_proc.state() == QProcess::NotRunning)
-            return;
-        m_proc.terminate();
-        if (!m_proc.waitForFinished(3000)) {
-            m_proc.kill();
-            m_proc.waitForFinished(1000);
-        }
-    }
-
-private:
-    QString waitLine()
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!m_proc.canReadLine()) {
-            if (t.hasExpired(5000))
-                return {};
-            m_proc.waitForReadyRead(500);
-        }
-        return QString::fromUtf8(m_proc.readLine()).trimmed();
-    }
-
-    QProcess m_proc;
-    SimControl m_control{m_proc};
-    bool m_started = false;
-};
 
 // A test run once per station kind (the parameter is ncesim's --system): the station, the settings that name its
 // terminal, and the program's state and link session.

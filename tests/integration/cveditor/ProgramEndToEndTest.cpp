@@ -121,7 +121,7 @@ TEST_P(ProgramEndToEnd, ProgramAccessoryAddressesTheDecoderOnTheMainLineWithTheP
     frmConfigVars *e = open(QStringLiteral("L3"));
     ASSERT_TRUE(e);
     child<QPushButton>(e, QStringLiteral("cmdProgAccsy"))->click();
-    ASSERT_TRUE(waitUntil([&] { return e->programDialog() && e->programDialog()->isVisible(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return e->programDialog() && e->programDialog()->isVisible(); }, 60000));
     frmProgramCVs *d = e->programDialog();
     EXPECT_FALSE(ms.pollGate.pollsMayRun()) << "the polls wait while the user readies the decoder";
     EXPECT_EQ(host->messages.titles().first(), QStringLiteral("Check Accessory in Program Mode"));

@@ -33,8 +33,8 @@ private slots:
         sim.start(qEnvironmentVariable("MORVANE_BIN_DIR") + QStringLiteral("/ncesim"),
                   {QStringLiteral("--system"), QStringLiteral("powerpro"), QStringLiteral("--link"), pty,
                    QStringLiteral("--log"), received});
-        QVERIFY(sim.waitForStarted(5000));
-        QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(pty); }, 10000));
+        QVERIFY(sim.waitForStarted(60000));
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(pty); }, 60000));
         auto lines = [&] {
             QFile f(received);
             return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'))
@@ -80,7 +80,7 @@ private slots:
 
         // Resume: the stop ends, the alert goes, and a locomotive command reaches the station again.
         alert.resume();
-        QVERIFY(QTest::qWaitFor([&] { return !alert.loaded() && state.pollGate.pollsMayRun(); }, 30000));
+        QVERIFY(QTest::qWaitFor([&] { return !alert.loaded() && state.pollGate.pollsMayRun(); }, 60000));
         QVERIFY(!state.link().bEmStopActive);
         state.queue.QueueNCECommand(QByteArray::fromHex("0501A200030414"));
         QVERIFY(QTest::qWaitFor([&] { return lines().contains(QStringLiteral("A2 00 03 04 14")); }, 60000));

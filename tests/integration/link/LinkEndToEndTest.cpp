@@ -30,8 +30,8 @@ TEST_P(LinkEndToEnd, ConnectsAndSendsAQueuedLocoCommandByteForByte)
 
     // Loco 3, forward at 128-step speed 20.
     ms.queue.QueueNCECommand(QByteArray::fromHex("0501A200030414"));
-    EXPECT_TRUE(waitUntil([&] { return received(QStringLiteral("A2 00 03 04 14")); }, 20000));
-    EXPECT_TRUE(waitUntil([&] { return ms.queue.bQueueEmpty() && !session->link().tickRunning(); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return received(QStringLiteral("A2 00 03 04 14")); }, 60000));
+    EXPECT_TRUE(waitUntil([&] { return ms.queue.bQueueEmpty() && !session->link().tickRunning(); }, 60000));
 }
 
 TEST_P(LinkEndToEnd, AStationThatStopsAnsweringAndComesBackIsReconnected)

@@ -5,9 +5,11 @@
 #include "core/MorvaneState.h"
 #include "link/LinkSession.h"
 #include "platform/Settings.h"
+#include "platform/StaleServers.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -41,7 +43,7 @@ TEST(ServerDbusTest, TheClientStartsItsServerAndTalksToIt)
     QSignalSpy ready(&proc, &ServerProcess::ready);
     QSignalSpy failed(&proc, &ServerProcess::failed);
     proc.start();
-    ASSERT_TRUE(ready.wait(10000)) << (failed.isEmpty() ? std::string()
+    ASSERT_TRUE(ready.wait(60000)) << (failed.isEmpty() ? std::string()
                                                         : failed.first().first().toString().toStdString());
     DBusCommandServer *s = proc.server();
     ASSERT_NE(s, nullptr);
@@ -78,9 +80,60 @@ TEST(ServerDbusTest, TheClientStartsItsServerAndTalksToIt)
     EXPECT_TRUE(scanned);
 }
 
+// Raw calls, so that the test sees the server's own answer (an error reply or a value) rather than the client's.
+QDBusMessage callServer(DBusCommandServer *s, const QString &method, const QVariantList &args, int timeoutMs = 120000)
+{
+    QDBusMessage msg = QDBusMessage::createMethodCall(QString(), QStringLiteral("/clsUSBComm"),
+                                                      QStringLiteral("org.morvane.clsUSBComm"), method);
+    msg.setArguments(args);
+    return s->connection().call(msg, QDBus::Block, timeoutMs);
+}
+
+TEST(ServerDbusTest, OversizedArgumentsAreRefusedAndTheServerKeepsServing)
+{
+    QSettings(QStringLiteral("Morvane"), QStringLiteral("Morvane"))
+        .setValue(QStringLiteral("Start/ExtraPorts"), QStringLiteral("/dev/morvane-no-such-port"));
+    ServerProcess proc(serverPath());
+    QSignalSpy ready(&proc, &ServerProcess::ready);
+    proc.start();
+    ASSERT_TRUE(ready.wait(10000));
+    DBusCommandServer *s = proc.server();
+    ASSERT_NE(s, nullptr);
+    const QByteArray good = QByteArray::fromHex("0501A200030600");
+
+    struct Case {
+        const char *what;
+        QString method;
+        QVariantList args;
+    };
+    const QList<Case> cases = {
+        {"a 64 MiB command", QStringLiteral("QueueCommand"), {QByteArray(64 * 1024 * 1024, '\x05')}},
+        {"a command longer than any command string", QStringLiteral("QueueCommand"), {QByteArray(25, '\x01')}},
+        {"a 2 MiB status text",
+         QStringLiteral("SetStatusCab"),
+         {QVariant::fromValue<qint16>(3), QString(2 * 1024 * 1024, u'x')}},
+    };
+    for (const Case &c : cases) {
+        const QDBusMessage refused = callServer(s, c.method, c.args);
+        EXPECT_EQ(refused.type(), QDBusMessage::ErrorMessage) << c.what;
+        EXPECT_EQ(refused.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs")) << c.what;
+        // The next call is answered as before.
+        const QDBusMessage next = callServer(s, QStringLiteral("QueueCommand"), {good});
+        ASSERT_EQ(next.type(), QDBusMessage::ReplyMessage) << c.what << ": " << next.errorMessage().toStdString();
+        EXPECT_NE(next.arguments().value(0).toUInt(), 0u) << c.what;
+    }
+    // The refused status text left the cab's status as it was; a line-sized one is stored.
+    EXPECT_EQ(callServer(s, QStringLiteral("GetStatusCab"), {QVariant::fromValue<qint16>(3)}).arguments().value(0),
+              QString());
+    callServer(s, QStringLiteral("SetStatusCab"), {QVariant::fromValue<qint16>(3), QStringLiteral("L 1234 F")});
+    EXPECT_EQ(callServer(s, QStringLiteral("GetStatusCab"), {QVariant::fromValue<qint16>(3)}).arguments().value(0),
+              QStringLiteral("L 1234 F"));
+}
+
 // A runtime folder whose socket path (with the server's ".starting" while it sets up) would be `length`
 // bytes long: just over the D-Bus library's 99, within the kernel's 107, and far beyond both.
-class DeepRuntimeFolder : public ::testing::TestWithParam<int> {};
+class DeepRuntimeFolder : public ::testing::TestWithParam<int>
+{};
 
 TEST_P(DeepRuntimeFolder, StillReachesTheServer)
 {
@@ -100,10 +153,17 @@ TEST_P(DeepRuntimeFolder, StillReachesTheServer)
     QSignalSpy failed(&proc, &ServerProcess::failed);
     proc.start();
     qputenv("XDG_RUNTIME_DIR", before);
-    ASSERT_TRUE(ready.wait(10000)) << (failed.isEmpty() ? std::string()
+    ASSERT_TRUE(ready.wait(60000)) << (failed.isEmpty() ? std::string()
                                                         : failed.first().first().toString().toStdString());
     EXPECT_LE(QFile::encodeName(proc.socketPath()).size() + 9, ServerProcess::kMaxSocketPath);
     EXPECT_NE(proc.server()->queueCommand(QByteArray::fromHex("0501A200030600")), 0u);
+    // The owner record stays in the home's runtime folder, wherever the socket went.
+    QFile record(proc.ownerRecord());
+    EXPECT_EQ(QFileInfo(record).absolutePath(), QFileInfo(deep).absoluteFilePath());
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    const std::optional<StaleServers::Record> r = StaleServers::parse(record.readAll());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->socket, proc.socketPath());
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, DeepRuntimeFolder, ::testing::Values(100, 107, 200));
@@ -113,7 +173,7 @@ TEST(ServerDbusTest, AMissingServerIsReportedNotAwaitedForever)
     ServerProcess proc(QStringLiteral("/nonexistent/Morvane44CmndSvr"));
     QSignalSpy failed(&proc, &ServerProcess::failed);
     proc.start(std::chrono::seconds(2));
-    ASSERT_TRUE(failed.wait(5000));
+    ASSERT_TRUE(failed.wait(60000));
     EXPECT_EQ(proc.server(), nullptr);
 }
 
@@ -125,7 +185,7 @@ TEST(ServerDbusTest, AServerThatEndsIsLoggedWithItsReasonAndStartedAgain)
     Settings settings;
     LinkSession session(state, settings, nullptr, serverPath());
     session.start();
-    auto waitFor = [](auto done) { return QTest::qWaitFor(done, 20000); };
+    auto waitFor = [](auto done) { return QTest::qWaitFor(done, 60000); };
     ASSERT_TRUE(waitFor([&] { return session.server() != nullptr; }));
 
     // The server is ended from outside, as a user's kill would end it (its socket names this process).

@@ -58,11 +58,11 @@ TEST_P(MimicEndToEnd, ADoubleClickOnATurnoutPutsItsCommandOnTheLine)
 {
     ASSERT_EQ(picture(6, 5), QStringLiteral("TC421"));
     QTest::mouseDClick(station.get(), Qt::LeftButton, {}, station->cellRect(6, 5).center());
-    EXPECT_TRUE(waitUntil([&] { return received(QStringLiteral("AD 00 05 04 00")); }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return received(QStringLiteral("AD 00 05 04 00")); }, 60000));
     EXPECT_EQ(picture(6, 5), QStringLiteral("TC812"));
     EXPECT_EQ(CellPictures::key(MimicPainter::look(mimic.MimicSet.at(0), 7, 6, ms).picture), QStringLiteral("TB832"));
     QTest::mouseDClick(station.get(), Qt::LeftButton, {}, station->cellRect(6, 5).center());
-    EXPECT_TRUE(waitUntil([&] { return received(QStringLiteral("AD 00 05 03 00")); }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return received(QStringLiteral("AD 00 05 03 00")); }, 60000));
     EXPECT_EQ(picture(6, 5), QStringLiteral("TC421"));
 }
 

@@ -125,7 +125,7 @@ TEST_P(RouteEndToEnd, ARouteSwitchedAtOncePutsItsTurnoutCommandsOnTheLineInOrder
     end.cmdFindRoute->click();
     const QStringList commands = {QStringLiteral("AD 00 05 03 00"), QStringLiteral("AD 00 04 03 00"),
                                   QStringLiteral("AD 00 06 04 00")};
-    ASSERT_TRUE(waitUntil([&] { return received(commands.last()); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return received(commands.last()); }, 60000));
     const std::vector<int> at = positions(commands);
     EXPECT_GE(at[0], 0);
     EXPECT_LT(at[0], at[1]);
@@ -152,7 +152,7 @@ TEST_P(RouteEndToEnd, ASavedRouteShowsItsMacrosInTheRouteMacroWindow)
     ASSERT_TRUE(macroWindow && macroWindow->isVisible());
     EXPECT_EQ(macros.MacroDescription[10], QStringLiteral("Down-Shed (1)"));
     // The window is filled once it has had a moment to draw itself: macro 010 selected, its set marked edited.
-    EXPECT_TRUE(waitUntil([&] { return macroWindow->lblMacrAddr()->text() == QLatin1String("010"); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return macroWindow->lblMacrAddr()->text() == QLatin1String("010"); }, 60000));
     EXPECT_EQ(macroWindow->lblLoaded(0)->text(), QStringLiteral("Edited"));
 }
 

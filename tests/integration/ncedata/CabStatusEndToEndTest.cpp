@@ -4,73 +4,20 @@
 // Transfer Changes, and so is a channel changed just before a click on another cab; Deallocate All Items
 // empties the recall stack on the station and frees the list's item, every other byte of the page as it was;
 // Close gives back the polls, the locks and the menu and remembers the cab.
-#include "app/ProgramParts.h"
-#include "backup/frmWaitNCEData.h"
-#include "core/MorvaneState.h"
-#include "core/frmMorvane.h"
+#include "../common/ProgramStation.h"
+
 #include "items/ItemListAttachment.h"
 #include "items/ItemListController.h"
 #include "items/ItemListState.h"
-#include "link/LinkAttach.h"
-#include "link/LinkController.h"
-#include "link/LinkSession.h"
 #include "ncedata/CabStatusAttachment.h"
 #include "ncedata/frmNCEHandSetup.h"
-#include "platform/ScriptedMessages.h"
-#include "platform/Settings.h"
 #include "transfer/TransferState.h"
-#include "../common/SimControl.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-class Sim
-{
-public:
-    bool start(const QString &system, const QString &pty, const QString &log)
-    {
-        m_proc.start(qEnvironmentVariable("MORVANE_BIN_DIR") + QStringLiteral("/ncesim"),
-                     {QStringLiteral("--system"), system, QStringLiteral("--link"), pty, QStringLiteral("--log"), log});
-        m_log = log;
-        return m_proc.waitForStarted(5000) && QTest::qWaitFor([&] { return QFileInfo::exists(pty); }, 10000);
-    }
-    ~Sim()
-    {
-        if (m_proc.state() == QProcess::NotRunning)
-            return;
-        m_proc.write("quit\n");
-        if (!m_proc.waitForFinished(3000)) {
-            m_proc.kill();
-            m_proc.waitForFinished(3000);
-        }
-    }
-    QByteArray dump(std::uint32_t at, int length) { return m_control.dump(at, length); }
-    void poke(std::uint32_t at, const QByteArray &bytes) { m_control.poke(at, bytes); }
-    QStringList received() const
-    {
-        QFile f(m_log);
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-
-private:
-    QProcess m_proc;
-    SimControl m_control{m_proc};
-    QString m_log;
-};
-
-} // namespace
 
 class CabStatusEndToEnd : public QObject
 {
@@ -90,27 +37,18 @@ private slots:
         QFETCH(QString, system);
         QFETCH(uint, page);
         const bool usb = system != QLatin1String("powerpro");
-        QTemporaryDir dir;
-        Sim sim;
-        const QString pty = dir.filePath(QStringLiteral("pty"));
-        QVERIFY(sim.start(system, pty, dir.filePath(QStringLiteral("received.log"))));
-
-        Settings settings;
-        settings.SaveSetting(QStringLiteral("Start"), QStringLiteral("ExtraPorts"), pty);
-        settings.SaveSetting(QStringLiteral("List"), QStringLiteral("LastCabAlloc"), 3);
-        settings.Sync();
-        const QString list = dir.filePath(QStringLiteral("Layout.itl"));
+        ProgramStation p(system);
+        QVERIFY(p.stationStarted());
+        p.settings.SaveSetting(QStringLiteral("List"), QStringLiteral("LastCabAlloc"), 3);
+        p.settings.Sync();
+        const QString list = p.dir.filePath(QStringLiteral("Layout.itl"));
         QVERIFY(QFile::copy(QStringLiteral(MORVANE_DATA_DIR "/Example_Item_Lists/MV-Tutorial-Demo-44.itl"), list));
-        MorvaneState state;
-        auto window = std::make_unique<frmMorvane>(state, settings);
-        ScriptedMessages messages;
-        window->setMessageService(&messages);
-        auto parts = std::make_unique<ProgramParts>(*window, state, settings);
-        frmMorvane::StartOptions options;
-        options.showSplash = false;
-        options.arguments = {list};
-        window->Form_Load(options);
-        window->show();
+        p.load({list});
+        MorvaneState &state = p.state;
+        Sim &sim = p.sim;
+        ScriptedMessages &messages = p.messages;
+        auto &window = p.window;
+        auto &parts = p.parts;
         QVERIFY(state.items().bItemListLoaded);
 
         // A locomotive of the list on its short address sits on top of cab 3's recall stack: speed 45 forward,
@@ -150,14 +88,8 @@ private slots:
         for (int o : marks)
             sim.poke(page + std::uint32_t(o), QByteArray(1, char(0xA0 | (o & 0x1F))));
 
-        parts->start();
-        LinkController &ctl = parts->link().session().link();
-        auto idle = [&] {
-            return state.link().bConnected && state.link().bSystemFound && state.startup().bStartupDone &&
-                   !state.link().bNCECabRescan && !state.transfers().bNCECabs && state.transfers().bCabDataRead &&
-                   !ctl.transferBusy() && state.queue.bQueueEmpty() && window->itemEnabled(QStringLiteral("mnuNCE"));
-        };
-        QVERIFY2(QTest::qWaitFor(idle, 180000), qPrintable(messages.titles().join(QLatin1Char(','))));
+        p.start();
+        QVERIFY2(p.waitIdle(), qPrintable(p.why()));
         QAction *entry = window->action(QStringLiteral("mnuNCESetupHCab"));
         QVERIFY(entry->isEnabled());
 
@@ -264,19 +196,17 @@ private slots:
         QCOMPARE(rows.rowText(itemRow, 5), QString());
         // The parameters were written back with the page as the record holds them.
         QCOMPARE(sim.dump(hornAt, 1), QByteArray(1, 0x03));
-        QVERIFY(QTest::qWaitFor([&] { return !window->itemEnabled(QStringLiteral("mnuNCE")); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !window->itemEnabled(QStringLiteral("mnuNCE")); }, 60000));
 
         // Close (now "Finish"): polls, locks and menus back, the cab remembered.
         QTest::mouseClick(form->button(QStringLiteral("cmdNCEHandQuit")), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return parts->cabStatus().window() == nullptr; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return parts->cabStatus().window() == nullptr; }, 60000));
         QCOMPARE(state.iOpenEditors, 0);
         QVERIFY(window->itemEnabled(QStringLiteral("mnuNCE")));
         QCOMPARE(state.items().iLastCabAlloc, 3);
-        QCOMPARE(settings.GetSetting(QStringLiteral("List"), QStringLiteral("LastCabAlloc")), QStringLiteral("3"));
-        QVERIFY(QTest::qWaitFor([&] { return state.pollGate.pollsMayRun() && idle(); }, 120000));
-
-        parts.reset();
-        window.reset();
+        QCOMPARE(p.settings.GetSetting(QStringLiteral("List"), QStringLiteral("LastCabAlloc")), QStringLiteral("3"));
+        QVERIFY2(QTest::qWaitFor([&] { return state.pollGate.pollsMayRun() && p.idle(); }, 120000),
+                 qPrintable(p.why()));
     }
 };
 

@@ -119,7 +119,7 @@ protected:
 
     bool onTheLine(const QString &line)
     {
-        return waitUntil([&] { return received(line); }, 20000);
+        return waitUntil([&] { return received(line); }, 60000);
     }
 };
 

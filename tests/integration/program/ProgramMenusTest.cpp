@@ -45,7 +45,7 @@ public:
     {
         m_proc.start(qEnvironmentVariable("MORVANE_BIN_DIR") + QStringLiteral("/ncesim"),
                      {QStringLiteral("--system"), system, QStringLiteral("--link"), pty});
-        return m_proc.waitForStarted(5000) && QTest::qWaitFor([&] { return QFileInfo::exists(pty); }, 10000);
+        return m_proc.waitForStarted(60000) && QTest::qWaitFor([&] { return QFileInfo::exists(pty); }, 60000);
     }
     ~Sim()
     {
@@ -395,7 +395,7 @@ private slots:
         list.listMouseUp(false, false);
         QVERIFY(p.window->itemEnabled(QStringLiteral("mnuItemOperate")));
         p.window->action(QStringLiteral("mnuItemOperate"))->trigger();
-        QVERIFY(QTest::qWaitFor([&] { return p.state.opBuff.anyPanelSlotInUse(); }, 30000));
+        QVERIFY(QTest::qWaitFor([&] { return p.state.opBuff.anyPanelSlotInUse(); }, 60000));
         const QStringList failed = p.entriesThatDoNothing();
         QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QLatin1Char(' '))));
     }

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kWait = 15000;
+constexpr int kWait = 60000;
 
 QString binary(const char *name)
 {

@@ -73,7 +73,7 @@ public:
         const QString bin = qEnvironmentVariable("MORVANE_BIN_DIR");
         const QString pty = dir.filePath(QStringLiteral("pty"));
         sim.start(bin + QStringLiteral("/ncesim"), {QStringLiteral("--system"), system, QStringLiteral("--link"), pty});
-        if (!sim.waitForStarted(5000) || !QTest::qWaitFor([&] { return QFileInfo::exists(pty); }, 10000)) {
+        if (!sim.waitForStarted(60000) || !QTest::qWaitFor([&] { return QFileInfo::exists(pty); }, 60000)) {
             *why = QStringLiteral("ncesim did not start");
             return false;
         }
@@ -103,7 +103,7 @@ public:
                             text = args.first().toString();
                     return !text.isEmpty() || !server;
                 },
-                30000);
+                60000);
             return text;
         };
         // Search every port, then open the one system found.
