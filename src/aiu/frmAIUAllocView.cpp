@@ -1,5 +1,8 @@
 #include "aiu/frmAIUAllocView.h"
 
+#include "platform/HelpKeyFilter.h"
+#include "platform/HelpTopics.h"
+
 #include "aiu/AiuAllocation.h"
 #include "backup/FileDialogs.h"
 #include "core/MorvaneState.h"
@@ -58,6 +61,7 @@ frmAIUAllocView::frmAIUAllocView(MainWindowHost &main, MorvaneState &state, AiuA
 {
     setObjectName(QStringLiteral("frmAIUAllocView"));
     setWindowTitle(QStringLiteral("AIU Turnout / Block Detect Allocation"));
+    HelpKeyFilter::setHelpContext(this, HelpTopic::AiuAllocation);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     build();

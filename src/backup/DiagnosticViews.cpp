@@ -76,6 +76,13 @@ QString adjacencyView(const MorvaneState &st)
         text +=
             QLatin1Char(' ') + num(b, 4) + QStringLiteral(" - West - ") + st.blocks().BlockWestAdj[size_t(b)] + kCrLf;
     }
+    // Then the cells of each of the same blocks.
+    for (int b = 0; b < MorvaneState::Turnouts; ++b) {
+        if (st.blocks().BlockTable[size_t(b)] == 0)
+            continue;
+        text += QLatin1Char(' ') + num(b, 4) + QStringLiteral(" - Elmnts - ") + st.blocks().BlockElements[size_t(b)] +
+                kCrLf;
+    }
     return text;
 }
 

@@ -1,5 +1,6 @@
 // The Diagnostics menu's table views as fixed-width text: the turnout addresses used by accessory items with
-// their sensing inputs and links, the detection blocks with their inputs and names, and each block's neighbours.
+// their sensing inputs and links, the detection blocks with their inputs and names, and each block's neighbours
+// and cells.
 #pragma once
 
 #include <QString>

@@ -42,6 +42,8 @@ QString refusal(RestoreKind kind)
         return QStringLiteral("Not a System Backup File   \r\nfor this NCE System ");
     case RestoreKind::Handheld:
         return QStringLiteral("Not a Handheld Backup File   \r\nfor this NCE System ");
+    case RestoreKind::Macro:
+        return QStringLiteral("Not a Macro Backup File   \r\nfor this NCE System ");
     case RestoreKind::Combo:
         break;
     }
@@ -95,6 +97,16 @@ RestoreFile checkRestoreFile(RestoreKind kind, const QString &fileText, nce::Sys
         area = Area{systemType == nce::SystemKind::PowerCab ? nce::mem::kPowerCabSetup : nce::mem::kSmallSetup,
                     nce::mem::kComboEnd, systemType == nce::SystemKind::DccTwin ? 75 : 68};
         break;
+    case RestoreKind::Macro:
+        area = small ? Area{nce::kUsbMacroArea, nce::mem::kUsbMacrosEnd, 16}
+                     : Area{nce::mem::kPowerProMacros, nce::mem::kPowerProMacros + 256 * 20 - 1, 256};
+        if (!small && colon) {
+            perLine = 20;
+            // A file a little longer than 64 macros is a 64-macro backup with something after it.
+            if (fileText.size() > 64 * 57 + 2 && fileText.size() <= 5570)
+                area.lines = 64;
+        }
+        break;
     }
     if (colon && kind != RestoreKind::Combo && lines.size() > area.lines) {
         lines = lines.mid(0, area.lines);
@@ -116,6 +128,11 @@ RestoreFile checkRestoreFile(RestoreKind kind, const QString &fileText, nce::Sys
                r.end < nce::mem::kPowerProMacros;
     } else if (kind == RestoreKind::Combo) {
         fits = r.start == area.first && r.end == area.last && lines.size() == area.lines;
+    } else if (kind == RestoreKind::Macro && !small) {
+        // 64 macros from macro 0 to 192, or all 256; each from its first byte.
+        const std::uint32_t span = r.end >= r.start ? r.end - r.start : 0;
+        fits = (span == 64 * 20 - 1 || span == 256 * 20 - 1) && r.start >= area.first &&
+               r.start <= area.first + 192 * 20 && (r.start - area.first) % 20 == 0 && r.end <= area.last;
     } else {
         fits = r.start == area.first && r.end == area.last;
     }

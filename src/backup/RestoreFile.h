@@ -8,7 +8,7 @@
 #include <QString>
 #include <cstdint>
 
-enum class RestoreKind { System, Handheld, Combo };
+enum class RestoreKind { System, Handheld, Combo, Macro };
 
 struct RestoreFile {
     QString text;            // the text to restore
@@ -21,7 +21,9 @@ struct RestoreFile {
 namespace backup {
 
 // systemType: a PowerCab, SB5 or DCC Twin behind the USB interface with memory access; anything else the
-// serial PowerPro for the system and hand-held kinds. A combined backup is only known for the USB systems.
+// serial PowerPro for the system, hand-held and macro kinds. A combined backup is only known for the USB systems.
+// A macro backup holds whole macros: all 16 of a small system, or 64 or all 256 of a PowerPro from a macro's
+// first byte.
 RestoreFile checkRestoreFile(RestoreKind kind, const QString &fileText, nce::SystemKind systemType);
 
 // A raw memory restore file (colon or plain 16-byte lines, as the raw backup writes them): the first line's

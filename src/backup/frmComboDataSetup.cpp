@@ -1,5 +1,8 @@
 #include "backup/frmComboDataSetup.h"
 
+#include "platform/HelpKeyFilter.h"
+#include "platform/HelpTopics.h"
+
 #include "backup/BackupMenus.h"
 #include "backup/FileDialogs.h"
 #include "backup/RestoreFile.h"
@@ -97,6 +100,7 @@ frmComboDataSetup::frmComboDataSetup(MainWindowHost &window, MorvaneState &state
     // Form_Load
     m_loading = true;
     setWindowTitle(captionFor(m_ms.link().iSystemType));
+    HelpKeyFilter::setHelpContext(this, HelpTopic::ComboData);
     m_chkAuto->setChecked(m_settings.GetInt(kMain, QStringLiteral("ComboLoadAuto"), 0) == 1);
     readSelection();
     m_loading = false;

@@ -1,5 +1,8 @@
 #include "backup/frmDiagCmnd.h"
 
+#include "platform/HelpKeyFilter.h"
+#include "platform/HelpTopics.h"
+
 #include "backup/FileDialogs.h"
 #include "backup/LogFile.h"
 #include "core/CommandLog.h"
@@ -21,6 +24,7 @@ frmDiagCmnd::frmDiagCmnd(CommandLog &log, MorvaneState &state, Settings &setting
 {
     setObjectName(QStringLiteral("frmDiagCmnd"));
     setWindowTitle(QStringLiteral("Diagnostics - Command Log"));
+    HelpKeyFilter::setHelpContext(this, HelpTopic::CommandLog);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     resize(480, 528);
     auto *column = new QVBoxLayout(this);

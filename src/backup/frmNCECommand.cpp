@@ -1,5 +1,8 @@
 #include "backup/frmNCECommand.h"
 
+#include "platform/HelpKeyFilter.h"
+#include "platform/HelpTopics.h"
+
 #include "backup/RawCommand.h"
 #include "core/MainWindowHost.h"
 #include "platform/MessageService.h"
@@ -20,6 +23,7 @@ frmNCECommand::frmNCECommand(MessageService &messages, QWidget *parent) : QDialo
     setObjectName(QStringLiteral("frmNCECommand"));
     setProperty("Tag", QStringLiteral("NCEPowerProCommand"));
     setWindowTitle(QStringLiteral("NCE Power Pro - USB Interface Command"));
+    HelpKeyFilter::setHelpContext(this, HelpTopic::RawCommand);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     auto *column = new QVBoxLayout(this);
     column->addWidget(new QLabel(

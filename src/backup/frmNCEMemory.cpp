@@ -1,5 +1,8 @@
 #include "backup/frmNCEMemory.h"
 
+#include "platform/HelpKeyFilter.h"
+#include "platform/HelpTopics.h"
+
 #include "core/MainWindowHost.h"
 
 #include <QGridLayout>
@@ -14,6 +17,7 @@ frmNCEMemory::frmNCEMemory(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmNCEMemory"));
     setWindowTitle(QStringLiteral("NCE Power Pro - Memory Access"));
+    HelpKeyFilter::setHelpContext(this, HelpTopic::MemoryAccess);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     auto *grid = new QGridLayout(this);
     m_mode = new QLabel(QStringLiteral("Reading  . . ."), this);

@@ -1,5 +1,8 @@
 #include "backup/frmNCEWatch.h"
 
+#include "platform/HelpKeyFilter.h"
+#include "platform/HelpTopics.h"
+
 #include "core/Pictures.h"
 #include "core/MainWindowHost.h"
 
@@ -18,6 +21,7 @@ frmNCEWatch::frmNCEWatch(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmNCEWatch"));
     setWindowTitle(QStringLiteral("NCE Command Station Memory Watch"));
+    HelpKeyFilter::setHelpContext(this, HelpTopic::MemoryWatch);
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) & ~Qt::WindowCloseButtonHint &
                    ~Qt::WindowContextHelpButtonHint);
     auto *grid = new QGridLayout(this);

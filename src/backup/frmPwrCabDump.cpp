@@ -1,5 +1,8 @@
 #include "backup/frmPwrCabDump.h"
 
+#include "platform/HelpKeyFilter.h"
+#include "platform/HelpTopics.h"
+
 #include "backup/FileDialogs.h"
 #include "backup/LogFile.h"
 #include "backup/frmWaitNCEData.h"
@@ -24,6 +27,7 @@ frmPwrCabDump::frmPwrCabDump(MainWindowHost &window, MorvaneState &state, Settin
 {
     setObjectName(QStringLiteral("frmPwrCabDump"));
     setWindowTitle(QStringLiteral("Power Cab / SB5 Full Memory Dump"));
+    HelpKeyFilter::setHelpContext(this, HelpTopic::MemoryDump);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     auto *grid = new QGridLayout(this);
     QString sel =

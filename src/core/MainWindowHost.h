@@ -76,7 +76,7 @@ public:
     virtual void StartupComplete() = 0;
     virtual void ShowHelpTopic(int topic) = 0;
 
-    // A dialog whose parent is the main window passes Pause (the emergency stop) and F1 (help) on to it; true
-    // when the key was passed.
+    // A dialog whose parent is the main window passes Pause (the emergency stop) on to it; true when the key was
+    // passed. (F1 never gets this far: the program's help filter answers it in every window.)
     static bool passDialogKey(QWidget *dialogParent, int key);
 };

@@ -49,6 +49,27 @@ void OperateBuffer::dropAll()
     bOpCmndPending = false;
 }
 
+void OperateBuffer::setReports(int slot, Reports reports)
+{
+    if (slot >= 0 && slot < Slots)
+        m_reports[static_cast<size_t>(slot)] = std::move(reports);
+}
+
+void OperateBuffer::delivered(int slot, const QByteArray &command) const
+{
+    if (slot >= 0 && slot < Slots && m_reports[static_cast<size_t>(slot)].delivered)
+        m_reports[static_cast<size_t>(slot)].delivered(command);
+}
+
+void OperateBuffer::linkLost() const
+{
+    // A copy: a handler may close its panel, which clears its own entry.
+    const auto reports = m_reports;
+    for (const Reports &r : reports)
+        if (r.linkLost)
+            r.linkLost();
+}
+
 void OperateBuffer::reset()
 {
     OperateSlots = QStringLiteral("DDDDDDDD");

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <array>
+#include <functional>
 #include <optional>
 
 struct OperateSlot {
@@ -38,4 +39,19 @@ public:
     void dropAll();
     // The link group reset: slot map "DDDDDDDD" and every slot freed.
     void reset();
+
+    // What the panel of a slot learns of its commands: each one the station acknowledged, and the loss of the
+    // link (commands not acknowledged by then never reached the station). Empty handlers for a free slot.
+    struct Reports {
+        std::function<void(const QByteArray &command)> delivered;
+        std::function<void()> linkLost;
+    };
+    void setReports(int slot, Reports reports);
+    // The link tick: the station acknowledged the command that slot (0-7) sent.
+    void delivered(int slot, const QByteArray &command) const;
+    // The link was lost: every panel is told.
+    void linkLost() const;
+
+private:
+    std::array<Reports, Slots> m_reports;
 };

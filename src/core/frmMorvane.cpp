@@ -14,6 +14,8 @@
 #include "core/UserAlert.h"
 #include "core/AlertHost.h"
 #include "core/UserAlertModel.h"
+#include "platform/HelpKeyFilter.h"
+#include "platform/HelpTopics.h"
 #include "platform/HelpWindow.h"
 #include "platform/PauseKeyFilter.h"
 #include "platform/PulsorTimer.h"
@@ -172,6 +174,10 @@ frmMorvane::frmMorvane(MorvaneState &state, Settings &settings, QWidget *parent)
                 InitiateEmStop();
         },
         this));
+    // F1 opens the page of the window the user is in.
+    qApp->installEventFilter(new HelpKeyFilter([this](int topic) { ShowHelpTopic(topic); }, this));
+    HelpKeyFilter::setHelpContext(this, HelpTopic::MainWindow);
+    HelpKeyFilter::setHelpContext(m_alert, HelpTopic::UserAlert);
 
     // A full command queue refuses the command: say so in the log at once and to the user when the event loop
     // is free (the writer may be in the middle of a stop or a transfer).
@@ -354,10 +360,6 @@ bool MainWindowHost::passDialogKey(QWidget *dialogParent, int key)
         return false;
     if (key == Qt::Key_Pause) {
         main->InitiateEmStop();
-        return true;
-    }
-    if (key == Qt::Key_F1) {
-        main->ShowHelpTopic(0);
         return true;
     }
     return false;

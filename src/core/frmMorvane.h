@@ -23,6 +23,7 @@
 
 class EmergencyStop;
 class HelpWindow;
+class StatusPanelLabel;
 class LinkControl;
 class MenuLocks;
 class MessageService;
@@ -185,7 +186,7 @@ private:
     QToolBar *m_toolbar = nullptr;
     struct Panel {
         QLabel *picture = nullptr;
-        QLabel *text = nullptr;
+        StatusPanelLabel *text = nullptr;
         QWidget *box = nullptr;
         QString pictureKey;
     };

@@ -1,5 +1,7 @@
 #include "core/frmMorvane.h"
 
+#include "core/StatusPanelLabel.h"
+
 #include "core/MorvaneState.h"
 #include "core/Pictures.h"
 #include "platform/Settings.h"
@@ -45,7 +47,8 @@ void frmMorvane::buildStatusBar()
         row->setSpacing(4);
         p.picture = new QLabel(p.box);
         p.picture->hide();
-        p.text = new QLabel(texts[i], p.box);
+        p.text = new StatusPanelLabel(texts[i], p.box);
+        p.text->setObjectName(QStringLiteral("sbrPanelText%1").arg(i + 1));
         row->addWidget(p.picture);
         row->addWidget(p.text, 1);
         bar->addPermanentWidget(p.box, stretch[i]);
@@ -134,7 +137,7 @@ void frmMorvane::setItemListView(QTreeView *view, QWidget *holder)
 void frmMorvane::setPanelText(int panel, const QString &text)
 {
     if (panel >= 1 && panel <= 6)
-        m_panels[static_cast<size_t>(panel - 1)].text->setText(text);
+        m_panels[static_cast<size_t>(panel - 1)].text->setPanelText(text);
 }
 
 QString frmMorvane::panelText(int panel) const

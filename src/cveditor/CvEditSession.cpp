@@ -54,7 +54,41 @@ std::optional<CvEditSession> CvEditSession::load(const std::vector<clsItem> &lis
         e.setIndexPages(qint16(wanted));
         s.markEdited(false);
     }
+    s.captureTrackAddress();
     return s;
+}
+
+void CvEditSession::captureTrackAddress()
+{
+    trackAddress = ProgramCommands::LocoTrackAddress();
+    if (!isAccessory()) {
+        trackAddress.cv1 = EditItem.MainCV(0);
+        trackAddress.cv17 = EditItem.MainCV(16);
+        trackAddress.cv18 = EditItem.MainCV(17);
+    }
+    trackAddress.cv29 = EditItem.MainCV(28);
+}
+
+void CvEditSession::noteDecoderCV(int cv, quint8 value)
+{
+    if (isAccessory())
+        return;
+    switch (cv) {
+    case 1:
+        trackAddress.cv1 = value;
+        break;
+    case 17:
+        trackAddress.cv17 = value;
+        break;
+    case 18:
+        trackAddress.cv18 = value;
+        break;
+    case 29:
+        trackAddress.cv29 = value;
+        break;
+    default:
+        break;
+    }
 }
 
 int CvEditSession::initialDescList() const

@@ -5,6 +5,7 @@
 
 #include "core/clsItem.h"
 #include "cveditor/CvGrids.h"
+#include "cveditor/ProgramCommands.h"
 
 #include <QString>
 
@@ -27,6 +28,9 @@ public:
     bool bBlankConsist = false;
     QString sCnAddrStatus;
     CvGrids grids;
+    // The address the decoder answers to on the main line: its CV1, CV17, CV18 and CV29 as the item was when the
+    // editor opened, not as edited since; a write the decoder took (or a read of them) moves it on.
+    ProgramCommands::LocoTrackAddress trackAddress;
 
     QChar profile() const { return EditItem.profile(); }
     bool isAccessory() const { return EditItem.ItemType() == clsItem::TypeAccessory; }
@@ -35,6 +39,12 @@ public:
     // The block list that names each grid for this item (the load table, then the view rule).
     int initialDescList() const;
     int descListFor(int grid, bool susiSound) const;
+
+    // Takes the track address from the working copy as it stands (the editor's load).
+    void captureTrackAddress();
+    // A CV of the decoder now holds `value` (written and taken, or read): the track address follows CV1, CV17,
+    // CV18 and CV29 of a locomotive decoder.
+    void noteDecoderCV(int cv, quint8 value);
 
     // Marks the copy edited: "E" in flags character 2, and "P" in character 3 for a CV change.
     void markEdited(bool cvChange);

@@ -62,14 +62,6 @@ ProgramRun::ProgramRun(CvEditSession &session, ProgTrack &track, LinkScheduler &
                        QObject *parent)
     : QObject(parent), m_s(session), m_track(track), m_sched(scheduler), m_pacing(pacing)
 {
-    // The locomotive answers on the track to the address it had when the editor opened.
-    const clsItem &e = m_s.EditItem;
-    if (!isAccessory()) {
-        m_loadAddress.cv1 = e.MainCV(0);
-        m_loadAddress.cv17 = e.MainCV(16);
-        m_loadAddress.cv18 = e.MainCV(17);
-    }
-    m_loadAddress.cv29 = e.MainCV(28);
 }
 
 ProgramRun::~ProgramRun()
@@ -310,6 +302,7 @@ void ProgramRun::markInProgress()
     if (lightItProg && options.accScope == 0)
         m_sentK = CvGrids::position(2, 6);
     m_extraGrid = -1;
+    m_noteCV = 0;
     m_colourBefore = m_s.grids.colour(m_sentGrid, m_sentK);
     m_s.grids.setColour(m_sentGrid, m_sentK, CvGrids::InProgress);
     ++m_steps;
@@ -326,6 +319,7 @@ void ProgramRun::sendProgTrackCV()
         return;
     }
     const QByteArray cmd = write(ProgMode(options.mode), decoderCV(), cursorValue(), m_seq.nextWrite());
+    noteOnSuccess(decoderCV(), cursorValue());
     if (!m_track.send(cmd, [this](const ProgReply &r) { onCvReply(r); }))
         onCvReply(ProgReply{false, true, 0, 0, true});
 }
@@ -355,6 +349,10 @@ void ProgramRun::onCvReply(const ProgReply &r)
         return;
     }
     m_s.grids.setColour(m_sentGrid, m_sentK, CvGrids::Done);
+    // The decoder took it: a new address is the one it answers to from the next command on.
+    if (m_noteCV > 0)
+        m_s.noteDecoderCV(m_noteCV, m_noteValue);
+    m_noteCV = 0;
     if (m_extraGrid >= 0)
         m_s.grids.setColour(m_extraGrid, m_extraK, CvGrids::Done);
     ++m_programmed;
@@ -445,7 +443,7 @@ void ProgramRun::mainStep()
     int cv = decoderCV();
 
     if (!isAccessory() && m_grid == 0 && !progAccsy) {
-        const bool longActive = m_loadAddress.longActive();
+        const bool longActive = m_s.trackAddress.longActive();
         const bool warn = (cv == 1 && !longActive) || ((cv == 17 || cv == 18 || cv == 29) && longActive);
         if (warn) {
             const Msg::Answer answer =
@@ -477,7 +475,10 @@ void ProgramRun::mainStep()
         return;
     }
     if (!isAccessory()) {
-        cmd = opsLoco(usb, m_loadAddress, cv, cursorValue(), descriptor);
+        cmd = opsLoco(usb, m_s.trackAddress, cv, cursorValue(), descriptor);
+        // CV17 of an address pair counts only once CV18 has followed it.
+        if (m_addrPairStep == 0)
+            noteOnSuccess(cv, cursorValue());
     } else if (lightItProg) {
         const int cvIndex = cv - 1;
         cmd = lightIt(usb, e.HiddenCV(120), e.MainCV(142), e.MainCV(143), cvIndex, e.MainCV(cvIndex), descriptor);
@@ -532,17 +533,20 @@ void ProgramRun::mainPair()
         emit viewMoved(0);
     }
     m_k = 18;
-    if (m_addrPairStep == 1) {
+    const bool last = m_addrPairStep != 1;
+    if (!last) {
         m_addrPairStep = 2;
     } else {
-        m_loadAddress.cv17 = m_s.EditItem.MainCV(16);
+        m_s.trackAddress.cv17 = m_s.EditItem.MainCV(16);
         m_addrPairStep = 0;
         m_cancel = true;
     }
     m_phase = Phase::Writing;
     markInProgress();
+    if (last)
+        noteOnSuccess(18, m_s.EditItem.MainCV(17));
     const QByteArray cmd =
-        opsLoco(m_track.connection().nceUsb, m_loadAddress, 18, m_s.EditItem.MainCV(17), m_seq.nextWrite());
+        opsLoco(m_track.connection().nceUsb, m_s.trackAddress, 18, m_s.EditItem.MainCV(17), m_seq.nextWrite());
     if (!m_track.send(cmd, [this](const ProgReply &r) { onCvReply(r); }))
         onCvReply(ProgReply{false, true, 0, 0, true});
 }
@@ -569,7 +573,8 @@ void ProgramRun::sendIndexStep(bool ack)
     req.virtualCV = m_curr;
     req.qsiAddress =
         qsi && m_catalogue && !m_catalogue->isEmpty() ? m_catalogue->cvValue(m_s.descListFor(m_grid, false), m_k) : 0;
-    req.address = locoAddress(m_loadAddress.cv1, m_loadAddress.cv17, m_loadAddress.cv18, m_loadAddress.cv29);
+    req.address =
+        locoAddress(m_s.trackAddress.cv1, m_s.trackAddress.cv17, m_s.trackAddress.cv18, m_s.trackAddress.cv29);
     const Step step = qsi ? m_selector->qsi(m_s, req, ack, m_seq) : m_selector->nmra(m_s, req, ack, m_seq);
     m_wasIndex = true;
     m_qsiTarget = qsi ? m_selector->qsiTarget() : 0;

@@ -136,6 +136,12 @@ private:
     void leave(Outcome o);
     void finish(Outcome o);
     void markInProgress();
+    // The CV the command being sent writes, remembered for the track address once the decoder has taken it.
+    void noteOnSuccess(int cv, quint8 value)
+    {
+        m_noteCV = cv;
+        m_noteValue = value;
+    }
     void later(std::chrono::milliseconds delay, void (ProgramRun::*step)());
     bool stillConnected() const;
 
@@ -170,6 +176,7 @@ private:
     int m_steps = 0;
     int m_timerToken = 0;
     QByteArray m_secondPacket;
-    ProgramCommands::LocoTrackAddress m_loadAddress;
+    int m_noteCV = 0;
+    quint8 m_noteValue = 0;
     std::set<std::pair<int, int>> m_failed;
 };

@@ -3,6 +3,7 @@
 #include "cveditor/CvCatalogue.h"
 #include "cveditor/CvEditSession.h"
 #include "cveditor/ProgTrack.h"
+#include "link/LinkScheduler.h"
 
 #include <QTimer>
 
@@ -19,12 +20,23 @@ VerifyRun::Track VerifyRun::Track::over(ProgTrack &t)
         });
     };
     track.end = [&t](int item) { t.endRun(item); };
+    track.after = [&t](std::chrono::milliseconds delay, std::function<void()> fn) {
+        t.scheduler().after(delay, std::move(fn));
+    };
     return track;
 }
 
-VerifyRun::VerifyRun(CvEditSession &session, Selector &selector, const CvCatalogue &catalogue, QObject *parent)
-    : QObject(parent), m_s(session), m_sel(selector), m_cat(catalogue)
+VerifyRun::VerifyRun(CvEditSession &session, Selector &selector, const CvCatalogue &catalogue, VerifyPacing pacing,
+                     QObject *parent)
+    : QObject(parent), m_s(session), m_sel(selector), m_cat(catalogue), m_pacing(pacing)
 {
+}
+
+QString VerifyRun::someFailedText(int failed, int read)
+{
+    if (failed >= read)
+        return QString::fromLatin1(FailedText);
+    return QStringLiteral("Failed to Read/Verify %1 of %2 CVs").arg(failed).arg(read);
 }
 
 VerifyRun::~VerifyRun()
@@ -105,8 +117,33 @@ void VerifyRun::begin()
     m_reentering = false;
     m_result.clear();
     m_readCommand.clear();
+    m_reads = m_failedReads = 0;
+    m_powerUpPending = true;
     m_seq.restart();
     send(enterProgTrack(m_seq.writeTag()));
+}
+
+void VerifyRun::afterEntry(bool ack)
+{
+    if (m_state == State::Cancelling) {
+        finish(CancelledText, false);
+        return;
+    }
+    if (m_state != State::Running)
+        return;
+    if (m_pageRegPending) {
+        m_pageRegPending = false;
+        send(pageRegisterWrite(m_seq.nextWrite()));
+        return;
+    }
+    if (!m_sel.qsiActive() && !m_sel.nmraActive())
+        markSent();
+    if (indexGrid()) {
+        handOver(ack);
+    } else {
+        m_enterPending = false;
+        sendRead();
+    }
 }
 
 void VerifyRun::cancel()
@@ -162,23 +199,18 @@ void VerifyRun::onReply(const Reply &r)
             finish(FailedText, false);
             return;
         }
-        if (m_pageRegPending) {
-            m_pageRegPending = false;
-            send(pageRegisterWrite(m_seq.nextWrite()));
+        if (m_powerUpPending) {
+            // The answer to the entry: the decoder powers up on the track before anything is written or read.
+            m_powerUpPending = false;
+            const int gen = m_generation;
+            m_track.after(m_track.usb ? m_pacing.powerUpUsb : m_pacing.powerUpSerial,
+                          [this, gen, ack = r.ack, life = std::weak_ptr<bool>(m_life)] {
+                              if (!life.expired() && gen == m_generation)
+                                  afterEntry(ack);
+                          });
             return;
         }
-        if (!m_sel.qsiActive() && !m_sel.nmraActive()) {
-            m_sentCV = m_cur;
-            m_sentGrid = m_grid;
-            m_sentPos = m_pos;
-            markCell(CvGrids::InProgress);
-        }
-        if (indexGrid()) {
-            handOver(r.ack);
-        } else {
-            m_enterPending = false;
-            sendRead();
-        }
+        afterEntry(r.ack);
         return;
     }
     if (m_sel.qsiActive() || m_sel.nmraActive()) {
@@ -195,7 +227,9 @@ void VerifyRun::onReply(const Reply &r)
         case ReadAgreement::Verdict::Failed:
             // No two reads gave the same value: nothing is stored, and the cell is struck as a failed read.
             whitenIndexCells();
-            m_s.grids.setColour(m_sentGrid, m_sentPos, CvGrids::Normal);
+            ++m_reads;
+            ++m_failedReads;
+            restoreSentCell();
             m_struck.insert({m_sentGrid, m_sentPos});
             emit cellsChanged();
             nextAfterCompare();
@@ -204,15 +238,22 @@ void VerifyRun::onReply(const Reply &r)
     }
     whitenIndexCells();
     // Compare and mark.
+    ++m_reads;
     if (r.fail) {
-        m_s.grids.setColour(m_sentGrid, m_sentPos, CvGrids::Normal);
+        // Nothing was read: the cell keeps a changed mark, so that the edit is still programmed later.
+        ++m_failedReads;
+        restoreSentCell();
         m_struck.insert({m_sentGrid, m_sentPos});
-    } else if (storedValue() == r.value) {
-        m_s.grids.setColour(m_sentGrid, m_sentPos, CvGrids::Done);
     } else {
-        storeValue(r.value);
-        m_s.grids.setColour(m_sentGrid, m_sentPos, CvGrids::Changed);
-        m_s.markEdited(true);
+        if (m_sentCV <= 256)
+            m_s.noteDecoderCV(m_sentCV, r.value);
+        if (storedValue() == r.value) {
+            m_s.grids.setColour(m_sentGrid, m_sentPos, CvGrids::Done);
+        } else {
+            storeValue(r.value);
+            m_s.grids.setColour(m_sentGrid, m_sentPos, CvGrids::Changed);
+            m_s.markEdited(true);
+        }
     }
     emit cellsChanged();
     nextAfterCompare();
@@ -221,21 +262,39 @@ void VerifyRun::onReply(const Reply &r)
 void VerifyRun::nextAfterCompare()
 {
     if (!nextRunCV()) {
-        finish(CompletedText, true);
+        if (m_failedReads > 0) {
+            m_result = someFailedText(m_failedReads, m_reads);
+            m_good = false;
+            leave();
+        } else {
+            finish(CompletedText, true);
+        }
         return;
     }
     if (!m_track.usb && m_entryGrid != m_grid) {
         reenter();
         return;
     }
-    m_sentCV = m_cur;
-    m_sentGrid = m_grid;
-    m_sentPos = m_pos;
-    markCell(CvGrids::InProgress);
+    markSent();
     if (indexGrid())
         handOver(true);
     else
         sendRead();
+}
+
+void VerifyRun::markSent()
+{
+    m_sentCV = m_cur;
+    m_sentGrid = m_grid;
+    m_sentPos = m_pos;
+    m_colourBefore = m_s.grids.colour(m_grid, m_pos);
+    markCell(CvGrids::InProgress);
+}
+
+void VerifyRun::restoreSentCell()
+{
+    const bool changed = m_colourBefore == CvGrids::Changed || m_colourBefore == CvGrids::ChangedSelected;
+    m_s.grids.setColour(m_sentGrid, m_sentPos, changed ? m_colourBefore : CvGrids::Normal);
 }
 
 void VerifyRun::whitenIndexCells()
@@ -268,10 +327,7 @@ void VerifyRun::reenter()
             return;
         }
         m_entryGrid = m_grid;
-        m_sentCV = m_cur;
-        m_sentGrid = m_grid;
-        m_sentPos = m_pos;
-        markCell(CvGrids::InProgress);
+        markSent();
         if (indexGrid())
             handOver(true);
         else
@@ -286,8 +342,8 @@ void VerifyRun::reenter()
             finished();
             return;
         }
-        QTimer::singleShot(m_reentryPause, this, [this, gen, afterEnter] {
-            if (gen != m_generation)
+        m_track.after(m_pacing.reentry, [this, gen, life, afterEnter] {
+            if (life.expired() || gen != m_generation)
                 return;
             if (m_state == State::Cancelling) {
                 // The track has been left already.
@@ -372,9 +428,9 @@ void VerifyRun::finished()
 {
     if (m_state == State::Ended || m_state == State::Idle)
         return;
-    // The cell of a CV whose answer was never compared goes back to white.
+    // The cell of a CV whose answer was never compared loses its in-progress mark.
     if (m_cur < m_end && m_s.grids.colour(m_grid, m_pos) == CvGrids::InProgress)
-        m_s.grids.setColour(m_grid, m_pos, CvGrids::Normal);
+        restoreSentCell();
     m_state = State::Ended;
     ++m_generation;
     if (m_track.end)

@@ -21,6 +21,14 @@ class CvCatalogue;
 class CvEditSession;
 class ProgTrack;
 
+// The pauses of a read/verify run: the decoder's power-up after entering the programming track (serial station,
+// NCE USB interface), and between leaving and entering the track again on a serial station.
+struct VerifyPacing {
+    std::chrono::milliseconds powerUpSerial{1500};
+    std::chrono::milliseconds powerUpUsb{4000};
+    std::chrono::milliseconds reentry{2000};
+};
+
 class VerifyRun : public QObject
 {
     Q_OBJECT
@@ -40,6 +48,8 @@ public:
         std::function<int(int itemNumber, std::function<void(bool granted)> granted)> begin; // 0, or the holder
         std::function<bool(const QByteArray &command, ReplyFn onReply)> send;                // false: refused
         std::function<void(int itemNumber)> end;
+        // Runs `fn` once after `delay` (the run's pauses).
+        std::function<void(std::chrono::milliseconds delay, std::function<void()> fn)> after;
         bool usb = false;
 
         // The program's one programming track, shared with the program runs of every editor.
@@ -60,11 +70,8 @@ public:
     enum class State { Idle, Running, Cancelling, Leaving, Ended };
 
     VerifyRun(CvEditSession &session, indexpage::Selector &selector, const CvCatalogue &catalogue,
-              QObject *parent = nullptr);
+              VerifyPacing pacing = VerifyPacing(), QObject *parent = nullptr);
     ~VerifyRun() override;
-
-    // The pause between leaving and entering the programming track again on a serial station.
-    void setReentryPause(std::chrono::milliseconds pause) { m_reentryPause = pause; }
 
     // Confirm (fresh: the range is set up from the grid shown) or Continue (from the CV after the cursor).
     // Anything but Started leaves nothing taken; `trackHolder` is then the item holding the track.
@@ -90,6 +97,8 @@ public:
 
     static constexpr const char *CompletedText = "Read/Verify Completed Successfully";
     static constexpr const char *FailedText = "Failed to Read/Verify Selected CVs";
+    // A run that reached its end with reads that failed: how many of how many.
+    static QString someFailedText(int failed, int read);
     static constexpr const char *CancelledText = "Cancelled Read/Verify of Selected CVs";
     static constexpr const char *NoCVsText = "No CVs Selected to Read/Verify";
     static constexpr const char *NoConnectionText = "No Connection to NCE System";
@@ -108,7 +117,10 @@ signals:
 
 private:
     void begin();
+    void afterEntry(bool ack);
     void onReply(const Reply &r);
+    void markSent();
+    void restoreSentCell();
     bool send(const QByteArray &command);
     bool nextRunCV();
     void setCursorGrid();
@@ -146,12 +158,16 @@ private:
     bool m_enterPending = false;
     bool m_pageRegPending = false;
     bool m_reentering = false;
+    bool m_powerUpPending = false;
     bool m_qsi = false;
     bool m_nmra = false;
     bool m_good = false;
     QString m_result;
     std::set<std::pair<int, int>> m_struck;
-    std::chrono::milliseconds m_reentryPause{2000};
+    VerifyPacing m_pacing;
+    quint32 m_colourBefore = 0; // of the cell being read, before it was marked
+    int m_reads = 0;            // reads answered in this run, and those of them that failed
+    int m_failedReads = 0;
     int m_sent = 0;
     int m_generation = 0;
     QByteArray m_readCommand; // the CV's own read, sent again while its reads disagree

@@ -123,6 +123,7 @@ private:
     void pageRouter(int tab);
     // Enables and shows the window's buttons, page tabs, grid and identity fields by the rule table.
     void applyRules();
+    int helpTopicFor(int tab) const;
     void programColour();
 
     void gridPress(int k, Qt::MouseButton button, Qt::KeyboardModifiers mods);

@@ -2,6 +2,9 @@
 
 #include "cveditor/frmConfigVars.h"
 
+#include "platform/HelpKeyFilter.h"
+#include "platform/HelpTopics.h"
+
 #include "cveditor/CvCatalogue.h"
 #include "cveditor/CvClipboard.h"
 #include "cveditor/CvEditorHost.h"
@@ -232,8 +235,27 @@ void frmConfigVars::programColour()
     m_cmdProgram->setStyleSheet(c == CvGrids::Normal ? QString() : QStringLiteral("background:%1").arg(bgr(c).name()));
 }
 
+// The page F1 opens: by tab, and on the first tab by the item's type; an accessory's feature pages by its profile.
+int frmConfigVars::helpTopicFor(int tab) const
+{
+    using namespace HelpTopic;
+    const QString type = m_s.EditItem.ItemType();
+    if (tab == 0)
+        return type == clsItem::TypeConsist ? CvConsist
+               : m_s.isAccessory()          ? CvAccessory
+               : type == clsItem::TypeNone  ? CvBlankItem
+                                            : CvIdentity;
+    if (m_s.isAccessory() && m_s.profile() == u'M')
+        return CvManualAccessory;
+    if (m_s.isAccessory() && m_s.profile() == u'L')
+        return CvLightIt;
+    static constexpr int byTab[] = {CvIdentity, CvConfig, CvSpeed, CvFunctions, CvPages, CvSusi};
+    return tab >= 1 && tab <= 5 ? byTab[tab] : CvIdentity;
+}
+
 void frmConfigVars::pageRouter(int tab)
 {
+    HelpKeyFilter::setHelpContext(this, helpTopicFor(tab));
     closeValueEditor();
     m_features->pageChanged();
     applyRules();

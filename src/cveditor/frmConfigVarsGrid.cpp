@@ -2,6 +2,9 @@
 
 #include "cveditor/frmConfigVars.h"
 
+#include "platform/HelpKeyFilter.h"
+#include "platform/HelpTopics.h"
+
 #include "cveditor/CvCatalogue.h"
 #include "cveditor/CvClipboard.h"
 #include "cveditor/CvEditorHost.h"
@@ -129,6 +132,7 @@ QWidget *frmConfigVars::buildValueEditor()
 {
     m_valueEditor = new QGroupBox(QStringLiteral("Configuration Variable Value"), this);
     m_valueEditor->setObjectName(QStringLiteral("fraCVValue"));
+    HelpKeyFilter::setHelpContext(m_valueEditor, HelpTopic::CvValueEditor);
     auto *g = new QGridLayout(m_valueEditor);
     m_lblCVVNum = new QLabel(m_valueEditor);
     m_lblCVVNum->setObjectName(QStringLiteral("lblCVVNum"));

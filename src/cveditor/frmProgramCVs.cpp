@@ -1,5 +1,8 @@
 #include "cveditor/frmProgramCVs.h"
 
+#include "platform/HelpKeyFilter.h"
+#include "platform/HelpTopics.h"
+
 #include "cveditor/AccessoryScope.h"
 #include "cveditor/CvCatalogue.h"
 #include "cveditor/CvEditorHost.h"
@@ -47,6 +50,7 @@ frmProgramCVs::frmProgramCVs(frmConfigVars &editor, CvEditorHost &host, ProgTrac
 {
     setObjectName(QStringLiteral("fraTabCVs8"));
     setWindowTitle(QStringLiteral("Program Configuration Variables"));
+    HelpKeyFilter::setHelpContext(this, HelpTopic::CvProgram);
     setWindowModality(Qt::WindowModal);
 
     auto *top = new QVBoxLayout(this);
@@ -100,7 +104,11 @@ frmProgramCVs::frmProgramCVs(frmConfigVars &editor, CvEditorHost &host, ProgTrac
     top->addLayout(buttons);
 
     connect(m_chkProgMain, &QCheckBox::toggled, this, &frmProgramCVs::mainClicked);
-    connect(m_optPrMode, &QButtonGroup::idClicked, this, &frmProgramCVs::modeClicked);
+    // A mode counts however it was chosen: a click, the keyboard or an assistive technology.
+    connect(m_optPrMode, &QButtonGroup::idToggled, this, [this](int mode, bool on) {
+        if (on)
+            modeClicked(mode);
+    });
     connect(m_optPrAccsy, &QButtonGroup::idClicked, this, &frmProgramCVs::accessoryScopeClicked);
     connect(m_cmdProgConf, &QPushButton::clicked, this, &frmProgramCVs::cmdProgConf_Click);
     connect(m_cmdProgQuit, &QPushButton::clicked, this, &frmProgramCVs::cmdProgQuit_Click);
@@ -280,6 +288,7 @@ void frmProgramCVs::reject()
 
 void frmProgramCVs::openForAccessory()
 {
+    HelpKeyFilter::setHelpContext(this, HelpTopic::CvProgramAccessory);
     m_run->progAccsy = true;
     QPointer<frmProgramCVs> self(this);
     m_track.link().pausePolls([self] {

@@ -1,5 +1,8 @@
 #include "cveditor/frmVerifyPanel.h"
 
+#include "platform/HelpKeyFilter.h"
+#include "platform/HelpTopics.h"
+
 #include "cveditor/VerifyRun.h"
 #include "platform/Settings.h"
 
@@ -39,6 +42,7 @@ frmVerifyPanel::frmVerifyPanel(VerifyRun &run, ProgVerifyOptions &options, Setti
       m_settings(settings), m_ed(std::move(editor))
 {
     setObjectName(QStringLiteral("fraTabCVs9"));
+    HelpKeyFilter::setHelpContext(this, HelpTopic::CvVerify);
     auto *lay = new QGridLayout(this);
     m_fraRange =
         optionFrame(this, "fraVrfyRange", "CV Range", m_range, "optVfRange", {"Current View", "All CV Blocks"});
@@ -69,9 +73,18 @@ frmVerifyPanel::frmVerifyPanel(VerifyRun &run, ProgVerifyOptions &options, Setti
     m_anim->setInterval(250);
     connect(m_anim, &QTimer::timeout, this, &frmVerifyPanel::nextFrame);
 
-    connect(m_range, &QButtonGroup::idClicked, this, [this](int i) { m_opt.vrfyRange = i; });
-    connect(m_scope, &QButtonGroup::idClicked, this, [this](int i) { m_opt.vrfyScope = i; });
-    connect(m_mode, &QButtonGroup::idClicked, this, [this](int i) {
+    // An option counts however it was chosen: a click, the keyboard or an assistive technology.
+    connect(m_range, &QButtonGroup::idToggled, this, [this](int i, bool on) {
+        if (on)
+            m_opt.vrfyRange = i;
+    });
+    connect(m_scope, &QButtonGroup::idToggled, this, [this](int i, bool on) {
+        if (on)
+            m_opt.vrfyScope = i;
+    });
+    connect(m_mode, &QButtonGroup::idToggled, this, [this](int i, bool on) {
+        if (!on || i == m_opt.vrfyMode)
+            return;
         m_opt.chooseVrfyMode(i);
         showOptions();
     });

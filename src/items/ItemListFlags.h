@@ -16,10 +16,9 @@ struct ItemListFlags {
     int iViewType = 3;
     bool bShowChecked = false, bListChanged = false, bItemUpdating = false, bAcsyStatusChanged = false;
     bool bItemListLoaded = false, bStartListLoading = false, bLocoTrackChanged = false, bDupAcsyAddr = false;
-    QString sFindText = QStringLiteral("Enter text/number to find in Item Descr'n/Address");
+    QString sFindText;          // the last search text; the box opens empty the first time
     bool bAutoLoadList = false; // the user's choice: open the last list at start-up
     int iLastCabAlloc = 2;      // the last cab number given to an item run by a cab
-
 
     // Start values again; the user's choices (view type, automatic load) and the last cab allocated stay.
     void reset()

@@ -17,8 +17,6 @@ ItemListState::ItemListState(MorvaneState &s)
       iOpenEditors(s.iOpenEditors), iOperateCount(s.iOperateCount), iLastCabAlloc(s.items().iLastCabAlloc),
       bCabDeAlloc(s.link().bCabDeAlloc)
 {
-    if (sFindText.isEmpty())
-        sFindText = QStringLiteral("Enter text/number to find in Item Descr'n/Address");
 }
 
 void ItemListState::publish()

@@ -1,5 +1,8 @@
 #include "items/frmFindItem.h"
 
+#include "platform/HelpKeyFilter.h"
+#include "platform/HelpTopics.h"
+
 #include "items/ItemListController.h"
 
 #include <QCheckBox>
@@ -15,11 +18,13 @@ frmFindItem::frmFindItem(ItemListController &controller, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmFindItem"));
     setWindowTitle(QStringLiteral("Find Item"));
+    HelpKeyFilter::setHelpContext(this, HelpTopic::FindItem);
     setWindowFlags(windowFlags() & ~Qt::WindowMinMaxButtonsHint);
     setModal(false);
 
     m_text = new QLineEdit(this);
     m_text->setObjectName(QStringLiteral("txtFindText"));
+    m_text->setPlaceholderText(QStringLiteral("Enter text/number to find in Item Descr'n/Address"));
     m_fields[0] = new QCheckBox(QStringLiteral("Search Item Descriptions"), this);
     m_fields[1] = new QCheckBox(QStringLiteral("Search Item Addresses"), this);
     m_dirn[0] = new QRadioButton(QStringLiteral("Search Up"), this);
@@ -34,7 +39,9 @@ frmFindItem::frmFindItem(ItemListController &controller, QWidget *parent)
         m_dirn[i]->setObjectName(QStringLiteral("optDirn%1").arg(i));
     }
     m_dirn[1]->setChecked(true);
-    m_go->setDefault(true);
+    // Enter in the text runs one search (below); a default button would run a second one.
+    m_go->setAutoDefault(false);
+    m_quit->setAutoDefault(false);
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(m_text, 0, 0, 1, 2);
@@ -51,9 +58,10 @@ frmFindItem::frmFindItem(ItemListController &controller, QWidget *parent)
 
     connect(m_go, &QPushButton::clicked, this, &frmFindItem::find);
     connect(m_quit, &QPushButton::clicked, this, &frmFindItem::quit);
+    // Typing only enables the search again: selecting the text here would make every key replace the last.
     connect(m_text, &QLineEdit::textChanged, this, [this](const QString &t) {
         m_finder.text = t;
-        optionsChanged();
+        readOptions();
     });
     connect(m_text, &QLineEdit::returnPressed, this, [this] {
         if (m_go->isEnabled())
@@ -66,13 +74,19 @@ frmFindItem::frmFindItem(ItemListController &controller, QWidget *parent)
     showState();
 }
 
-void frmFindItem::optionsChanged()
+void frmFindItem::readOptions()
 {
     m_finder.searchDescriptions = m_fields[0]->isChecked();
     m_finder.searchAddresses = m_fields[1]->isChecked();
     m_finder.bSearchDown = m_dirn[1]->isChecked();
     m_finder.settingsChanged();
     showState();
+}
+
+void frmFindItem::optionsChanged()
+{
+    readOptions();
+    // Back to the text with it selected, so that a new search text replaces the old one.
     m_text->setFocus();
     m_text->selectAll();
 }

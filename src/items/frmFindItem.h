@@ -31,6 +31,7 @@ protected:
 private:
     void find();
     void quit();
+    void readOptions();
     void optionsChanged();
     void showState();
 

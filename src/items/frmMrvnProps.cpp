@@ -1,5 +1,8 @@
 #include "items/frmMrvnProps.h"
 
+#include "platform/HelpKeyFilter.h"
+#include "platform/HelpTopics.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -34,6 +37,7 @@ frmMrvnProps::frmMrvnProps(const ItemListProperties &p, QWidget *parent) : QDial
 {
     setObjectName(QStringLiteral("frmMrvnProps"));
     setWindowTitle(QStringLiteral("Item List Properties"));
+    HelpKeyFilter::setHelpContext(this, HelpTopic::ListProperties);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
 

@@ -165,6 +165,8 @@ void LinkController::endWait(bool timedOut, bool silent)
     }
     if (timedOut && !silent)
         emit commandTimedOut(kind == Wait::Queue ? kQueueTimedOut : kOperateTimedOut, kNoResponse);
+    if (kind == Wait::Operate && !timedOut && !silent)
+        m_ms.opBuff.delivered(m_operateSlot, m_operateCommand);
     if (m_ms.link().bShutDown) {
         m_phase = Phase::Idle;
         return;
@@ -227,6 +229,8 @@ void LinkController::operateStep()
     }
     const QByteArray cmd = ob.OpCmndBuff[static_cast<size_t>(*slot)].command;
     const quint32 id = m_server->queueCommand(cmd);
+    m_operateSlot = *slot;
+    m_operateCommand = cmd;
     log(QStringLiteral("OpCmndBuffOut  #%1 - %2").arg(pad(*slot, 2), nce::commandHex(cmd)));
     if (id == 0 || m_ms.link().bEmStopActive) {
         if (id == 0)

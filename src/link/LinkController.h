@@ -268,7 +268,7 @@ private:
     void stationActive();
     void noSystems();
     bool blockingWindowsOpen() const;
-    void addAvailableSystem(const QString &text);
+    void addAvailableSystem(const QString &text, int entry);
     void clearAvailableSystems();
     void scheduleReconnect();
     void searchAllPorts();
@@ -300,6 +300,8 @@ private:
     int m_waitToken = 0;
     CommandQueueEntry m_sending;
     int m_sendingIndex = -1;
+    int m_operateSlot = -1;      // the operate-buffer slot whose command awaits its reply
+    QByteArray m_operateCommand; // and that command
     bool m_queueClearedDuringWait = false;
     bool m_cellMarked = false;
     int m_connectToken = 0;

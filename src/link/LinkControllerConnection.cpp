@@ -103,9 +103,10 @@ void LinkController::scanCompleted(int n)
         const int count = qMin(n, 4);
         m_sched.after(m_iv.connectPause, [this, count, text] {
             QStringList systems;
+            m_st.availSystems = m_st.availSystems.mid(0, count);
             for (int i = 1; i <= count; ++i) {
                 systems << text(i);
-                addAvailableSystem(text(i));
+                addAvailableSystem(text(i), i);
             }
             m_st.selSystem = systems.value(0);
             setEnabled({"mnuNCESelConnect"}, true);
@@ -116,7 +117,8 @@ void LinkController::scanCompleted(int n)
         if (m_st.found[1])
             m_ms.linkOwned().iSystemType = nce::systemKindFromInt(m_st.found[1]->systemTypeId);
         m_st.selSystem = text(1);
-        addAvailableSystem(m_st.selSystem);
+        m_st.availSystems = m_st.availSystems.mid(0, 1);
+        addAvailableSystem(m_st.selSystem, 1);
         if (m_server)
             m_server->connectPort(1);
         if (m_ms.link().bSysScanWait) {
@@ -319,11 +321,15 @@ void LinkController::stationActive()
     });
 }
 
-void LinkController::addAvailableSystem(const QString &text)
+// Item n of the Select Connection menu is the server's entry n of its last search, so a station that a new search
+// finds again (after a server restart, say) takes its old place instead of being listed twice.
+void LinkController::addAvailableSystem(const QString &text, int entry)
 {
-    if (m_st.availSystems.size() >= 4)
-        m_st.availSystems.removeLast();
-    m_st.availSystems.append(text);
+    if (entry < 1 || entry > 4)
+        return;
+    while (m_st.availSystems.size() < entry)
+        m_st.availSystems.append(QString());
+    m_st.availSystems[entry - 1] = text;
 }
 
 void LinkController::clearAvailableSystems()
@@ -534,6 +540,8 @@ void LinkController::prepareConnect()
     m_ms.queue.ClearCommandQueue();
     m_ms.opBuff.dropAll();
     m_ms.opBuff.iOpBuffIndex = 0;
+    // The panels go back to what the station acknowledged: nothing they show may be a command that was lost.
+    m_ms.opBuff.linkLost();
 
     if (m_transfers)
         m_transfers->resetScan();

@@ -67,10 +67,15 @@ void LinkSession::onServerLost()
     // Why it ended (its exit code or crash and what it wrote on its error channel) goes to the status log.
     m_ms.log.write(QStringLiteral("Command Server Ended - ") + m_proc.exitReport().simplified());
     m_link.prepareConnect();
-    if (++m_restarts > kMaxRestarts) {
-        emit serverFailed(QStringLiteral("The command server has stopped and could not be restarted"));
+    if (m_restarts >= kMaxRestarts) {
+        emit serverFailed(QStringLiteral("The command server %1.\n\nIt had been restarted %2 times and has ended "
+                                         "again, so it is not started any more: Morvane goes on without a command "
+                                         "station. Close Morvane and start it again to reconnect.")
+                              .arg(m_proc.endedText())
+                              .arg(m_restarts));
         return;
     }
+    ++m_restarts;
     // A new server starts with nothing found: the link asks it to search again once it is up.
     m_ms.linkOwned().bConnectTried = false;
     m_proc.start();

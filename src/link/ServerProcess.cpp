@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
+#include <cstring>
 
 namespace {
 std::atomic<int> g_serial{0};
@@ -33,6 +34,7 @@ ServerProcess::ServerProcess(QString program, QObject *parent) : QObject(parent)
             status == QProcess::CrashExit ? QStringLiteral("crashed") : QStringLiteral("exit code %1").arg(code);
         if (!errors.isEmpty())
             m_exitReport += QStringLiteral(": ") + errors;
+        m_endText = endText(status == QProcess::CrashExit, code, errors);
         if (m_server) {
             m_server->deleteLater();
             m_server = nullptr;
@@ -51,6 +53,21 @@ ServerProcess::ServerProcess(QString program, QObject *parent) : QObject(parent)
 }
 
 ServerProcess::~ServerProcess() { stop(); }
+
+QString ServerProcess::endText(bool crashed, int code, const QString &errors)
+{
+    // A crash's code is the signal that ended the process (a kill -9, a fault); a server that caught SIGTERM or
+    // SIGINT says so on its error channel and exits normally.
+    if (crashed)
+        return QStringLiteral("was ended by signal %1 (%2)").arg(code).arg(QString::fromLocal8Bit(strsignal(code)));
+    const QStringList lines = errors.split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        const qsizetype at = line.indexOf(QLatin1String("ended by signal"));
+        if (at >= 0)
+            return QStringLiteral("was ") + line.mid(at).trimmed();
+    }
+    return QStringLiteral("ended with exit code %1").arg(code);
+}
 
 void ServerProcess::start(std::chrono::milliseconds timeout)
 {
@@ -75,6 +92,7 @@ void ServerProcess::start(std::chrono::milliseconds timeout)
     m_connName = QStringLiteral("morvane-cmdsvr-%1").arg(serial);
     QFile::remove(m_socket);
     m_exitReport.clear();
+    m_endText.clear();
     m_timeout = timeout;
     m_elapsed.start();
     m_proc.setProcessChannelMode(QProcess::SeparateChannels);

@@ -37,6 +37,9 @@ public:
     // How the server process ended (its exit code, or that it crashed, and what it wrote on its error
     // channel), for the logs; empty while it runs.
     QString exitReport() const { return m_exitReport; }
+    // The same for the user: "was ended by signal 15 (Terminated)", "ended with exit code 1"; empty while it runs.
+    QString endedText() const { return m_endText; }
+    static QString endText(bool crashed, int code, const QString &errors);
 
 signals:
     void ready(DBusCommandServer *server);
@@ -55,6 +58,7 @@ private:
     QString m_socket;
     QString m_connName;
     QString m_exitReport;
+    QString m_endText;
     QProcess m_proc;
     QTimer m_retry;
     QElapsedTimer m_elapsed;

@@ -1,5 +1,8 @@
 #include "link/frmFoundSystems.h"
 
+#include "platform/HelpKeyFilter.h"
+#include "platform/HelpTopics.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +13,7 @@ frmFoundSystems::frmFoundSystems(const QStringList &systems, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setWindowTitle(QStringLiteral("Multiple NCE System Connections Available"));
+    HelpKeyFilter::setHelpContext(this, HelpTopic::FoundSystems);
     auto *layout = new QVBoxLayout(this);
     static const char *const words[] = {"Two", "Three", "Four"};
     const qsizetype n = systems.size();

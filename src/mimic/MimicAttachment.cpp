@@ -403,7 +403,6 @@ void MimicAttachment::remakeWindows(int firstNew)
             return ask(text, style, title);
         };
         r.lastMimicDir = [this] { return lastMimicDir(); };
-        r.help = [this](int topic) { m_window.ShowHelpTopic(topic); };
         r.setLastMimicDir = [this](const QString &dir) {
             m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastMimicDir"), dir);
         };

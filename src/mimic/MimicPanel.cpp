@@ -319,7 +319,7 @@ void MimicPanel::BuildBlockAdjacency()
     mimicblocks::buildAdjacency(m_mimic, m_ms.blocksOwned().BlockWestAdj, m_ms.blocksOwned().BlockEastAdj);
 }
 
-void MimicPanel::BuildBlockElements() { mimicblocks::buildElements(m_mimic, m_mimic.BlockElements); }
+void MimicPanel::BuildBlockElements() { mimicblocks::buildElements(m_mimic, m_ms.blocksOwned().BlockElements); }
 
 void MimicPanel::rebuildTurnoutLocations()
 {

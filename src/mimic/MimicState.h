@@ -21,9 +21,6 @@ public:
     std::array<std::array<QString, 4>, 64> MimicTable;
     QString sMimicSetFile;
 
-    // Per block: one "e", class, "t", turnout entry per cell of the set drawn in it (block 0: cells in none).
-    std::array<QString, 2048> BlockElements;
-
     bool bOneClickMode = false, bEditMimicMode = false, bFindRouteMode = false;
     // The windows count as hidden: Display Mimic's first entry offers "Show All".
     bool bMimicsHidden = true;

@@ -1,5 +1,7 @@
 #include "mimic/frmMimic.h"
 
+#include "platform/HelpKeyFilter.h"
+
 #include "core/MorvaneState.h"
 #include "mimic/MimicPainter.h"
 #include "mimic/MimicPanel.h"
@@ -14,6 +16,7 @@ frmMimic::frmMimic(MimicPanel &panel, int number, QWidget *parent)
     : QWidget(parent, Qt::Window), m_panel(panel), m_number(number)
 {
     setObjectName(tag());
+    setHelpTopic(HelpDiagram);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -179,17 +182,19 @@ void frmMimic::mouseMoveEvent(QMouseEvent *e)
     setToolTip(tip);
 }
 
+// F1 opens the topic through the program's help key (the window's help context).
+void frmMimic::setHelpTopic(int topic)
+{
+    m_helpTopic = topic;
+    HelpKeyFilter::setHelpContext(this, topic);
+}
+
 void frmMimic::keyPressEvent(QKeyEvent *e)
 {
     const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
     if (e->key() == Qt::Key_Pause) {
         if (m_req.emergencyStop)
             m_req.emergencyStop();
-        return;
-    }
-    if (e->key() == Qt::Key_F1 && mods == Qt::NoModifier) {
-        if (m_req.help)
-            m_req.help(m_helpTopic);
         return;
     }
     if (mods == Qt::ControlModifier && e->key() == Qt::Key_P) {
@@ -265,9 +270,9 @@ void frmMimic::showPrintOptions()
 {
     if (!m_print) {
         m_print = new frmMimicPrint(*this);
-        connect(m_print, &frmMimicPrint::cancelled, this, [this] { m_helpTopic = HelpDiagram; });
+        connect(m_print, &frmMimicPrint::cancelled, this, [this] { setHelpTopic(HelpDiagram); });
     }
-    m_helpTopic = HelpPanels;
+    setHelpTopic(HelpPanels);
     m_print->show();
     m_print->raise();
 }

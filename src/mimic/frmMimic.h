@@ -48,7 +48,6 @@ public:
         std::function<Msg::Answer(const QString &, Msg::Style, const QString &)> message; // text, style, title: button
         std::function<QString()> lastMimicDir;
         std::function<void(const QString &)> setLastMimicDir;
-        std::function<void(int topic)> help; // F1
     };
     const Requests &requests() const { return m_req; }
     // The window's centred message box; without a service the default answer.
@@ -66,7 +65,7 @@ public:
     // The help page F1 opens: the diagram's, that of the selection and print panels, or the route finder's.
     static constexpr int HelpDiagram = 501, HelpPanels = 502, HelpRoute = 505;
     int helpTopic() const { return m_helpTopic; }
-    void setHelpTopic(int topic) { m_helpTopic = topic; }
+    void setHelpTopic(int topic);
     // Told when the window stops being the active window.
     void setFocusLostHandler(std::function<void(frmMimic &)> handler) { m_focusLost = std::move(handler); }
     // Cells that show their block number in place of their text (Check Block Identity); empty: none.

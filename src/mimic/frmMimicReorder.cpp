@@ -1,5 +1,8 @@
 #include "mimic/frmMimicReorder.h"
 
+#include "platform/HelpKeyFilter.h"
+#include "platform/HelpTopics.h"
+
 #include "mimic/MimicPanel.h"
 
 #include <QGridLayout>
@@ -17,6 +20,7 @@ frmMimicReorder::frmMimicReorder(MimicPanel &panel, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmMimicReorder"));
     setWindowTitle(QStringLiteral("Reorder Mimic Diagrams"));
+    HelpKeyFilter::setHelpContext(this, HelpTopic::MimicReorder);
     m_grid = new QTableWidget(MimicState::MaxMimic, 2, this);
     m_grid->setObjectName(QStringLiteral("fxgReorder"));
     m_grid->setHorizontalHeaderLabels({QStringLiteral("Mimic Title"), QStringLiteral("Index")});

@@ -1,6 +1,7 @@
 #include "ncedata/MacroMenus.h"
 
 #include "backup/FileDialogs.h"
+#include "backup/RestoreFile.h"
 #include "backup/TransferLockout.h"
 #include "backup/frmWaitNCEData.h"
 #include "core/MorvaneState.h"
@@ -332,19 +333,17 @@ void MacroMenus::chooseRestore()
         release();
         return;
     }
-    const QString text = QString::fromLatin1(file.bytes);
-    // The station's range of the file: its first address and one line of bytes per line.
-    const int lineBytes = m_ms.link().bUSBMemAccess ? macrofile::kSmallMacroBytes : macrofile::kPowerProMacroBytes;
-    bool ok = false;
-    const std::uint32_t start = text.mid(1, 4).toUInt(&ok, 16);
-    const int lines = int(text.count(QStringLiteral("\r\n"))) - 1;
-    if (!text.startsWith(u':') || !ok || lines <= 0) {
-        m_window.messages().MsgBoxCentre(QStringLiteral("Not a Macro Backup File"), Msg::Exclamation,
-                                         QStringLiteral("Incorrect File Format"));
+    // The file must hold whole macros of this station's area, from its first line to its last.
+    const RestoreFile checked =
+        backup::checkRestoreFile(RestoreKind::Macro, QString::fromLatin1(file.bytes),
+                                 m_ms.link().bUSBMemAccess ? m_ms.link().iSystemType : nce::SystemKind::PowerPro);
+    if (!checked.ok()) {
+        m_window.messages().MsgBoxCentre(checked.error, Msg::Exclamation, QStringLiteral("Incorrect File Format"));
         release();
         return;
     }
-    const std::uint32_t end = start + std::uint32_t(lines * lineBytes) - 1;
+    const QString &text = checked.text;
+    const std::uint32_t start = checked.start, end = checked.end;
     // The station's macros change: what the window holds no longer counts as retrieved or written.
     const int first = m_ms.link().bUSBMemAccess ? 0 : int((start - macrofile::kPowerProArea) / 20);
     const int last = m_ms.link().bUSBMemAccess ? 15 : int((end - macrofile::kPowerProArea) / 20);

@@ -46,20 +46,11 @@ const FieldRule &fieldRule(Field field)
 
 bool numberKeyPasses(QChar c) { return c.unicode() < 32 || (c >= u'0' && c <= u'9'); }
 
-KeyUpResult numberKeyUp(Field field, const QString &text)
-{
-    const FieldRule &rule = fieldRule(field);
-    const QString cut = lastChars(text, rule.width);
-    int value = 0;
-    const bool accepted = toNumber(cut, value) && value >= rule.min && value <= rule.max;
-    return {cut, accepted};
-}
-
 LeaveResult numberLeave(Field field, const QString &text)
 {
     const FieldRule &rule = fieldRule(field);
     int value = 0;
-    if (!toNumber(lastChars(text, rule.width), value))
+    if (!toNumber(lastChars(text.trimmed(), rule.width), value) || value < rule.min || value > rule.max)
         return {false, {}};
     return {true, formatValue(field, value)};
 }

@@ -1,6 +1,6 @@
-// How the setup window's number boxes and the factory reset's code box take what is typed: digits roll in from
-// the right, a value out of range is refused with the box's message, leaving a box writes it back in its
-// format; and the confirmation code that guards the factory reset.
+// How the setup window's number boxes and the factory reset's code box take what is typed: on leaving a box,
+// digits roll in from the right, a value out of range is refused with the box's message, and the value is written
+// back in its format; and the confirmation code that guards the factory reset.
 #pragma once
 
 #include <QChar>
@@ -24,18 +24,12 @@ inline const QString kEntryErrorTitle = QStringLiteral("Entry Value Error");
 // A typed character the number boxes keep: digits and control characters (backspace, the clipboard keys).
 bool numberKeyPasses(QChar c);
 
-// A key released in a number box: the text cut to its last `width` characters, and whether it stands (a
-// number in range; empty counts as 0). A text that does not stand gets the message and the stored value back.
-struct KeyUpResult {
-    QString text;
-    bool accepted;
-};
-KeyUpResult numberKeyUp(Field field, const QString &text);
-
-// Leaving a number box: the text trimmed and written in the box's format, or nothing when it is not a number
-// (the box then gets the message and its stored value). The range is not checked here.
+// Leaving a number box (or Enter in it): the text is checked only then, so that the user may edit freely in
+// between. Digits roll in from the right (the last `width` characters count); empty counts as 0. `accepted` is
+// false for a text that is no number or a value out of range: the box then shows its message and gets its stored
+// value back. An accepted value comes back in the box's format.
 struct LeaveResult {
-    bool isNumber;
+    bool accepted;
     QString text;
 };
 LeaveResult numberLeave(Field field, const QString &text);

@@ -61,31 +61,20 @@ void SetupNumberBox::keyPressEvent(QKeyEvent *event)
         event->ignore(); // the window's default button takes it
         return;
     }
+    // Only typed text is filtered: a key with Ctrl or Alt is a command (select all, copy, undo) and passes.
     const QString typed = event->text();
-    if (!typed.isEmpty() && !numberKeyPasses(typed.front()) && !event->matches(QKeySequence::Paste)) {
+    const bool command = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (!command && !typed.isEmpty() && !numberKeyPasses(typed.front())) {
         event->accept();
         return;
     }
     QLineEdit::keyPressEvent(event);
 }
 
-void SetupNumberBox::keyReleaseEvent(QKeyEvent *event)
-{
-    QLineEdit::keyReleaseEvent(event);
-    if (event->key() == Qt::Key_Pause)
-        return;
-    const KeyUpResult r = numberKeyUp(m_field, text());
-    if (r.text != text())
-        setText(r.text);
-    setCursorPosition(int(text().size()));
-    if (!r.accepted)
-        refuse();
-}
-
 void SetupNumberBox::leaveCheck()
 {
     const LeaveResult r = numberLeave(m_field, text());
-    if (!r.isNumber) {
+    if (!r.accepted) {
         refuse();
         return;
     }

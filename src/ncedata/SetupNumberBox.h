@@ -1,6 +1,7 @@
-// One number box of the setup window: digits roll in from the right, a value out of range or a text that is no
-// number is refused with the box's message and the stored value comes back; leaving the box writes the value
-// in its format and marks it (and its group's change flag) when it differs from the stored value.
+// One number box of the setup window: only digits may be typed, and the user edits freely; leaving the box (or
+// Enter) checks it: a value out of range or a text that is no number is refused with the box's message and the
+// stored value comes back, an accepted one is written in its format and marked (with its group's change flag) when
+// it differs from the stored value.
 #pragma once
 
 #include "ncedata/SetupEntry.h"
@@ -33,7 +34,6 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
     void refuse();

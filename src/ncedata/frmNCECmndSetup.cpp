@@ -1,5 +1,8 @@
 #include "ncedata/frmNCECmndSetup.h"
 
+#include "platform/HelpKeyFilter.h"
+#include "platform/HelpTopics.h"
+
 #include "ncedata/SetupNumberBox.h"
 #include "platform/WidgetMessageService.h"
 
@@ -85,6 +88,7 @@ frmNCECmndSetup::frmNCECmndSetup(StationSetupHost &host, Layout layout, const Nc
     setObjectName(QStringLiteral("frmNCECmndSetup"));
     setProperty("Tag", QStringLiteral("NCECmndStnSetup"));
     setWindowTitle(QStringLiteral("NCE Power Pro Command Station Setup"));
+    HelpKeyFilter::setHelpContext(this, HelpTopic::StationSetup);
     // No control box: the window closes through its buttons and Esc only.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setAttribute(Qt::WA_DeleteOnClose, false);

@@ -1,5 +1,8 @@
 #include "ncedata/frmNCECnstSetup.h"
 
+#include "platform/HelpKeyFilter.h"
+#include "platform/HelpTopics.h"
+
 #include "core/MorvaneState.h"
 
 #include <QApplication>
@@ -29,7 +32,8 @@ struct WaitCursor {
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-template <typename W> W *named(W *w, const char *name, QWidget *parent, int l, int t, int wd, int h)
+template <typename W>
+W *named(W *w, const char *name, QWidget *parent, int l, int t, int wd, int h)
 {
     w->setObjectName(QLatin1String(name));
     w->setParent(parent);
@@ -54,6 +58,7 @@ frmNCECnstSetup::frmNCECnstSetup(MorvaneState &state, ConsistViewState &view, Co
       m_state(state), m_view(view), m_host(host), m_manager(state, view, list)
 {
     setObjectName(QStringLiteral("frmNCECnstSetup"));
+    HelpKeyFilter::setHelpContext(this, HelpTopic::Consists);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(px(6000), px(6405));
     buildControls();
@@ -144,8 +149,8 @@ void frmNCECnstSetup::buildControls()
     imgEditBak->setAccessibleName(imgEditBak->toolTip());
     imgEditBak->hide();
 
-    fraAssigned = named(new QGroupBox(QStringLiteral("Locos Assigned to Consist")), "fraAssigned", this, 60, 540,
-                        5880, 2640);
+    fraAssigned =
+        named(new QGroupBox(QStringLiteral("Locos Assigned to Consist")), "fraAssigned", this, 60, 540, 5880, 2640);
     fraAssigned->setFont(bold);
     optAssigned[0] = named(new QRadioButton(QStringLiteral("NCE Command Station")), "optAssigned0", fraAssigned, 1320,
                            270, 2300, 255);
@@ -155,16 +160,16 @@ void frmNCECnstSetup::buildControls()
     for (int i = 0; i < 2; ++i)
         connect(optAssigned[size_t(i)], &QRadioButton::clicked, this, [this, i] { optAssigned_Click(i); });
     auto *addrHead = named(new QLabel(QStringLiteral("Addr")), "lblLocoAddress", fraAssigned, 750, 570, 540, 255);
-    auto *descHead = named(new QLabel(QStringLiteral("Loco Description (if available from Item List)")),
-                           "lblLocoDesc", fraAssigned, 1350, 570, 4380, 255);
+    auto *descHead = named(new QLabel(QStringLiteral("Loco Description (if available from Item List)")), "lblLocoDesc",
+                           fraAssigned, 1350, 570, 4380, 255);
     addrHead->setFont(bold);
     descHead->setFont(bold);
     static const char *const ids[] = {"Lead", "Mid 1", "Mid 2", "Mid 3", "Mid 4", "Rear"};
     QFont plain = font();
     for (int n = 0; n < 6; ++n) {
         const QByteArray id = "lblLocoID" + QByteArray::number(n);
-        lblLocoID[size_t(n)] = named(new QLabel(QLatin1String(ids[n])), id.constData(), fraAssigned, 150,
-                                     870 + 270 * n, 600, 255);
+        lblLocoID[size_t(n)] =
+            named(new QLabel(QLatin1String(ids[n])), id.constData(), fraAssigned, 150, 870 + 270 * n, 600, 255);
         const QByteArray a = "txtLocoAddr" + QByteArray::number(n), d = "txtLocoDesc" + QByteArray::number(n);
         txtLocoAddr[size_t(n)] =
             named(new QLineEdit(kDashes), a.constData(), fraAssigned, 750, 840 + 270 * n, 540, 285);
@@ -226,10 +231,10 @@ void frmNCECnstSetup::buildControls()
         fraLocoDirn[size_t(n)] = named(new QGroupBox, f.constData(), this, 3720, 3270 + 390 * n, 2160, 375);
         const QByteArray fwd = "optLocoDir" + QByteArray::number(2 * n),
                          rev = "optLocoDir" + QByteArray::number(2 * n + 1);
-        optLocoDir[size_t(2 * n)] = named(new QRadioButton(QStringLiteral("Fwd")), fwd.constData(),
-                                          fraLocoDirn[size_t(n)], 120, 60, 900, 255);
-        optLocoDir[size_t(2 * n + 1)] = named(new QRadioButton(QStringLiteral("Rev")), rev.constData(),
-                                              fraLocoDirn[size_t(n)], 1140, 60, 900, 255);
+        optLocoDir[size_t(2 * n)] =
+            named(new QRadioButton(QStringLiteral("Fwd")), fwd.constData(), fraLocoDirn[size_t(n)], 120, 60, 900, 255);
+        optLocoDir[size_t(2 * n + 1)] =
+            named(new QRadioButton(QStringLiteral("Rev")), rev.constData(), fraLocoDirn[size_t(n)], 1140, 60, 900, 255);
         optLocoDir[size_t(2 * n)]->setChecked(true);
     }
     for (QWidget *w : {static_cast<QWidget *>(lblAssgnDirs), static_cast<QWidget *>(lblSelDirs),
@@ -336,16 +341,15 @@ void frmNCECnstSetup::finishFill()
                     QStringLiteral("Consists held in the NCE System is not available   "),
                 Msg::Exclamation, QStringLiteral("NCE Command Station Not Connected"));
     } else if (m_host.connection() != ConsistCommands::Connection::Serial && !m_view.bCnstWarned) {
-        const QStringList lines = {
-            QStringLiteral("NCE PowerCab / SmartBooster Ver 1.28 Systems, or    "),
-            QStringLiteral("Ver 1.65 Systems with Consist Addresses < 112, do   "),
-            QStringLiteral("not allow Consists set up by Morvane to be loaded   "),
-            QStringLiteral("into their list of Consists      "),
-            QString(),
-            QStringLiteral("Such Consists can be activated and operated         "),
-            QStringLiteral("directly from Morvane or, subsequently, by          "),
-            QStringLiteral("entering the Consist Address to the PowerCab /      "),
-            QStringLiteral("Smart Booster as a Loco address     ")};
+        const QStringList lines = {QStringLiteral("NCE PowerCab / SmartBooster Ver 1.28 Systems, or    "),
+                                   QStringLiteral("Ver 1.65 Systems with Consist Addresses < 112, do   "),
+                                   QStringLiteral("not allow Consists set up by Morvane to be loaded   "),
+                                   QStringLiteral("into their list of Consists      "),
+                                   QString(),
+                                   QStringLiteral("Such Consists can be activated and operated         "),
+                                   QStringLiteral("directly from Morvane or, subsequently, by          "),
+                                   QStringLiteral("entering the Consist Address to the PowerCab /      "),
+                                   QStringLiteral("Smart Booster as a Loco address     ")};
         message(lines.join(CRLF), Msg::Exclamation, QStringLiteral("NCE PowerCab/SmartBooster Connected"));
         m_view.bCnstWarned = true;
     }

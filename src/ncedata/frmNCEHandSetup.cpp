@@ -1,6 +1,9 @@
 // The cab status window: its design, its opening and what it shows of the selected address.
 #include "ncedata/frmNCEHandSetup.h"
 
+#include "platform/HelpKeyFilter.h"
+#include "platform/HelpTopics.h"
+
 #include "aiu/AiuWrites.h"
 #include "core/MainWindowHost.h"
 #include "core/MenuLocks.h"
@@ -90,6 +93,7 @@ frmNCEHandSetup::~frmNCEHandSetup() { m_linkAttach.setCabStatusView(nullptr); }
 void frmNCEHandSetup::design()
 {
     setWindowTitle(QStringLiteral("NCE Handheld Cab/AIU Status & Setup"));
+    HelpKeyFilter::setHelpContext(this, HelpTopic::CabSetup);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(tw(7305), tw(6675) - 20);
 

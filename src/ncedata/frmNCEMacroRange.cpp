@@ -1,5 +1,8 @@
 #include "ncedata/frmNCEMacroRange.h"
 
+#include "platform/HelpKeyFilter.h"
+#include "platform/HelpTopics.h"
+
 #include "platform/MessageService.h"
 
 #include <QGridLayout>
@@ -16,6 +19,7 @@ frmNCEMacroRange::frmNCEMacroRange(Mode mode, int start, MessageService &message
     : QDialog(owner), m_mode(mode), m_messages(messages)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    HelpKeyFilter::setHelpContext(this, HelpTopic::MacroRange);
     auto *layout = new QVBoxLayout(this);
     QString explain, okText;
     switch (mode) {

@@ -1,5 +1,8 @@
 #include "ncedata/frmNCEMacroSetup.h"
 
+#include "platform/HelpKeyFilter.h"
+#include "platform/HelpTopics.h"
+
 #include "backup/FileDialogs.h"
 #include "core/MorvaneState.h"
 #include "items/Windows1252.h"
@@ -75,6 +78,7 @@ frmNCEMacroSetup::frmNCEMacroSetup(MacroState &macros, MorvaneState &state, Link
 {
     setObjectName(QStringLiteral("frmNCEMacroSetup"));
     setWindowTitle(QStringLiteral("Route Macros - Review, Edit and Run"));
+    HelpKeyFilter::setHelpContext(this, HelpTopic::MacroAccessory);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     build();
 
@@ -291,6 +295,7 @@ void frmNCEMacroSetup::buildEditor()
         m_dir[i]->setObjectName(QStringLiteral("optAcsyDir%1").arg(i));
         connect(m_kind[i], &QRadioButton::clicked, this, [this, i] {
             m_entryKind = i;
+            HelpKeyFilter::setHelpContext(this, i == 0 ? HelpTopic::MacroAccessory : HelpTopic::MacroLink);
             m_dir[0]->setEnabled(i == 0);
             m_dir[1]->setEnabled(i == 0);
             m_setAddr->setText(i == 0 ? QStringLiteral("0000") : QStringLiteral("000"));

@@ -1,5 +1,8 @@
 #include "ncedata/frmNCESelCab.h"
 
+#include "platform/HelpKeyFilter.h"
+#include "platform/HelpTopics.h"
+
 #include "core/MainWindowHost.h"
 #include "ncedata/CabRangeRules.h"
 #include "platform/MessageService.h"
@@ -17,6 +20,7 @@ frmNCESelCab::frmNCESelCab(MessageService &messages, QWidget *parent) : QDialog(
 {
     setObjectName(QStringLiteral("frmNCESelCab"));
     setWindowTitle(QStringLiteral("NCE Cab Range Select"));
+    HelpKeyFilter::setHelpContext(this, HelpTopic::CabRange);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto *outer = new QVBoxLayout(this);
     auto *intro = new QLabel(QStringLiteral("Select set of up to eight (8) Handheld Cabs for which to back up current "
@@ -104,10 +108,7 @@ void frmNCESelCab::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-void frmNCESelCab::leave(QLineEdit *box)
-{
-    box->setText(cabrange::afterLeaving(box->text(), box == m_txtFirst));
-}
+void frmNCESelCab::leave(QLineEdit *box) { box->setText(cabrange::afterLeaving(box->text(), box == m_txtFirst)); }
 
 void frmNCESelCab::refuse(QLineEdit *box, const QString &message, const QString &text)
 {

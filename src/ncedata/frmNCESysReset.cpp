@@ -1,5 +1,8 @@
 #include "ncedata/frmNCESysReset.h"
 
+#include "platform/HelpKeyFilter.h"
+#include "platform/HelpTopics.h"
+
 #include "ncedata/SetupEntry.h"
 #include "ncedata/StationSetup.h"
 
@@ -32,6 +35,7 @@ frmNCESysReset::frmNCESysReset(StationSetupHost &host, const QString &code, Setu
 {
     setObjectName(QStringLiteral("frmNCESysReset"));
     setWindowTitle(QStringLiteral("Confirm System Factory Reset"));
+    HelpKeyFilter::setHelpContext(this, HelpTopic::FactoryReset);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(5445 / 15, 2505 / 15 - 20);
 

@@ -12,6 +12,7 @@ public:
     bool pending() const override;
     void write(const QByteArray &command) override;
     void drop() override;
+    void setReports(std::function<void(const QByteArray &)> delivered, std::function<void()> linkLost) override;
 
 private:
     OperateBuffer &m_buffer;

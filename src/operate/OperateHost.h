@@ -39,6 +39,8 @@ public:
 
     // ---- The link ----
     virtual bool nceUsb() const = 0;
+    // A command station is connected: without one, panel commands go nowhere.
+    virtual bool linkConnected() const = 0;
     virtual void initiateEmStop() = 0;
     // Takes the link from the automatic polls around a question or a memory read; false when it was not
     // granted in time (the caller goes on without it). giveLink hands it back.

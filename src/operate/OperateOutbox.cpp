@@ -8,20 +8,27 @@ OperateOutbox::OperateOutbox(OperateEntry &entry, QObject *parent) : QObject(par
 
 void OperateOutbox::send(const QByteArray &command)
 {
-    if (m_waiting.empty()) {
-        m_entry.write(command);
+    if (m_waiting.empty() && !(m_entryHoldsOrdered && m_entry.pending())) {
+        write(command, false);
         return;
     }
-    if (!m_waiting.back().ordered)
+    if (!m_waiting.empty() && !m_waiting.back().ordered) {
         m_waiting.back().command = command;
-    else
-        m_waiting.push_back({command, false});
+        return;
+    }
+    m_waiting.push_back({command, false});
+    if (!m_timer.isActive())
+        m_timer.start();
 }
 
 void OperateOutbox::sendAfterPending(const QByteArray &command)
 {
+    // The same command again right behind itself (a latching button's release repeats its group) changes
+    // nothing on the track.
+    if (m_waiting.empty() ? m_entry.pending() && m_lastWritten == command : m_waiting.back().command == command)
+        return;
     if (m_waiting.empty() && !m_entry.pending()) {
-        m_entry.write(command);
+        write(command, true);
         return;
     }
     m_waiting.push_back({command, true});
@@ -35,15 +42,23 @@ void OperateOutbox::dropAll()
     m_waiting.clear();
     m_timer.stop();
     m_entry.drop();
+    m_entryHoldsOrdered = false;
     if (hadWaiting)
         emit drained();
+}
+
+void OperateOutbox::write(const QByteArray &command, bool ordered)
+{
+    m_entry.write(command);
+    m_lastWritten = command;
+    m_entryHoldsOrdered = ordered;
 }
 
 void OperateOutbox::flush()
 {
     if (m_waiting.empty() || m_entry.pending())
         return;
-    m_entry.write(m_waiting.front().command);
+    write(m_waiting.front().command, m_waiting.front().ordered);
     m_waiting.pop_front();
     if (m_waiting.empty()) {
         m_timer.stop();

@@ -9,9 +9,10 @@
 #include <chrono>
 #include <deque>
 
-// What a panel sends, on its way into its operate-buffer entry. A plain command replaces one the link has not
-// taken yet (only the latest speed matters); a command that must reach the track after the one before it (a
-// direction change after a speed, the second function group of a stop) waits here until the entry is free.
+// What a panel sends, on its way into its operate-buffer entry. A plain command replaces a plain one the link has
+// not taken yet (only the latest speed matters); a command that must reach the track after the one before it (a
+// function press and its release, a direction change after a speed, the second function group of a stop) waits
+// here until the entry is free, and is itself never replaced: a plain command behind it waits too.
 // Waiting is a short timer that looks at the entry, never a nested event loop; while no command station is
 // connected the link empties the entries every tick, so nothing waits long.
 class OperateOutbox : public QObject
@@ -20,7 +21,8 @@ class OperateOutbox : public QObject
 public:
     explicit OperateOutbox(OperateEntry &entry, QObject *parent = nullptr);
 
-    // Writes now, replacing a pending command; behind waiting commands it replaces the last plain one.
+    // Writes now, replacing a pending plain command; behind an ordered one it waits, replacing the last plain
+    // one that waits.
     void send(const QByteArray &command);
     // Writes once everything before it has been taken by the link.
     void sendAfterPending(const QByteArray &command);
@@ -42,7 +44,11 @@ private:
         QByteArray command;
         bool ordered;
     };
+    void write(const QByteArray &command, bool ordered);
+
     OperateEntry &m_entry;
     std::deque<Waiting> m_waiting;
+    bool m_entryHoldsOrdered = false; // the entry's pending command, if any, was written in order
+    QByteArray m_lastWritten;
     QTimer m_timer;
 };

@@ -91,6 +91,8 @@ OperateEntry &ProgramOperateHost::operateEntry(int slot) { return m_entries[std:
 
 bool ProgramOperateHost::nceUsb() const { return m_state.link().bNCEUSB; }
 
+bool ProgramOperateHost::linkConnected() const { return m_state.link().bConnected; }
+
 void ProgramOperateHost::initiateEmStop()
 {
     if (emergencyStop)

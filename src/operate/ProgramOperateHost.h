@@ -31,6 +31,7 @@ public:
     void releaseOperateSlot(int slot) override;
     OperateEntry &operateEntry(int slot) override;
     bool nceUsb() const override;
+    bool linkConnected() const override;
     void initiateEmStop() override;
     bool takeLink() override;
     void giveLink() override;

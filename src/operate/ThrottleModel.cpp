@@ -76,7 +76,11 @@ ThrottleModel::ThrottleModel(OperateHost &host, QObject *parent)
 {
 }
 
-ThrottleModel::~ThrottleModel() = default;
+ThrottleModel::~ThrottleModel()
+{
+    if (m_session)
+        m_host.operateEntry(m_session->slot()).setReports({}, {});
+}
 
 clsItem *ThrottleModel::item() const { return m_host.item(m_itemIndex); }
 
@@ -87,7 +91,9 @@ bool ThrottleModel::open(const QString &rowKey)
         return false;
     m_rowKey = rowKey;
     clsItem *it = item();
-    m_outbox = new OperateOutbox(m_host.operateEntry(m_session->slot()), this);
+    OperateEntry &entry = m_host.operateEntry(m_session->slot());
+    m_outbox = new OperateOutbox(entry, this);
+    entry.setReports([this](const QByteArray &command) { commandDelivered(command); }, [this] { linkLost(); });
     connect(m_outbox, &OperateOutbox::drained, this, [this] {
         if (m_stopBusy) {
             m_stopBusy = false;
@@ -122,6 +128,10 @@ bool ThrottleModel::open(const QString &rowKey)
     it->setFunctionsHigh(0);
     m_headlightOn = false;
     m_states = 0;
+    m_speedSent.clear();
+    m_groupSent.clear();
+    m_speedDelivered = speedShown();
+    m_functionsDelivered = {};
 
     m_host.refreshItemList();
     m_host.setOperateLock();
@@ -159,6 +169,7 @@ void ThrottleModel::close(bool updateItem)
         it->setFunctionsLow(0);
         it->setFunctionsHigh(0);
     }
+    m_host.operateEntry(m_session->slot()).setReports({}, {});
     m_session->end(m_host, m_itemIndex, replaced);
     m_session.reset();
     m_host.refreshItemList();
@@ -230,15 +241,108 @@ void ThrottleModel::sendSpeed(bool ordered)
         m_outbox->sendAfterPending(cmd);
     else
         m_outbox->send(cmd);
-    int v = it->Speed();
-    if (v == ThrottleCommands::kEmergencyStop) {
+    // A locomotive's emergency stop leaves it at rest.
+    if (it->Speed() == ThrottleCommands::kEmergencyStop)
         it->setSpeed(0);
-        v = 0;
-    }
+    m_speedSent.insert(cmd, speedShown());
+    showSpeedCell();
+}
+
+// The list shows the item's record, as the panel does: one source for both.
+void ThrottleModel::showSpeedCell()
+{
+    clsItem *it = item();
+    if (!it)
+        return;
+    const auto scale = SpeedScale::forSpeedSteps(it->SpeedSteps());
     m_host.setListCell(m_rowKey, QStringLiteral("Speed"),
-                       ThrottleCommands::speedColumn(it->Forward(), v, m_boxes.percent, scale.maxStep()));
+                       ThrottleCommands::speedColumn(it->Forward(), it->Speed(), m_boxes.percent, scale.maxStep()));
     m_host.setListCell(m_rowKey, QStringLiteral("SpSts"), ThrottleCommands::speedStepsColumn(it->SpeedSteps()));
 }
+
+void ThrottleModel::showFunctionCells()
+{
+    m_host.setListCell(m_rowKey, QStringLiteral("FL"), ThrottleCommands::headlightColumn(m_headlightOn));
+    m_host.setListCell(m_rowKey, QStringLiteral("Funct 1-8"), ThrottleCommands::functionsColumn(m_states));
+}
+
+ThrottleModel::SpeedShown ThrottleModel::speedShown() const
+{
+    const clsItem *it = item();
+    return {it ? it->Speed() : qint16(0), it ? it->Forward() : true, m_angle, m_speedText, m_stepText, m_speedActive};
+}
+
+ThrottleModel::FunctionsOn ThrottleModel::functionsOn() const
+{
+    FunctionsOn on{};
+    on[0] = m_headlightOn;
+    for (int i = 1; i <= 8; ++i)
+        on[std::size_t(i)] = m_states & (1u << (i - 1));
+    return on;
+}
+
+// The buttons, the state byte and the item's function bytes as `on` has them.
+void ThrottleModel::showFunctions(const FunctionsOn &on)
+{
+    m_headlightOn = on[0];
+    if (m_tags[0] == FnTag::LatchDn || m_tags[0] == FnTag::LatchUp)
+        m_tags[0] = on[0] ? FnTag::LatchUp : FnTag::LatchDn;
+    for (int i = 1; i <= 8; ++i) {
+        const bool isOn = on[std::size_t(i)];
+        markFunction(i, isOn);
+        FnTag &t = m_tags[std::size_t(i)];
+        if (t == FnTag::LatchDn || t == FnTag::LatchUp)
+            t = isOn ? FnTag::LatchUp : FnTag::LatchDn;
+        else if (t == FnTag::PressOf || t == FnTag::PressOn)
+            t = isOn ? FnTag::PressOn : FnTag::PressOf;
+    }
+    if (clsItem *it = item()) {
+        it->setHeadlight(m_headlightOn);
+        it->setFunctionsLow(std::uint8_t((m_states & 0x0F) | (m_headlightOn ? 0x10 : 0)));
+        it->setFunctionsHigh(std::uint8_t(m_states >> 4));
+    }
+    m_functionsActive = std::find(on.begin(), on.end(), true) != on.end();
+}
+
+void ThrottleModel::commandDelivered(const QByteArray &command)
+{
+    if (const auto s = m_speedSent.constFind(command); s != m_speedSent.constEnd()) {
+        m_speedDelivered = *s;
+        return;
+    }
+    if (const auto g = m_groupSent.constFind(command); g != m_groupSent.constEnd()) {
+        // Group one carries F0-F4, group two F5-F8.
+        const auto [group, on] = *g;
+        const int first = group == 1 ? 0 : 5, last = group == 1 ? 4 : 8;
+        for (int i = first; i <= last; ++i)
+            m_functionsDelivered[std::size_t(i)] = on[std::size_t(i)];
+    }
+}
+
+void ThrottleModel::linkLost()
+{
+    if (!m_session)
+        return;
+    if (m_outbox)
+        m_outbox->dropAll();
+    m_stopBusy = false;
+    if (clsItem *it = item()) {
+        it->setSpeed(m_speedDelivered.speed);
+        it->setForward(m_speedDelivered.forward);
+    }
+    m_angle = m_speedDelivered.angle;
+    m_speedText = m_speedDelivered.speedText;
+    m_stepText = m_speedDelivered.stepText;
+    m_speedActive = m_speedDelivered.active;
+    showFunctions(m_functionsDelivered);
+    showSpeedCell();
+    showFunctionCells();
+    emit changed();
+}
+
+// Without a command station a command goes nowhere: the panel does not move, so that it never shows what the
+// station was not told.
+bool ThrottleModel::inputAllowed() const { return m_session && m_host.linkConnected(); }
 
 void ThrottleModel::sendGroup(int group, bool ordered)
 {
@@ -252,8 +356,8 @@ void ThrottleModel::sendGroup(int group, bool ordered)
         m_outbox->sendAfterPending(cmd);
     else
         m_outbox->send(cmd);
-    m_host.setListCell(m_rowKey, QStringLiteral("FL"), ThrottleCommands::headlightColumn(m_headlightOn));
-    m_host.setListCell(m_rowKey, QStringLiteral("Funct 1-8"), ThrottleCommands::functionsColumn(m_states));
+    m_groupSent.insert(cmd, {group, functionsOn()});
+    showFunctionCells();
 }
 
 void ThrottleModel::sendFunctionsAfterPress(int i)
@@ -262,12 +366,14 @@ void ThrottleModel::sendFunctionsAfterPress(int i)
     if (!it)
         return;
     it->setHeadlight(m_headlightOn);
+    // In order, never replacing the command before it: a momentary press must reach the station before its
+    // release, however short the press.
     if (i <= 4) {
         it->setFunctionsLow(std::uint8_t((m_states & 0x0F) | (m_headlightOn ? 0x10 : 0)));
-        sendGroup(1, false);
+        sendGroup(1, true);
     } else {
         it->setFunctionsHigh(std::uint8_t(m_states >> 4));
-        sendGroup(2, false);
+        sendGroup(2, true);
     }
 }
 
@@ -281,7 +387,7 @@ void ThrottleModel::endEmStopMarks()
 
 void ThrottleModel::pressFunction(int i)
 {
-    if (i < 0 || i > 8 || !m_session)
+    if (i < 0 || i > 8 || !inputAllowed())
         return;
     const FnTag before = m_tags[std::size_t(i)];
     std::optional<bool> on;
@@ -316,7 +422,7 @@ void ThrottleModel::pressFunction(int i)
 
 void ThrottleModel::releaseFunction(int i)
 {
-    if (i < 0 || i > 8 || !m_session)
+    if (i < 0 || i > 8 || !inputAllowed())
         return;
     const FnTag t = m_tags[std::size_t(i)];
     if (t == FnTag::PressOn || t == FnTag::PressOf) {
@@ -346,7 +452,7 @@ void ThrottleModel::markFunction(int i, bool on)
 void ThrottleModel::setDirection(bool fwd)
 {
     clsItem *it = item();
-    if (!it || !m_session)
+    if (!it || !inputAllowed())
         return;
     if (fwd != it->Forward()) {
         it->setForward(fwd);
@@ -389,7 +495,7 @@ void ThrottleModel::dialMoved()
 
 void ThrottleModel::clickDisc(double x, double y)
 {
-    if (m_optionsMode)
+    if (m_optionsMode || !inputAllowed())
         return;
     const auto g = SpeedDial::clickAngle(x, y);
     if (!g)
@@ -401,7 +507,7 @@ void ThrottleModel::clickDisc(double x, double y)
 
 void ThrottleModel::stepButton(int index)
 {
-    if (m_optionsMode)
+    if (m_optionsMode || !inputAllowed())
         return;
     switch (index) {
     case 0:
@@ -426,7 +532,7 @@ void ThrottleModel::stepButton(int index)
 
 void ThrottleModel::pointerKey(int key)
 {
-    if (m_optionsMode)
+    if (m_optionsMode || !inputAllowed())
         return;
     switch (key) {
     case Qt::Key_Up:
@@ -478,9 +584,9 @@ void ThrottleModel::stopSequence(bool keepDirection)
     it->setSpeed(0);
     if (!keepDirection)
         it->setForward(true);
-    sendSpeed(false);
     restDial();
     m_speedActive = false;
+    sendSpeed(false);
     for (int i = 0; i <= 8; ++i) {
         if (i >= 1)
             m_codes[std::size_t(i - 1)] &= std::uint8_t(~kOnMark);
@@ -523,6 +629,8 @@ void ThrottleModel::emergencyButton()
     if (m_emStop) {
         m_host.initiateEmStop();
     } else if (clsItem *it = item()) {
+        restDial();
+        m_speedActive = false;
         it->setSpeed(ThrottleCommands::kEmergencyStop);
         it->setForward(true);
         sendSpeed(false);
@@ -541,6 +649,11 @@ void ThrottleModel::externalEmStop()
         m_outbox->dropAll();
     restDial();
     m_speedActive = false;
+    // The station has stopped every locomotive: the item and the list show it at rest, as the dial does.
+    if (clsItem *it = item())
+        it->setSpeed(0);
+    m_speedDelivered = speedShown();
+    showSpeedCell();
     m_itemStopped = false;
     m_emStop = true;
     m_emStopTooltip = kAllItems;

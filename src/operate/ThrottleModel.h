@@ -5,6 +5,8 @@
 #include "operate/OperateSession.h"
 #include "operate/SpeedDial.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -119,6 +121,28 @@ signals:
     void closeRequested();
 
 private:
+    // What the panel shows of the speed, as it was when a speed command was sent.
+    struct SpeedShown {
+        qint16 speed = 0;
+        bool forward = true;
+        double angle = 0;
+        QString speedText = QStringLiteral("00%");
+        QString stepText = QStringLiteral("00");
+        bool active = false;
+    };
+    using FunctionsOn = std::array<bool, 9>; // F0 (the headlight) to F8
+
+    // The station acknowledged one of the panel's commands: what it shows is now known to be on the track.
+    void commandDelivered(const QByteArray &command);
+    // The link is lost: the panel and the list go back to what the station acknowledged.
+    void linkLost();
+    SpeedShown speedShown() const;
+    FunctionsOn functionsOn() const;
+    void showFunctions(const FunctionsOn &on);
+    void showSpeedCell();
+    void showFunctionCells();
+    bool inputAllowed() const;
+
     clsItem *item() const;
     void sendSpeed(bool ordered);
     void sendGroup(int group, bool ordered);
@@ -162,6 +186,13 @@ private:
     bool m_optionsChanged = false;
     bool m_optionEdited = false;
     OptionBoxes m_boxes;
+
+    // The commands sent, by their bytes, with what the panel showed when each went; and what the station has
+    // acknowledged so far (at rest when the panel opens).
+    QHash<QByteArray, SpeedShown> m_speedSent;
+    QHash<QByteArray, std::pair<int, FunctionsOn>> m_groupSent;
+    SpeedShown m_speedDelivered;
+    FunctionsOn m_functionsDelivered{};
     std::array<std::uint8_t, 8> m_entryCodes{};
     bool m_centreZeroAtEntry = false;
     bool m_perCentAtEntry = false;

@@ -1,5 +1,8 @@
 #include "operate/frmLocoTrack.h"
 
+#include "platform/HelpKeyFilter.h"
+#include "platform/HelpTopics.h"
+
 #include "platform/MessageService.h"
 
 #include <QGroupBox>
@@ -18,6 +21,7 @@ frmLocoTrack::frmLocoTrack(OperateHost &host, MorvaneState &state, MessageServic
       m_messages(messages)
 {
     setWindowTitle(QStringLiteral("Loco Tracking Setup"));
+    HelpKeyFilter::setHelpContext(this, HelpTopic::LocoTracking);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(4230 / 15, 2295 / 15);
     QFont bold = font();

@@ -1,5 +1,8 @@
 #include "operate/frmOperAcsy.h"
 
+#include "platform/HelpKeyFilter.h"
+#include "platform/HelpTopics.h"
+
 #include "operate/OperateHost.h"
 #include "operate/OperatePictures.h"
 #include "platform/MessageService.h"
@@ -216,6 +219,7 @@ bool frmOperAcsy::load(const QString &rowKey)
 
 void frmOperAcsy::refresh()
 {
+    HelpKeyFilter::setHelpContext(this, m_model.helpTopic());
     const bool opt = m_model.optionsMode();
     const bool prog = m_model.programMode();
     m_frame->setTitle(m_model.frameCaption());

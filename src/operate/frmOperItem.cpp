@@ -1,5 +1,8 @@
 #include "operate/frmOperItem.h"
 
+#include "platform/HelpKeyFilter.h"
+#include "platform/HelpTopics.h"
+
 #include "operate/OperateHost.h"
 #include "operate/OperatePictures.h"
 #include "operate/SpeedDial.h"
@@ -34,6 +37,7 @@ QPoint functionPlace(int i)
 frmOperItem::frmOperItem(OperateHost &host, MessageService &messages, QWidget *parent)
     : OperatePanelWindow(host, messages, {}, parent), m_model(host)
 {
+    HelpKeyFilter::setHelpContext(this, HelpTopic::Throttle);
     build();
     connect(&m_model, &ThrottleModel::changed, this, &frmOperItem::refresh);
     connect(&m_model, &ThrottleModel::closeRequested, this, &QWidget::close);

@@ -1,5 +1,8 @@
 #include "operate/frmOperLite.h"
 
+#include "platform/HelpKeyFilter.h"
+#include "platform/HelpTopics.h"
+
 #include "operate/OperateHost.h"
 #include "operate/OperatePictures.h"
 #include "platform/Intervals.h"
@@ -43,6 +46,7 @@ frmOperLite::frmOperLite(OperateHost &host, MorvaneState &state, MessageService 
     : OperatePanelWindow(host, messages, Qt::WindowMinimizeButtonHint, parent), m_model(host, state)
 {
     setWindowTitle(QStringLiteral("Light-It Operation Panel"));
+    HelpKeyFilter::setHelpContext(this, HelpTopic::AccessoryOperate);
     build();
     connect(&m_model, &LightItModel::changed, this, &frmOperLite::refresh);
 }

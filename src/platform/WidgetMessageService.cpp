@@ -2,7 +2,7 @@
 
 #include "platform/BoxPlacement.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -52,9 +52,25 @@ QMessageBox::Icon iconFor(Msg::Icon icon)
 
 } // namespace
 
+QWidget *WidgetMessageService::boxOwner(QWidget *owner, QWidget *active)
+{
+    // A window opened over the owner (a setup dialog, an editor) that asks through the owner's service is the
+    // window the box belongs to: owned by the main window instead, the box would appear over the main window and
+    // raise it above the dialog whose question it is.
+    if (!owner || !active || active == owner)
+        return owner;
+    for (QWidget *w = active->parentWidget(); w; w = w->parentWidget())
+        if (w == owner)
+            return active;
+    return owner;
+}
+
 Msg::Answer WidgetMessageService::MsgBoxCentre(const QString &message, Msg::Style style, const QString &title)
 {
-    QWidget *owner = m_owner.data();
+    QWidget *active = QApplication::activeModalWidget();
+    if (!active)
+        active = QApplication::activeWindow();
+    QWidget *owner = boxOwner(m_owner.data(), active);
     QMessageBox box(iconFor(style.icon), title, message, QMessageBox::NoButton, owner);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     const QList<ButtonSpec> specs = buttonsFor(style.buttons);
@@ -63,7 +79,7 @@ Msg::Answer WidgetMessageService::MsgBoxCentre(const QString &message, Msg::Styl
     box.setDefaultButton(specs.front().button);
     box.adjustSize();
 
-    QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    QScreen *screen = owner ? owner->screen() : QApplication::primaryScreen();
     if (screen) {
         const QRect area = screen->geometry();
         const QPoint centre = owner ? BoxPlacement::centreOf(owner->frameGeometry()) : area.center();

@@ -1,5 +1,8 @@
 #include "print/frmPrint.h"
 
+#include "platform/HelpKeyFilter.h"
+#include "platform/HelpTopics.h"
+
 #include "backup/FileDialogs.h"
 #include "cveditor/CvCatalogue.h"
 #include "platform/MessageService.h"
@@ -95,6 +98,7 @@ frmPrint::frmPrint(Settings &settings, MessageService &messages, ReportSources &
 {
     setObjectName(QStringLiteral("frmPrint"));
     setWindowTitle(QStringLiteral("Print Items & Lists"));
+    HelpKeyFilter::setHelpContext(this, HelpTopic::Print);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(6210 / 15, 5865 / 15 - 20);
     if (!m_services.today)

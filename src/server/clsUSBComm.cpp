@@ -180,6 +180,7 @@ void clsUSBComm::clearEmStop()
 
 void clsUSBComm::resetPollState()
 {
+    m_quietTicks = m_unanswered = m_ticksSinceAnswer = 0;
     m_systemTypeID = 0;
     m_systemTypeValid = false;
     m_numberCabs = 0;

@@ -123,6 +123,12 @@ private:
     // A silent station is probed on every twentieth service tick (about once a second) while the link waits
     // for it to answer again.
     static constexpr int kSilentProbeTicks = 20;
+    // A station that stops answering while the layout is idle (a cable pulled out) is noticed by the polls, or,
+    // with nothing to poll, by a NOP after a second without any exchange: this many exchanges in a row with no
+    // byte back, over at least this many service ticks (about two seconds), mark it as no longer responding.
+    static constexpr int kKeepAliveTicks = 20;
+    static constexpr int kLostAfterUnanswered = 3;
+    static constexpr int kLostAfterTicks = 40;
 
     struct FoundSystem {
         QString handle, path, rate, usb, type, sysId, cfg, soft;
@@ -133,6 +139,14 @@ private:
     void ensureTimer(std::chrono::milliseconds first);
     void arm(std::chrono::milliseconds interval);
     void resetPollState();
+    // After each exchange of the open link: counts the ones that got no answer, and marks a station that keeps
+    // silent as no longer responding.
+    void noteAnswer();
+    // The idle link's NOP when nothing else was sent for a while.
+    void keepAlive();
+    // An interface of software 6.3 gets the periodic link check, which also finds a silent station (and a
+    // changed baud rate): it needs neither the NOP nor the count of unanswered exchanges.
+    bool hasLinkCheck() const { return m_nceSoft.startsWith(QLatin1String("6.3")); }
     void closePort();
 
     // Start-up, search and identification.
@@ -217,6 +231,9 @@ private:
     bool m_inactiveSent = false;
     bool m_replyComplete = false;
     int m_silentTicks = 0;
+    int m_quietTicks = 0;       // idle ticks since the last exchange with the station
+    int m_unanswered = 0;       // exchanges in a row that got no byte back
+    int m_ticksSinceAnswer = 0; // service ticks since the station last answered
     std::array<FoundSystem, 5> m_found{};
     std::vector<std::unique_ptr<SerialLink>> m_scanPorts;
     QString m_setupTrace;

@@ -51,6 +51,7 @@ bool clsUSBComm::pollExchange(const QByteArray &bytes, int replyLength, bool rai
         linkLost();
         return false;
     }
+    noteAnswer();
     if (raiseReceived)
         emit Received(m_rxData);
     return e == Exchange::Complete;

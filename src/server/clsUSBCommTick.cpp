@@ -9,6 +9,8 @@ using namespace std::chrono;
 
 void clsUSBComm::serviceLink()
 {
+    if (m_ticksSinceAnswer < kLostAfterTicks)
+        ++m_ticksSinceAnswer;
     const QString kind = m_nceUSBInterface ? QStringLiteral("NCE PowerCab") : QStringLiteral("NCE PowerPro");
     if (m_inactiveSent && m_responding) {
         emit Finished(kind + QStringLiteral(" Active"));
@@ -91,8 +93,35 @@ void clsUSBComm::serviceLink()
         return;
     }
     readComm(*m_port);
+    noteAnswer();
     emit Received(m_rxData);
     reportRingReply();
+}
+
+void clsUSBComm::noteAnswer()
+{
+    m_quietTicks = 0;
+    if (m_rxRecord.received() > 0) {
+        m_unanswered = 0;
+        m_ticksSinceAnswer = 0;
+        return;
+    }
+    if (++m_unanswered >= kLostAfterUnanswered && m_ticksSinceAnswer >= kLostAfterTicks && m_responding &&
+        !hasLinkCheck()) {
+        // The next tick reports the station disconnected, as after a command's time-out.
+        m_responding = false;
+        m_unanswered = 0;
+    }
+}
+
+void clsUSBComm::keepAlive()
+{
+    const Exchange e = exchangeOnLink(QByteArray(1, static_cast<char>(nce::byte(nce::Op::Nop))), 1);
+    if (e == Exchange::WriteFailed) {
+        linkLost();
+        return;
+    }
+    noteAnswer();
 }
 
 void clsUSBComm::reportRingReply()
@@ -153,12 +182,17 @@ void clsUSBComm::checkConnect()
         if (!m_linkOpen)
             return;
     }
+    if (m_responding && !m_nceMemAccess && !hasLinkCheck() && ++m_quietTicks >= kKeepAliveTicks) {
+        keepAlive();
+        if (!m_linkOpen)
+            return;
+    }
     if (c != 0) {
         m_idleCount = c - 1;
         return;
     }
     m_idleCount = kIdleStart;
-    if (!m_nceSoft.startsWith(QLatin1String("6.3")) || m_nceMemAccess || !m_responding)
+    if (!hasLinkCheck() || m_nceMemAccess || !m_responding)
         return;
 
     m_port->setLine(m_baudRate);

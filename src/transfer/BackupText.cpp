@@ -132,33 +132,65 @@ std::optional<QStringList> splitLines(const QString &text, QString *error)
     return lines;
 }
 
-// Parses one line of the form strictly; the hex digits of its data on success.
-std::optional<QString> parseLine(const QString &l, BackupLineForm form, std::uint32_t *address)
+// What is wrong with a line, and at which column (from 1).
+struct LineFault {
+    enum Kind { Layout, Hex } kind = Layout;
+    int column = 0;
+};
+
+// Parses one line of the form strictly; the hex digits of its data on success, else where it goes wrong.
+std::optional<QString> parseLine(const QString &l, BackupLineForm form, std::uint32_t *address,
+                                 LineFault *fault = nullptr)
 {
-    if (l.size() != lineLength(form) - 2)
-        return std::nullopt;
     const bool colon = form != BackupLineForm::Plain;
-    if (colon && l.at(0) != QLatin1Char(':'))
-        return std::nullopt;
-    const QString addr = l.mid(colon ? 1 : 0, 4);
-    if (!isHex(addr))
-        return std::nullopt;
-    *address = addr.toUInt(nullptr, 16);
-    QString digits;
-    const QString rest = l.mid(colon ? 5 : 4);
+    const int length = lineLength(form) - 2;
     const int group = form == BackupLineForm::System ? 2 : form == BackupLineForm::Plain ? 8 : 4;
     const int sep = form == BackupLineForm::Plain ? 2 : 1;
-    for (qsizetype k = 0; k < rest.size(); k += sep + group) {
-        if (rest.mid(k, sep) != QString(sep, QLatin1Char(' ')))
-            return std::nullopt;
-        const QString g = rest.mid(k + sep, group);
-        if (g.size() != group || !isHex(g))
-            return std::nullopt;
-        digits += g;
-    }
-    if (digits.size() != 2 * bytesPerLine(form))
+    const int dataFrom = colon ? 5 : 4;
+    auto fail = [fault](LineFault::Kind kind, qsizetype at) -> std::optional<QString> {
+        if (fault)
+            *fault = LineFault{kind, int(at) + 1};
         return std::nullopt;
+    };
+    // Every character in its place: the colon, the address digits, then the blanks and digits of each group.
+    for (qsizetype i = 0; i < std::min<qsizetype>(l.size(), length); ++i) {
+        const QChar c = l.at(i);
+        if (colon && i == 0) {
+            if (c != QLatin1Char(':'))
+                return fail(LineFault::Layout, i);
+        } else if (i < dataFrom) {
+            if (!isHex(QString(c)))
+                return fail(LineFault::Hex, i);
+        } else if ((i - dataFrom) % (sep + group) < sep) {
+            if (c != QLatin1Char(' '))
+                return fail(LineFault::Layout, i);
+        } else if (!isHex(QString(c))) {
+            return fail(LineFault::Hex, i);
+        }
+    }
+    if (l.size() != length)
+        return fail(LineFault::Layout, std::min<qsizetype>(l.size(), length));
+    *address = l.mid(colon ? 1 : 0, 4).toUInt(nullptr, 16);
+    QString digits;
+    for (qsizetype k = dataFrom; k < l.size(); k += sep + group)
+        digits += l.mid(k + sep, group);
     return digits.toUpper();
+}
+
+// The refusal of a text whose line `index` (from 0) is damaged or out of place.
+QString lineError(const LineFault &fault, qsizetype index)
+{
+    const QString where = QStringLiteral(" - Line %1, Column %2").arg(index + 1).arg(fault.column);
+    return (fault.kind == LineFault::Hex ? QStringLiteral("Bad Hex Digit in Backup File")
+                                         : QStringLiteral("Incorrect Line Format in Backup File")) +
+           where;
+}
+
+QString addressError(qsizetype index, BackupLineForm form)
+{
+    return QStringLiteral("Address Error in Backup File - Line %1, Column %2")
+        .arg(index + 1)
+        .arg(form == BackupLineForm::Plain ? 1 : 2);
 }
 
 } // namespace
@@ -170,16 +202,17 @@ RestoreCheck parseLines(const QString &text, BackupLineForm form, std::uint32_t 
     if (!lines)
         return r;
     std::uint32_t expect = start;
-    for (const QString &l : *lines) {
+    for (qsizetype n = 0; n < lines->size(); ++n) {
         std::uint32_t address = 0;
-        const auto digits = parseLine(l, form, &address);
+        LineFault fault;
+        const auto digits = parseLine(lines->at(n), form, &address, &fault);
         if (!digits) {
-            r.error = QStringLiteral("Incorrect Line Format in Backup File");
+            r.error = lineError(fault, n);
             r.bytes.clear();
             return r;
         }
         if (address != expect) {
-            r.error = QStringLiteral("Address Error in Backup File");
+            r.error = addressError(n, form);
             r.bytes.clear();
             return r;
         }
@@ -287,9 +320,10 @@ RestoreCheck checkCombo(const QString &text, nce::SystemKind systemType)
     }
     for (qsizetype i = 0; i < lines->size(); ++i) {
         std::uint32_t address = 0;
-        const auto digits = parseLine(lines->at(i), BackupLineForm::Line16, &address);
+        LineFault fault;
+        const auto digits = parseLine(lines->at(i), BackupLineForm::Line16, &address, &fault);
         if (!digits || address != expected.at(i)) {
-            r.error = QStringLiteral("Address Error in Backup File");
+            r.error = digits ? addressError(i, BackupLineForm::Line16) : lineError(fault, i);
             r.bytes.clear();
             return r;
         }
@@ -298,7 +332,7 @@ RestoreCheck checkCombo(const QString &text, nce::SystemKind systemType)
     return r;
 }
 
-std::optional<QList<int>> cabPage(const QString &text, std::uint32_t page)
+std::optional<QList<int>> cabPage(const QString &text, std::uint32_t page, QString *error)
 {
     QList<int> bytes(256, -1);
     const bool colon = text.startsWith(QLatin1Char(':'));
@@ -308,11 +342,16 @@ std::optional<QList<int>> cabPage(const QString &text, std::uint32_t page)
     if (!lines)
         return std::nullopt;
     bool any = false;
-    for (const QString &l : *lines) {
+    for (qsizetype n = 0; n < lines->size(); ++n) {
+        const QString &l = lines->at(n);
         std::uint32_t address = 0;
-        const auto digits = parseLine(l, form, &address);
-        if (!digits)
+        LineFault fault;
+        const auto digits = parseLine(l, form, &address, &fault);
+        if (!digits) {
+            if (error)
+                *error = lineError(fault, n);
             return std::nullopt;
+        }
         if ((address & 0xFFFFFF00u) != page)
             continue;
         const QByteArray b = QByteArray::fromHex(digits->toLatin1());

@@ -48,7 +48,7 @@ int comboLength(nce::SystemKind systemType);
 std::optional<std::uint32_t> hexNumber(QStringView digits, int count);
 
 // Parses text of one form: every line present, strict layout and hex, addresses contiguous from start.
-// Returns the bytes in line order.
+// Returns the bytes in line order; a refusal names the line and column where the text goes wrong.
 RestoreCheck parseLines(const QString &text, BackupLineForm form, std::uint32_t start);
 
 // Checks a restore for the connected system before the first command: the range fits the system and the
@@ -62,7 +62,8 @@ RestoreCheck checkCombo(const QString &text, nce::SystemKind systemType);
 // The line form a restore of this area uses on this system.
 BackupLineForm restoreForm(const QString &text, nce::MemArea area, nce::SystemKind systemType);
 
-// Page bytes of a cab page text (colon or plain lines): offset -> byte, -1 where no line gives it.
-std::optional<QList<int>> cabPage(const QString &text, std::uint32_t page);
+// Page bytes of a cab page text (colon or plain lines): offset -> byte, -1 where no line gives it. Nothing when
+// no line lies in the page, or when a line is damaged (`error` then says what and where).
+std::optional<QList<int>> cabPage(const QString &text, std::uint32_t page, QString *error = nullptr);
 
 } // namespace backup

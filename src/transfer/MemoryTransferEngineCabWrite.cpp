@@ -59,7 +59,8 @@ int restoreOffset(int k)
 
 bool MemoryTransferEngine::buildCabImage(std::uint32_t page, QString *error)
 {
-    const auto bytes = backup::cabPage(s.sNCERestore, page);
+    QString damage;
+    const auto bytes = backup::cabPage(s.sNCERestore, page, &damage);
     const bool twinBlock = usb() && twin() && page < 0x200;
     QList<int> needed;
     if (!usb() || s.bNCECabAlloc || twinBlock) {
@@ -83,7 +84,9 @@ bool MemoryTransferEngine::buildCabImage(std::uint32_t page, QString *error)
             needed << restoreOffset(k);
     }
     if (!bytes || std::any_of(needed.begin(), needed.end(), [&](int o) { return bytes->at(o) < 0; })) {
-        *error = QStringLiteral("Cab Page %1 missing in Backup File").arg(page, 4, 16, QLatin1Char('0')).toUpper();
+        *error = !damage.isEmpty() ? damage
+                                   : QStringLiteral("Cab Page %1 missing in Backup File")
+                                         .arg(QStringLiteral("%1").arg(page, 4, 16, QLatin1Char('0')).toUpper());
         return false;
     }
     s.cabPageImage = QByteArray(256, '\0');

@@ -1,5 +1,8 @@
 #include "update/frmCheckDetails.h"
 
+#include "platform/HelpKeyFilter.h"
+#include "platform/HelpTopics.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -12,6 +15,7 @@ frmCheckDetails::frmCheckDetails(const QString &title, const QString &details, Q
     setObjectName(QStringLiteral("frmCheckDetails"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Update Details"));
+    HelpKeyFilter::setHelpContext(this, HelpTopic::UpdateDetails);
     lblUpdtTitle = new QLabel(title, this);
     lblUpdtTitle->setObjectName(QStringLiteral("lblUpdtTitle"));
     QFont bold(QStringLiteral("Verdana"), 10);

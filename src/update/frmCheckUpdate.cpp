@@ -1,5 +1,8 @@
 #include "update/frmCheckUpdate.h"
 
+#include "platform/HelpKeyFilter.h"
+#include "platform/HelpTopics.h"
+
 #include "core/MainWindowHost.h"
 #include "core/MorvaneState.h"
 #include "platform/Intervals.h"
@@ -42,6 +45,7 @@ frmCheckUpdate::frmCheckUpdate(UpdateContext context, QWidget *owner)
     setProperty("Tag", QStringLiteral("CheckUpdates"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Check for Morvane Updates"));
+    HelpKeyFilter::setHelpContext(this, HelpTopic::CheckUpdate);
     m_holdTimer->setSingleShot(true);
     connect(m_holdTimer, &QTimer::timeout, this, &frmCheckUpdate::closeWindow);
     buildControls();

@@ -1,5 +1,8 @@
 #include "update/frmChkUpdtStatus.h"
 
+#include "platform/HelpKeyFilter.h"
+#include "platform/HelpTopics.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -9,6 +12,7 @@ frmChkUpdtStatus::frmChkUpdtStatus(QWidget *owner)
     setObjectName(QStringLiteral("frmChkUpdtStatus"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Check Updates - Status"));
+    HelpKeyFilter::setHelpContext(this, HelpTopic::CheckUpdate);
     const auto label = [this](const char *name, const QString &text) {
         auto *l = new QLabel(text, this);
         l->setObjectName(QLatin1String(name));

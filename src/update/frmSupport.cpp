@@ -1,5 +1,8 @@
 #include "update/frmSupport.h"
 
+#include "platform/HelpKeyFilter.h"
+#include "platform/HelpTopics.h"
+
 #include "core/MainWindowHost.h"
 #include "core/MorvaneState.h"
 #include "platform/Settings.h"
@@ -31,6 +34,7 @@ frmSupport::frmSupport(UpdateContext context, QWidget *owner)
     setObjectName(QStringLiteral("frmSupport"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Morvane - Request Support or Report a Problem"));
+    HelpKeyFilter::setHelpContext(this, HelpTopic::Support);
 
     const UpdateServer server = UpdateServer::fromSettings(m_ctx.settings);
     const auto label = [this](const char *name, const QString &text, Qt::Alignment align = Qt::AlignLeft) {

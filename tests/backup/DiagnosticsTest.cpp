@@ -14,6 +14,7 @@
 #include "backup/frmPwrCabDump.h"
 #include "core/MorvaneState.h"
 #include "core/frmMorvane.h"
+#include "platform/HelpWindow.h"
 #include "link/LinkController.h"
 #include "link/LinkState.h"
 #include "link/MemoryTransfers.h"
@@ -214,6 +215,17 @@ private slots:
         ms.blocksOwned().BlockNames[7] = QStringLiteral("Station");
         QCOMPARE(backup::blockView(ms).split(QStringLiteral("\r\n")).at(2), QStringLiteral(" 0007   00-00   Station"));
         QVERIFY(backup::adjacencyView(ms).isEmpty());
+        // Two blocks on a mimic: their neighbours first, then the cells of each.
+        for (int b : {9, 11}) {
+            ms.blocksOwned().BlockTable[size_t(b)] = 0x1000;
+            ms.blocksOwned().BlockEastAdj[size_t(b)] = QStringLiteral("x0000b%1").arg(b + 1, 4, 10, QLatin1Char('0'));
+            ms.blocksOwned().BlockWestAdj[size_t(b)] = QString();
+            ms.blocksOwned().BlockElements[size_t(b)] = QStringLiteral("e02t0000e11t0046").left(b == 9 ? 8 : 16);
+        }
+        QCOMPARE(
+            backup::adjacencyView(ms).split(QStringLiteral("\r\n")),
+            QStringList({" 0009 - East - x0000b0010", " 0009 - West - ", " 0011 - East - x0000b0012", " 0011 - West - ",
+                         " 0009 - Elmnts - e02t0000", " 0011 - Elmnts - e02t0000e11t0046", ""}));
     }
 
     void theSetupWindowSwitchesTheAutomaticRestore()
@@ -240,19 +252,13 @@ private slots:
         QCOMPARE(frmComboDataSetup::shortText(QString(45, QLatin1Char('a'))).size(), 6 + 4 + 41);
     }
 
-    void f1InADiagnosticsWindowOpensTheMainWindowsHelp()
+    void f1InADiagnosticsWindowOpensItsOwnPage()
     {
         Bench b;
-        // A dialog with no main window behind it keeps the key to itself.
-        QWidget other;
-        auto *loose = new frmNCECommand(b.messages, &other);
-        QTest::keyClick(loose, Qt::Key_F1);
-        QVERIFY(!b.window.helpWindow());
-        delete loose;
-
         auto *raw = new frmNCECommand(b.messages, &b.window);
         QTest::keyClick(raw, Qt::Key_F1);
         QVERIFY(b.window.helpWindow());
+        QVERIFY(b.window.helpWindow()->currentPage().endsWith(QStringLiteral("/topic-24.html")));
         delete raw;
     }
 

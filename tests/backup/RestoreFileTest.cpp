@@ -1,4 +1,4 @@
-// What the system, hand-held and combined restores accept before anything is sent: a backup of that kind for
+// What the system, hand-held, macro and combined restores accept before anything is sent: a backup of that kind for
 // the connected system, found from its first and last lines whatever follows them; a colon file longer than
 // the area is cut to it; a combined backup of a system not known is refused.
 #include "backup/RestoreFile.h"
@@ -28,6 +28,7 @@ QString combo(nce::SystemKind systemType)
 const QString kNotSystem = QStringLiteral("Not a System Backup File   \r\nfor this NCE System ");
 const QString kNotHand = QStringLiteral("Not a Handheld Backup File   \r\nfor this NCE System ");
 const QString kNotCombo = QStringLiteral("Not a Combo Backup File   \r\nfor this NCE System ");
+const QString kNotMacro = QStringLiteral("Not a Macro Backup File   \r\nfor this NCE System ");
 
 } // namespace
 
@@ -157,6 +158,48 @@ TEST(RestoreFile, AcceptsOnlyTheAreaOfTheConnectedSystem)
         {"combined missing its last line", RestoreKind::Combo,
          combo(nce::SystemKind::PowerCab).left(3198 - 49) + QStringLiteral("\r\n"), nce::SystemKind::PowerCab,
          kNotCombo, 0, 0, 0},
+        {"PowerCab macros",
+         RestoreKind::Macro,
+         lines(BackupLineForm::Line16, 0x0E00, 16),
+         nce::SystemKind::PowerCab,
+         {},
+         0xE00,
+         0xEFF,
+         754},
+        {"PowerCab macros, 8 of 16 lines", RestoreKind::Macro, lines(BackupLineForm::Line16, 0x0E00, 8),
+         nce::SystemKind::PowerCab, kNotMacro, 0, 0, 0},
+        {"PowerCab macros, the last line missing", RestoreKind::Macro, lines(BackupLineForm::Line16, 0x0E00, 15),
+         nce::SystemKind::PowerCab, kNotMacro, 0, 0, 0},
+        {"PowerPro macros 192-255",
+         RestoreKind::Macro,
+         lines(BackupLineForm::Line20, 0xD700, 64, 20),
+         nce::SystemKind::PowerPro,
+         {},
+         0xD700,
+         0xDBFF,
+         3650},
+        {"PowerPro all 256 macros",
+         RestoreKind::Macro,
+         lines(BackupLineForm::Line20, 0xC800, 256, 20),
+         nce::SystemKind::PowerPro,
+         {},
+         0xC800,
+         0xDBFF,
+         14594},
+        {"PowerPro 64 macros with something after them",
+         RestoreKind::Macro,
+         lines(BackupLineForm::Line20, 0xC800, 64, 20) + QString(350, QLatin1Char('x')),
+         nce::SystemKind::PowerPro,
+         {},
+         0xC800,
+         0xCCFF,
+         3650},
+        {"PowerPro macros from 0xD714", RestoreKind::Macro, lines(BackupLineForm::Line20, 0xD714, 64, 20),
+         nce::SystemKind::PowerPro, kNotMacro, 0, 0, 0},
+        {"PowerPro macros not from a macro's first byte", RestoreKind::Macro,
+         lines(BackupLineForm::Line20, 0xC801, 64, 20), nce::SystemKind::PowerPro, kNotMacro, 0, 0, 0},
+        {"PowerPro 63 macros", RestoreKind::Macro, lines(BackupLineForm::Line20, 0xC800, 63, 20),
+         nce::SystemKind::PowerPro, kNotMacro, 0, 0, 0},
         {"not hex", RestoreKind::System, QStringLiteral(":G") + ppSystem.mid(2), nce::SystemKind::PowerPro,
          QStringLiteral("Address / Data Error in Backup File - Error 13"), 0, 0, 0},
         {"empty", RestoreKind::System, QString(), nce::SystemKind::PowerPro,
@@ -174,6 +217,8 @@ TEST(RestoreFile, AcceptsOnlyTheAreaOfTheConnectedSystem)
         // What is kept passes the engines' own line check for the area it goes to.
         if (c.kind == RestoreKind::Combo)
             EXPECT_TRUE(backup::checkCombo(r.text, c.system).ok());
+        else if (c.kind == RestoreKind::Macro)
+            EXPECT_TRUE(backup::checkRestore(r.text, nce::MemArea::Macros, c.system, r.start, r.end).ok());
         else if (c.kind == RestoreKind::System)
             EXPECT_TRUE(backup::checkRestore(r.text, nce::MemArea::System, c.system, r.start, r.end).ok());
         else

@@ -6,12 +6,19 @@
 #include "core/frmUserAlert.h"
 #include "link/LinkCoreControl.h"
 #include "core/UserAlertModel.h"
+#include "core/StatusPanelLabel.h"
+#include "platform/HelpKeyFilter.h"
+#include "platform/HelpTopics.h"
 #include "platform/HelpWindow.h"
+#include "platform/WidgetMessageService.h"
 #include "platform/PulsorTimer.h"
 #include "platform/ScriptedMessages.h"
 #include "platform/Settings.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -21,6 +28,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <memory>
 
@@ -330,6 +338,95 @@ private slots:
         QCOMPARE(HelpWindow::pageFor(QStringLiteral(MORVANE_TEST_HELP_DIR), 999999),
                  QDir(QStringLiteral(MORVANE_TEST_HELP_DIR)).filePath(QStringLiteral("index.html")));
         window->CloseAllHelp();
+    }
+
+    void f1OpensThePageOfTheWindowItIsPressedIn()
+    {
+        start();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTest::keyClick(window->findChild<QTreeView *>(), Qt::Key_F1);
+        QVERIFY(window->helpWindow());
+        QVERIFY(window->helpWindow()->currentPage().endsWith(QStringLiteral("/topic-2.html")));
+
+        // A window of its own (here with the Find window's topic) opens its page from whatever control has the
+        // focus; a window without a topic opens the contents, not its owner's page.
+        QDialog find(window.get());
+        HelpKeyFilter::setHelpContext(&find, HelpTopic::FindItem);
+        auto *text = new QLineEdit(&find);
+        find.show();
+        QTest::keyClick(text, Qt::Key_F1);
+        QVERIFY(window->helpWindow()->currentPage().endsWith(QStringLiteral("/topic-10.html")));
+        QDialog plain(window.get());
+        auto *other = new QLineEdit(&plain);
+        plain.show();
+        QTest::keyClick(other, Qt::Key_F1);
+        QVERIFY(window->helpWindow()->currentPage().endsWith(QStringLiteral("/index.html")));
+        window->CloseAllHelp();
+    }
+
+    // Every topic a window can carry has a page of its own, written out (a heading, text and a worked example),
+    // and the contents lead to it.
+    void everyTopicHasItsOwnPage()
+    {
+        const QString dir = QStringLiteral(MORVANE_TEST_HELP_DIR);
+        QFile index(QDir(dir).filePath(QStringLiteral("index.html")));
+        QVERIFY(index.open(QIODevice::ReadOnly));
+        const QString contents = QString::fromUtf8(index.readAll());
+        for (int topic : HelpTopic::kAll) {
+            const QString page = HelpWindow::pageFor(dir, topic);
+            QVERIFY2(page.endsWith(QStringLiteral("/topic-%1.html").arg(topic)), qPrintable(page));
+            QFile f(page);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QString html = QString::fromUtf8(f.readAll());
+            QVERIFY2(html.contains(QStringLiteral("<h1>")) && html.size() > 400, qPrintable(page));
+            QVERIFY2(contents.contains(QStringLiteral("href=\"topic-%1.html\"").arg(topic)), qPrintable(page));
+        }
+    }
+
+    // A message asked through the main window's service by a dialog the user works in goes over that dialog.
+    void aMessageGoesOverTheWindowThatAsks()
+    {
+        start();
+        QDialog setup(window.get());
+        QDialog inner(&setup);
+        QWidget stranger;
+        QCOMPARE(WidgetMessageService::boxOwner(window.get(), &setup), &setup);
+        QCOMPARE(WidgetMessageService::boxOwner(window.get(), &inner), &inner);
+        QCOMPARE(WidgetMessageService::boxOwner(window.get(), &stranger), window.get());
+        QCOMPARE(WidgetMessageService::boxOwner(window.get(), nullptr), window.get());
+
+        setup.resize(300, 200);
+        setup.move(40, 40);
+        setup.show();
+        setup.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&setup));
+        QWidget *parentSeen = nullptr;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box) {
+                parentSeen = box->parentWidget();
+                box->accept();
+            }
+        });
+        WidgetMessageService(window.get())
+            .MsgBoxCentre(QStringLiteral("Out of range"), Msg::Exclamation, QStringLiteral("Entry Value Error"));
+        QCOMPARE(parentSeen, &setup);
+    }
+
+    // At the main window's first size, a long item-list path loses its middle, not the unsaved mark at its end.
+    void theUnsavedMarkStaysInSight()
+    {
+        start();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const QString text = QStringLiteral("Item List : /home/railway/Documents/Morvane Item Lists/Club layout/"
+                                            "Thursday operating session - all locomotives and consists.itl @");
+        window->setPanelText(1, text);
+        auto *label = window->findChild<StatusPanelLabel *>(QStringLiteral("sbrPanelText1"));
+        QVERIFY(label);
+        QCOMPARE(window->panelText(1), text);
+        QVERIFY(label->shownText() != text);
+        QVERIFY(label->shownText().endsWith(QStringLiteral(" @")));
+        QCOMPARE(label->toolTip(), text);
     }
 
     void aFullQueueIsShownToTheUser()

@@ -13,6 +13,7 @@
 
 #include "../link/LinkFakes.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -207,6 +208,38 @@ TEST_F(ProgramDialog, TheChangedScopeStaysChosenWhenTheDialogOpensAgainAfterARun
         ASSERT_TRUE(d->isHidden());
     }
     EXPECT_EQ(settings.GetInt(QStringLiteral("Program"), QStringLiteral("Scope"), -1), 2);
+}
+
+TEST_F(ProgramDialog, OptionsChosenWithoutAMouseClickCount)
+{
+    // An assistive technology's toggle, as a screen reader user chooses an option: no click.
+    auto toggle = [](QAbstractButton *b) {
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(b);
+        ASSERT_TRUE(a && a->actionInterface());
+        a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        ASSERT_TRUE(b->isChecked());
+    };
+    frmProgramCVs *d = open();
+    ASSERT_TRUE(d);
+    toggle(opt(d, "optPrMode", 2));
+    child<QPushButton>(d, QStringLiteral("cmdProgQuit"))->click();
+    EXPECT_EQ(settings.GetInt(QStringLiteral("Program"), QStringLiteral("Mode"), -1), 2);
+
+    editor->cmdVerify_Click();
+    auto vrfy = [this](const char *name, int i) {
+        return child<QRadioButton>(editor.get(), QStringLiteral("%1%2").arg(QLatin1String(name)).arg(i));
+    };
+    toggle(vrfy("optVrfyCV", 1));
+    toggle(vrfy("optVfRange", 1));
+    toggle(vrfy("optVfMode", 3));
+    EXPECT_TRUE(vrfy("optVrfyCV", 0)->isChecked()) << "Address mode reads all CVs of its block";
+    EXPECT_FALSE(vrfy("optVrfyCV", 1)->isEnabled());
+    toggle(vrfy("optVfMode", 1));
+    toggle(vrfy("optVrfyCV", 1));
+    child<QPushButton>(editor.get(), QStringLiteral("cmdVrfyQuit"))->click();
+    EXPECT_EQ(settings.GetInt(QStringLiteral("Verify"), QStringLiteral("Scope"), -1), 1);
+    EXPECT_EQ(settings.GetInt(QStringLiteral("Verify"), QStringLiteral("Range"), -1), 1);
+    EXPECT_EQ(settings.GetInt(QStringLiteral("Verify"), QStringLiteral("Mode"), -1), 1);
 }
 
 TEST_F(ProgramDialog, MainLineOnlySystemsAndOpenPanels)

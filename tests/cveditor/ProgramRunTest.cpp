@@ -51,6 +51,7 @@ CvEditSession session(const QString &type, QChar profile, int index = 0)
     for (int g = 0; g < CvGrids::GridCount; ++g)
         for (int k = 1; k <= 128; ++k)
             s.grids.setColour(g, k, CvGrids::Normal);
+    s.captureTrackAddress();
     return s;
 }
 
@@ -320,6 +321,7 @@ TEST_F(RunFixture, MainTrackActiveAddressChange)
     s.EditItem.setMainCV(16, 0xC4);
     s.EditItem.setMainCV(17, 0xD2);
     s.EditItem.setMainCV(28, 0x26);
+    s.captureTrackAddress();
     make();
     change(17, 0xC5);
     QStringList asked;
@@ -351,6 +353,70 @@ TEST_F(RunFixture, MainTrackActiveAddressChange)
     answerAll();
     EXPECT_TRUE(link.sent.isEmpty());
     EXPECT_EQ(ended, QList<ProgramRun::Outcome>({ProgramRun::Outcome::Cancelled}));
+}
+
+TEST_F(RunFixture, MainTrackWritesGoToTheAddressTheDecoderHasOnTheTrack)
+{
+    // The loco is at 3; the editor's Primary Address reads 5 and CV5 20, neither programmed yet.
+    for (const bool usb : {true, false}) {
+        SCOPED_TRACE(usb ? "USB" : "serial");
+        s = session(clsItem::TypeLoco, u'0');
+        link.conn.nceUsb = usb;
+        link.sent.clear();
+        ended.clear();
+        change(1, 5);
+        change(5, 20);
+        s.grids.setColour(0, 5, CvGrids::ChangedSelected);
+        make();
+        run->options.main = true;
+        run->options.scope = 1;
+        run->confirm(ProgramRun::Start::Confirm);
+        answerAll();
+        ASSERT_EQ(link.sent.size(), 1);
+        EXPECT_EQ(hex(link.sent[0].mid(2)), usb ? QStringLiteral("AE 00 03 00 05 14") : "95 08 03 EC 04 14 FF");
+
+        // Scope Changed: CV1 goes to the address the decoder still has, then the run ends; the CVs after it
+        // go to the new address.
+        link.sent.clear();
+        s.grids.setColour(0, 5, CvGrids::Changed);
+        run->ask = [](const QString &, Msg::Style, const QString &) { return Msg::Yes; };
+        run->options.scope = 2;
+        run->confirm(ProgramRun::Start::Confirm);
+        answerAll();
+        run->confirm(ProgramRun::Start::Continue);
+        answerAll();
+        EXPECT_EQ(ended, QList<ProgramRun::Outcome>({ProgramRun::Outcome::Completed, ProgramRun::Outcome::Cancelled,
+                                                     ProgramRun::Outcome::Completed}));
+        ASSERT_EQ(link.sent.size(), 2);
+        EXPECT_EQ(hex(link.sent[0].mid(2)), usb ? QStringLiteral("AE 00 03 00 01 05") : "95 08 03 EC 00 05 EA");
+        EXPECT_EQ(hex(link.sent[1].mid(2)), usb ? QStringLiteral("AE 00 05 00 05 14") : "95 08 05 EC 04 14 F9");
+    }
+}
+
+TEST_F(RunFixture, AnAddressWrittenOnTheProgrammingTrackIsTheOneTheMainTrackUses)
+{
+    change(1, 7);
+    make();
+    run->options.scope = 2;
+    run->confirm(ProgramRun::Start::Confirm);
+    answerAll();
+    EXPECT_TRUE(sentHex().contains(QStringLiteral("04 41 A0 00 01 07")));
+    // A write the decoder refused leaves the address as it was.
+    change(1, 9);
+    run->confirm(ProgramRun::Start::Confirm);
+    ASSERT_NO_FATAL_FAILURE(answer());
+    sched.advance(1500);
+    ASSERT_NO_FATAL_FAILURE(answer(false));
+    answerAll();
+    change(3, 30);
+    s.grids.setColour(0, 1, CvGrids::Normal);
+    link.sent.clear();
+    run->options.main = true;
+    run->confirm(ProgramRun::Start::Confirm);
+    answerAll();
+    ASSERT_EQ(link.sent.size(), 1);
+    EXPECT_EQ(hex(link.sent[0].mid(2)),
+              "95 08 07 EC 02 1E " + QString::number(0x07 ^ 0xEC ^ 0x02 ^ 0x1E, 16).toUpper());
 }
 
 TEST_F(RunFixture, AccessoryOnTheMainTrack)

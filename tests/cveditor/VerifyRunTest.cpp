@@ -14,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,8 @@ QCoreApplication &app()
 
 std::string hex(const QByteArray &b) { return b.toHex(' ').toUpper().toStdString(); }
 
-// A programming track with a decoder on it: answers every command in turn when the test pumps it.
+// A programming track with a decoder on it: answers every command in turn when the test pumps it, and moves
+// its clock over the run's pauses when nothing waits for an answer.
 struct FakeTrack {
     std::map<int, quint8> cvs;
     bool decoderOn = true;
@@ -39,9 +41,25 @@ struct FakeTrack {
     int ended = 0;
     bool granted = false;
     std::vector<std::string> sent;
+    std::vector<qint64> sentAt; // the clock when each command went out
     std::deque<std::pair<QByteArray, VerifyRun::ReplyFn>> waiting;
     // A line fault: changes an answer before the run sees it.
     std::function<void(const QByteArray &, VerifyRun::Reply &)> tamper;
+    qint64 now = 0;
+    std::multimap<qint64, std::function<void()>> timers;
+
+    // Runs the earliest pause that is due; false when none is set.
+    bool fireTimer()
+    {
+        if (timers.empty())
+            return false;
+        auto it = timers.begin();
+        now = it->first;
+        auto fn = std::move(it->second);
+        timers.erase(it);
+        fn();
+        return true;
+    }
 
     VerifyRun::Track track(bool usb = true)
     {
@@ -58,8 +76,12 @@ struct FakeTrack {
             if (refuse)
                 return false;
             sent.push_back(hex(c));
+            sentAt.push_back(now);
             waiting.emplace_back(c, std::move(fn));
             return true;
+        };
+        t.after = [this](std::chrono::milliseconds d, std::function<void()> fn) {
+            timers.emplace(now + d.count(), std::move(fn));
         };
         t.end = [this](int) {
             ++ended;
@@ -87,23 +109,33 @@ struct FakeTrack {
         return r;
     }
 
-    // Answers until nothing waits and the event loop has nothing more to deliver (bounded).
+    // Answers until nothing waits, no pause is set and the event loop has nothing more to deliver (bounded).
     void pump(int limit = 10000)
     {
         for (int i = 0; i < limit; ++i) {
             QCoreApplication::processEvents();
             if (waiting.empty()) {
                 QCoreApplication::processEvents();
-                if (waiting.empty())
+                if (waiting.empty() && !fireTimer())
                     return;
+                continue;
             }
-            auto [c, fn] = std::move(waiting.front());
-            waiting.pop_front();
-            VerifyRun::Reply r = answer(c);
-            if (tamper)
-                tamper(c, r);
-            fn(r);
+            next();
         }
+    }
+
+    // Answers the command that waits longest, with `reply` or as the decoder would; first the pause before it.
+    void next(std::optional<VerifyRun::Reply> reply = std::nullopt)
+    {
+        while (waiting.empty() && fireTimer()) {
+        }
+        ASSERT_FALSE(waiting.empty());
+        auto [c, fn] = std::move(waiting.front());
+        waiting.pop_front();
+        VerifyRun::Reply r = reply ? *reply : answer(c);
+        if (tamper)
+            tamper(c, r);
+        fn(r);
     }
 };
 
@@ -274,6 +306,8 @@ TEST(VerifyRun, NoDecoderFailsTheEntryAndGivesEverythingBack)
     EXPECT_EQ(f.s.EditItem.MainCV(0), 1) << "a failed read changes nothing";
     EXPECT_FALSE(f.s.bCVsChanged);
     EXPECT_EQ(f.fake.ended, 1);
+    EXPECT_EQ(f.run.result(), QString::fromLatin1(VerifyRun::FailedText)) << "nothing was read";
+    EXPECT_FALSE(f.run.good());
 
     // The page-register write is refused: the run fails and leaves at once.
     Fixture g;
@@ -288,17 +322,88 @@ TEST(VerifyRun, NoDecoderFailsTheEntryAndGivesEverythingBack)
     EXPECT_FALSE(g.fake.granted);
 }
 
+TEST(VerifyRun, FailedReadsAreReportedAndKeepTheChangedMarks)
+{
+    struct Case {
+        const char *name;
+        std::vector<int> answering; // CVs the decoder answers; the others fail
+        const char *result;
+        bool good;
+    };
+    const Case cases[] = {
+        {"none answers", {}, VerifyRun::FailedText, false},
+        {"one of three fails", {1, 2}, "Failed to Read/Verify 1 of 3 CVs", false},
+        {"all answer", {1, 2, 3}, VerifyRun::CompletedText, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.fake.cvs = {{1, 9}, {2, 2}, {3, 3}};
+        f.s.grids.setColour(0, 1, CvGrids::Selected);
+        f.s.grids.setColour(0, 2, CvGrids::ChangedSelected);
+        f.s.grids.setColour(0, 3, CvGrids::ChangedSelected);
+        f.s.grids.setColour(0, 4, CvGrids::Changed);
+        // The decoder leaves out the CVs it does not answer.
+        auto track = f.fake.track();
+        auto send = track.send;
+        track.send = [&f, &c, send](const QByteArray &cmd, VerifyRun::ReplyFn fn) {
+            const bool read = quint8(cmd[2]) == 0xA1;
+            const int cv = read ? quint8(cmd[4]) : 0;
+            const bool answers = std::find(c.answering.begin(), c.answering.end(), cv) != c.answering.end();
+            return send(cmd, [fn, fail = read && !answers](const VerifyRun::Reply &r) {
+                fn(fail ? VerifyRun::Reply{false, true, 0, false} : r);
+            });
+        };
+        ASSERT_EQ(f.run.start(track, {0, 0, 1}, 1, 0, true, true), VerifyRun::Outcome::Started);
+        f.fake.pump();
+        EXPECT_EQ(f.run.result(), QString::fromLatin1(c.result));
+        EXPECT_EQ(f.run.good(), c.good);
+        EXPECT_EQ(f.fake.ended, 1);
+        EXPECT_EQ(f.fake.sent.back(), "01 41 9F") << "the track is left";
+        for (int cv = 1; cv <= 3; ++cv) {
+            const bool answered = std::find(c.answering.begin(), c.answering.end(), cv) != c.answering.end();
+            EXPECT_EQ(f.run.struck(0, cv), !answered) << "CV " << cv;
+            if (!answered) {
+                EXPECT_EQ(f.s.grids.colour(0, cv), cv == 1 ? CvGrids::Normal : CvGrids::ChangedSelected)
+                    << "a changed cell stays changed, CV " << cv;
+            }
+        }
+        EXPECT_EQ(f.s.grids.colour(0, 4), CvGrids::Changed) << "not in the scope, not touched";
+        // The address read is the one the decoder answers to on the main line.
+        EXPECT_EQ(f.s.trackAddress.cv1, c.answering.empty() ? 3 : 9);
+    }
+}
+
+TEST(VerifyRun, TheDecoderPowersUpBeforeTheFirstCommandAfterTheEntry)
+{
+    struct Case {
+        bool usb;
+        int mode;
+        qint64 pause;
+    };
+    for (const Case &c : {Case{true, 0, 4000}, Case{false, 0, 1500}, Case{false, 2, 1500}}) {
+        SCOPED_TRACE(c.usb ? "USB" : "serial");
+        Fixture f;
+        f.s.grids.setColour(0, 3, CvGrids::Selected);
+        ASSERT_EQ(f.run.start(f.fake.track(c.usb), {c.mode, 0, 1}, 1, 0, true, true), VerifyRun::Outcome::Started);
+        f.fake.next();
+        EXPECT_EQ(f.fake.sent.size(), 1u) << "nothing right after the entry's answer";
+        f.fake.pump();
+        ASSERT_GE(f.fake.sentAt.size(), 3u);
+        EXPECT_EQ(f.fake.sentAt[0], 0);
+        EXPECT_EQ(f.fake.sentAt[1], c.pause) << f.fake.sent[1];
+        EXPECT_EQ(f.fake.sentAt.back(), c.pause) << "no pause between the later commands";
+    }
+}
+
 TEST(VerifyRun, CancelEndsAtTheAnswerInProgress)
 {
     Fixture f;
     f.watch();
     ASSERT_EQ(f.run.start(f.fake.track(), {0, 0, 0}, 1, 0, true, true), VerifyRun::Outcome::Started);
     // Answer the entry and two reads, then cancel with the third read out.
-    for (int i = 0; i < 3; ++i) {
-        auto [c, fn] = std::move(f.fake.waiting.front());
-        f.fake.waiting.pop_front();
-        fn(f.fake.answer(c));
-    }
+    for (int i = 0; i < 3; ++i)
+        f.fake.next();
     f.run.cancel();
     EXPECT_TRUE(f.run.active());
     EXPECT_EQ(f.endedSignals, 0) << "the run waits for the read in progress";
@@ -325,11 +430,7 @@ TEST(VerifyRun, AStaleOrMissingAnswerNeverBecomesAValue)
     // the run; a refused command ends it with nothing left waiting.
     Fixture f;
     ASSERT_EQ(f.run.start(f.fake.track(), {0, 0, 0}, 1, 0, true, true), VerifyRun::Outcome::Started);
-    auto step = [&f](VerifyRun::Reply r) {
-        auto [c, fn] = std::move(f.fake.waiting.front());
-        f.fake.waiting.pop_front();
-        fn(r);
-    };
+    auto step = [&f](VerifyRun::Reply r) { f.fake.next(r); };
     step({true, false, 0, false}); // entry
     step({true, true, 99, false}); // CV 1: acknowledged, but tagged for another command
     EXPECT_TRUE(f.run.struck(0, 1));
@@ -365,7 +466,6 @@ TEST(VerifyRun, RefusedStartsTakeNothing)
 TEST(VerifyRun, SerialStationEntersTheTrackAgainForTheNextGrid)
 {
     Fixture f;
-    f.run.setReentryPause(std::chrono::milliseconds(0));
     f.s.grids.setColour(0, 128, CvGrids::Selected);
     f.s.grids.setColour(1, 1, CvGrids::Selected);
     f.fake.cvs[128] = 128;

@@ -154,6 +154,28 @@ private slots:
         QCOMPARE(find.cmdFindQuit()->text(), QStringLiteral("Finish"));
     }
 
+    void findTakesEveryTypedCharacter()
+    {
+        controller->OpenItemList(fixture);
+        controller->selectOnlyRow(1);
+        frmFindItem find(*controller, window.get());
+        find.show();
+        QVERIFY(QTest::qWaitForWindowActive(&find));
+        // The box opens empty; the instruction is only a placeholder.
+        QCOMPARE(find.txtFindText()->text(), QString());
+        QTest::keyClicks(find.txtFindText(), QStringLiteral("yard"));
+        QCOMPARE(find.txtFindText()->text(), QStringLiteral("yard"));
+        // Enter runs one search: the row found, and Next ready to go on.
+        QTest::keyClick(find.txtFindText(), Qt::Key_Return);
+        QCOMPARE(state->iCurRow, 2);
+        QCOMPARE(find.cmdGoFind()->text(), QStringLiteral("Next"));
+        QVERIFY(find.cmdGoFind()->isEnabled());
+        QCOMPARE(find.cmdFindQuit()->text(), QStringLiteral("Close"));
+        // A field box clicked sends the focus back to the text, selected, so that a new text replaces it.
+        QTest::mouseClick(find.chkSearchField(1), Qt::LeftButton);
+        QCOMPARE(find.txtFindText()->selectedText(), QStringLiteral("yard"));
+    }
+
     void propertiesShowTheFile()
     {
         controller->OpenItemList(fixture);

@@ -321,6 +321,17 @@ TEST_F(LinkTest, OneSystemFoundIsOpenedAndReportsConnected)
     EXPECT_EQ(host.serverLines.first(), QStringLiteral("F ") + QString::fromLatin1(kPowerCab));
 }
 
+// A restarted server searches again and finds the same station: Select Connection still lists it once.
+TEST_F(LinkTest, AStationFoundAgainIsListedOnce)
+{
+    for (int search = 0; search < 4; ++search) {
+        emit server.finished(QString::fromLatin1(kPowerCab));
+        emit server.finished(QStringLiteral("System Scan Completed @1"));
+        sched.advance(5);
+    }
+    EXPECT_EQ(st.availSystems, QStringList{"NCE PowerCab - pts/7 - USB I/F 7.3.3"});
+}
+
 TEST_F(LinkTest, SeveralSystemsAreOfferedForChoice)
 {
     QStringList offered;

@@ -476,6 +476,6 @@ TEST_F(Panel, BlockNeighboursAndElementsAreBuiltOnLoad)
     EXPECT_EQ(state.blocks().BlockWestAdj[28], QStringLiteral("r0022b0027"));
     EXPECT_EQ(state.blocks().BlockWestAdj[3], QStringLiteral("X0000B0004X0000B0004"));
     EXPECT_EQ(state.blocks().BlockWestAdj[4], QStringLiteral("X0000B0003X0000B0003"));
-    EXPECT_EQ(mimic.BlockElements[45], QStringLiteral("e02t0000e11t0046"));
-    EXPECT_TRUE(mimic.BlockElements[0].startsWith(QStringLiteral("e01t0000")));
+    EXPECT_EQ(state.blocks().BlockElements[45], QStringLiteral("e02t0000e11t0046"));
+    EXPECT_TRUE(state.blocks().BlockElements[0].startsWith(QStringLiteral("e01t0000")));
 }

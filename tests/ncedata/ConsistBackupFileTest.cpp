@@ -53,8 +53,8 @@ TEST(ConsistBackupFile, TextsAreTakenCutOrRefused)
         {"PowerCab text in a 4000-character file", (small + QString(3622, u'x')), true, false, ""},
         {"F500 but 378 characters", backupText(0xF500, 8), false, false, nullptr},
         {"lower-case line address", lowerCase, true, false, ""},
-        {"third line 0D30", thirdLineWrong, false, false, "Address Error in Backup File"},
-        {"a digit that is not hexadecimal", notHex, false, false, "Incorrect Line Format in Backup File"},
+        {"third line 0D30", thirdLineWrong, false, false, "Address Error in Backup File - Line 3, Column 2"},
+        {"a digit that is not hexadecimal", notHex, false, false, "Bad Hex Digit in Backup File - Line 1, Column 8"},
         {"no leading colon", small.mid(1), false, false, nullptr},
         {"empty", QString(), false, false, nullptr},
     };
@@ -67,7 +67,7 @@ TEST(ConsistBackupFile, TextsAreTakenCutOrRefused)
             EXPECT_EQ(r.loaded->text.size(), c.powerPro ? 4514 : 378);
         } else {
             EXPECT_EQ(r.error.title, QStringLiteral("Incorrect File Format"));
-            EXPECT_EQ(r.error.text, c.errorText ? QString::fromLatin1(c.errorText) : rangeText);
+            EXPECT_EQ(r.error.text.toStdString(), c.errorText ? std::string(c.errorText) : rangeText.toStdString());
         }
     }
 }

@@ -249,25 +249,25 @@ TEST(StationSetupEntry, KeysAndLeaving)
     struct Case {
         Field field;
         const char *typed;
-        const char *kept;
-        bool accepted;
+        const char *kept; // nullptr: refused
     };
-    const Case keyUps[] = {
-        {Field::ClockHour, "123", "23", true},       {Field::ClockRatio, "0", "0", false},
-        {Field::ClockRatio, "", "", false},          {Field::ClockHour, "", "", true},
-        {Field::ClockMinute, "60", "60", false},     {Field::Packets, "1255", "255", true},
-        {Field::Packets, "256", "256", false},       {Field::HighestCab, "64", "64", false},
-        {Field::MomentumMultiplier, "9", "9", true}, {Field::ClockMinute, "a1", "a1", false},
+    const Case leaves[] = {
+        {Field::ClockHour, "123", "23"},        {Field::ClockRatio, "0", nullptr},
+        {Field::ClockRatio, "", nullptr},       {Field::ClockHour, "", "00"},
+        {Field::ClockMinute, "60", nullptr},    {Field::Packets, "1255", "255"},
+        {Field::Packets, "256", nullptr},       {Field::HighestCab, "64", nullptr},
+        {Field::MomentumMultiplier, "9", "09"}, {Field::ClockMinute, "a1", nullptr},
+        {Field::ClockRatio, "5", "05"},         {Field::ClockRatio, "12", "12"},
+        {Field::Packets, "8", "008"},           {Field::Packets, "1x", nullptr},
+        {Field::ClockRatio, "0412", "12"},
     };
-    for (const Case &c : keyUps) {
-        const KeyUpResult r = numberKeyUp(c.field, QLatin1String(c.typed));
-        EXPECT_EQ(r.text, QLatin1String(c.kept)) << c.typed;
-        EXPECT_EQ(r.accepted, c.accepted) << c.typed;
+    for (const Case &c : leaves) {
+        const LeaveResult r = numberLeave(c.field, QLatin1String(c.typed));
+        EXPECT_EQ(r.accepted, c.kept != nullptr) << c.typed;
+        if (c.kept) {
+            EXPECT_EQ(r.text, QLatin1String(c.kept)) << c.typed;
+        }
     }
-    EXPECT_EQ(numberLeave(Field::ClockRatio, QStringLiteral("5")).text, QStringLiteral("05"));
-    EXPECT_EQ(numberLeave(Field::ClockHour, QString()).text, QStringLiteral("00"));
-    EXPECT_EQ(numberLeave(Field::Packets, QStringLiteral("8")).text, QStringLiteral("008"));
-    EXPECT_FALSE(numberLeave(Field::Packets, QStringLiteral("1x")).isNumber);
     EXPECT_TRUE(numberKeyPasses(QChar(8)));
     EXPECT_FALSE(numberKeyPasses(QChar(u'a')));
     EXPECT_FALSE(numberKeyPasses(QChar(u'-')));

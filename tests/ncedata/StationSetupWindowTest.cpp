@@ -153,12 +153,12 @@ private slots:
         auto *hour = find<SetupNumberBox>(&w, QStringLiteral("txtClockHour"));
         auto *ratio = find<SetupNumberBox>(&w, QStringLiteral("txtClockRatio"));
 
-        // 1, 2, 3 typed into the hour: the third digit pushes the first out.
+        // 1, 2, 3 typed into the hour: on leaving, the third digit has pushed the first out.
         hour->setFocus();
         hour->clear();
         QTest::keyClicks(hour, QStringLiteral("123"));
-        QCOMPARE(hour->text(), QStringLiteral("23"));
         hour->leaveCheck();
+        QCOMPARE(hour->text(), QStringLiteral("23"));
         QCOMPARE(base(hour), QColor(255, 204, 204));
         QVERIFY(w.flags.bChngTime);
         // Back to the stored value: white again, the flag stays.
@@ -167,10 +167,34 @@ private slots:
         QCOMPARE(base(hour), QColor(Qt::white));
         QVERIFY(w.flags.bChngTime);
 
-        // A 0 typed into the ratio is refused at once and the stored ratio comes back.
+        // The ratio is edited as any text: Backspace twice and 1, 2 typed give 12, with no message on the way;
+        // leaving checks it.
         ratio->setFocus();
+        ratio->setCursorPosition(2);
+        const qsizetype before = host.boxes.asked().size();
+        QTest::keyClick(ratio, Qt::Key_Backspace);
+        QCOMPARE(ratio->text(), QStringLiteral("0"));
+        QTest::keyClick(ratio, Qt::Key_Backspace);
+        QTest::keyClicks(ratio, QStringLiteral("12"));
+        QCOMPARE(ratio->text(), QStringLiteral("12"));
+        QCOMPARE(host.boxes.asked().size(), before);
+        ratio->leaveCheck();
+        QCOMPARE(ratio->text(), QStringLiteral("12"));
+        QVERIFY(w.flags.bChngRatio);
+        // Ctrl+A selects the whole value, so that the next digit replaces it.
+        QTest::keyClick(ratio, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(ratio, QStringLiteral("7"));
+        QCOMPARE(ratio->text(), QStringLiteral("7"));
+        ratio->leaveCheck();
+        QCOMPARE(ratio->text(), QStringLiteral("07"));
+
+        // A 0 left in the ratio is refused on leaving, with its message, and the stored ratio comes back.
+        w.flags.bChngRatio = false;
         ratio->clear();
         QTest::keyClicks(ratio, QStringLiteral("0"));
+        QCOMPARE(ratio->text(), QStringLiteral("0"));
+        QCOMPARE(host.boxes.asked().size(), before);
+        ratio->leaveCheck();
         QCOMPARE(ratio->text(), QStringLiteral("06"));
         QCOMPARE(host.boxes.asked().last().title, QStringLiteral("Entry Value Error"));
         QVERIFY(host.boxes.asked().last().message.startsWith(QStringLiteral("System Clock Ratio must  ")));

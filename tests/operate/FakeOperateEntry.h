@@ -15,14 +15,29 @@ public:
         m_pending = true;
     }
     void drop() override { m_pending = false; }
+    void setReports(std::function<void(const QByteArray &)> delivered, std::function<void()> linkLost) override
+    {
+        m_delivered = std::move(delivered);
+        m_linkLost = std::move(linkLost);
+    }
 
-    // The link tick: takes the pending command, if any, onto the wire.
-    void tick()
+    // The link tick: takes the pending command, if any, onto the wire; the station acknowledges it unless
+    // `acknowledged` is false.
+    void tick(bool acknowledged = true)
     {
         if (m_pending) {
             wire.append(m_command);
             m_pending = false;
+            if (acknowledged && m_delivered)
+                m_delivered(m_command);
         }
+    }
+    // The link is lost: what waits is dropped and the panel is told.
+    void loseLink()
+    {
+        m_pending = false;
+        if (m_linkLost)
+            m_linkLost();
     }
 
     QByteArrayList wire;
@@ -30,4 +45,6 @@ public:
 private:
     QByteArray m_command;
     bool m_pending = false;
+    std::function<void(const QByteArray &)> m_delivered;
+    std::function<void()> m_linkLost;
 };

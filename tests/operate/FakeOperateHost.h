@@ -50,6 +50,7 @@ public:
     }
     OperateEntry &operateEntry(int slot) override { return entries[std::size_t(slot - 1)]; }
     bool nceUsb() const override { return usb; }
+    bool linkConnected() const override { return connected; }
     void initiateEmStop() override { ++emStops; }
 
     // A loco at short address 3 with the template's functions, under the given index.
@@ -76,4 +77,5 @@ public:
     QString slotMap = QStringLiteral("DDDDDDDD");
     int operateCount = 0, refreshes = 0, edits = 0, locks = 0, emStops = 0, statusChanges = 0, trackChanges = 0;
     bool usb = false;
+    bool connected = true;
 };

@@ -50,6 +50,20 @@ TEST(OperateOutbox, APlainCommandBehindWaitingOnesKeepsOnlyTheLatest)
     EXPECT_EQ(entry.wire, QByteArrayList({A, B, D}));
 }
 
+TEST(OperateOutbox, APlainCommandNeverReplacesAnOrderedOneNotYetTaken)
+{
+    FakeOperateEntry entry;
+    OperateOutbox box(entry);
+    box.sendAfterPending(A); // a function press
+    box.send(B);             // the dial moved before the link took it
+    box.send(C);             // and again: only the latest speed waits
+    for (int i = 0; i < 3; ++i) {
+        entry.tick();
+        box.flush();
+    }
+    EXPECT_EQ(entry.wire, QByteArrayList({A, C}));
+}
+
 TEST(OperateOutbox, DropAllForgetsThePendingAndTheWaiting)
 {
     FakeOperateEntry entry;

@@ -128,6 +128,81 @@ TEST_F(Throttle, FunctionPressesAndMomentaryRelease)
     EXPECT_EQ(host.items[0].FunctionsLow(), 0x10);
 }
 
+// A short click ends before the link's next tick: the press still reaches the station, then the release.
+TEST_F(Throttle, EveryShortMomentaryPressReachesTheWireBeforeItsRelease)
+{
+    host.usb = true;
+    for (int i = 0; i < 10; ++i) {
+        m.pressFunction(5);
+        m.releaseFunction(5);
+        tick(2);
+    }
+    QStringList want;
+    for (int i = 0; i < 10; ++i)
+        want << QStringLiteral("05 01 A2 00 03 08 01") << QStringLiteral("05 01 A2 00 03 08 00");
+    EXPECT_EQ(shown(entry().wire), want);
+
+    // A speed change while the horn (F5) is held goes between its press and its release.
+    entry().wire.clear();
+    m.pressFunction(5);
+    m.stepButton(1);
+    m.releaseFunction(5);
+    tick(3);
+    EXPECT_EQ(shown(entry().wire), expected({"05 01 A2 00 03 08 01", "05 01 A2 00 03 02 10", "05 01 A2 00 03 08 00"}));
+}
+
+// The link is lost with a speed step and a function not yet acknowledged: the panel and the list go back to what
+// the station acknowledged, and while no station is connected the panel does not move.
+TEST_F(Throttle, ALostLinkLeavesOnlyWhatTheStationAcknowledged)
+{
+    m.stepButton(1);
+    m.pressFunction(2);
+    tick(2); // both acknowledged
+    const QString speedText = m.speedText();
+    const QString speedCell = host.cells[QStringLiteral("L1/Speed")];
+    const qint16 speed = host.items[0].Speed();
+    ASSERT_EQ(speedCell, QStringLiteral("F 001 "));
+
+    m.stepButton(1);
+    m.pressFunction(3);
+    entry().tick(false); // the speed went out but no answer came
+    ASSERT_NE(m.speedText(), speedText);
+    entry().loseLink();
+    EXPECT_EQ(m.speedText(), speedText);
+    EXPECT_EQ(host.cells[QStringLiteral("L1/Speed")], speedCell);
+    EXPECT_EQ(host.items[0].Speed(), speed);
+    EXPECT_EQ(m.fnTag(2), ThrottleModel::FnTag::LatchUp);
+    EXPECT_EQ(m.fnTag(3), ThrottleModel::FnTag::PressOf); // a momentary F3 held: its press never arrived
+    EXPECT_EQ(host.cells[QStringLiteral("L1/Funct 1-8")], QStringLiteral("_2______"));
+    EXPECT_EQ(host.items[0].FunctionsLow(), 0x02);
+
+    host.connected = false;
+    entry().wire.clear();
+    const ThrottleModel::FnTag f4 = m.fnTag(4);
+    m.stepButton(1);
+    m.pressFunction(4);
+    m.setDirection(false);
+    tick(3);
+    EXPECT_EQ(m.speedText(), speedText);
+    EXPECT_EQ(host.items[0].Speed(), speed);
+    EXPECT_TRUE(host.items[0].Forward());
+    EXPECT_EQ(m.fnTag(4), f4);
+    EXPECT_TRUE(entry().wire.isEmpty());
+}
+
+// After the station's emergency stop the list shows the locomotive at rest, as the panel does.
+TEST_F(Throttle, AnEmergencyStopLeavesTheListAndThePanelAtRest)
+{
+    m.stepButton(1);
+    tick();
+    ASSERT_EQ(host.cells[QStringLiteral("L1/Speed")], QStringLiteral("F 001 "));
+    m.externalEmStop();
+    m.clearEmStop();
+    EXPECT_EQ(m.speedText(), QStringLiteral("00%"));
+    EXPECT_EQ(host.items[0].Speed(), 0);
+    EXPECT_EQ(host.cells[QStringLiteral("L1/Speed")], QStringLiteral("F 000 "));
+}
+
 TEST_F(Throttle, FunctionsThroughTheUsbInterfaceUseTheLocoCommand)
 {
     host.usb = true;
@@ -183,7 +258,7 @@ TEST_F(Throttle, StopSequenceEndsWithTheLinkDown)
     m.pressFunction(2);
     m.stopButton();
     EXPECT_TRUE(m.stopBusy());
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 10 && m.stopBusy(); ++i) {
         entry().drop(); // the unconnected link tick
         flushOutbox();
     }
@@ -232,7 +307,8 @@ TEST_F(Throttle, ExternalEmergencyStopDropsThePendingCommandAndSendsNothing)
     m.externalEmStop();
     tick();
     EXPECT_TRUE(entry().wire.isEmpty());
-    EXPECT_EQ(host.items[0].Speed(), 7);
+    // The station stopped the locomotive: the item is at rest, as the dial is.
+    EXPECT_EQ(host.items[0].Speed(), 0);
     EXPECT_EQ(m.angle(), 0);
 }
 
@@ -338,6 +414,7 @@ TEST(ThrottleInTheProgram, TheLinkTakesOnlyTheLatestCommandOfEachPanel)
     items[0].setMainCV(0, 3);
     items[1].setMainCV(0, 4);
     ProgramOperateHost host(state, items);
+    state.linkOwned().bConnected = true;
     ThrottleModel a(host), b(host);
     ASSERT_TRUE(a.open(QStringLiteral("L1")));
     ASSERT_TRUE(b.open(QStringLiteral("L2")));

@@ -63,7 +63,7 @@ TEST_F(ServerPoll, UsbPollsNeedTheClientsSystemTypeAndReadMemory)
     comm->setNumberCabs(3);
     for (int k = 0; k < 161; ++k)
         comm->pollTimerTick();
-    EXPECT_TRUE(bench.writes.isEmpty()) << "no polls until the client writes SystemTypeID";
+    EXPECT_EQ(bench.writes, QList<QByteArray>(8, hex("80"))) << "no polls until the client writes SystemTypeID";
 
     comm->setSystemTypeID(1);
     for (int k = 0; k < 161; ++k)
@@ -95,6 +95,7 @@ TEST_F(ServerPoll, TwinCabOneIsReadAsOneBlockUnlessThrottlesAreOpen)
     comm->setOperateState(false);
     for (int k = 0; k < 16; ++k)
         comm->pollTimerTick();
+    bench.writes.removeAll(hex("80")); // the NOP of an idle second without a poll
     ASSERT_EQ(bench.writes.size(), 26);
     EXPECT_EQ(bench.writes[0], hex("B3007C"));
     const QStringList cab = texts(QStringLiteral("CabChanged"));
@@ -136,4 +137,57 @@ TEST_F(ServerPoll, IncompleteReplyUsesTheTurnWithoutAReport)
     for (int k = 0; k < 8; ++k)
         comm->pollTimerTick();
     EXPECT_EQ(texts(QStringLiteral("AIUChanged")), QStringList{QStringLiteral("0500037FFC")});
+}
+
+// An idle layout (nothing to poll) whose station stops answering, as when its cable is pulled out: the link
+// notices within a few seconds and reports the station disconnected, then active again once it answers.
+TEST_F(ServerPoll, AnIdleStationThatStopsAnsweringIsReportedDisconnected)
+{
+    SimStation &station = addStation(QStringLiteral("/dev/sim0"), SimSystemKind::PowerCab);
+    connectFirst();
+    // Answering, an idle link only sends a NOP about once a second (a tick is 50 ms).
+    for (int k = 0; k < 200; ++k)
+        comm->pollTimerTick();
+    EXPECT_TRUE(texts(QStringLiteral("Error")).isEmpty());
+    EXPECT_EQ(countOf(bench.writes, hex("80")), 10);
+    EXPECT_EQ(bench.writes.size(), 10);
+
+    clearRecords();
+    station.setMute(true);
+    int ticks = 0;
+    while (texts(QStringLiteral("Error")).isEmpty() && ticks < 400) {
+        comm->pollTimerTick();
+        ++ticks;
+    }
+    EXPECT_EQ(texts(QStringLiteral("Error")), QStringList{QStringLiteral("NCE PowerCab Disconnected")});
+    EXPECT_LE(ticks, 100) << "within five seconds";
+    EXPECT_FALSE(comm->responding());
+
+    station.setMute(false);
+    for (int k = 0; k < 40; ++k)
+        comm->pollTimerTick();
+    EXPECT_EQ(lastText(QStringLiteral("Finished")), QStringLiteral("NCE PowerCab Active"));
+}
+
+// A poll that gets no answer counts the same way; a single lost reply does not end the link.
+TEST_F(ServerPoll, PollsThatGetNoAnswerMarkTheStationSilentButOneLostReplyDoesNot)
+{
+    SimStation &station = addStation(QStringLiteral("/dev/sim0"), SimSystemKind::PowerPro);
+    connectFirst();
+    station.setAiu(5, 3);
+    comm->setDetectedAIU(0, 5);
+    comm->setNumberAIUs(1);
+    station.dropReplies(1);
+    for (int k = 0; k < 200; ++k)
+        comm->pollTimerTick();
+    EXPECT_TRUE(texts(QStringLiteral("Error")).isEmpty());
+
+    station.setMute(true);
+    int ticks = 0;
+    while (texts(QStringLiteral("Error")).isEmpty() && ticks < 400) {
+        comm->pollTimerTick();
+        ++ticks;
+    }
+    EXPECT_EQ(texts(QStringLiteral("Error")), QStringList{QStringLiteral("NCE PowerPro Disconnected")});
+    EXPECT_LE(ticks, 100);
 }

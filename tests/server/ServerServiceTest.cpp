@@ -206,5 +206,6 @@ TEST_F(ServerService, NewerSystemsGetNoLinkCheck)
     connectFirst();
     for (int k = 0; k < 322; ++k)
         comm->pollTimerTick();
-    EXPECT_TRUE(bench.writes.isEmpty()) << "no polls without a system type from the client, and no link check";
+    // No polls without a system type from the client, and no link check: only the idle NOP about once a second.
+    EXPECT_EQ(bench.writes, QList<QByteArray>(16, hex("80")));
 }

@@ -36,12 +36,59 @@ TEST(BackupText, ParseReadsEveryFormBackAndRefusesDamage)
     }
     const QString good = backup::line(BackupLineForm::Line16, 0x100, d32);
     EXPECT_EQ(backup::parseLines(good, BackupLineForm::Line16, 0x110).error,
-              QStringLiteral("Address Error in Backup File"));
+              QStringLiteral("Address Error in Backup File - Line 1, Column 2"));
     EXPECT_FALSE(backup::parseLines(QString(good).replace(7, 1, QLatin1Char('x')), BackupLineForm::Line16, 0x100).ok());
     EXPECT_FALSE(backup::parseLines(QString(good).remove(6, 1), BackupLineForm::Line16, 0x100).ok());
     EXPECT_FALSE(backup::parseLines(QString(), BackupLineForm::Line16, 0x100).ok());
     // Lower-case hex is accepted, as the files of other writers may hold it.
     EXPECT_TRUE(backup::parseLines(good.toLower(), BackupLineForm::Line16, 0x100).ok());
+}
+
+TEST(BackupText, ARefusalSaysWhatIsWrongAndWhere)
+{
+    const QString d32 = QStringLiteral("00112233445566778899AABBCCDDEEFF");
+    const QString l1 = backup::line(BackupLineForm::Line16, 0x100, d32);
+    const QString l2 = backup::line(BackupLineForm::Line16, 0x110, d32);
+    const QString plain = backup::line(BackupLineForm::Plain, 0x100, d32);
+    struct Case {
+        const char *name;
+        QString text;
+        BackupLineForm form;
+        const char *error;
+    };
+    const Case cases[] = {
+        {"a data digit", l1 + QString(l2).replace(7, 1, u'G'), BackupLineForm::Line16,
+         "Bad Hex Digit in Backup File - Line 2, Column 8"},
+        {"an address digit", QString(l1).replace(2, 1, u'x') + l2, BackupLineForm::Line16,
+         "Bad Hex Digit in Backup File - Line 1, Column 3"},
+        {"a blank missing", QString(l1).remove(5, 1) + l2, BackupLineForm::Line16,
+         "Incorrect Line Format in Backup File - Line 1, Column 6"},
+        {"no colon", QString(l1).replace(0, 1, u';') + l2, BackupLineForm::Line16,
+         "Incorrect Line Format in Backup File - Line 1, Column 1"},
+        {"a line cut short", l1 + QString(l2).remove(42, 3), BackupLineForm::Line16,
+         "Incorrect Line Format in Backup File - Line 2, Column 43"},
+        {"a line too long", l1 + QString(l2).insert(45, u'0'), BackupLineForm::Line16,
+         "Incorrect Line Format in Backup File - Line 2, Column 46"},
+        {"lines out of order", l2 + l1, BackupLineForm::Line16, "Address Error in Backup File - Line 1, Column 2"},
+        {"a plain line", QString(plain).replace(20, 1, u' '), BackupLineForm::Plain,
+         "Bad Hex Digit in Backup File - Line 1, Column 21"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(backup::parseLines(c.text, c.form, 0x100).error, QLatin1String(c.error)) << c.name;
+
+    // The combined backup and a cab page say the same.
+    QString combo;
+    for (std::uint32_t a : backup::comboAddresses(nce::SystemKind::PowerCab))
+        combo += backup::line(BackupLineForm::Line16, a, d32);
+    combo += QStringLiteral("\r\n");
+    EXPECT_EQ(backup::checkCombo(QString(combo).replace(47 * 3 + 11, 1, u'z'), nce::SystemKind::PowerCab).error,
+              QStringLiteral("Bad Hex Digit in Backup File - Line 4, Column 12"));
+    QString page;
+    for (std::uint32_t a = 0x200; a < 0x300; a += 16)
+        page += backup::line(BackupLineForm::Line16, a, d32);
+    QString error;
+    EXPECT_FALSE(backup::cabPage(QString(page).replace(47 * 2 + 31, 1, u'#'), 0x200, &error).has_value());
+    EXPECT_EQ(error, QStringLiteral("Bad Hex Digit in Backup File - Line 3, Column 32"));
 }
 
 TEST(BackupText, CombinedLayoutOfEachSystem)

@@ -246,9 +246,10 @@ QByteArray SimStation::answer(const QByteArray &command)
             return garbleThisCv(registerCv(u(1))) ? garbled(reply) : reply;
         }
     case nce::Op::OpsLocoCv: {
-        // The decoder on the track takes the write too (CV bits 9-8 and 7-0; 0 stands for CV 1024).
+        // The decoder on the track takes a write to its own address (CV bits 9-8 and 7-0; 0 stands for CV 1024).
         const int cv = (u(3) & 3) << 8 | u(4);
-        m_cvs[cv == 0 ? 1024 : cv] = u(5);
+        if (answersTo(u(1) == 0 ? u(2) : (u(1) & 0x3F) << 8 | u(2)))
+            m_cvs[cv == 0 ? 1024 : cv] = u(5);
         m_opsWrites << command;
         return ack();
     }
@@ -261,10 +262,12 @@ QByteArray SimStation::answer(const QByteArray &command)
         // An operations-mode write packet to a locomotive (one address byte below 128, or two with the top
         // bits of the first set) reaches the decoder; other packets are only acknowledged.
         const QByteArray packet = command.mid(2);
-        const int at = (static_cast<std::uint8_t>(packet[0]) & 0xC0) == 0xC0 ? 2 : 1;
-        if (static_cast<std::uint8_t>(packet[0]) < 0x80 || at == 2) {
+        const auto first = static_cast<std::uint8_t>(packet[0]);
+        const int at = (first & 0xC0) == 0xC0 ? 2 : 1;
+        if (first < 0x80 || at == 2) {
             const auto instr = static_cast<std::uint8_t>(packet.at(at));
-            if ((instr & 0xFC) == 0xEC && packet.size() >= at + 4) {
+            const int to = at == 2 ? (first & 0x3F) << 8 | static_cast<std::uint8_t>(packet.at(1)) : first;
+            if ((instr & 0xFC) == 0xEC && packet.size() >= at + 4 && answersTo(to)) {
                 m_cvs[((instr & 3) << 8 | static_cast<std::uint8_t>(packet.at(at + 1))) + 1] =
                     static_cast<std::uint8_t>(packet.at(at + 2));
                 m_opsWrites << command;

@@ -52,6 +52,14 @@ public:
         const int page = m_cvs.value(32, 0);
         return cv >= 257 && cv <= 512 && m_cvs.value(31, 0) == 16 && page >= 1 && page <= 4 ? cv + 1024 * page : cv;
     }
+    // The decoder on the track answers operations-mode writes to its address (the long one when CV29 bit 5 is
+    // set, else CV1) and to the broadcast address 0.
+    bool answersTo(int address) const
+    {
+        const int own = m_cvs.value(29, 0) & 0x20 ? (m_cvs.value(17, 0) & 0x3F) << 8 | m_cvs.value(18, 0)
+                                                  : m_cvs.value(1, 3) & 0x7F;
+        return address == own || address == 0;
+    }
     void setDecoderPresent(bool present) { m_decoderPresent = present; }
     // Answer '3' instead of '!' when the programming track is entered (no decoder on it).
     void setProgTrackAnswer(std::uint8_t answer) { m_progTrackAnswer = answer; }

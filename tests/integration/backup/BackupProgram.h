@@ -36,10 +36,13 @@ inline QByteArray backupPattern(int size, int seed)
 class BackupSim
 {
 public:
-    bool start(const QString &system, const QString &pty)
+    // `log`, when given, receives every command the station takes, one a line.
+    bool start(const QString &system, const QString &pty, const QString &log = QString())
     {
-        m_proc.start(qEnvironmentVariable("MORVANE_BIN_DIR") + QStringLiteral("/ncesim"),
-                     {QStringLiteral("--system"), system, QStringLiteral("--link"), pty});
+        QStringList args{QStringLiteral("--system"), system, QStringLiteral("--link"), pty};
+        if (!log.isEmpty())
+            args << QStringLiteral("--log") << log;
+        m_proc.start(qEnvironmentVariable("MORVANE_BIN_DIR") + QStringLiteral("/ncesim"), args);
         return m_proc.waitForStarted(60000) && QTest::qWaitFor([&] { return QFileInfo::exists(pty); }, 60000);
     }
     ~BackupSim()

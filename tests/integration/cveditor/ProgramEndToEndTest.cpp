@@ -57,6 +57,42 @@ TEST_P(ProgramEndToEnd, ChangedCv3IsWrittenOnTheMainLine)
     expectGivenBack();
 }
 
+TEST_P(ProgramEndToEnd, OnTheMainLineTheDecoderIsAddressedWhereItIsNotWhereTheEditorSaysItWillBe)
+{
+    // The loco is at 3. Primary Address 5 and CV5 = 20 are typed in the editor, nothing programmed yet.
+    frmConfigVars *e = open(QStringLiteral("L1"));
+    ASSERT_TRUE(e);
+    ASSERT_TRUE(e->editSession().setCV(0, 1, 5, false));
+    ASSERT_TRUE(e->editSession().setCV(0, 5, 20, false));
+    selectCell(e, 5);
+    frmProgramCVs *d = program(e, true, 1);
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(ends(d));
+    EXPECT_EQ(d->resultText(), QStringLiteral("Programming Completed Successfully"));
+    EXPECT_TRUE(received(usb() ? QStringLiteral("AE 00 03 00 05 14") : QStringLiteral("95 08 03 EC 04 14 FF")));
+    EXPECT_EQ(simCv(5), 20) << "the loco on the track took it";
+    EXPECT_EQ(simCv(1), 3);
+    child<QPushButton>(d, QStringLiteral("cmdProgQuit"))->click();
+
+    // Scope Changed: the address goes to the loco where it is, and ends the run; Continue reaches it at its new
+    // address.
+    ASSERT_TRUE(e->editSession().setCV(0, 5, 21, false));
+    host->messages.answer(Msg::Yes);
+    d = program(e, true, 2);
+    ASSERT_TRUE(ends(d));
+    EXPECT_EQ(host->messages.titles().last(), QStringLiteral("Warning - Requested Change to Item Active Address"));
+    EXPECT_EQ(d->resultText(), QStringLiteral("Cancelled Program of Selected CVs"));
+    EXPECT_TRUE(received(usb() ? QStringLiteral("AE 00 03 00 01 05") : QStringLiteral("95 08 03 EC 00 05 EA")));
+    EXPECT_EQ(simCv(1), 5);
+    child<QPushButton>(d, QStringLiteral("cmdProgConf"))->click();
+    ASSERT_TRUE(ends(d));
+    EXPECT_EQ(d->resultText(), QStringLiteral("Programming Completed Successfully"));
+    EXPECT_TRUE(received(usb() ? QStringLiteral("AE 00 05 00 05 15") : QStringLiteral("95 08 05 EC 04 15 F8")));
+    EXPECT_EQ(simCv(5), 21);
+    child<QPushButton>(d, QStringLiteral("cmdProgQuit"))->click();
+    expectGivenBack();
+}
+
 TEST_P(ProgramEndToEnd, ADecoderThatDoesNotAnswerFailsAndGivesEverythingBack)
 {
     ASSERT_TRUE(sim->control(QStringLiteral("decoder off")));

@@ -1,7 +1,8 @@
 // End to end: the CV editor's Read/Verify dialog against a simulated station, through the program's own link,
 // command server and programming-track handshake: a CV the decoder holds is read back into the grid in each
 // mode on a serial PowerPro and a PowerCab behind the USB interface; a decoder that does not answer gives the
-// failure marks; Cancel ends a run at its next answer; each ending gives back the track, the link and the menus.
+// failure marks and reports the failure; Cancel ends a run at its next answer; each ending gives back the track,
+// the link and the menus.
 #include "CvEditorStation.h"
 
 #include <QApplication>
@@ -80,12 +81,15 @@ TEST_P(VerifyRoundTrip, ACvTheDecoderHoldsIsReadIntoTheGrid)
 TEST_P(VerifyRoundTrip, NoDecoderGivesTheFailureMarksAndGivesEverythingBack)
 {
     ASSERT_TRUE(sim->control(QStringLiteral("decoder off")));
+    // CV3 edited to 9 and not yet programmed.
+    ASSERT_TRUE(editor->editSession().setCV(0, 3, 9, false));
     selectCell(3);
     selectCell(4, Qt::ControlModifier);
-    EXPECT_EQ(read(0, 1), QStringLiteral("Read/Verify Completed Successfully"));
+    EXPECT_EQ(read(0, 1), QStringLiteral("Failed to Read/Verify Selected CVs"));
     const QFont f = editor->grid()->item(CvGrids::row(3), CvGrids::column(3))->font();
     EXPECT_TRUE(f.strikeOut());
-    EXPECT_EQ(editor->session().EditItem.MainCV(2), 7) << "nothing read, nothing stored";
+    EXPECT_EQ(editor->session().EditItem.MainCV(2), 9) << "nothing read, nothing stored";
+    EXPECT_EQ(editor->session().grids.colour(0, 3), CvGrids::ChangedSelected) << "the edit is still to be programmed";
     EXPECT_EQ(editor->session().grids.colour(0, 4), CvGrids::Normal);
     EXPECT_TRUE(editor->grid()->item(CvGrids::row(4), CvGrids::column(4))->font().strikeOut());
     finish();

@@ -195,7 +195,32 @@ TEST(ServerDbusTest, AServerThatEndsIsLoggedWithItsReasonAndStartedAgain)
     EXPECT_TRUE(state.log.sLogText().contains(QLatin1String("signal 15"))) << state.log.sLogText().toStdString();
     // A new server comes up in its place.
     ASSERT_TRUE(waitFor([&] { return session.server() != nullptr; }));
+
+    // Ended again and again: ended after its third restart, it is not started again, and the user is told how it
+    // ended and how often it was restarted.
+    QSignalSpy failed(&session, &LinkSession::serverFailed);
+    for (int kill = 0; kill < 2; ++kill) {
+        QProcess::execute(QStringLiteral("pkill"), {QStringLiteral("-TERM"), QStringLiteral("-f"), ours});
+        ASSERT_TRUE(waitFor([&] { return session.server() == nullptr; }));
+        ASSERT_TRUE(waitFor([&] { return session.server() != nullptr; }));
+    }
+    EXPECT_TRUE(failed.isEmpty());
+    QProcess::execute(QStringLiteral("pkill"), {QStringLiteral("-TERM"), QStringLiteral("-f"), ours});
+    ASSERT_TRUE(waitFor([&] { return !failed.isEmpty(); }));
+    const QString text = failed.first().first().toString();
+    EXPECT_TRUE(text.startsWith(QLatin1String("The command server was ended by signal 15 (Terminated).")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("restarted 3 times"))) << text.toStdString();
     session.shutDown();
+}
+
+TEST(ServerDbusTest, HowTheServerEndedInWords)
+{
+    EXPECT_EQ(ServerProcess::endText(true, 9, {}), QStringLiteral("was ended by signal 9 (Killed)"));
+    EXPECT_EQ(ServerProcess::endText(false, 143, QStringLiteral("Morvane44CmndSvr: ended by signal 15 (Terminated)")),
+              QStringLiteral("was ended by signal 15 (Terminated)"));
+    EXPECT_EQ(ServerProcess::endText(false, 1, QStringLiteral("No such port")),
+              QStringLiteral("ended with exit code 1"));
 }
 
 } // namespace

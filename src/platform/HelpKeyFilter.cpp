@@ -1,0 +1,47 @@
+#include "platform/HelpKeyFilter.h"
+
+#include <QKeyEvent>
+#include <QVariant>
+#include <QWidget>
+
+namespace {
+constexpr char kProperty[] = "HelpContextID";
+}
+
+HelpKeyFilter::HelpKeyFilter(std::function<void(int)> showTopic, QObject *parent)
+    : QObject(parent), m_showTopic(std::move(showTopic))
+{
+}
+
+void HelpKeyFilter::setHelpContext(QWidget *widget, int topic)
+{
+    if (widget)
+        widget->setProperty(kProperty, topic);
+}
+
+int HelpKeyFilter::helpContextOf(const QWidget *widget)
+{
+    // Up to the window and no further: a dialog without a page of its own opens the contents, not its owner's page.
+    for (const QWidget *w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        const QVariant topic = w->property(kProperty);
+        if (topic.isValid())
+            return topic.toInt();
+    }
+    return 0;
+}
+
+bool HelpKeyFilter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier)
+        return false;
+    // The key reaches the window system's window first and then the control with the focus: answer it there.
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget)
+        return false;
+    if (m_showTopic)
+        m_showTopic(helpContextOf(widget));
+    return true;
+}

@@ -1,0 +1,129 @@
+// As a new user would, against a simulated PowerCab behind the USB interface and a serial PowerPro: a backup of
+// every kind that has lost its last line is refused by its restore entry of the NCE menu, with the station's
+// memory unchanged and not one memory write on the line; the menus are free again afterwards.
+#include "BackupProgram.h"
+#include "ncedata/MacroMenus.h"
+#include "transfer/BackupText.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+struct Kind {
+    const char *entry;
+    BackupLineForm form;
+    QList<std::uint32_t> lines; // the addresses of a whole backup
+    const char *refusal;
+    bool confirm; // the restore asks before it reads the file
+};
+
+QList<std::uint32_t> run(std::uint32_t from, int count, int step = 16)
+{
+    QList<std::uint32_t> a;
+    for (int i = 0; i < count; ++i)
+        a << from + std::uint32_t(step * i);
+    return a;
+}
+
+} // namespace
+
+class TruncatedRestoreEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void aBackupOneLineShortIsRefusedWithNothingSent_data()
+    {
+        QTest::addColumn<QString>("system");
+        QTest::newRow("PowerCab") << "powercab";
+        QTest::newRow("PowerPro") << "powerpro";
+    }
+
+    void aBackupOneLineShortIsRefusedWithNothingSent()
+    {
+        QFETCH(QString, system);
+        const bool usb = system == QLatin1String("powercab");
+        const char *forThis = "   \r\nfor this NCE System ";
+        QList<Kind> kinds;
+        if (usb) {
+            kinds = {
+                {"mnuNCESystRest", BackupLineForm::System, run(0x0040, 2), "Not a System Backup File", true},
+                {"mnuNCECnstRest", BackupLineForm::Line16, run(0x0D00, 8), "Not a Consist Backup File", true},
+                {"mnuNCEMacrRest", BackupLineForm::Line16, run(0x0E00, 16), "Not a Macro Backup File", true},
+                {"mnuNCEHandRest", BackupLineForm::Line16, run(0x0200, 64), "Not a Handheld Backup File", true},
+                {"mnuNCEComboRest", BackupLineForm::Line16, backup::comboAddresses(nce::SystemKind::PowerCab),
+                 "Not a Combo Backup File", false},
+            };
+        } else {
+            kinds = {
+                {"mnuNCESystRest", BackupLineForm::System, run(0xDC00, 5), "Not a System Backup File", true},
+                {"mnuNCECnstRest", BackupLineForm::Line16, run(0xF500, 96), "Not a Consist Backup File", true},
+                {"mnuNCEMacrRest", BackupLineForm::Line20, run(0xC800, 64, 20), "Not a Macro Backup File", true},
+                {"mnuNCEHandRest", BackupLineForm::Line16, run(0x8A00, 16), "Not a Handheld Backup File", true},
+            };
+        }
+
+        QTemporaryDir dir;
+        BackupSim sim;
+        const QString pty = dir.filePath(QStringLiteral("pty"));
+        const QString log = dir.filePath(QStringLiteral("received.log"));
+        QVERIFY(sim.start(system, pty, log));
+        auto received = [&] {
+            QFile f(log);
+            return f.open(QIODevice::ReadOnly)
+                       ? QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                       : QStringList();
+        };
+
+        BackupProgram p(pty);
+        auto macros = std::make_unique<MacroMenus>(*p.window, p.state, *p.link, p.settings);
+        p.start();
+        QVERIFY2(QTest::qWaitFor([&] { return p.idle(); }, 180000),
+                 qPrintable(p.messages.titles().join(QLatin1Char(','))));
+
+        for (const Kind &k : kinds) {
+            const QString entry = QLatin1String(k.entry);
+            // The whole backup but its last line: every byte 0xA5, unlike what the station holds.
+            const int bytes = backup::bytesPerLine(k.form);
+            QString text;
+            for (qsizetype i = 0; i + 1 < k.lines.size(); ++i)
+                text += backup::line(k.form, k.lines.at(i), QStringLiteral("A5").repeated(bytes));
+            text += QStringLiteral("\r\n");
+            const QString path = dir.filePath(entry + QStringLiteral(".mbk"));
+            {
+                QFile f(path);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write(text.toLatin1());
+            }
+            const std::uint32_t from = k.lines.first();
+            const int length = int(k.lines.last() - from) + bytes;
+            const QByteArray before = sim.dump(from, length);
+            const qsizetype logBefore = received().size();
+            const qsizetype shown = p.messages.asked().size();
+
+            QAction *restore = p.entry(k.entry);
+            QVERIFY2(QTest::qWaitFor([&] { return p.idle() && restore->isEnabled(); }, 60000), k.entry);
+            if (k.confirm)
+                p.messages.answer(Msg::Yes);
+            p.files.answer(path);
+            restore->trigger();
+            const qsizetype refusalAt = shown + (k.confirm ? 1 : 0);
+            QVERIFY2(QTest::qWaitFor([&] { return p.messages.asked().size() > refusalAt; }, 60000), k.entry);
+            QCOMPARE(p.messages.asked().at(refusalAt).message, QLatin1String(k.refusal) + QLatin1String(forThis));
+            QCOMPARE(p.messages.asked().at(refusalAt).title, QStringLiteral("Incorrect File Format"));
+
+            // Nothing reached the station: the menus come back with its memory as it was.
+            QVERIFY2(QTest::qWaitFor([&] { return p.idle(); }, 60000), k.entry);
+            QCOMPARE(sim.dump(from, length), before);
+            for (const QString &line : received().mid(logBefore))
+                QVERIFY2(!line.startsWith(QLatin1String("8E ")) && !line.startsWith(QLatin1String("B4 ")),
+                         qPrintable(entry + QStringLiteral(": ") + line));
+            QCOMPARE(p.messages.asked().size(), refusalAt + 1);
+        }
+        macros.reset();
+    }
+};
+
+QTEST_MAIN(TruncatedRestoreEndToEnd)
+#include "TruncatedRestoreEndToEndTest.moc"
