@@ -15,9 +15,9 @@ namespace {
 
 using namespace ItemListTexts;
 
-const QString kDemoList = QStringLiteral("MV-Tutorial-Demo-44.itl");
+const QString kTutorialListName = QStringLiteral("MV-Tutorial-Demo-44.itl");
 
-const QString kWrongFile =
+const QString kTutorialWrongListText =
     joinLines({"This file is not the correct Item List  ", "( MV-Tutorial-Demo-44.itl ) required    ",
                "to proceed with the Tutorial    ", "", "Please click Back, then Next, to restart the     ",
                "Tutorial, and then Open the correct Item List    "});
@@ -33,8 +33,8 @@ void ItemListController::TutorialFileOpen(const QString &fileToOpen)
                             QStringLiteral("Item Lists (*.itl);;Item Archives (*.ita);;All Files (*)"));
     if (path.isEmpty())
         return;
-    if (QFileInfo(path).fileName().compare(kDemoList, Qt::CaseInsensitive) != 0) {
-        m_host.MsgBoxCentre(kWrongFile, Msg::Exclamation, QStringLiteral("Incorrect Tutorial File"));
+    if (QFileInfo(path).fileName().compare(kTutorialListName, Qt::CaseInsensitive) != 0) {
+        m_host.MsgBoxCentre(kTutorialWrongListText, Msg::Exclamation, QStringLiteral("Incorrect Tutorial File"));
         return;
     }
     loadFile(path, OpenVariant::FileOpen);

@@ -12,13 +12,13 @@
 #include <QFileInfo>
 
 namespace {
-const QString kDemoSet = QStringLiteral("VudoVizid-MimicList-Demo-44.lmd");
+const QString kTutorialMimicSetName = QStringLiteral("VudoVizid-MimicList-Demo-44.lmd");
 }
 
 bool MimicAttachment::TutorialMimicLoad(const QString &path)
 {
     m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastMimicDir"), QFileInfo(path).absolutePath());
-    if (QFileInfo(path).fileName().compare(kDemoSet, Qt::CaseInsensitive) != 0) {
+    if (QFileInfo(path).fileName().compare(kTutorialMimicSetName, Qt::CaseInsensitive) != 0) {
         ask(QStringList{QStringLiteral("This file is not the correct Mimic Set      "),
                         QStringLiteral("( VudoVizid-MimicList-Demo-44.lmd ) required     "),
                         QStringLiteral("to proceed with the Tutorial    "), QString(),

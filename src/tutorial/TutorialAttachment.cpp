@@ -31,9 +31,9 @@
 #include <chrono>
 
 namespace {
-const QString kStart = QStringLiteral("Start");
-const QString kNoShow = QStringLiteral("NoShow");
-constexpr std::chrono::milliseconds kTick{200};
+const QString kTutorialStartSection = QStringLiteral("Start");
+const QString kTutorialNoShowKey = QStringLiteral("NoShow");
+constexpr std::chrono::milliseconds kTutorialShowDelay{200};
 } // namespace
 
 TutorialAttachment::TutorialAttachment(MainWindowHost &window, MorvaneState &state, Settings &settings, Parts parts,
@@ -70,7 +70,7 @@ void TutorialAttachment::startupFinished()
 {
     m_rule.startupFinished();
     // A later tick of the link shows it, once the start-up's own windows have gone.
-    QTimer::singleShot(Intervals::of(kTick), this, [this] {
+    QTimer::singleShot(Intervals::of(kTutorialShowDelay), this, [this] {
         if (m_rule.showNow(itemListLoaded()) && !m_form)
             open();
     });
@@ -86,7 +86,7 @@ void TutorialAttachment::scanActive(bool active)
 
 void TutorialAttachment::mnuHelpStart_Click()
 {
-    const bool noShow = m_settings.GetInt(kStart, kNoShow, 0) != 0;
+    const bool noShow = m_settings.GetInt(kTutorialStartSection, kTutorialNoShowKey, 0) != 0;
     if (!m_form)
         open();
     {
@@ -111,7 +111,7 @@ void TutorialAttachment::open()
     services.showHelp = [this](int topic) { showHelp(topic); };
     services.noShowTicked = [this](bool ticked) { noShowTicked(ticked); };
     m_form = new frmTutorial(*m_tour, m_pagesDir, std::move(services));
-    m_form->chkNoDisplay()->setChecked(m_settings.GetInt(kStart, kNoShow, 0) != 0);
+    m_form->chkNoDisplay()->setChecked(m_settings.GetInt(kTutorialStartSection, kTutorialNoShowKey, 0) != 0);
     m_hilite = new frmTutHiLite([this](const TutorialHighlight &p) { return resolve(p); });
     // Centred on the screen when first shown.
     m_form->adjustSize();
@@ -135,7 +135,7 @@ void TutorialAttachment::tourClosed()
 {
     closeHelp();
     if (m_form)
-        m_settings.SaveSetting(kStart, kNoShow,
+        m_settings.SaveSetting(kTutorialStartSection, kTutorialNoShowKey,
                                m_form->chkNoDisplay()->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     m_settings.Sync();
     if (m_pollsHeld) {

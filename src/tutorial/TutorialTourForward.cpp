@@ -7,13 +7,13 @@ using namespace tutorial;
 
 namespace {
 
-TutorialHighlight mainMenu(const char *menu, const char *button)
+TutorialHighlight tutorMenuPlace(const char *menu, const char *button)
 {
     return {QString(), QStringLiteral("menu:") + QLatin1String(menu),
             button ? QStringLiteral("button:") + QLatin1String(button) : QString()};
 }
 
-TutorialHighlight inWindow(const QString &window, const QString &first, const QString &second = QString())
+TutorialHighlight tutorWindowPlace(const QString &window, const QString &first, const QString &second = QString())
 {
     return {window, first, second};
 }
@@ -53,7 +53,7 @@ TutorialTour::Outcome TutorialTour::forwardAction(int to, bool editorOk)
         m_c.backEnabled = true;
         m_noListNeeded = true;
         d.restoreMainWindow();
-        d.highlight(mainMenu("mnuFile", "Open"));
+        d.highlight(tutorMenuPlace("mnuFile", "Open"));
         break;
     case 3:
         m_c.backEnabled = false;
@@ -75,8 +75,8 @@ TutorialTour::Outcome TutorialTour::forwardAction(int to, bool editorOk)
             return Outcome::Failed;
         }
         d.raiseEditor(m_tutorKey);
-        d.highlight(mainMenu("mnuItem", "EditCV"));
-        d.highlight(inWindow(editor, tab.arg(0), QStringLiteral("page")));
+        d.highlight(tutorMenuPlace("mnuItem", "EditCV"));
+        d.highlight(tutorWindowPlace(editor, tab.arg(0), QStringLiteral("page")));
         break;
     case 6:
     case 7:
@@ -88,49 +88,49 @@ TutorialTour::Outcome TutorialTour::forwardAction(int to, bool editorOk)
             d.CancelCVVEdit(m_tutorKey);
         d.SelectTabCfigVars(m_tutorKey, t);
         d.raiseEditor(m_tutorKey);
-        d.highlight(inWindow(editor, tab.arg(t), QStringLiteral("page")));
+        d.highlight(tutorWindowPlace(editor, tab.arg(t), QStringLiteral("page")));
         break;
     }
     case 9:
         d.cmdDefSpTb_Click(m_tutorKey, 0);
         d.raiseEditor(m_tutorKey);
-        d.highlight(inWindow(editor, QStringLiteral("cmdDefSpTb0")));
+        d.highlight(tutorWindowPlace(editor, QStringLiteral("cmdDefSpTb0")));
         break;
     case 11:
         d.functionMapDemo(m_tutorKey, 3, true);
         d.raiseEditor(m_tutorKey);
-        d.highlight(inWindow(editor, QStringLiteral("page")));
+        d.highlight(tutorWindowPlace(editor, QStringLiteral("page")));
         break;
     case 12:
         d.SelectTabCfigVars(m_tutorKey, 4);
         d.raiseEditor(m_tutorKey);
-        d.highlight(inWindow(editor, tab.arg(4), QStringLiteral("page")));
-        d.highlight(inWindow(editor, QStringLiteral("sstCVDescrs")));
+        d.highlight(tutorWindowPlace(editor, tab.arg(4), QStringLiteral("page")));
+        d.highlight(tutorWindowPlace(editor, QStringLiteral("sstCVDescrs")));
         break;
     case 13:
         d.SelCVDescEdit(m_tutorKey, 2, 5, 0);
         d.SelCVDescEdit(m_tutorKey, 2, 5, 5);
         d.raiseEditor(m_tutorKey);
-        d.highlight(inWindow(editor, QStringLiteral("sstCVDescrs"), QStringLiteral("lstSndCV")));
+        d.highlight(tutorWindowPlace(editor, QStringLiteral("sstCVDescrs"), QStringLiteral("lstSndCV")));
         d.highlightPause(2000);
-        d.highlight(inWindow(editor, QStringLiteral("fraCVValue")));
+        d.highlight(tutorWindowPlace(editor, QStringLiteral("fraCVValue")));
         break;
     case 15:
         d.SelectTabCfigVars(m_tutorKey, 0);
         d.raiseEditor(m_tutorKey);
-        d.highlight(inWindow(editor, QStringLiteral("cmdProgram"), QStringLiteral("cmdVerify")));
+        d.highlight(tutorWindowPlace(editor, QStringLiteral("cmdProgram"), QStringLiteral("cmdVerify")));
         break;
     case 16:
         d.ProgramShow(m_tutorKey);
         d.raiseEditor(m_tutorKey);
-        d.highlight(inWindow(editor, QStringLiteral("cmdProgram"), QStringLiteral("page")));
+        d.highlight(tutorWindowPlace(editor, QStringLiteral("cmdProgram"), QStringLiteral("page")));
         break;
     case 17:
         d.ProgramQuit(m_tutorKey);
         d.raiseEditor(m_tutorKey);
         d.SelectTabCfigVars(m_tutorKey, 0);
         d.raiseEditor(m_tutorKey);
-        d.highlight(inWindow(editor, QStringLiteral("cmdUpdate")));
+        d.highlight(tutorWindowPlace(editor, QStringLiteral("cmdUpdate")));
         break;
     case 18:
         m_c.backEnabled = false;
@@ -155,28 +155,28 @@ TutorialTour::Outcome TutorialTour::forwardAction(int to, bool editorOk)
         break;
     case 20:
         m_c.backEnabled = false;
-        d.highlight(mainMenu("mnuFile", "SaveCheck"));
+        d.highlight(tutorMenuPlace("mnuFile", "SaveCheck"));
         d.SaveCheckedFile();
         m_c.backEnabled = true;
         break;
     case 21:
         d.restoreMainWindow();
-        d.highlight(mainMenu("mnuEdit", "Undo"));
+        d.highlight(tutorMenuPlace("mnuEdit", "Undo"));
         break;
     case 22:
         d.restoreMainWindow();
-        d.highlight(mainMenu("mnuNCE", nullptr));
+        d.highlight(tutorMenuPlace("mnuNCE", nullptr));
         m_c.backEnabled = false;
         d.DemoNCECmndSetup();
         m_c.backEnabled = true;
         break;
     case 23:
         d.restoreMainWindow();
-        d.highlight(mainMenu("mnuItem", "Operate"));
+        d.highlight(tutorMenuPlace("mnuItem", "Operate"));
         break;
     case 24:
         d.restoreMainWindow();
-        d.highlight(mainMenu("mnuItem", "EditCV"));
+        d.highlight(tutorMenuPlace("mnuItem", "EditCV"));
         break;
     case 25:
         if (!selectTutorRow(kLocoRow))
@@ -190,11 +190,11 @@ TutorialTour::Outcome TutorialTour::forwardAction(int to, bool editorOk)
     case 26:
         d.CloseItemOperate();
         d.restoreMainWindow();
-        d.highlight(mainMenu("mnuRoute", "RouteMacroTable"));
+        d.highlight(tutorMenuPlace("mnuRoute", "RouteMacroTable"));
         break;
     case 27:
         d.showMacroWindow();
-        d.highlight(inWindow(QStringLiteral("RouteMacroSetup"), QStringLiteral("cmdLoadFile")));
+        d.highlight(tutorWindowPlace(QStringLiteral("RouteMacroSetup"), QStringLiteral("cmdLoadFile")));
         break;
     case 28:
         d.TutorialLoadFile(demoPath(kDemoRoutes));
@@ -202,7 +202,7 @@ TutorialTour::Outcome TutorialTour::forwardAction(int to, bool editorOk)
     case 29:
         d.cmdMacroQuit_Click();
         d.restoreMainWindow();
-        d.highlight(mainMenu("mnuMimic", "FindRoute"));
+        d.highlight(tutorMenuPlace("mnuMimic", "FindRoute"));
         break;
     case 30:
         d.TutorialMimicLoad(demoPath(kDemoMimics));
@@ -229,14 +229,14 @@ TutorialTour::Outcome TutorialTour::forwardAction(int to, bool editorOk)
             d.TutorialDemoRoute(kPanelMove.mimic, kPanelMove.col, kPanelMove.row, u'M');
         d.CascadeMimicsDemo();
         d.raiseMimic(2, false);
-        d.highlight(inWindow(QStringLiteral("Mimic-02"),
-                             to == 35 ? QStringLiteral("cmdFindRoute") : QStringLiteral("pbxFindRoute")));
+        d.highlight(tutorWindowPlace(QStringLiteral("Mimic-02"),
+                                     to == 35 ? QStringLiteral("cmdFindRoute") : QStringLiteral("pbxFindRoute")));
         break;
     case 37:
         d.TutorialDemoRoute(kRouteEnd.mimic, kRouteEnd.col, kRouteEnd.row, u'H');
         d.cmdMacroQuit_Click();
         d.restoreMainWindow();
-        d.highlight(mainMenu("mnuHelp", "Help"));
+        d.highlight(tutorMenuPlace("mnuHelp", "Help"));
         break;
     case 39:
         d.ClearCommandQueue();

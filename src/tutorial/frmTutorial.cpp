@@ -17,9 +17,9 @@
 
 namespace {
 
-const QColor kDarkBlue(0, 0, 0xC0);
+const QColor kTutorialPageBlue(0, 0, 0xC0);
 
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, const QString &tip)
+QPushButton *makeTutorialButton(QWidget *parent, const char *name, const QString &caption, const QString &tip)
 {
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
@@ -29,14 +29,14 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
     return b;
 }
 
-QFrame *tipFrame(QWidget *parent, const char *name)
+QFrame *tutorialTipFrame(QWidget *parent, const char *name)
 {
     auto *f = new QFrame(parent);
     f->setObjectName(QLatin1String(name));
     f->setAutoFillBackground(true);
     QPalette p = f->palette();
     p.setColor(QPalette::Window, p.color(QPalette::ToolTipBase));
-    p.setColor(QPalette::WindowText, kDarkBlue);
+    p.setColor(QPalette::WindowText, kTutorialPageBlue);
     f->setPalette(p);
     f->setFrameShape(QFrame::StyledPanel);
     return f;
@@ -53,7 +53,7 @@ frmTutorial::frmTutorial(TutorialTour &tour, const QString &pagesDir, Services s
     setWindowTitle(QStringLiteral("Start-Up Tutorial"));
     setAttribute(Qt::WA_QuitOnClose, false);
     QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, kDarkBlue);
+    pal.setColor(QPalette::WindowText, kTutorialPageBlue);
     setPalette(pal);
 
     auto *title = new QLabel(QStringLiteral("Getting Started  -  A Tutorial  -  to Follow a Bit at a Time"), this);
@@ -70,7 +70,7 @@ frmTutorial::frmTutorial(TutorialTour &tour, const QString &pagesDir, Services s
     m_page->setMinimumSize(560, 320);
 
     // The Index's sections, laid over the lower part of the page.
-    m_index = tipFrame(this, "fraIndex");
+    m_index = tutorialTipFrame(this, "fraIndex");
     auto *indexLayout = new QGridLayout(m_index);
     QFont of(QStringLiteral("Verdana"));
     of.setPointSizeF(9.75);
@@ -83,12 +83,12 @@ frmTutorial::frmTutorial(TutorialTour &tour, const QString &pagesDir, Services s
         m_options[size_t(i)] = o;
         indexLayout->addWidget(o, i, 0);
     }
-    m_continue = makeButton(m_index, "cmdTutContinue", QStringLiteral("Continue"),
-                            QStringLiteral("Go to Selected Tutorial Section"));
+    m_continue = makeTutorialButton(m_index, "cmdTutContinue", QStringLiteral("Continue"),
+                                    QStringLiteral("Go to Selected Tutorial Section"));
     indexLayout->addWidget(m_continue, tutorial::kSections - 1, 1, Qt::AlignBottom);
     m_index->hide();
 
-    m_wait = tipFrame(this, "fraWaitIndex");
+    m_wait = tutorialTipFrame(this, "fraWaitIndex");
     auto *waitLayout = new QVBoxLayout(m_wait);
     auto *waitLabel = new QLabel(
         QStringLiteral(" Please Wait while the Tutorial is restarted at the selected Section and Page Number"), m_wait);
@@ -111,15 +111,16 @@ frmTutorial::frmTutorial(TutorialTour &tour, const QString &pagesDir, Services s
 
     m_noDisplay = new QCheckBox(QStringLiteral("Do not display at start-up"), this);
     m_noDisplay->setObjectName(QStringLiteral("chkNoDisplay"));
-    m_back =
-        makeButton(this, "cmdTutorBack", QStringLiteral("Back"), QStringLiteral("Return to Previous Tutorial Topic"));
-    m_next = makeButton(this, "cmdTutorNext", QStringLiteral("Next"), QStringLiteral("Go to Next Tutorial Topic"));
-    m_indexButton = makeButton(this, "cmdTutorIndex", QStringLiteral("Index"),
-                               QStringLiteral("Display Index of Tutorial Sections"));
-    m_help = makeButton(this, "cmdTutorHelp", QStringLiteral("More Info"),
-                        QStringLiteral("View more information on Current Topic"));
-    m_close = makeButton(this, "cmdClose", QStringLiteral("Close Window"),
-                         QStringLiteral("Remove 'Getting Started' Window from Screen"));
+    m_back = makeTutorialButton(this, "cmdTutorBack", QStringLiteral("Back"),
+                                QStringLiteral("Return to Previous Tutorial Topic"));
+    m_next =
+        makeTutorialButton(this, "cmdTutorNext", QStringLiteral("Next"), QStringLiteral("Go to Next Tutorial Topic"));
+    m_indexButton = makeTutorialButton(this, "cmdTutorIndex", QStringLiteral("Index"),
+                                       QStringLiteral("Display Index of Tutorial Sections"));
+    m_help = makeTutorialButton(this, "cmdTutorHelp", QStringLiteral("More Info"),
+                                QStringLiteral("View more information on Current Topic"));
+    m_close = makeTutorialButton(this, "cmdClose", QStringLiteral("Close Window"),
+                                 QStringLiteral("Remove 'Getting Started' Window from Screen"));
     m_label = new QLabel(this);
     m_label->setObjectName(QStringLiteral("lblTutorPage"));
     m_label->setToolTip(QStringLiteral("Current Page"));

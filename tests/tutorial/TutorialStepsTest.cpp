@@ -13,7 +13,7 @@ using namespace tutorial;
 
 namespace {
 
-struct Row {
+struct StepRow {
     int step;
     int helpId;
     int section;
@@ -21,7 +21,7 @@ struct Row {
 };
 
 // Help topic, the section a step opens and when Next stays held, for every step.
-const Row kRows[] = {
+const StepRow kStepRows[] = {
     {1, 436, 0, NextRule::Enabled},
     {2, 440, -1, NextRule::Enabled},
     {3, 442, -1, NextRule::ListOpen},
@@ -71,15 +71,15 @@ const Row kRows[] = {
     {47, 466, -1, NextRule::Finish},
 };
 
-QString dataDir(const char *sub) { return QDir(QStringLiteral(MORVANE_DATA_DIR)).filePath(QLatin1String(sub)); }
+QString tutorialDataDir(const char *sub) { return QDir(QStringLiteral(MORVANE_DATA_DIR)).filePath(QLatin1String(sub)); }
 
 } // namespace
 
 TEST(TutorialSteps, EveryStepHasItsTopicSectionRuleAndAPageOfItsOwn)
 {
-    ASSERT_EQ(std::size(kRows), size_t(kSteps));
+    ASSERT_EQ(std::size(kStepRows), size_t(kSteps));
     QSet<QString> pages;
-    for (const Row &r : kRows) {
+    for (const StepRow &r : kStepRows) {
         const auto s = step(r.step);
         ASSERT_TRUE(s) << r.step;
         EXPECT_EQ(s->number, r.step);
@@ -90,16 +90,17 @@ TEST(TutorialSteps, EveryStepHasItsTopicSectionRuleAndAPageOfItsOwn)
         EXPECT_FALSE(pages.contains(page)) << r.step;
         pages.insert(page);
         // The page and the help topic More Info opens are shipped.
-        EXPECT_TRUE(QFile::exists(QDir(dataDir("tutorial")).filePath(page))) << qPrintable(page);
-        EXPECT_TRUE(QFile::exists(QDir(dataDir("help")).filePath(QStringLiteral("topic-%1.html").arg(r.helpId))))
+        EXPECT_TRUE(QFile::exists(QDir(tutorialDataDir("tutorial")).filePath(page))) << qPrintable(page);
+        EXPECT_TRUE(
+            QFile::exists(QDir(tutorialDataDir("help")).filePath(QStringLiteral("topic-%1.html").arg(r.helpId))))
             << r.helpId;
     }
     EXPECT_FALSE(step(0));
     EXPECT_FALSE(step(48));
     for (const QString &page : {errorPage(), stoppedPage(), indexPage()})
-        EXPECT_TRUE(QFile::exists(QDir(dataDir("tutorial")).filePath(page))) << qPrintable(page);
+        EXPECT_TRUE(QFile::exists(QDir(tutorialDataDir("tutorial")).filePath(page))) << qPrintable(page);
     for (int topic : {kHelpStart, kHelpStopped, kHelpFinish})
-        EXPECT_TRUE(QFile::exists(QDir(dataDir("help")).filePath(QStringLiteral("topic-%1.html").arg(topic))));
+        EXPECT_TRUE(QFile::exists(QDir(tutorialDataDir("help")).filePath(QStringLiteral("topic-%1.html").arg(topic))));
 }
 
 TEST(TutorialSteps, EachSectionRestartsOneStepBeforeTheStepThatOpensIt)

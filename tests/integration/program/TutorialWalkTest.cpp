@@ -30,6 +30,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -366,6 +367,30 @@ struct Program {
         return faults;
     }
 
+    // Index, a section chosen, Continue: the tour lands on the section's first step with that step's window
+    // showing. Returns what went wrong.
+    QString continueAt(int section)
+    {
+        frmTutorial *w = tutorial().window();
+        if (!w->fraIndex()->isVisible()) {
+            QPushButton *index = w->button(QStringLiteral("cmdTutorIndex"));
+            if (!index->isEnabled())
+                return QStringLiteral("Index disabled");
+            index->click();
+            if (!QTest::qWaitFor([&] { return w->fraIndex()->isVisible() && !tour().busy(); }, kWait))
+                return QStringLiteral("no Index");
+        }
+        w->optIndexSel(section)->click();
+        const int first = tutorial::sections()[size_t(section)].firstStep;
+        if (!press("cmdTutContinue", first))
+            return QStringLiteral("Continue stopped at step %1").arg(tour().iTutorStep());
+        if (w->pageShown() != QLatin1String(tutorial::step(first)->page))
+            return QStringLiteral("shows %1").arg(w->pageShown());
+        if (w->fraIndex()->isVisible() || !w->button(QStringLiteral("cmdTutorNext"))->isEnabled())
+            return QStringLiteral("the Index still shown or Next held");
+        return stepFault(first);
+    }
+
     bool userListUnchanged() const
     {
         QFile f(userList);
@@ -393,6 +418,72 @@ private slots:
         const QStringList faults = p.walk();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
         QVERIFY(p.userListUnchanged());
+    }
+
+    void indexContinueLandsOnEachSectionsFirstStep()
+    {
+        Program p;
+        QVERIFY(p.start({}, true));
+        QVERIFY(QTest::qWaitFor([&] { return p.startedUp(); }, kWait));
+        DialogAnswers dialogs(p.demo("MV-Tutorial-Demo-44.itl"));
+        p.tutorial().mnuHelpStart_Click();
+        QVERIFY(p.tutorial().window());
+        p.tutorial().window()->button(QStringLiteral("cmdTutorNext"))->click();
+        QVERIFY(QTest::qWaitFor([&] { return p.tutorial().window()->fraIndex()->isVisible(); }, kWait));
+        // Out of order, as a user picks them; each from wherever the section before left the windows.
+        for (int section : {5, 2, 8, 6, 1, 7, 3, 4, 0}) {
+            const QString fault = p.continueAt(section);
+            QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("section %1: %2").arg(section).arg(fault)));
+        }
+        QVERIFY(p.userListUnchanged());
+    }
+
+    void showsItselfAtStartUpUntilSwitchedOff()
+    {
+        {
+            Program p;
+            p.settings.SaveSetting(QStringLiteral("Start"), QStringLiteral("NoShow"), QStringLiteral("0"));
+            QVERIFY(p.start({}, false));
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    frmTutorial *w = p.tutorial().window();
+                    return w && w->isVisible();
+                },
+                kWait));
+            frmTutorial *w = p.tutorial().window();
+            QVERIFY(!w->chkNoDisplay()->isChecked());
+            w->chkNoDisplay()->click();
+            w->button(QStringLiteral("cmdClose"))->click();
+            QVERIFY(QTest::qWaitFor([&] { return !p.tutorial().window(); }, kWait));
+        }
+        QCOMPARE(Settings().GetInt(QStringLiteral("Start"), QStringLiteral("NoShow"), 0), 1);
+        {
+            Program p;
+            QVERIFY(p.start({}, false));
+            QVERIFY(QTest::qWaitFor([&] { return p.startedUp(); }, kWait));
+            // Not due, so no later tick can show it.
+            QVERIFY(!p.tutorial().rule().bTutorialAtStart);
+            QVERIFY(!p.tutorial().window());
+            // Help > Start-Up Tutorial still opens it, with the box ticked; clearing it turns the showing back on.
+            p.tutorial().mnuHelpStart_Click();
+            frmTutorial *w = p.tutorial().window();
+            QVERIFY(w && w->isVisible());
+            QVERIFY(w->chkNoDisplay()->isChecked());
+            w->chkNoDisplay()->click();
+            w->button(QStringLiteral("cmdClose"))->click();
+            QVERIFY(QTest::qWaitFor([&] { return !p.tutorial().window(); }, kWait));
+        }
+        QCOMPARE(Settings().GetInt(QStringLiteral("Start"), QStringLiteral("NoShow"), 1), 0);
+        {
+            Program p;
+            QVERIFY(p.start({}, false));
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    frmTutorial *w = p.tutorial().window();
+                    return w && w->isVisible();
+                },
+                kWait));
+        }
     }
 
     void walksAllStepsAndBackWithAStation()
