@@ -35,6 +35,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
 constexpr int kWait = 90000;
@@ -435,6 +437,49 @@ private slots:
             const QString fault = p.continueAt(section);
             QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("section %1: %2").arg(section).arg(fault)));
         }
+        QVERIFY(p.userListUnchanged());
+    }
+
+    void theUsersUnsavedMacrosAndMimicsAreOfferedForSavingBeforeTheExamplesReplaceThem()
+    {
+        Program p;
+        QVERIFY(p.start({}, true));
+        QVERIFY(QTest::qWaitFor([&] { return p.startedUp(); }, kWait));
+        // The user's own route list and mimic set, open and changed since they were saved.
+        const QString routes = p.dir.filePath(QStringLiteral("My Routes.rbk"));
+        const QString mimics = p.dir.filePath(QStringLiteral("My Mimics.lmd"));
+        QVERIFY(QFile::copy(p.demo("RouteList-000-063-Demo-44.rbk"), routes));
+        QVERIFY(QFile::copy(p.demo("VudoVizid-MimicList-Demo-44.lmd"), mimics));
+        const auto bytes = [](const QString &path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray routeBytes = bytes(routes), mimicBytes = bytes(mimics);
+        QVERIFY(p.parts->macros().showWindow().loadPath(routes));
+        p.parts->macros().macros().MacroSetEdited = 1;
+        QVERIFY(p.parts->mimic().LoadMimicSet(mimics));
+        p.state.mimicOwned().bMimicSetChanged = true;
+
+        // A new macro set, the example route list and the example mimic set each ask first.
+        struct Case {
+            const char *title;
+            std::function<void()> act;
+        };
+        const Case cases[] = {
+            {"Save Macro Changes ?", [&] { p.tutorial().TutorialRouteNew(); }},
+            {"Save Macro Changes ?", [&] { p.tutorial().TutorialLoadFile(p.demo("RouteList-000-063-Demo-44.rbk")); }},
+            {"Mimic Set Changed", [&] { p.tutorial().TutorialMimicLoad(p.demo("VudoVizid-MimicList-Demo-44.lmd")); }},
+        };
+        for (const Case &c : cases) {
+            p.messages.titles.clear();
+            p.parts->macros().macros().MacroSetEdited = 1;
+            c.act();
+            QVERIFY2(p.messages.titles.contains(QLatin1String(c.title)), c.title);
+        }
+        // Answered No each time: the examples are shown, and the user's files are as they were.
+        QVERIFY(p.state.mimic().bMimicSetLoaded);
+        QCOMPARE(bytes(routes), routeBytes);
+        QCOMPARE(bytes(mimics), mimicBytes);
         QVERIFY(p.userListUnchanged());
     }
 
