@@ -154,6 +154,10 @@ struct Program {
             userBytes = f.readAll();
             args << userList;
         }
+        // The start copies fresh demonstration files in place of any an earlier test left.
+        for (const char *name : {"MV-Tutorial-Demo-44.itl", "MV-Tutorial-Demo-44-Checked.itl",
+                                 "RouteList-000-063-Demo-44.rbk", "VudoVizid-MimicList-Demo-44.lmd"})
+            QFile::remove(demo(name));
         window = std::make_unique<frmMorvane>(state, settings);
         window->setMessageService(&messages);
         parts = std::make_unique<ProgramParts>(*window, state, settings);
@@ -366,6 +370,10 @@ struct Program {
                           .arg(dialogs.setups);
         if (dialogs.setupSendable)
             faults << QStringLiteral("the example setup window could send");
+        // The panels the tour opens and closes on the example items have nothing to ask about.
+        for (const QString &title : std::as_const(messages.titles))
+            if (title.endsWith(QLatin1String(" - Settings Changed")))
+                faults << QStringLiteral("closing a panel asked: ") + title;
         return faults;
     }
 
