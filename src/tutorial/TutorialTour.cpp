@@ -26,6 +26,8 @@ void TutorialTour::showStep(int n)
     if (s->section >= 0)
         m_c.indexSel = s->section;
     m_c.step = n;
+    // Drawn now, before the step's demonstration opens a dialog or flashes a frame.
+    changed();
 }
 
 void TutorialTour::fallBack()
