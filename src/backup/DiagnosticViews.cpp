@@ -80,7 +80,7 @@ QString adjacencyView(const MorvaneState &st)
         if (st.blocks().BlockTable[size_t(b)] == 0)
             continue;
         text += QLatin1Char(' ') + num(b, 4) + QStringLiteral(" - Elmnts - ") + st.blocks().BlockElements[size_t(b)] +
-                kCrLf;
+                TextFormat::CrLf;
     }
     return text;
 }

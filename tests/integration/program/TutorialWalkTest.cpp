@@ -253,7 +253,13 @@ struct Program {
             return checkedRows() == 4 ? QString() : QStringLiteral("%1 rows ticked").arg(checkedRows());
         case 20: {
             const auto r = ItemListFile::read(demo("MV-Tutorial-Demo-44-Checked.itl"), 100);
-            return r.ok() && r.items.size() == 4 ? QString() : QStringLiteral("the checked items were not saved");
+            if (!r.ok() || r.items.size() != 4)
+                return QStringLiteral("the checked items were not saved");
+            // The open list stays the list the items were taken from.
+            return QFileInfo(parts->itemList().listState().sItemListFile).fileName() ==
+                           QLatin1String("MV-Tutorial-Demo-44.itl")
+                       ? QString()
+                       : QStringLiteral("saving the checked items changed the open file");
         }
         case 25:
             return state.windows.withPrefix(QStringLiteral("Operate")).size() == 2 ? QString()
