@@ -5,7 +5,7 @@
 # packages and the command that installs them, and stops, rather than asking for a password on every run.
 set -euo pipefail
 # Real package names only: a virtual name (one another package provides) never shows as installed.
-pkgs=(build-essential cmake ninja-build pkg-config
+pkgs=(build-essential cmake ninja-build pkg-config mold
       qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev libgl-dev
       libgtest-dev libgmock-dev libbenchmark-dev libcurl4-openssl-dev python3-pyftpdlib
       dbus dbus-bin fonts-dejavu-core)
