@@ -18,6 +18,8 @@
 #include "ncedata/frmNCESelCab.h"
 #include "operate/OperateAttachment.h"
 #include "print/PrintAttachment.h"
+#include "platform/SpecialFolders.h"
+#include "tutorial/TutorialAttachment.h"
 #include "update/UpdateAttachment.h"
 
 ProgramParts::ProgramParts(frmMorvane &window, MorvaneState &state, Settings &settings)
@@ -38,7 +40,12 @@ ProgramParts::ProgramParts(frmMorvane &window, MorvaneState &state, Settings &se
       m_cabAllocation(std::make_unique<CabAllocationMenus>(window, state, *m_link, *m_itemList, settings)),
       m_print(std::make_unique<PrintAttachment>(window, state, settings, *m_itemList, *m_macros, *m_aiuAllocation,
                                                 *m_mimic)),
-      m_updates(std::make_unique<UpdateAttachment>(window, state, settings))
+      m_updates(std::make_unique<UpdateAttachment>(window, state, settings)),
+      m_tutorial(std::make_unique<TutorialAttachment>(
+          window, state, settings,
+          TutorialAttachment::Parts{*m_link, *m_itemList, *m_editors, *m_operate, *m_macros, *m_mimic, *m_stationSetup},
+          [&window] { window.CloseAllHelp(); }, SpecialFolders::DataDir(QStringLiteral("tutorial")))),
+      m_window(window)
 {
     // The link reaches the item list, the panels, the allocation, the mimic set and the combined restore; each
     // undoes its binding when it goes, so the link never calls into an attachment that is gone.
@@ -62,6 +69,7 @@ ProgramParts::ProgramParts(frmMorvane &window, MorvaneState &state, Settings &se
 ProgramParts::~ProgramParts()
 {
     // The attachments fill the window's hooks and the operate panels hold the item list: last made, first gone.
+    m_tutorial.reset();
     m_updates.reset();
     m_print.reset();
     m_cabAllocation.reset();
@@ -80,4 +88,8 @@ ProgramParts::~ProgramParts()
     m_link.reset();
 }
 
-void ProgramParts::start() { m_link->start(); }
+void ProgramParts::start()
+{
+    m_tutorial->programStarted(m_window.tutorialAtStart());
+    m_link->start();
+}

@@ -22,6 +22,7 @@ class OperateAttachment;
 class PrintAttachment;
 class Settings;
 class StationSetupMenus;
+class TutorialAttachment;
 class UpdateAttachment;
 class frmMorvane;
 
@@ -47,6 +48,7 @@ public:
     CabStatusAttachment &cabStatus() { return *m_cabStatus; }
     CabAllocationMenus &cabAllocation() { return *m_cabAllocation; }
     PrintAttachment &print() { return *m_print; }
+    TutorialAttachment &tutorial() { return *m_tutorial; }
     UpdateAttachment &updates() { return *m_updates; }
 
 private:
@@ -66,4 +68,6 @@ private:
     std::unique_ptr<CabAllocationMenus> m_cabAllocation;
     std::unique_ptr<PrintAttachment> m_print;
     std::unique_ptr<UpdateAttachment> m_updates;
+    std::unique_ptr<TutorialAttachment> m_tutorial;
+    frmMorvane &m_window;
 };

@@ -69,6 +69,8 @@ public:
     void cmdDefSpTb_Click(int index);
     void Select28SpdTbl(bool reveal);
     void DemoFunctnMap(bool change);
+    // The tutorial selects a row of the function mapping page directly, as a click on its option does.
+    void SelectFnOPCn(int row);
     int iSpTblOpen() const { return m_spTblOpen; }
     int iSpTblMidStep() const { return m_midStep; }
     SpeedTableView *table(int index) const { return index == 0 ? m_full : m_three; }

@@ -168,6 +168,15 @@ void FeaturePages::functionBoxReleased(int group, int index)
     edited();
 }
 
+void FeaturePages::SelectFnOPCn(int row)
+{
+    QAbstractButton *option = m_optFnOPCn->button(row);
+    if (!option)
+        return;
+    option->setChecked(true);
+    selectFunction(row);
+}
+
 void FeaturePages::DemoFunctnMap(bool change)
 {
     if (change) {

@@ -56,6 +56,13 @@ public:
     void UpdateItem();
     void cmdQuitCV_Click();
     void SelectTabCfigVars(int tab);
+    // The tutorial's demonstrations: description tab `tab` with entry `cv` (from 1) of its name list chosen,
+    // which opens the value editor on that CV (a list above 16 only shows the first block); the value editor
+    // closed as its Cancel does; the Program dialog opened and closed.
+    void SelCVDescEdit(int tab, int list, int cv);
+    void CancelCVVEdit();
+    void ProgramShow();
+    void ProgramQuit();
 
     // What the window shows, for the program's tests.
     const CvEditSession &session() const { return m_s; }

@@ -33,7 +33,9 @@ clsItem accessory(const QString &description, int decoderAddress, const QStringL
     it.setMainCV(8, quint8((decoderAddress >> 6) & 7));
     for (int i = 0; i < 8; ++i) {
         it.setFunctionName(i, outputRecord(i < outputs.size() ? outputs[i] : QStringLiteral("Output %1").arg(i + 1)));
-        it.setFunctionCode(i, 1);
+        // These decoders have four outputs: the others are not in use, or opening the panel would count
+        // taking them out of use as a change of the item.
+        it.setFunctionCode(i, i < 4 ? 1 : 0);
     }
     it.setFunctionsLow(0x0F);
     return it;

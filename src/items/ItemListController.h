@@ -61,6 +61,23 @@ public:
     void mnuFileSaveChecked();
     void InitNewItemList();
 
+    // ---- the start-up tutorial's own versions of the file and edit commands (ItemListControllerTutorial.cpp).
+    // They take no link handshake of their own: the tutorial holds it around each step.
+    // Opens the demonstration list through an open dialog in the folder of `fileToOpen` that accepts no other
+    // list; a changed list is offered for saving first.
+    void TutorialFileOpen(const QString &fileToOpen);
+    // File > Close: a changed list is offered for saving first.
+    void TutorialFileClose();
+    // Ticks or unticks the item of the row key, marks the list changed and takes an undo snapshot; the view
+    // is redrawn by the caller's RefreshItemList.
+    void CheckListItem(const QString &itemKey, bool tick);
+    // File > Save Checked without its message: the ticked rows written to a new file under a name of their own;
+    // the open list keeps its file.
+    void SaveCheckedFile();
+    void TutorialItemUndo() { mnuEditUndo(); }
+    // The open list is the new list File > New made today (it has not been saved under another name).
+    bool newListOpen() const;
+
     // ---- edit
     void mnuEditCut();
     void mnuEditCutAppend();
@@ -147,6 +164,8 @@ private:
     // Writes the items to the file with "Writing File" in panel 3; a failure clears the panel and shows the
     // save error box.
     bool writeListFile(const QString &path, const std::vector<clsItem> &items);
+    // File > Close after its question: the list emptied and the window in its no-list state.
+    void closeList();
     void copySelectedToBuffer(bool emptyFirst, bool deleteAfter);
     void ReleaseConsistMembers(int index, std::vector<int> &appended);
     void listViewReset();

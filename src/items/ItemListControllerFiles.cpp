@@ -363,6 +363,11 @@ void ItemListController::mnuFileClose()
         if (!goOn)
             return;
     }
+    closeList();
+}
+
+void ItemListController::closeList()
+{
     listViewReset();
     m_state.ItemList.clear();
     m_state.iShownItems = 0;

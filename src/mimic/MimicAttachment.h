@@ -65,6 +65,24 @@ public:
     // Every menu entry and button of the panel enabled exactly when it works now.
     void applyMenuState();
 
+    // ---- The tutorial's demonstrations (MimicAttachmentTutorial.cpp) ---------------------------------------------
+    // Loads the demonstration set (no other name: "Incorrect Tutorial File"), a changed set offered for saving
+    // first; the windows are recorded as shown but not shown yet. True when loaded.
+    bool TutorialMimicLoad(const QString &path);
+    // The demonstration set's blocks of the up platform, the yard main and the engine spur shown occupied or free
+    // on every diagram.
+    void TutorialDemoBlocks(bool occupied);
+    static constexpr int kDemoBlocks[] = {10, 12, 40};
+    // Works the route panel of diagram `mimic` as a user would: 'S' the cell taken as the route's start (search
+    // East), 'E' as its end, 'M' the panel moved beside the cell, 'H' the route closed and every window hidden,
+    // 'C' the route closed.
+    void TutorialDemoRoute(int mimic, int col, int row, QChar operation);
+    void CascadeMimicsDemo() { CascadeMimics(); }
+    // The first diagram the tiled arrangement shows.
+    void setTileFirst(int first);
+    // Every diagram window closed and the set emptied.
+    void UnloadMimics();
+
     // ---- Diagram windows ---------------------------------------------------------------------------------------
     const std::vector<frmMimic *> &windows() const { return m_windows; }
     frmMimic *window(int n) const;

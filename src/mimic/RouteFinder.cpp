@@ -194,6 +194,14 @@ void RouteFinder::openPanel(frmMimic &w, int col, int row, const MimicPress::Rou
     p.setFocus();
 }
 
+void RouteFinder::movePanel(frmMimic &w, int col, int row)
+{
+    RoutePanel &p = panelFor(w);
+    place(p, w, col, row);
+    p.show();
+    p.raise();
+}
+
 void RouteFinder::hidePanel(const frmMimic &w)
 {
     if (RoutePanel *p = panel(w))

@@ -49,6 +49,8 @@ public:
     // Every press first closes the panels of every window.
     void hidePanel(const frmMimic &w);
     void hidePanels();
+    // The open panel moved beside cell (col, row) of its window, nothing else changed (the tutorial).
+    void movePanel(frmMimic &w, int col, int row);
     RoutePanel *panel(const frmMimic &w) const;
     frmMimic *panelWindow() const { return m_window; }
 

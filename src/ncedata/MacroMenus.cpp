@@ -159,6 +159,35 @@ void MacroMenus::mnuRouteLoadNew_Click()
     showWindow();
 }
 
+bool MacroMenus::TutorialOfferSave()
+{
+    if (m_macros.MacroSetEdited == 0)
+        return true;
+    const Msg::Answer answer = m_window.messages().MsgBoxCentre(
+        QStringLiteral("Macro Contents have been changed  -  \r\n\r\nDo you wish to save these changes     \r\n"
+                       "before clearing current Macros  ?    "),
+        Msg::YesNo | Msg::Exclamation, QStringLiteral("Save Macro Changes ?"));
+    if (answer != Msg::Yes)
+        return true;
+    frmNCEMacroSetup &form = showWindow();
+    form.cmdSaveFile_Click();
+    return m_macros.MacroSetEdited == 0;
+}
+
+bool MacroMenus::TutorialRouteNew()
+{
+    if (!TutorialOfferSave() || (m_form && m_form->transferRunning()))
+        return false;
+    m_macros.clearTable();
+    m_linkAttach.setMacroView(nullptr);
+    delete m_form.data();
+    frmNCEMacroSetup &form = ensureWindow();
+    m_ms.bMacroFormOpen = true;
+    form.show();
+    form.raise();
+    return true;
+}
+
 void MacroMenus::mnuRouteLoadFile_Click()
 {
     frmNCEMacroSetup &form = showWindow();

@@ -42,6 +42,12 @@ public:
     void mnuNCEMacrBack_Click();
     void mnuNCEMacrRest_Click();
 
+    // The tutorial's blank macro set: as Route > New Macro Sets, but with the window owned by no other. Macros
+    // changed and not saved are offered for saving first; false when they stay (the table is then untouched).
+    bool TutorialRouteNew();
+    // Before the tutorial loads its route list over the table: true when nothing unsaved would be lost.
+    bool TutorialOfferSave();
+
 private:
     void showEntries();
     frmNCEMacroSetup &ensureWindow();

@@ -14,6 +14,7 @@
 #include "ncedata/frmNCESysReset.h"
 #include "platform/MessageService.h"
 
+#include <QPushButton>
 #include <QWidget>
 
 namespace {
@@ -111,16 +112,77 @@ void StationSetupMenus::showResetCode(const QString &code)
     w->activateWindow();
 }
 
+NceSetupData StationSetupMenus::demoSetupData()
+{
+    NceSetupData d;
+    d.caption = QStringLiteral("NCE Command Station Setup - Tutorial Example (nothing is sent)");
+    d.versionText = QStringLiteral(" 6.2.1");
+    d.dateText = QStringLiteral("Tue Mar  1 22:30:26 2007");
+    d.resetButtonsEnabled = false;
+    d.statusHex = QStringLiteral("2902282E025000040504080202000000"
+                                 "01000001010000000000000000000000"
+                                 "000A0108000000000000000000000000"
+                                 "00000000000000000000000000000000"
+                                 "00000000000000000000000000000000");
+    d.clockRatio = QStringLiteral("06");
+    d.hourMode = 0;
+    d.clockHour = QStringLiteral("06");
+    d.clockMinute = QStringLiteral("28");
+    d.clockRun = 1;
+    d.packets = {QStringLiteral("008"), QStringLiteral("005"), QStringLiteral("004"), QStringLiteral("002"),
+                 QStringLiteral("004")};
+    d.cabEnable.fill(QStringLiteral("00"));
+    d.consistMomentum = true;
+    d.momentumMultiplier = QStringLiteral("08");
+    d.momentumDecel = 1;
+    d.baudRate = 1;
+    d.miscOption = {false, true, true, true, false, false};
+    return d;
+}
+
+void StationSetupMenus::DemoNCECmndSetup()
+{
+    if (m_form)
+        return;
+    m_demo = true;
+    auto *form =
+        new frmNCECmndSetup(*this, nce::setup::Layout::PowerPro, demoSetupData(), m_delays, &m_window.widget());
+    form->setWindowModality(Qt::ApplicationModal);
+    for (const char *name : {"cmdNCECmndOK", "cmdSysReset", "cmdPwrOnReset"})
+        if (auto *b = form->findChild<QPushButton *>(QLatin1String(name)))
+            b->setEnabled(false);
+    if (auto *quit = form->findChild<QPushButton *>(QStringLiteral("cmdNCECmndQuit")))
+        quit->setText(QStringLiteral("Close"));
+    m_form = form;
+    connect(form, &QObject::destroyed, this, [this] { m_demo = false; });
+    form->show();
+    form->raise();
+    form->activateWindow();
+}
+
 void StationSetupMenus::sendDirect(const QByteArray &command)
 {
+    if (m_demo) {
+        trace(QStringLiteral("Tutorial Setup Example - Not Sent"));
+        return;
+    }
     if (CommandServer *server = m_link.server())
         server->queueCommand(command);
 }
 
-void StationSetupMenus::queueCommand(const QByteArray &command) { m_ms.queue.GenCmdPkt(command, 0, 0, 0); }
+void StationSetupMenus::queueCommand(const QByteArray &command)
+{
+    if (m_demo) {
+        trace(QStringLiteral("Tutorial Setup Example - Not Queued"));
+        return;
+    }
+    m_ms.queue.GenCmdPkt(command, 0, 0, 0);
+}
 
 void StationSetupMenus::dropLink()
 {
+    if (m_demo)
+        return;
     if (CommandServer *server = m_link.server())
         server->disconnectPort();
     m_link.prepareConnect();
@@ -138,6 +200,11 @@ void StationSetupMenus::emergencyStop() { m_window.InitiateEmStop(); }
 
 void StationSetupMenus::setupClosed()
 {
+    if (m_demo) {
+        // The example held nothing of the link's, and the tutorial that showed it stays in front.
+        m_demo = false;
+        return;
+    }
     m_link.giveBack(m_hold);
     m_link.givePollsBack();
     transferLockout::releaseMenus(m_window, m_link);

@@ -28,6 +28,12 @@ public:
     void mnuNCESetupCmnd_Click();
     frmNCECmndSetup *setupWindow() const { return m_form.data(); }
     frmNCESysReset *codeWindow() const { return m_code.data(); }
+    // The tutorial's demonstration: the setup window filled with example values, owned by the main window and
+    // modal. Nothing can be sent from it: its transfer and reset buttons are off, and whatever it would send is
+    // dropped while it is open.
+    void DemoNCECmndSetup();
+    static NceSetupData demoSetupData();
+    bool demoShown() const { return m_demo && m_form; }
     // Shorter pauses for tests.
     void setDelays(const SetupDelays &delays) { m_delays = delays; }
 
@@ -57,4 +63,5 @@ private:
     PollGate::Hold m_hold;
     QPointer<frmNCECmndSetup> m_form;
     QPointer<frmNCESysReset> m_code;
+    bool m_demo = false;
 };

@@ -1,0 +1,331 @@
+#include "tutorial/TutorialTour.h"
+
+#include "tutorial/TutorialDemos.h"
+
+#include <QDir>
+#include <QPointer>
+
+using namespace tutorial;
+
+TutorialTour::TutorialTour(TutorialDemos &demos, QObject *parent) : QObject(parent), m_demos(demos)
+{
+    m_c.page = step(1)->page;
+    m_c.step = 1;
+    m_helpId = kHelpStart;
+}
+
+void TutorialTour::changed() { emit controlsChanged(); }
+
+void TutorialTour::showStep(int n)
+{
+    const auto s = step(n);
+    if (!s)
+        return;
+    m_c.page = QString::fromLatin1(s->page);
+    m_helpId = s->helpId;
+    if (s->section >= 0)
+        m_c.indexSel = s->section;
+    m_c.step = n;
+    // Drawn now, before the step's demonstration opens a dialog or flashes a frame.
+    changed();
+}
+
+void TutorialTour::fallBack()
+{
+    m_c.backEnabled = false;
+    m_c.page = stoppedPage();
+    m_helpId = kHelpStopped;
+    m_c.step = 1;
+}
+
+QString TutorialTour::demoPath(const char *name) const { return QDir(m_demoDir).filePath(QString::fromLatin1(name)); }
+
+void TutorialTour::prepareDemoFiles() { m_demoDir = m_demos.prepareDemoFiles(); }
+
+void TutorialTour::holdUnless(bool condition)
+{
+    if (condition) {
+        m_c.focus = Focus::Next;
+    } else {
+        m_holdNext = true;
+        m_c.focus = Focus::Back;
+    }
+}
+
+// ---- Next ---------------------------------------------------------------------------------------------------
+
+void TutorialTour::cmdTutorNext_Click()
+{
+    if (m_busy || m_finished || !m_c.nextEnabled)
+        return;
+    m_busy = true;
+    m_demos.setBusyPointer(true);
+    QPointer<TutorialTour> self(this);
+    m_demos.takeLink([self, demos = &m_demos] {
+        if (!self || self->m_finished) {
+            demos->giveBackLink(); // the tour ended while it waited: the hold goes straight back
+            return;
+        }
+        self->linkGranted();
+        self->runNext();
+    });
+}
+
+void TutorialTour::runNext()
+{
+    m_demos.closeHelp();
+    m_demos.stopHighlight();
+    m_c.nextEnabled = false;
+    m_c.indexEnabled = false;
+    m_c.focus = Focus::None;
+    m_noListNeeded = false;
+    m_holdNext = false;
+    const bool editorOk = !editorStep(m_c.step) || m_demos.editorOpen(m_tutorKey);
+    m_c.indexShown = false;
+    m_c.waitShown = false;
+    m_c.continueShown = false;
+    changed();
+    const Outcome o = forward(editorOk);
+    if (o == Outcome::Ended) {
+        finishStep();
+        return;
+    }
+    if (o == Outcome::Failed)
+        showPage(errorPage());
+    closingPart(editorOk);
+    finishStep();
+}
+
+void TutorialTour::closingPart(bool editorOk)
+{
+    const bool mayGoOn = (m_demos.itemListLoaded() || m_noListNeeded) && editorOk;
+    if (mayGoOn && !m_holdNext) {
+        m_c.nextEnabled = !m_heldOutside;
+    } else if (m_holdNext && editorOk) {
+        m_c.backEnabled = true;
+        m_c.nextEnabled = false;
+        m_c.focus = Focus::Back;
+    } else {
+        fallBack();
+        m_c.nextEnabled = !m_heldOutside;
+    }
+    m_c.indexEnabled = true;
+}
+
+void TutorialTour::releaseLink()
+{
+    if (m_linkHeld) {
+        m_linkHeld = false;
+        m_demos.giveBackLink();
+    }
+}
+
+void TutorialTour::finishStep()
+{
+    releaseLink();
+    m_demos.setBusyPointer(false);
+    m_busy = false;
+    if (!m_finished)
+        changed();
+}
+
+TutorialTour::Outcome TutorialTour::forward(bool editorOk)
+{
+    const int from = m_c.step;
+    if (from == kSteps) {
+        m_helpId = kHelpFinish;
+        m_c.step = 0;
+        cmdClose_Click();
+        return Outcome::Ended;
+    }
+    if (from < 1 || from > kSteps) {
+        m_c.page = step(1)->page;
+        m_c.step = 1;
+        m_helpId = kHelpStart;
+        return Outcome::Done;
+    }
+    return forwardAction(from + 1, editorOk);
+}
+
+void TutorialTour::holdNextFromOutside(bool held)
+{
+    m_heldOutside = held;
+    if (held) {
+        m_c.nextEnabled = false;
+    } else if (!m_busy && !m_c.indexShown && !m_holdNext) {
+        m_c.nextEnabled = true;
+    }
+    changed();
+}
+
+// ---- Back ---------------------------------------------------------------------------------------------------
+
+void TutorialTour::cmdTutorBack_Click()
+{
+    if (m_busy || m_finished || !m_c.backEnabled)
+        return;
+    m_busy = true;
+    m_demos.setBusyPointer(true);
+    QPointer<TutorialTour> self(this);
+    m_demos.takeLink([self, demos = &m_demos] {
+        if (!self || self->m_finished) {
+            demos->giveBackLink();
+            return;
+        }
+        self->linkGranted();
+        self->runBack();
+    });
+}
+
+void TutorialTour::runBack()
+{
+    m_demos.closeHelp();
+    m_demos.stopHighlight();
+    m_c.backEnabled = false;
+    m_c.focus = Focus::None;
+    const int from = m_c.step;
+    const bool editorOk = from <= 5 || from >= 18 || m_demos.editorOpen(m_tutorKey);
+    const Outcome o = (from >= 2 && from <= kSteps) ? backAction(from, editorOk) : Outcome::Done;
+    if (o == Outcome::Failed)
+        showPage(errorPage());
+    if (editorOk && m_c.step != 1) {
+        m_c.backEnabled = true;
+    } else {
+        m_helpId = kHelpStart;
+        m_c.step = 1;
+    }
+    finishStep();
+}
+
+// ---- The Index ----------------------------------------------------------------------------------------------
+
+void TutorialTour::cmdTutorIndex_Click()
+{
+    if (m_finished || (m_busy && m_c.step != 1))
+        return;
+    m_c.waitShown = false;
+    m_c.backEnabled = false;
+    m_c.nextEnabled = false;
+    m_c.indexEnabled = false;
+    m_c.page = indexPage();
+    m_c.indexShown = true;
+    m_c.indexListEnabled = true;
+    m_c.continueShown = true;
+    m_c.focus = Focus::Continue;
+    m_helpId = kHelpStart;
+    changed();
+}
+
+void TutorialTour::optIndexSel_Click(int index)
+{
+    if (index < 0 || index >= kSections || !m_c.indexListEnabled)
+        return;
+    m_c.indexSel = index;
+}
+
+void TutorialTour::cmdTutContinue_Click()
+{
+    if (m_busy || m_finished || !m_c.continueShown)
+        return;
+    m_c.indexListEnabled = false;
+    if (m_c.indexSel != 0)
+        m_sectionChosen = true;
+    if (m_sectionChosen)
+        m_c.waitShown = true;
+    m_busy = true;
+    changed();
+    m_demos.setBusyPointer(true);
+    QPointer<TutorialTour> self(this);
+    m_demos.takeLink([self, demos = &m_demos] {
+        if (!self || self->m_finished) {
+            demos->giveBackLink();
+            return;
+        }
+        self->linkGranted();
+        self->continueRebuild(self->m_c.indexSel);
+        self->m_c.indexEnabled = true;
+        self->m_c.continueShown = false;
+        self->m_c.indexListEnabled = true;
+        self->runNext();
+    });
+}
+
+void TutorialTour::cmdTutorHelp_Click() { m_demos.showHelp(m_helpId); }
+
+// ---- Close --------------------------------------------------------------------------------------------------
+
+void TutorialTour::cmdClose_Click()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_demos.closeHelp();
+    m_demos.stopHighlight();
+    if (m_busy) {
+        // A step still waiting for the link ends here: its grant, when it comes, goes straight back.
+        releaseLink();
+        m_demos.setBusyPointer(false);
+        m_busy = false;
+    }
+    emit closed();
+}
+
+// ---- Continue: the state the earlier steps would have left ----------------------------------------------------
+
+void TutorialTour::continueRebuild(int section)
+{
+    TutorialDemos &d = m_demos;
+    if (m_demoDir.isEmpty())
+        prepareDemoFiles();
+    d.restoreMainWindow();
+    d.putAwayDemoWindows();
+    const auto counterOf = [](int s) { return sections()[size_t(s)].counter; };
+    if (section == 0) {
+        // The list is closed the way File > Close closes it: a list with unsaved changes is offered for saving.
+        if (d.itemListLoaded())
+            d.TutorialFileClose();
+        m_sectionChosen = true;
+        m_c.step = counterOf(0);
+        return;
+    }
+    m_c.step = counterOf(section);
+    d.OpenItemList(demoPath(kDemoList));
+    if (!selectTutorRow(kTutorItemRow))
+        return;
+    if (section == 1) {
+        m_c.backEnabled = true;
+        d.restoreMainWindow();
+        return;
+    }
+    if (!d.editorOpen(m_tutorKey) && !d.openEditor(m_tutorRow, m_tutorKey))
+        return;
+    d.hideEditor(m_tutorKey);
+    d.functionMapDemo(m_tutorKey, 3, true);
+    if (section == 2) {
+        m_c.backEnabled = true;
+        return;
+    }
+    d.UpdateItem(m_tutorKey);
+    for (const char *key : kCheckedKeys)
+        d.CheckListItem(QLatin1String(key), true);
+    const QString last = d.keyOfRow(kCheckedRow);
+    if (!last.isEmpty())
+        d.CheckListItem(last, true);
+    d.RefreshItemList();
+    d.restoreMainWindow();
+    if (section == 3)
+        return;
+    m_c.backEnabled = true;
+    if (section <= 5)
+        return;
+    d.showMacroWindow();
+    d.TutorialLoadFile(demoPath(kDemoRoutes));
+    if (section == 6) {
+        d.hideMacroWindow();
+        return;
+    }
+    d.cmdMacroQuit_Click();
+    d.TutorialMimicLoad(demoPath(kDemoMimics));
+    if (section == 8)
+        d.HideMimics();
+}
