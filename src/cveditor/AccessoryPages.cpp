@@ -1,6 +1,7 @@
 #include "cveditor/AccessoryPages.h"
 
 #include "cveditor/CvGrids.h"
+#include "cveditor/DecoderFeatures.h"
 
 #include <algorithm>
 
@@ -494,18 +495,9 @@ void toggleQsdd(CvEditSession &s, const std::function<void(int)> &runOutputs)
 
 void setLightItDefaults(CvEditSession &s)
 {
-    clsItem &e = s.EditItem;
-    e.setFlagAt(6, u'L');
+    // The outputs shaped for one, then the one factory default set of the Light-It page, aspect map included.
     chooseOutputs(s, 1);
-    setH(e, LiteMode, 1);
-    writeCV(s, 143, 3);
-    writeCV(s, 144, 0);
-    storeOutputAddress(e, 0, 3);
-    for (int k = 0; k < 3; ++k) {
-        writeCV(s, 132 + k, quint8(k));
-        writeCV(s, 137 + k, 1);
-        writeCV(s, 140 + k, 255);
-    }
+    features::setLightItDefaults(s);
 }
 
 } // namespace acsy

@@ -11,14 +11,12 @@
 #include "cveditor/frmConfigVarsUi.h"
 
 #include <QButtonGroup>
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QIcon>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -42,32 +40,6 @@ const QString kSpeedError = QStringLiteral("Parameter values must be between 000
 struct TableButton {
     const char *caption;
     const char *tip;
-};
-
-// Only a release of the mouse over a step option changes the mode; keys never do.
-class ReleaseFilter : public QObject
-{
-public:
-    ReleaseFilter(QObject *parent, std::function<void(QObject *)> released)
-        : QObject(parent), m_released(std::move(released))
-    {
-    }
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease) {
-            auto *w = static_cast<QWidget *>(watched);
-            if (w->isEnabled() && w->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint()))
-                m_released(watched);
-            return true;
-        }
-        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick ||
-            event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
-            return true;
-        return false;
-    }
-
-private:
-    std::function<void(QObject *)> m_released;
 };
 
 } // namespace
@@ -145,22 +117,21 @@ QWidget *FeaturePages::buildSpeedPage()
     fraSpStep->setObjectName(QStringLiteral("fraSpStep"));
     auto *sl = new QVBoxLayout(fraSpStep);
     m_steps = new QButtonGroup(this);
-    auto *filter = new ReleaseFilter(this, [this](QObject *o) {
-        const int steps = o->property("steps").toInt();
-        if (features::chooseSpeedSteps(m_ed.m_s, steps))
-            edited();
-        paint();
-    });
     const std::pair<int, const char *> steps[] = {{14, "opt14Step"}, {28, "opt28Step"}, {128, "opt128Step"}};
     for (auto [n, name] : steps) {
         auto *o = new QRadioButton(QStringLiteral("%1 Steps").arg(n), fraSpStep);
         o->setObjectName(QString::fromLatin1(name));
-        o->setProperty("steps", n);
-        o->setFocusPolicy(Qt::NoFocus);
-        o->installEventFilter(filter);
         m_steps->addButton(o, n);
         sl->addWidget(o);
     }
+    // The mode follows the option chosen, by mouse, key or an assistive tool; painting blocks the group.
+    connect(m_steps, &QButtonGroup::idToggled, this, [this](int steps, bool on) {
+        if (!on)
+            return;
+        if (features::chooseSpeedSteps(m_ed.m_s, steps))
+            edited();
+        paint();
+    });
     leftCol->addWidget(fraSpStep);
 
     auto *fraSpdTbles = new QGroupBox(QStringLiteral("Define Tables"), page);

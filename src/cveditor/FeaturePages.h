@@ -17,7 +17,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QListWidget;
+class QTableWidget;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -51,6 +51,8 @@ public:
     void namesTabShown();
     // Update Item's link step for an accessory that is not a Light-It.
     void completeLinks(std::vector<clsItem> &list);
+    // Update Item: a name, link number or direction typed and not yet validated is applied first.
+    void applyPendingNames();
     // The factory default set into the working copy, the page repainted and the item marked.
     void SetLightItDefaults();
     // The two speed-table frames, laid where the grid lies.
@@ -71,6 +73,7 @@ public:
     int iSpTblMidStep() const { return m_midStep; }
     SpeedTableView *table(int index) const { return index == 0 ? m_full : m_three; }
     // A mouse release over a function page box: group 0 mapping, 1 consist address, 2 alternate power.
+    void functionBoxToggled(int group, int index, bool on);
     void functionBoxReleased(int group, int index);
 
 private:
@@ -82,6 +85,10 @@ private:
     QWidget *buildNamesPage();
     void paintNameRows();
     void showLinkMessage(const std::optional<outputlinks::Message> &m);
+    // The user left a box of the names page (or pressed Enter in it).
+    void nameLeft(int n);
+    void linkLeft(int n);
+    void dirLeft(int n);
     // The value boxes' shared behaviour: digits only, the last three kept, 0-255, Enter validates.
     void byteBox(QLineEdit *box, const QString &error, const std::function<bool(int)> &store);
     void edited();
@@ -149,8 +156,8 @@ private:
     QLabel *m_lblMoveUp = nullptr;
     QLabel *m_lblMoveDn = nullptr;
     QWidget *m_pbxSigAspect = nullptr;
-    QListWidget *m_lstSigAspect = nullptr;
-    QListWidget *m_lstSigHard = nullptr;
+    QTableWidget *m_lstSigAspect = nullptr; // aspects 0-15, each number beside its row
+    QTableWidget *m_lstSigHard = nullptr;   // aspects 30 and 31
 
     struct NameRow {
         QLineEdit *address = nullptr, *linked = nullptr, *dir = nullptr, *name = nullptr;

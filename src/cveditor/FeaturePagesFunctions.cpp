@@ -9,13 +9,11 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -39,36 +37,6 @@ const QString kSusiError = QStringLiteral("Parameter values must be between 000 
                                           "Decoder Manufacturer's documentation for details\r\n"
                                           "of allowed Parameter values, use, and interpretation");
 
-// A box of the function page edits its bit on the release of any mouse button over it; the press does not
-// toggle it and no key reaches it.
-class BitBoxFilter : public QObject
-{
-public:
-    BitBoxFilter(QObject *parent, std::function<void(QObject *)> released)
-        : QObject(parent), m_released(std::move(released))
-    {
-    }
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonRelease: {
-            auto *w = static_cast<QWidget *>(watched);
-            if (w->isEnabled() && w->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint()))
-                m_released(watched);
-            return true;
-        }
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-            return true;
-        default:
-            return false;
-        }
-    }
-
-private:
-    std::function<void(QObject *)> m_released;
-};
-
 } // namespace
 
 QWidget *FeaturePages::buildFunctionPage()
@@ -76,15 +44,14 @@ QWidget *FeaturePages::buildFunctionPage()
     auto *page = new QWidget(&m_ed);
     page->setObjectName(QStringLiteral("fraFunctionPage"));
     auto *v = new QVBoxLayout(page);
-    auto *filter = new BitBoxFilter(
-        this, [this](QObject *o) { functionBoxReleased(o->property("group").toInt(), o->property("index").toInt()); });
-    auto makeBox = [this, filter](QWidget *parent, const char *name, int group, int i) {
+    // A box edits its bit when its state changes, by mouse, key or an assistive tool; painting blocks it.
+    auto makeBox = [this](QWidget *parent, const char *name, int group, int i) {
         auto *c = new QCheckBox(parent);
         c->setObjectName(QStringLiteral("%1%2").arg(QString::fromLatin1(name)).arg(i));
-        c->setFocusPolicy(Qt::NoFocus);
-        c->setProperty("group", group);
-        c->setProperty("index", i);
-        c->installEventFilter(filter);
+        c->setAccessibleName(group == 0   ? QStringLiteral("Output %1").arg(i + 1)
+                             : group == 1 ? functionLabel(i, true) + QStringLiteral(" active under consist address")
+                                          : functionLabel(i, true) + QStringLiteral(" in alternate power mode"));
+        connect(c, &QCheckBox::toggled, this, [this, group, i](bool on) { functionBoxToggled(group, i, on); });
         m_fnBoxes[size_t(group)][size_t(i)] = c;
         return c;
     };
@@ -105,7 +72,6 @@ QWidget *FeaturePages::buildFunctionPage()
         ml->addWidget(label, 1, i + 1);
         ml->addWidget(makeBox(fraFnOPCntl, "chkFnOPCn", 0, i), 2, i + 1);
     }
-    connect(m_optFnOPCn, &QButtonGroup::idClicked, this, [this](int i) { selectFunction(i); });
     v->addWidget(fraFnOPCntl);
 
     const struct {
@@ -128,6 +94,10 @@ QWidget *FeaturePages::buildFunctionPage()
     v->addStretch();
     m_optFnOPCn->button(0)->setChecked(true);
     selectFunction(0);
+    connect(m_optFnOPCn, &QButtonGroup::idToggled, this, [this](int i, bool on) {
+        if (on)
+            selectFunction(i);
+    });
     return page;
 }
 
@@ -140,6 +110,7 @@ void FeaturePages::selectFunction(int index)
         QCheckBox *c = m_fnBoxes[0][size_t(j)];
         const bool on = j >= s && j < s + 8;
         c->setEnabled(on);
+        const QSignalBlocker b(c);
         if (!on)
             c->setChecked(false);
     }
@@ -153,8 +124,10 @@ void FeaturePages::paintMapping()
         return;
     const int s = features::firstOutput(f);
     const quint8 cv = m_ed.m_s.EditItem.MainCV(32 + f);
-    for (int k = 0; k < 8; ++k)
+    for (int k = 0; k < 8; ++k) {
+        const QSignalBlocker b(m_fnBoxes[0][size_t(s + k)]);
         m_fnBoxes[0][size_t(s + k)]->setChecked(cv & (1 << k));
+    }
 }
 
 void FeaturePages::paintFunctionGroups()
@@ -162,8 +135,21 @@ void FeaturePages::paintFunctionGroups()
     for (int group = 1; group <= 2; ++group)
         for (int i = 0; i < 14; ++i) {
             const features::BitRef b = features::functionGroupBit(i, group == 1);
+            const QSignalBlocker blocker(m_fnBoxes[size_t(group)][size_t(i)]);
             m_fnBoxes[size_t(group)][size_t(i)]->setChecked(m_ed.m_s.EditItem.MainCV(b.cv - 1) & b.mask);
         }
+}
+
+void FeaturePages::functionBoxToggled(int group, int index, bool on)
+{
+    // With no function selected no mapping box stands for a CV bit; a box that shows its bit changes nothing.
+    if (group == 0 && selectedFunction() < 0)
+        return;
+    const features::BitRef bit =
+        group == 0 ? features::mappingBit(selectedFunction(), index) : features::functionGroupBit(index, group == 1);
+    if (((m_ed.m_s.EditItem.MainCV(bit.cv - 1) & bit.mask) != 0) == on)
+        return;
+    functionBoxReleased(group, index);
 }
 
 void FeaturePages::functionBoxReleased(int group, int index)
@@ -193,8 +179,10 @@ void FeaturePages::DemoFunctnMap(bool change)
     for (QAbstractButton *b : m_optFnOPCn->buttons())
         b->setChecked(false);
     m_optFnOPCn->setExclusive(true);
-    for (QCheckBox *c : m_fnBoxes[0])
+    for (QCheckBox *c : m_fnBoxes[0]) {
+        const QSignalBlocker b(c);
         c->setChecked(false);
+    }
     features::clearFunctionMap(m_ed.m_s);
     edited();
 }
@@ -286,8 +274,14 @@ QWidget *FeaturePages::buildSusiPage()
     v->addStretch();
     m_optSURange->button(0)->setChecked(true);
     m_optSUSelect->button(0)->setChecked(true);
-    connect(m_optSURange, &QButtonGroup::idClicked, this, [this](int i) { susiRangeClicked(i); });
-    connect(m_optSUSelect, &QButtonGroup::idClicked, this, [this](int i) { susiSelectClicked(i); });
+    connect(m_optSURange, &QButtonGroup::idToggled, this, [this](int i, bool on) {
+        if (on)
+            susiRangeClicked(i);
+    });
+    connect(m_optSUSelect, &QButtonGroup::idToggled, this, [this](int i, bool on) {
+        if (on)
+            susiSelectClicked(i);
+    });
     return page;
 }
 

@@ -15,11 +15,14 @@
 #include <QIcon>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QHeaderView>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QSvgRenderer>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -43,6 +46,45 @@ const Led kLeds[3] = {{"WG", " Wht/Grn Brightness", 0xC0FFC0},
                       {"Y", "   Yellow Brightness", 0x80FFFF},
                       {"R", "      Red Brightness", 0x8080FF}};
 
+// One of our own pictures, drawn at the sizes a button asks for.
+QIcon lightItPicture(const QString &name)
+{
+    QSvgRenderer svg(QStringLiteral(":/cveditor/pictures/%1.svg").arg(name));
+    QIcon icon;
+    for (int size : {16, 24, 32}) {
+        QPixmap pm(size, size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        svg.render(&p);
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
+// A list of appearances whose rows are numbered by aspect in the row headers, so that a number can never
+// stand beside another row.
+QTableWidget *lightItAspectTable(QWidget *parent, const char *name, const QStringList &numbers)
+{
+    auto *t = new QTableWidget(int(numbers.size()), 1, parent);
+    t->setObjectName(QLatin1String(name));
+    t->setVerticalHeaderLabels(numbers);
+    t->horizontalHeader()->hide();
+    t->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    t->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    t->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    const int row = t->fontMetrics().height() + 4;
+    t->verticalHeader()->setDefaultSectionSize(row);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->setShowGrid(false);
+    t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    t->setFixedHeight(row * int(numbers.size()) + 2 * t->frameWidth());
+    t->setMinimumWidth(t->fontMetrics().horizontalAdvance(QStringLiteral("Flash-Yellow + Green")) +
+                       t->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 24);
+    return t;
+}
+
 } // namespace
 
 QWidget *FeaturePages::buildLightItPage()
@@ -62,7 +104,9 @@ QWidget *FeaturePages::buildLightItPage()
         m_optLiteMode->addButton(o, i);
         ml->addWidget(o);
     }
-    connect(m_optLiteMode, &QButtonGroup::idClicked, this, [this](int i) {
+    connect(m_optLiteMode, &QButtonGroup::idToggled, this, [this](int i, bool on) {
+        if (!on)
+            return;
         if (features::chooseLiteMode(m_ed.m_s, i))
             edited();
         paintLightIt();
@@ -107,8 +151,14 @@ QWidget *FeaturePages::buildLightItPage()
     m_cmdViewAspect = button("View Aspect Mapping", "cmdViewAspect", "", m_fraLiteEffect);
     m_cmdAspMoveUp = button("", "cmdAspMoveUp", "", m_fraLiteEffect);
     m_cmdAspMoveDn = button("", "cmdAspMoveDn", "", m_fraLiteEffect);
-    m_cmdAspMoveUp->setIcon(QIcon::fromTheme(QStringLiteral("go-up")));
-    m_cmdAspMoveDn->setIcon(QIcon::fromTheme(QStringLiteral("go-down")));
+    m_cmdAspMoveUp->setIcon(lightItPicture(QStringLiteral("MoveUp")));
+    m_cmdAspMoveDn->setIcon(lightItPicture(QStringLiteral("MoveDown")));
+    for (QPushButton *b : {m_cmdAspMoveUp, m_cmdAspMoveDn}) {
+        const QString name = b == m_cmdAspMoveUp ? QStringLiteral("Move Up") : QStringLiteral("Move Down");
+        b->setToolTip(name);
+        b->setAccessibleName(name);
+        b->setIconSize(QSize(16, 16));
+    }
     m_lblMoveUp = new QLabel(QStringLiteral("Move Up"), m_fraLiteEffect);
     m_lblMoveDn = new QLabel(QStringLiteral("Move Down"), m_fraLiteEffect);
     el->addWidget(m_cmdViewAspect, 3, 0, 1, 3);
@@ -119,34 +169,29 @@ QWidget *FeaturePages::buildLightItPage()
     connect(m_cmdViewAspect, &QPushButton::clicked, this, [this] { cmdViewAspect_Click(); });
     connect(m_cmdAspMoveUp, &QPushButton::clicked, this, [this] { moveAspectRow(false); });
     connect(m_cmdAspMoveDn, &QPushButton::clicked, this, [this] { moveAspectRow(true); });
-    v->addWidget(m_fraLiteEffect);
 
     m_pbxSigAspect = new QWidget(page);
     m_pbxSigAspect->setObjectName(QStringLiteral("pbxSigAspect"));
-    auto *al = new QGridLayout(m_pbxSigAspect);
-    m_lstSigAspect = new QListWidget(m_pbxSigAspect);
-    m_lstSigAspect->setObjectName(QStringLiteral("lstSigAspect"));
-    m_lstSigHard = new QListWidget(m_pbxSigAspect);
-    m_lstSigHard->setObjectName(QStringLiteral("lstSigHard"));
-    m_lstSigHard->setSelectionMode(QAbstractItemView::NoSelection);
-    m_lstSigHard->setMaximumHeight(44);
-    auto *numbers = new QVBoxLayout;
+    auto *al = new QVBoxLayout(m_pbxSigAspect);
+    al->setContentsMargins(0, 0, 0, 0);
+    QStringList numbers;
     for (int n = 0; n < 16; ++n)
-        numbers->addWidget(new QLabel(QString::number(n), m_pbxSigAspect));
-    al->addLayout(numbers, 0, 0);
-    al->addWidget(m_lstSigAspect, 0, 1);
-    auto *hard = new QVBoxLayout;
-    hard->addWidget(new QLabel(QStringLiteral("30"), m_pbxSigAspect));
-    hard->addWidget(new QLabel(QStringLiteral("31"), m_pbxSigAspect));
-    al->addLayout(hard, 1, 0);
-    al->addWidget(m_lstSigHard, 1, 1);
-    al->addWidget(new QLabel(QStringLiteral("Select Aspect, then move it to the required position using the Up & "
-                                            "Down Buttons"),
-                             m_pbxSigAspect),
-                  2, 0, 1, 2);
-    connect(m_lstSigAspect, &QListWidget::currentRowChanged, this, [this](int row) { aspectSelected(row); });
+        numbers << QString::number(n);
+    m_lstSigAspect = lightItAspectTable(m_pbxSigAspect, "lstSigAspect", numbers);
+    m_lstSigAspect->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_lstSigHard = lightItAspectTable(m_pbxSigAspect, "lstSigHard", {QStringLiteral("30"), QStringLiteral("31")});
+    m_lstSigHard->setSelectionMode(QAbstractItemView::NoSelection);
+    m_lstSigHard->setFocusPolicy(Qt::NoFocus);
+    al->addWidget(m_lstSigAspect);
+    al->addWidget(m_lstSigHard);
+    auto *hint =
+        new QLabel(QStringLiteral("Select Aspect, then move it to the required position using the Up & Down Buttons"),
+                   m_pbxSigAspect);
+    hint->setWordWrap(true);
+    al->addWidget(hint);
+    al->addStretch();
+    connect(m_lstSigAspect, &QTableWidget::currentCellChanged, this, [this](int row) { aspectSelected(row); });
     m_pbxSigAspect->hide();
-    v->addWidget(m_pbxSigAspect);
 
     auto *bright = new QGroupBox(QStringLiteral("NCE Light-It Intensity"), page);
     bright->setObjectName(QStringLiteral("fraLiteBright"));
@@ -163,8 +208,15 @@ QWidget *FeaturePages::buildLightItPage()
         byteBox(box, QStringLiteral("Brightness values must be between 000 and 255"),
                 [this, i](int value) { return features::setLiteBrightness(m_ed.m_s, i, quint8(value)); });
     }
-    v->addWidget(bright);
-    v->addStretch();
+    // The aspect map opens beside the frames, so the editor keeps its height.
+    auto *middle = new QHBoxLayout;
+    auto *left = new QVBoxLayout;
+    left->addWidget(m_fraLiteEffect);
+    left->addWidget(bright);
+    left->addStretch();
+    middle->addLayout(left, 1);
+    middle->addWidget(m_pbxSigAspect);
+    v->addLayout(middle);
     return page;
 }
 
@@ -211,24 +263,24 @@ void FeaturePages::paintLightIt()
 void FeaturePages::cmdViewAspect_Click()
 {
     const QSignalBlocker b(m_lstSigAspect);
-    m_lstSigAspect->clear();
-    m_lstSigHard->clear();
+    m_lstSigAspect->clearContents();
+    m_lstSigHard->clearContents();
     if (m_cmdViewAspect->text() == QStringLiteral("View Aspect Mapping")) {
         const clsItem &e = m_ed.m_s.EditItem;
-        auto add = [](QListWidget *list, quint8 code) {
-            const std::optional<int> row = features::appearanceRow(code);
-            auto *it = new QListWidgetItem(row ? QString::fromLatin1(features::kAppearances[*row].name)
-                                               : QStringLiteral("(%1)").arg(code));
-            it->setData(Qt::UserRole, row ? features::kAppearances[*row].code : code);
-            list->addItem(it);
+        auto put = [](QTableWidget *table, int row, quint8 code) {
+            const std::optional<int> r = features::appearanceRow(code);
+            auto *it = new QTableWidgetItem(r ? QString::fromLatin1(features::kAppearances[*r].name)
+                                              : QStringLiteral("(%1)").arg(code));
+            it->setData(Qt::UserRole, r ? features::kAppearances[*r].code : code);
+            table->setItem(row, 0, it);
         };
         for (int n = 0; n < 16; ++n)
-            add(m_lstSigAspect, e.MainCV(144 + n));
+            put(m_lstSigAspect, n, e.MainCV(144 + n));
         for (int n = 0; n < 2; ++n)
-            add(m_lstSigHard, e.MainCV(160 + n));
+            put(m_lstSigHard, n, e.MainCV(160 + n));
         m_pbxSigAspect->show();
         m_cmdViewAspect->setText(QStringLiteral("Close Aspect Mapping"));
-        m_lstSigAspect->setCurrentRow(0);
+        m_lstSigAspect->setCurrentCell(0, 0);
         aspectSelected(0);
     } else {
         m_pbxSigAspect->hide();
@@ -254,15 +306,11 @@ void FeaturePages::moveAspectRow(bool down)
     const int other = down ? row + 1 : row - 1;
     {
         const QSignalBlocker b(m_lstSigAspect);
-        QListWidgetItem *a = m_lstSigAspect->item(row);
-        QListWidgetItem *c = m_lstSigAspect->item(other);
-        const QString text = a->text();
-        const QVariant data = a->data(Qt::UserRole);
-        a->setText(c->text());
-        a->setData(Qt::UserRole, c->data(Qt::UserRole));
-        c->setText(text);
-        c->setData(Qt::UserRole, data);
-        m_lstSigAspect->setCurrentRow(other);
+        QTableWidgetItem *a = m_lstSigAspect->takeItem(row, 0);
+        QTableWidgetItem *c = m_lstSigAspect->takeItem(other, 0);
+        m_lstSigAspect->setItem(row, 0, c);
+        m_lstSigAspect->setItem(other, 0, a);
+        m_lstSigAspect->setCurrentCell(other, 0);
     }
     aspectSelected(other);
     edited();

@@ -8,7 +8,9 @@
 #include "cveditor/frmConfigVarsUi.h"
 #include "items/TurnoutTables.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -32,6 +34,38 @@ void colour(QLineEdit *box, quint32 c)
 {
     box->setStyleSheet(c == CvGrids::Normal ? QString() : QStringLiteral("background:%1").arg(bgr(c).name()));
 }
+
+// Validates a box each time the user leaves it, by key, by mouse or for another window, whether or not its
+// text changed; a message box taking the focus is no leaving.
+class NameBoxLeaveFilter : public QObject
+{
+public:
+    NameBoxLeaveFilter(QObject *parent, std::function<void()> left) : QObject(parent), m_left(std::move(left)) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusOut) {
+            switch (static_cast<QFocusEvent *>(event)->reason()) {
+            case Qt::TabFocusReason:
+            case Qt::BacktabFocusReason:
+            case Qt::MouseFocusReason:
+            case Qt::ShortcutFocusReason:
+                m_left();
+                break;
+            case Qt::ActiveWindowFocusReason:
+                // Another window taken up; not a message box over this one, nor this window closing.
+                if (!QApplication::activeModalWidget() && !static_cast<QWidget *>(watched)->window()->isHidden())
+                    m_left();
+                break;
+            default:
+                break;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_left;
+};
 
 } // namespace
 
@@ -75,18 +109,20 @@ QWidget *FeaturePages::buildNamesPage()
         connect(r.name, &QLineEdit::textEdited, this, [this, n](const QString &text) {
             if (text.size() < 25 || !m_links)
                 return;
+            // The box keeps the 24 characters a name may have; the message follows.
             QString t = text;
-            showLinkMessage(m_links->nameEntered(m_ed.m_s, n, t));
+            const std::optional<outputlinks::Message> m = m_links->nameEntered(m_ed.m_s, n, t);
+            QLineEdit *box = m_nameRows[size_t(n)].name;
+            {
+                const QSignalBlocker b(box);
+                box->setText(t);
+            }
+            showLinkMessage(m);
+            box->selectAll();
         });
-        connect(r.name, &QLineEdit::editingFinished, this, [this, n] {
-            if (!m_links)
-                return;
-            QString t = m_nameRows[size_t(n)].name->text();
-            showLinkMessage(m_links->nameEntered(m_ed.m_s, n, t));
-            paintNameRows();
-            edited();
-        });
-        connect(r.linkName, &QCheckBox::clicked, this, [this, n](bool on) {
+        connect(r.name, &QLineEdit::returnPressed, this, [this, n] { nameLeft(n); });
+        r.name->installEventFilter(new NameBoxLeaveFilter(r.name, [this, n] { nameLeft(n); }));
+        connect(r.linkName, &QCheckBox::toggled, this, [this, n](bool on) {
             if (!m_links)
                 return;
             m_links->linkNameClicked(m_ed.m_s, n, on);
@@ -102,11 +138,13 @@ QWidget *FeaturePages::buildNamesPage()
                 m_nameRows[size_t(n)].linked->setText(t);
             }
             if (m) {
-                showLinkMessage(m);
                 paintNameRows();
                 m_nameRows[size_t(n)].linked->selectAll();
+                showLinkMessage(m);
             }
         });
+        connect(r.linked, &QLineEdit::returnPressed, this, [this, n] { linkLeft(n); });
+        r.linked->installEventFilter(new NameBoxLeaveFilter(r.linked, [this, n] { linkLeft(n); }));
         connect(r.dir, &QLineEdit::textEdited, this, [this, n](const QString &text) {
             // One upper-case letter; an emptied box reads "U".
             QLineEdit *box = m_nameRows[size_t(n)].dir;
@@ -114,17 +152,78 @@ QWidget *FeaturePages::buildNamesPage()
             box->setText(text.isEmpty() ? QStringLiteral("U") : text.right(1).toUpper());
             box->setCursorPosition(1);
         });
-        connect(r.dir, &QLineEdit::editingFinished, this, [this, n] {
-            if (!m_links)
-                return;
-            showLinkMessage(m_links->linkOutputTurnout(m_ed.m_s, n, m_nameRows[size_t(n)].dir->text(), false));
-            paintNameRows();
-            edited();
-        });
+        connect(r.dir, &QLineEdit::returnPressed, this, [this, n] { dirLeft(n); });
+        r.dir->installEventFilter(new NameBoxLeaveFilter(r.dir, [this, n] { dirLeft(n); }));
     }
     row->addWidget(links);
     row->addWidget(names, 1);
     return page;
+}
+
+void FeaturePages::nameLeft(int n)
+{
+    if (!m_links || !m_nameRows[size_t(n)].name->isEnabled())
+        return;
+    QString t = m_nameRows[size_t(n)].name->text();
+    showLinkMessage(m_links->nameEntered(m_ed.m_s, n, t));
+    paintNameRows();
+    edited();
+}
+
+void FeaturePages::linkLeft(int n)
+{
+    if (!m_links || !m_nameRows[size_t(n)].linked->isEnabled())
+        return;
+    const outputlinks::Page::Left left = m_links->linkLeft(m_ed.m_s, n, m_nameRows[size_t(n)].dir->text());
+    if (!left.linked)
+        return;
+    paintNameRows();
+    edited();
+    showLinkMessage(left.message);
+}
+
+void FeaturePages::dirLeft(int n)
+{
+    if (!m_links || !m_nameRows[size_t(n)].dir->isEnabled())
+        return;
+    const std::optional<outputlinks::Message> m =
+        m_links->linkOutputTurnout(m_ed.m_s, n, m_nameRows[size_t(n)].dir->text(), false);
+    paintNameRows();
+    edited();
+    showLinkMessage(m);
+}
+
+void FeaturePages::applyPendingNames()
+{
+    if (!m_links)
+        return;
+    // What a box shows and the working copy does not hold yet is applied before the item is committed. Each
+    // step repaints the rows, so every box's text is taken first and put back before its row is applied.
+    std::array<QString, 8> dirs, names;
+    for (int n = 0; n < 8; ++n) {
+        dirs[size_t(n)] = m_nameRows[size_t(n)].dir->text();
+        names[size_t(n)] = m_nameRows[size_t(n)].name->text();
+    }
+    auto show = [](QLineEdit *box, const QString &text) {
+        const QSignalBlocker b(box);
+        box->setText(text);
+    };
+    for (int n = 0; n < 8; ++n) {
+        const NameRow &w = m_nameRows[size_t(n)];
+        const outputlinks::Row &r = m_links->rows[size_t(n)];
+        if (w.dir->isEnabled() &&
+            (r.linked != m_links->sLinkedNow[size_t(n)] || dirs[size_t(n)] != m_links->sLnkDirNow[size_t(n)])) {
+            show(w.dir, dirs[size_t(n)]);
+            dirLeft(n);
+        }
+        // A name cut to 24 characters is shown but not yet stored: compare with what the record holds.
+        const QString rec = outputlinks::record(m_ed.m_s.EditItem, n);
+        const QString stored = r.linkName ? outputlinks::linkPart(rec) : outputlinks::namePart(rec);
+        if (w.name->isEnabled() && names[size_t(n)].trimmed() != stored.trimmed()) {
+            show(w.name, names[size_t(n)]);
+            nameLeft(n);
+        }
+    }
 }
 
 void FeaturePages::showLinkMessage(const std::optional<outputlinks::Message> &m)

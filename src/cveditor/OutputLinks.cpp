@@ -117,7 +117,7 @@ void Page::setRecord(CvEditSession &s, int n, const QString &rec)
 std::optional<Message> Page::nameEntered(CvEditSession &s, int n, QString &text)
 {
     if (text.size() >= 25) {
-        text.chop(1);
+        text.truncate(24);
         rows[size_t(n)].nameBox = text;
         return Message{QStringLiteral("Output Description is limited to 24 Characters"),
                        QStringLiteral("Entry Value Error"), Msg::Exclamation};
@@ -301,6 +301,14 @@ std::optional<Message> Page::linkOutputTurnout(CvEditSession &s, int n, const QS
     }
     complete(s);
     return std::nullopt;
+}
+
+Page::Left Page::linkLeft(CvEditSession &s, int n, const QString &dir)
+{
+    const Row &r = rows[size_t(n)];
+    if (!r.enabled || r.linked == sLinkedNow[size_t(n)] || dir == QStringLiteral("U"))
+        return {};
+    return {true, linkOutputTurnout(s, n, dir, false)};
 }
 
 void completeLinks(const Page &page, CvEditSession &s, std::vector<clsItem> &list, const TurnoutTables &tables)

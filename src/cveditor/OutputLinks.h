@@ -60,12 +60,20 @@ public:
     void fill(CvEditSession &s);
     // The link-name box clicked to `ticked`.
     void linkNameClicked(CvEditSession &s, int n, bool ticked);
-    // A name box validated; a message when the name is too long (the box then loses its last character).
+    // A name box validated; a message when the name is too long (the text is then cut to 24 characters).
     std::optional<Message> nameEntered(CvEditSession &s, int n, QString &text);
     // A key released in a link box: the text kept and formatted; a refusal resets the row.
     std::optional<Message> linkTyped(int n, QString &text);
     // The direction box validated: links output n to the turnout in its link box, or releases it.
     std::optional<Message> linkOutputTurnout(CvEditSession &s, int n, const QString &dir, bool keepLinkText);
+    // The user left the link box: a changed number on an output with a direction is linked at once, so that
+    // the page never shows one link while the working copy holds another. An output without a direction
+    // ("U") waits for its direction.
+    struct Left {
+        bool linked = false; // the link step ran
+        std::optional<Message> message;
+    };
+    Left linkLeft(CvEditSession &s, int n, const QString &dir);
 
     static QString rangeMessage();
 

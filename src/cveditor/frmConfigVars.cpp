@@ -232,6 +232,8 @@ void frmConfigVars::paste(int which)
 void frmConfigVars::cmdUpdate_Click()
 {
     closeValueEditor();
+    if (m_features->namesOffered())
+        m_features->applyPendingNames();
     if (!m_s.bCVsChanged) {
         finishClose();
         close();

@@ -130,6 +130,8 @@ QWidget *frmConfigVars::buildAccessoryParamPage()
     });
     connect(w.chkNCELiteIt, &QCheckBox::clicked, this, [this] {
         acsy::toggleLightIt(m_s);
+        if (m_s.EditItem.isLightIt())
+            m_currDescList = 52; // the Light-It CV names
         DisplayItemCfig();
     });
     connect(w.chkAccQSDD, &QCheckBox::clicked, this, [this, runOutputs] {

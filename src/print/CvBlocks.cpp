@@ -225,8 +225,8 @@ QString csvRow(const clsItem &item, int block, int row, const CvCatalogue &catal
     const int v = value(item, b, row);
     QString name = nameColumn(catalogue.cvName(list, row + 1), 59);
     name.replace(u',', u'+');
-    return prefix + zeros(row + 1, 3) + u',' + number + u',' + name + u',' + zeros(v, 3) + QStringLiteral(", ") +
-           byteToBits(v, u'-');
+    return prefix + zeros(row + 1, 3) + u',' + number + u',' + csvField(name) + u',' + zeros(v, 3) +
+           QStringLiteral(", ") + byteToBits(v, u'-');
 }
 
 } // namespace CvBlocks

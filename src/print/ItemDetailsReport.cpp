@@ -149,7 +149,7 @@ public:
     void fill(int lines) override { m_file.line(take() + QStringLiteral("\\par").repeated(qMax(0, lines))); }
     void footer(const QString &text) override
     {
-        m_file.line(take() + QStringLiteral("\\b ") + text + QStringLiteral("\\b0\\par"));
+        m_file.line(take() + QStringLiteral("\\b ") + rtfEscape(text) + QStringLiteral("\\b0\\par"));
     }
     void cvHead(const QString &title, const QString &heading) override
     {
@@ -246,11 +246,11 @@ void writeCsv(ReportFile &file, const ItemRows &rows, const ReportChoices &choic
         if (!item)
             continue;
         const ItemSheet sheet = ItemSheet::build(*item, rows, date);
-        file.line(rows.itemListFile + separator);
-        file.line(QStringLiteral("Printed : ") + printedDate(date) + separator);
+        file.line(csvField(rows.itemListFile) + separator);
+        file.line(csvField(QStringLiteral("Printed : ") + printedDate(date)) + separator);
         file.line(separator);
-        file.line(sheet.tag.trimmed() + QStringLiteral(", >") + sheet.activeAddress + u',' + item->Description() +
-                  QStringLiteral(",,"));
+        file.line(sheet.tag.trimmed() + QStringLiteral(", >") + sheet.activeAddress + u',' +
+                  csvField(item->Description()) + QStringLiteral(",,"));
         file.line(separator);
         if (sheet.kind == ItemSheet::Kind::Consist) {
             file.line(QStringLiteral(",,>>> Consist - See Assigned Locos for CV Values <<<,,"));

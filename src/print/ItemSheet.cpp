@@ -357,13 +357,14 @@ struct Builder {
                       QStringLiteral("SnapIt Time : "), fit(switchKat ? f3(cv(40)) : QStringLiteral("==="), 25)}));
         add(blankLine(2));
         add(boldWhole(QStringLiteral("Output Addr Name                     Link Addr Name")));
-        const int outputs = h(113);
+        // A decoder has at most eight outputs, whatever count a foreign or damaged list holds.
+        const int outputs = qMin<int>(h(113), 8);
         s.outputRows = qMax(outputs, 4);
         for (int m = 0; m < s.outputRows; ++m) {
             QString row;
             if (h(112) == 0) {
                 row = f4(baseOutput() + m) + blanks(21);
-            } else if (m < outputs && m < 8) {
+            } else if (m < outputs) {
                 const QString rec = it.FunctionName(m).leftJustified(48, u' ');
                 row = f4((h(m + 8) & 7) * 256 + h(m)) + u' ' + rec.left(24);
                 if (bit(h(24 + m), 0))

@@ -76,16 +76,17 @@ void writeCsv(ReportFile &file, const ItemRows &rows, const ReportChoices &choic
 {
     file.line(QStringLiteral(" , , , , , , "));
     if (!rows.rows.empty()) {
-        file.line(rows.itemListFile + QStringLiteral(",Printed : ") + printedDate(date) + QStringLiteral(",,,,,"));
+        file.line(csvField(rows.itemListFile) + QStringLiteral(",Printed : ") + csvField(printedDate(date)) +
+                  QStringLiteral(",,,,,"));
         file.line(QString());
     }
     file.line(QStringLiteral("Description,Type,Flags,PrAddr,ExtAddr,Control,SpSts"));
     for (const ListRow &row : rows.rows) {
         if (!rows.taken(row, choices.items))
             continue;
-        QStringList fields{row.text};
+        QStringList fields{csvField(row.text)};
         for (int c = 1; c <= 6; ++c)
-            fields << row.cols[size_t(c)];
+            fields << csvField(row.cols[size_t(c)]);
         file.line(fields.join(u','));
     }
 }

@@ -25,8 +25,8 @@ PagedReport portrait(bool a4, int perPageA4, int perPageLetter, const QString &p
 void titleRows(ReportFile &file, const QString &path, const QDate &date, const QString &commas,
                const QString &separator)
 {
-    file.line(path + commas);
-    file.line(QStringLiteral("Printed : ") + printedDate(date) + commas);
+    file.line(csvField(path) + commas);
+    file.line(csvField(QStringLiteral("Printed : ") + printedDate(date)) + commas);
     file.line(separator);
 }
 
@@ -53,10 +53,10 @@ QVector<QString> macroLines(const MacroGrid &grid, bool currentSelection, bool c
         }
         emptyRun = unselectedRun = false;
         if (csv) {
-            QString row = QString::number(n) + u',' + colourName(m.colour) + u',' + m.description + u',';
+            QString row = QString::number(n) + u',' + colourName(m.colour) + u',' + csvField(m.description) + u',';
             for (const QString &e : m.entries) {
                 const QString p = printedEntry(e);
-                row += (p.isEmpty() ? QStringLiteral(" ") : p) + u',';
+                row += (p.isEmpty() ? QStringLiteral(" ") : csvField(p)) + u',';
             }
             out.append(row);
         } else {
@@ -128,7 +128,7 @@ QVector<QString> turnoutLines(const TurnoutTables &t, bool csv)
         if (rec[1] == 0)
             continue;
         const QString name = fit(t.OutputNames[size_t(a)], 24);
-        QString line = csv ? zeros(a, 4) + QStringLiteral(", ") + aiuInput(rec[3]) + u',' + name
+        QString line = csv ? zeros(a, 4) + QStringLiteral(", ") + aiuInput(rec[3]) + u',' + csvField(name)
                            : QStringLiteral("  ") + zeros(a, 4) + QStringLiteral("  ") + aiuInput(rec[3]) + u' ' + name;
         const int flags = quint16(rec[0]);
         if (flags & 0x1000) {
@@ -146,7 +146,7 @@ QVector<QString> turnoutLines(const TurnoutTables &t, bool csv)
             }
             if (csv)
                 line += u',' + zeros(number, 4) + u',' + dir + QStringLiteral(", ") + aiuInput(sense) + u',' +
-                        fit(linked, 24);
+                        csvField(fit(linked, 24));
             else
                 line += QStringLiteral("  ") + zeros(number, 4) + QStringLiteral("   ") + dir + QStringLiteral("  ") +
                         aiuInput(sense) + u' ' + fit(linked, 24);
@@ -166,7 +166,7 @@ QVector<QString> blockLines(const BlockTables &b, bool csv)
         const QString &name = b.BlockNames[size_t(n)];
         if (w == 0 && name.isEmpty())
             continue;
-        out.append(csv ? zeros(n, 4) + QStringLiteral(", ") + aiuInput(w) + u',' + name
+        out.append(csv ? zeros(n, 4) + QStringLiteral(", ") + aiuInput(w) + u',' + csvField(name)
                        : u' ' + zeros(n, 4) + QStringLiteral("   ") + aiuInput(w) + QStringLiteral("   ") + name);
     }
     return out;
@@ -272,7 +272,7 @@ void aiuAllocationsCsv(ReportFile &file, const AiuReportData &data, const QDate 
             QString ks, name;
             int number = 0;
             aiuField(data, aiu, i, &ks, &number, &name);
-            file.line(zeros(i, 2) + u',' + zeros(number, 4) + u',' + ks + u',' + fit(name, 24));
+            file.line(zeros(i, 2) + u',' + zeros(number, 4) + u',' + ks + u',' + csvField(fit(name, 24)));
         }
         file.line(QStringLiteral(",,,,"));
     }

@@ -1,5 +1,7 @@
 #include "print/ReportFormat.h"
 
+#include "items/Windows1252.h"
+
 #include <QLocale>
 
 namespace report {
@@ -44,14 +46,30 @@ QString rtfEscape(const QString &text)
     QString out;
     out.reserve(text.size());
     for (QChar c : text) {
-        if (c == u'\\' || c == u'{' || c == u'}')
+        if (c == u'\\' || c == u'{' || c == u'}') {
             out += u'\\';
-        out += c;
+            out += c;
+        } else if (c.unicode() < 0x80) {
+            out += c;
+        } else if (const QString one(c); Windows1252::holds(one)) {
+            out += QStringLiteral("\\'%1").arg(quint8(Windows1252::encode(one).at(0)), 2, 16, QLatin1Char('0'));
+        } else {
+            out += QStringLiteral("\\u%1?").arg(qint16(c.unicode()));
+        }
     }
     return out;
 }
 
-int rtfEscapeCount(const QString &text) { return int(text.count(u'\\') + text.count(u'{') + text.count(u'}')); }
+int rtfEscapeCount(const QString &text) { return int(rtfEscape(text).size() - text.size()); }
+
+QString csvField(const QString &text)
+{
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\r') && !text.contains(u'\n'))
+        return text;
+    QString quoted = text;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
 
 QString rtfPreamble()
 {
@@ -80,12 +98,14 @@ QString byteToBits(int value, QChar separator)
 
 PageLine::PageLine(int width, const QDate &date, const QString &shownPath, bool rtf)
 {
-    const int extra = rtf ? rtfEscapeCount(shownPath) : 0;
+    // The locale's month name may hold characters beyond ASCII too.
+    const QString printed = rtf ? rtfEscape(printedDate(date)) : printedDate(date);
     const QString path = rtf ? rtfEscape(shownPath) : shownPath;
+    const int extra = rtf ? rtfEscapeCount(shownPath) + rtfEscapeCount(printedDate(date)) : 0;
     m_offset = extra;
     m_line = blanks(width + extra);
     put(m_line, 1 + extra, QStringLiteral("Page 1    Printed : "));
-    put(m_line, 21 + extra, printedDate(date));
+    put(m_line, 21 + extra, printed);
     if (!path.isEmpty())
         put(m_line, width + extra + 1 - int(path.size()), path);
 }

@@ -27,10 +27,15 @@ QString fileNameDate(const QDate &date);
 // `limit - head - 2` characters.
 QString shortenPath(const QString &path, int limit, int head);
 
-// Escapes backslashes and braces for literal RTF text.
+// Literal text for RTF: backslashes and braces escaped, every character beyond ASCII written as its
+// Windows-1252 byte (\'xx), or as \uN? when the code page has no byte for it.
 QString rtfEscape(const QString &text);
 // How many characters rtfEscape() adds.
 int rtfEscapeCount(const QString &text);
+
+// One CSV field: as it stands, or in double quotes with its quotes doubled when it holds a comma, a double
+// quote or a line end, so that a spreadsheet reads it as one field.
+QString csvField(const QString &text);
 
 // "{\rtf1...": the font table line of every RTF report.
 QString rtfPreamble();

@@ -16,17 +16,21 @@
 #include "print/ReportFormat.h"
 #include "print/ReportSources.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSaveFile>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -49,29 +53,25 @@ constexpr ContentInfo kContents[] = {
     {"TrackBlocks", "TrackBlocks-", "Track      Block List", "Track\nBlock List"},
 };
 
-// Geometry in twips, as the window's layout gives it; 15 twips to a pixel.
-QRect tw(int l, int t, int w, int h) { return QRect(l / 15, t / 15, w / 15, h / 15); }
-
-QGroupBox *frame(QWidget *parent, const char *name, const QString &caption, QRect geometry)
+QGroupBox *frame(QWidget *parent, const char *name, const QString &caption)
 {
     auto *f = new QGroupBox(caption, parent);
     f->setObjectName(QLatin1String(name));
     QFont bold = f->font();
     bold.setBold(true);
     f->setFont(bold);
-    f->setGeometry(geometry);
     return f;
 }
 
+// A control in regular weight, whatever its frame's caption uses.
 template <class T>
-T *control(QWidget *parent, const QString &name, const QString &caption, QRect geometry)
+T *control(QWidget *parent, const QString &name, const QString &caption)
 {
     auto *c = new T(caption, parent);
     c->setObjectName(name);
     QFont regular = c->font();
     regular.setBold(false);
     c->setFont(regular);
-    c->setGeometry(geometry);
     return c;
 }
 
@@ -100,7 +100,6 @@ frmPrint::frmPrint(Settings &settings, MessageService &messages, ReportSources &
     setWindowTitle(QStringLiteral("Print Items & Lists"));
     HelpKeyFilter::setHelpContext(this, HelpTopic::Print);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(6210 / 15, 5865 / 15 - 20);
     if (!m_services.today)
         m_services.today = [] { return QDate::currentDate(); };
     buildControls();
@@ -109,134 +108,185 @@ frmPrint::frmPrint(Settings &settings, MessageService &messages, ReportSources &
 
 frmPrint::~frmPrint() = default;
 
+// Each set of options has a group of its own: the Items and CV block frames sit inside the Content frame, and
+// options that only shared a parent would be taken for one set.
+template <size_t N>
+static QButtonGroup *printOptionGroup(QObject *owner, const std::array<QRadioButton *, N> &options)
+{
+    auto *g = new QButtonGroup(owner);
+    for (size_t i = 0; i < N; ++i)
+        g->addButton(options[i], int(i));
+    return g;
+}
+
 void frmPrint::buildControls()
 {
-    QGroupBox *content = frame(this, "fraContent", QStringLiteral("Content"), tw(120, 60, 5970, 2775));
+    // The handlers follow the state of the options and boxes, whether a click, a key or an assistive tool
+    // changed it.
+    QGroupBox *content = frame(this, "fraContent", QStringLiteral("Content"));
     for (int i = 0; i < 6; ++i) {
-        const QRect g = i < 2 ? tw(180, 360 + 360 * i, 1455, 255) : tw(4560, 300 + 600 * (i - 2), 1300, 480);
-        m_optListItems[size_t(i)] = control<QRadioButton>(content, QStringLiteral("optListItems_%1").arg(i),
-                                                          QLatin1String(kContents[i].shown), g);
+        m_optListItems[size_t(i)] =
+            control<QRadioButton>(content, QStringLiteral("optListItems_%1").arg(i), QLatin1String(kContents[i].shown));
         m_optListItems[size_t(i)]->setAccessibleName(QLatin1String(kContents[i].caption));
-        connect(m_optListItems[size_t(i)], &QRadioButton::toggled, this, [this, i](bool on) {
-            if (on)
-                optListItems_Click(i);
-        });
     }
-    m_chkSelCVs = control<QCheckBox>(content, QStringLiteral("chkSelCVs"), QStringLiteral("Print CV Values"),
-                                     tw(450, 1080, 1600, 255));
-    connect(m_chkSelCVs, &QCheckBox::clicked, this, [this] { chkSelCVs_Click(); });
+    connect(printOptionGroup(this, m_optListItems), &QButtonGroup::idToggled, this, [this](int i, bool on) {
+        if (on)
+            optListItems_Click(i);
+    });
+    m_chkSelCVs = control<QCheckBox>(content, QStringLiteral("chkSelCVs"), QStringLiteral("Print CV Values"));
+    connect(m_chkSelCVs, &QCheckBox::toggled, this, [this] { chkSelCVs_Click(); });
 
-    m_fraItemSelect = frame(content, "fraItemSelect", QStringLiteral("Items"), tw(120, 1440, 2175, 1230));
+    m_fraItemSelect = frame(content, "fraItemSelect", QStringLiteral("Items"));
+    auto *itemsLayout = new QVBoxLayout(m_fraItemSelect);
     const char *items[] = {"All Items", "Current Selection", "Checked Items"};
     for (int i = 0; i < 3; ++i) {
-        m_optItemSel[size_t(i)] = control<QRadioButton>(m_fraItemSelect, QStringLiteral("optItemSel_%1").arg(i),
-                                                        QLatin1String(items[i]), tw(240, 240 + 300 * i, 1800, 255));
-        connect(m_optItemSel[size_t(i)], &QRadioButton::toggled, this, [this](bool on) {
-            if (on)
-                optItemSel_Click();
-        });
+        m_optItemSel[size_t(i)] =
+            control<QRadioButton>(m_fraItemSelect, QStringLiteral("optItemSel_%1").arg(i), QLatin1String(items[i]));
+        itemsLayout->addWidget(m_optItemSel[size_t(i)]);
     }
+    connect(printOptionGroup(this, m_optItemSel), &QButtonGroup::idToggled, this, [this](int, bool on) {
+        if (on)
+            optItemSel_Click();
+    });
 
-    m_fraSelBlocks = frame(content, "fraSelBlocks", QStringLiteral("Select CV Blocks"), tw(2400, 240, 2055, 2430));
-    m_chkAllCVs =
-        control<QCheckBox>(m_fraSelBlocks, QStringLiteral("chkAllCVs"), QStringLiteral("All"), tw(240, 255, 735, 255));
-    connect(m_chkAllCVs, &QCheckBox::clicked, this, [this] { chkAllCVs_Click(); });
-    for (const auto &[name, caption, left] : {std::tuple{"lblBlkLo", "Lo", 1200}, std::tuple{"lblBlkHi", "Hi", 1620}}) {
+    m_fraSelBlocks = frame(content, "fraSelBlocks", QStringLiteral("Select CV Blocks"));
+    auto *blocksLayout = new QGridLayout(m_fraSelBlocks);
+    m_chkAllCVs = control<QCheckBox>(m_fraSelBlocks, QStringLiteral("chkAllCVs"), QStringLiteral("All"));
+    connect(m_chkAllCVs, &QCheckBox::toggled, this, [this] { chkAllCVs_Click(); });
+    auto *allRow = new QHBoxLayout;
+    allRow->addWidget(m_chkAllCVs);
+    allRow->addStretch();
+    for (const auto &[name, caption, column] : {std::tuple{"lblBlkLo", "Lo", 0}, std::tuple{"lblBlkHi", "Hi", 1}}) {
         auto *l = new QLabel(QLatin1String(caption), m_fraSelBlocks);
         l->setObjectName(QLatin1String(name));
-        l->setGeometry(tw(left, 270, 300, 255));
+        if (column == 0)
+            allRow->addWidget(l);
+        else
+            blocksLayout->addWidget(l, 0, 1, Qt::AlignHCenter);
     }
+    blocksLayout->addLayout(allRow, 0, 0);
     const char *rows[] = {"Base", "Extended", "Indexed 1", "Indexed 2", "Indexed 3", "Indexed 4"};
     for (int k = 0; k < 12; ++k) {
         const int row = k / 2;
         const bool lo = k % 2 == 0;
         auto *box = control<QCheckBox>(m_fraSelBlocks, QStringLiteral("chkCVBlk_%1").arg(k),
-                                       lo ? QLatin1String(rows[row]) : QString(),
-                                       lo ? tw(210, 540 + 300 * row, 1185, 255) : tw(1620, 540 + 300 * row, 300, 255));
+                                       lo ? QLatin1String(rows[row]) : QString());
         if (lo)
             box->setLayoutDirection(Qt::RightToLeft); // the caption stands left of the box
         box->setAccessibleName(
             QStringLiteral("%1 %2").arg(QLatin1String(rows[row]), lo ? QStringLiteral("Lo") : QStringLiteral("Hi")));
         m_chkCVBlk[size_t(k)] = box;
-        connect(box, &QCheckBox::clicked, this, [this] { chkCVBlk_Click(); });
+        blocksLayout->addWidget(box, row + 1, lo ? 0 : 1, lo ? Qt::AlignRight : Qt::AlignHCenter);
+        connect(box, &QCheckBox::toggled, this, [this] { chkCVBlk_Click(); });
     }
 
-    QGroupBox *output = frame(this, "fraOutput", QStringLiteral("Output"), tw(120, 2880, 4575, 1215));
-    m_optOutput[0] = control<QRadioButton>(output, QStringLiteral("optOutput_0"), QStringLiteral("Text File"),
-                                           tw(180, 360, 1000, 255));
-    m_optOutput[1] = control<QRadioButton>(output, QStringLiteral("optOutput_1"), QStringLiteral("Printer"),
-                                           tw(180, 840, 1000, 255));
-    for (QRadioButton *o : m_optOutput)
-        connect(o, &QRadioButton::toggled, this, [this](bool on) {
-            if (on)
-                optOutput_Click();
-        });
+    auto *contentLayout = new QGridLayout(content);
+    contentLayout->addWidget(m_optListItems[0], 0, 0);
+    contentLayout->addWidget(m_optListItems[1], 1, 0);
+    auto *selCVs = new QHBoxLayout;
+    selCVs->addSpacing(18);
+    selCVs->addWidget(m_chkSelCVs);
+    contentLayout->addLayout(selCVs, 2, 0);
+    contentLayout->addWidget(m_fraItemSelect, 3, 0, 2, 1);
+    contentLayout->addWidget(m_fraSelBlocks, 0, 1, 5, 1);
+    for (int i = 2; i < 6; ++i)
+        contentLayout->addWidget(m_optListItems[size_t(i)], i - 2, 2);
+    contentLayout->setRowStretch(4, 1);
+
+    QGroupBox *output = frame(this, "fraOutput", QStringLiteral("Output"));
+    m_optOutput[0] = control<QRadioButton>(output, QStringLiteral("optOutput_0"), QStringLiteral("Text File"));
+    m_optOutput[1] = control<QRadioButton>(output, QStringLiteral("optOutput_1"), QStringLiteral("Printer"));
+    connect(printOptionGroup(this, m_optOutput), &QButtonGroup::idToggled, this, [this](int, bool on) {
+        if (on)
+            optOutput_Click();
+    });
     m_lblFileOptions = control<QLabel>(
         output, QStringLiteral("lblFileOptions"),
-        QStringLiteral("Save Item Data / List in Rich Text, Plain Text, or Comma-Separated Value file formats"),
-        tw(1200, 270, 3255, 420));
+        QStringLiteral("Save Item Data / List in Rich Text, Plain Text, or Comma-Separated Value file formats"));
     m_lblFileOptions->setWordWrap(true);
-    m_lblPrinter = control<QLabel>(output, QStringLiteral("lblPrinter"), QStringLiteral("Default Printer"),
-                                   tw(1200, 855, 3255, 210));
+    m_lblPrinter = control<QLabel>(output, QStringLiteral("lblPrinter"), QStringLiteral("Default Printer"));
+    auto *outputLayout = new QGridLayout(output);
+    outputLayout->addWidget(m_optOutput[0], 0, 0);
+    outputLayout->addWidget(m_lblFileOptions, 0, 1);
+    outputLayout->addWidget(m_optOutput[1], 1, 0);
+    outputLayout->addWidget(m_lblPrinter, 1, 1);
+    outputLayout->setColumnStretch(1, 1);
 
-    QGroupBox *pageSize = frame(this, "fraPageSize", QStringLiteral("Page Size"), tw(120, 4140, 2295, 975));
-    m_optPage[0] = control<QRadioButton>(pageSize, QStringLiteral("optPage_0"),
-                                         QStringLiteral("A4       (297 x 210mm)"), tw(180, 240, 2000, 255));
-    m_optPage[1] = control<QRadioButton>(pageSize, QStringLiteral("optPage_1"),
-                                         QStringLiteral("Letter   (11\" x 8.5\")"), tw(180, 600, 2000, 255));
-    for (QRadioButton *o : m_optPage)
-        connect(o, &QRadioButton::toggled, this, [this](bool on) {
-            if (on)
-                optPage_Click();
-        });
+    QGroupBox *pageSize = frame(this, "fraPageSize", QStringLiteral("Page Size"));
+    m_optPage[0] =
+        control<QRadioButton>(pageSize, QStringLiteral("optPage_0"), QStringLiteral("A4       (297 x 210mm)"));
+    m_optPage[1] =
+        control<QRadioButton>(pageSize, QStringLiteral("optPage_1"), QStringLiteral("Letter   (11\" x 8.5\")"));
+    connect(printOptionGroup(this, m_optPage), &QButtonGroup::idToggled, this, [this](int, bool on) {
+        if (on)
+            optPage_Click();
+    });
+    auto *pageLayout = new QVBoxLayout(pageSize);
+    pageLayout->addWidget(m_optPage[0]);
+    pageLayout->addWidget(m_optPage[1]);
 
-    m_fraOrient = frame(this, "fraOrient", QStringLiteral("Page Orientation"), tw(2520, 4140, 2175, 975));
-    m_optOrient[0] = control<QRadioButton>(m_fraOrient, QStringLiteral("optOrient_0"), QStringLiteral("Portrait"),
-                                           tw(180, 240, 1110, 255));
-    m_optOrient[1] = control<QRadioButton>(m_fraOrient, QStringLiteral("optOrient_1"), QStringLiteral("Landscape"),
-                                           tw(180, 600, 1110, 255));
-    for (QRadioButton *o : m_optOrient)
-        connect(o, &QRadioButton::toggled, this, [this](bool on) {
-            if (on)
-                optOrient_Click();
-        });
+    m_fraOrient = frame(this, "fraOrient", QStringLiteral("Page Orientation"));
+    m_optOrient[0] = control<QRadioButton>(m_fraOrient, QStringLiteral("optOrient_0"), QStringLiteral("Portrait"));
+    m_optOrient[1] = control<QRadioButton>(m_fraOrient, QStringLiteral("optOrient_1"), QStringLiteral("Landscape"));
+    connect(printOptionGroup(this, m_optOrient), &QButtonGroup::idToggled, this, [this](int, bool on) {
+        if (on)
+            optOrient_Click();
+    });
     m_imgPortrait = new QLabel(m_fraOrient);
     m_imgPortrait->setObjectName(QStringLiteral("imgPortrait"));
     m_imgPortrait->setPixmap(pagePicture(false));
-    m_imgPortrait->setGeometry(tw(1500, 300, 480, 480));
     m_imgLandscape = new QLabel(m_fraOrient);
     m_imgLandscape->setObjectName(QStringLiteral("imgLandscape"));
     m_imgLandscape->setPixmap(pagePicture(true));
-    m_imgLandscape->setGeometry(tw(1500, 300, 480, 480));
+    auto *orientLayout = new QGridLayout(m_fraOrient);
+    orientLayout->addWidget(m_optOrient[0], 0, 0);
+    orientLayout->addWidget(m_optOrient[1], 1, 0);
+    // One picture shows at a time, in the same place.
+    orientLayout->addWidget(m_imgPortrait, 0, 1, 2, 1, Qt::AlignCenter);
+    orientLayout->addWidget(m_imgLandscape, 0, 1, 2, 1, Qt::AlignCenter);
 
-    m_lblSelectPrinter = control<QLabel>(this, QStringLiteral("lblSelectPrinter"), QStringLiteral("Select Printer"),
-                                         tw(150, 5160, 2535, 255));
+    m_lblSelectPrinter = control<QLabel>(this, QStringLiteral("lblSelectPrinter"), QStringLiteral("Select Printer"));
     QFont bold = m_lblSelectPrinter->font();
     bold.setBold(true);
     m_lblSelectPrinter->setFont(bold);
     m_cboPrinters = new QComboBox(this);
     m_cboPrinters->setObjectName(QStringLiteral("cboPrinters"));
-    m_cboPrinters->setGeometry(tw(120, 5400, 5970, 315));
     m_cboPrinters->setEditable(true);
+    m_lblSelectPrinter->setBuddy(m_cboPrinters);
     connect(m_cboPrinters, qOverload<int>(&QComboBox::activated), this, [this](int i) { cboPrinters_Click(i); });
 
-    auto button = [this](const char *name, const QString &caption, const QString &tip, int top) {
+    auto *buttons = new QVBoxLayout;
+    auto button = [this, buttons](const char *name, const QString &caption, const QString &tip) {
         auto *b = new QPushButton(caption, this);
         b->setObjectName(QLatin1String(name));
         b->setToolTip(tip);
-        b->setGeometry(tw(4920, top, 1095, 375));
         b->setAutoDefault(false);
+        buttons->addWidget(b);
         return b;
     };
-    connect(button("cmdHelp", QStringLiteral("Help"), QStringLiteral("User Guide - Print Operations"), 3000),
+    connect(button("cmdHelp", QStringLiteral("Help"), QStringLiteral("User Guide - Print Operations")),
             &QPushButton::clicked, this, [this] {
                 if (m_services.help)
                     m_services.help(520);
             });
-    connect(button("cmdPrint", QStringLiteral("Print"), QStringLiteral("Send Output to Printer or File"), 3720),
+    buttons->addStretch();
+    connect(button("cmdPrint", QStringLiteral("Print"), QStringLiteral("Send Output to Printer or File")),
             &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
-    connect(button("cmdCancel", QStringLiteral("Cancel"), QStringLiteral("Quit Print Operation"), 4680),
+    buttons->addStretch();
+    connect(button("cmdCancel", QStringLiteral("Cancel"), QStringLiteral("Quit Print Operation")),
             &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+
+    auto *layout = new QGridLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize); // a fixed dialog, as large as its contents
+    layout->addWidget(content, 0, 0, 1, 2);
+    auto *lower = new QGridLayout;
+    lower->addWidget(output, 0, 0, 1, 2);
+    lower->addWidget(pageSize, 1, 0);
+    lower->addWidget(m_fraOrient, 1, 1);
+    layout->addLayout(lower, 1, 0);
+    layout->addLayout(buttons, 1, 1);
+    layout->addWidget(m_lblSelectPrinter, 2, 0, 1, 2);
+    layout->addWidget(m_cboPrinters, 3, 0, 1, 2);
 }
 
 void frmPrint::Form_Load()

@@ -498,6 +498,11 @@ TEST(AccessoryParamPage, FamilyBoxes)
     EXPECT_EQ(cv(l, 133), 1);
     EXPECT_EQ(cv(l, 138), 1);
     EXPECT_EQ(cv(l, 142), 255);
+    // The factory aspect map: every aspect shows the appearance of its own number.
+    for (int n = 0; n < 16; ++n)
+        EXPECT_EQ(cv(l, 145 + n), n);
+    EXPECT_EQ(cv(l, 161), 30);
+    EXPECT_EQ(cv(l, 162), 31);
     toggleLightIt(l);
     EXPECT_EQ(l.EditItem.profile(), u'_');
     EXPECT_EQ(slot(l, Outputs), 0);

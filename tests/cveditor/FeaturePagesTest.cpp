@@ -11,9 +11,11 @@
 #include "items/TurnoutTables.h"
 #include "platform/ScriptedMessages.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QLineEdit>
 #include <QPointer>
@@ -105,10 +107,17 @@ struct Editor {
         QTest::keyClicks(b, text);
         QTest::keyClick(b, Qt::Key_Return);
     }
-    void release(const QString &name) const
+    void click(const QString &name) const
     {
         auto *w = child<QWidget>(ed, name);
-        QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2));
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2));
+    }
+    // Toggles a box or an option as an assistive tool does: its state changes with no click.
+    void toggleByTool(const QString &name) const
+    {
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(child<QAbstractButton>(ed, name));
+        ASSERT_TRUE(a && a->actionInterface());
+        a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     }
     void press(const QString &name) const { child<QPushButton>(ed, name)->click(); }
 };
@@ -160,24 +169,54 @@ TEST(FeaturePages, AdjustmentBoxStoresTheValueAndRefusesAboveByte)
     EXPECT_EQ(e.ed->features()->iSpTblMidStep(), 3);
 }
 
-TEST(FeaturePages, StepOptionsChangeOnlyOnAMouseRelease)
+TEST(FeaturePages, StepOptionsChangeTheMode)
 {
     PagesHost host;
     host.items.push_back(loco(0x26));
     Editor e(host, 0);
     e.tab(2);
     EXPECT_TRUE(child<QRadioButton>(e.ed, QStringLiteral("opt28Step"))->isChecked());
-    e.release(QStringLiteral("opt14Step"));
+    e.click(QStringLiteral("opt14Step"));
     EXPECT_EQ(e.item().MainCV(28), 0x24);
     EXPECT_EQ(e.item().SpeedSteps(), 14);
     EXPECT_TRUE(child<QRadioButton>(e.ed, QStringLiteral("opt14Step"))->isChecked());
     EXPECT_FALSE(child<QCheckBox>(e.ed, QStringLiteral("chkCfgBas4"))->isChecked());
     EXPECT_EQ(e.cell(29)->text(), QStringLiteral("036"));
 
-    e.release(QStringLiteral("opt128Step"));
+    e.click(QStringLiteral("opt128Step"));
     EXPECT_EQ(e.item().SpeedSteps(), 128);
     EXPECT_EQ(e.item().MainCV(28), 0x24);
     EXPECT_TRUE(child<QRadioButton>(e.ed, QStringLiteral("opt128Step"))->isChecked());
+}
+
+TEST(FeaturePages, OptionsAndBoxesFollowTheirStateHoweverItChanged)
+{
+    PagesHost host;
+    host.items.push_back(loco(0x26));
+    clsItem lite = clsItem::blankTemplate();
+    lite.setItemType(clsItem::TypeAccessory);
+    lite.setItemFlags(QStringLiteral("_____L____"));
+    host.items.push_back(lite);
+    {
+        Editor e(host, 0);
+        e.tab(2);
+        e.toggleByTool(QStringLiteral("opt14Step"));
+        EXPECT_EQ(e.item().SpeedSteps(), 14);
+        EXPECT_EQ(e.item().MainCV(28), 0x24);
+        e.tab(3);
+        e.toggleByTool(QStringLiteral("chkFnAltEn1"));
+        EXPECT_EQ(e.item().MainCV(13), 0x02);
+        e.toggleByTool(QStringLiteral("chkFnOPCn2"));
+        EXPECT_EQ(e.item().MainCV(32), 0x04); // FLF to output 3
+        QTest::keyClick(child<QCheckBox>(e.ed, QStringLiteral("chkFnCnst10")), Qt::Key_Space);
+        EXPECT_EQ(e.item().MainCV(21), 0x04);
+        EXPECT_EQ(e.cell(22)->text(), QStringLiteral("004"));
+    }
+    Editor e(host, 1);
+    e.tab(2);
+    e.toggleByTool(QStringLiteral("optLiteMode2"));
+    EXPECT_EQ(e.item().HiddenCV(120), 4);
+    EXPECT_TRUE(child<QPushButton>(e.ed, QStringLiteral("cmdViewAspect"))->isVisible());
 }
 
 TEST(FeaturePages, FullTableCurveSavedIntoTheWorkingCopy)
@@ -271,14 +310,14 @@ TEST(FeaturePages, ThreeStepTableCopiedInOneEditorPastesInAnother)
     EXPECT_EQ(b.cell(6)->text(), QStringLiteral("157"));
 }
 
-TEST(FeaturePages, FunctionBoxesEditTheirBitsOnRelease)
+TEST(FeaturePages, FunctionBoxesEditTheirBits)
 {
     PagesHost host;
     host.items.push_back(loco(0x02));
     Editor e(host, 0);
     e.tab(3);
     child<QRadioButton>(e.ed, QStringLiteral("optFnOPCn3"))->click(); // F2
-    e.release(QStringLiteral("chkFnOPCn3"));
+    e.click(QStringLiteral("chkFnOPCn3"));
     EXPECT_EQ(e.item().MainCV(35), 8);
     EXPECT_EQ(e.cell(36)->text(), QStringLiteral("008"));
     EXPECT_TRUE(child<QCheckBox>(e.ed, QStringLiteral("chkFnOPCn3"))->isChecked());
@@ -287,9 +326,9 @@ TEST(FeaturePages, FunctionBoxesEditTheirBitsOnRelease)
     for (int j = 0; j < 14; ++j)
         EXPECT_EQ(child<QCheckBox>(e.ed, QStringLiteral("chkFnOPCn%1").arg(j))->isEnabled(), j >= 3 && j <= 10) << j;
 
-    e.release(QStringLiteral("chkFnAltEn1"));
+    e.click(QStringLiteral("chkFnAltEn1"));
     EXPECT_EQ(e.item().MainCV(13), 0x02);
-    e.release(QStringLiteral("chkFnCnst10"));
+    e.click(QStringLiteral("chkFnCnst10"));
     EXPECT_EQ(e.item().MainCV(21), 0x04);
     EXPECT_EQ(flags23(e.item()), QStringLiteral("EP"));
 
@@ -361,22 +400,49 @@ TEST(FeaturePages, LightItModesEffectsAndAspectMap)
     auto *view = child<QPushButton>(e.ed, QStringLiteral("cmdViewAspect"));
     ASSERT_TRUE(view->isVisible());
     e.ed->features()->SetLightItDefaults();
+    e.tab(2);
     child<QRadioButton>(e.ed, QStringLiteral("optLiteMode2"))->click();
+    QApplication::processEvents();
+    const int height = e.ed->minimumSizeHint().height();
     view->click();
-    auto *map = child<QListWidget>(e.ed, QStringLiteral("lstSigAspect"));
-    ASSERT_EQ(map->count(), 16);
-    EXPECT_EQ(map->item(0)->text(), QStringLiteral("Red"));
-    EXPECT_EQ(child<QListWidget>(e.ed, QStringLiteral("lstSigHard"))->item(0)->text(), QStringLiteral("All Flash"));
-    EXPECT_FALSE(child<QPushButton>(e.ed, QStringLiteral("cmdAspMoveUp"))->isEnabled());
-    child<QPushButton>(e.ed, QStringLiteral("cmdAspMoveDn"))->click();
+    QApplication::processEvents();
+    // The map opens without growing the editor, whose buttons stay on a 1000-pixel screen.
+    EXPECT_EQ(e.ed->minimumSizeHint().height(), height);
+    EXPECT_LE(height, 940);
+    auto *map = child<QTableWidget>(e.ed, QStringLiteral("lstSigAspect"));
+    ASSERT_TRUE(map);
+    ASSERT_EQ(map->rowCount(), 16);
+    for (int n = 0; n < 16; ++n) {
+        // Each aspect number stands level with its own row.
+        EXPECT_EQ(map->verticalHeaderItem(n)->text(), QString::number(n));
+        EXPECT_EQ(map->verticalHeader()->sectionViewportPosition(n), map->visualItemRect(map->item(n, 0)).top());
+    }
+    EXPECT_EQ(map->item(0, 0)->text(), QStringLiteral("Red"));
+    EXPECT_EQ(map->item(15, 0)->text(), QStringLiteral("All On"));
+    auto *hard = child<QTableWidget>(e.ed, QStringLiteral("lstSigHard"));
+    EXPECT_EQ(hard->verticalHeaderItem(1)->text(), QStringLiteral("31"));
+    EXPECT_EQ(hard->item(0, 0)->text(), QStringLiteral("All Flash"));
+    EXPECT_EQ(hard->item(1, 0)->text(), QStringLiteral("All Off"));
+    auto *up = child<QPushButton>(e.ed, QStringLiteral("cmdAspMoveUp"));
+    auto *down = child<QPushButton>(e.ed, QStringLiteral("cmdAspMoveDn"));
+    for (QPushButton *b : {up, down}) {
+        // Our own pictures, with no icon theme.
+        const QImage picture = b->icon().pixmap(16, 16).toImage();
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_GT(qAlpha(picture.pixel(8, 8)), 0);
+    }
+    EXPECT_FALSE(up->isEnabled());
+    down->click();
     EXPECT_EQ(e.item().MainCV(144), 1);
     EXPECT_EQ(e.item().MainCV(145), 0);
     EXPECT_EQ(map->currentRow(), 1);
-    EXPECT_EQ(map->item(1)->text(), QStringLiteral("Red"));
-    EXPECT_TRUE(child<QPushButton>(e.ed, QStringLiteral("cmdAspMoveUp"))->isEnabled());
+    EXPECT_EQ(map->item(1, 0)->text(), QStringLiteral("Red"));
+    EXPECT_EQ(map->item(0, 0)->text(), QStringLiteral("Yellow"));
+    EXPECT_TRUE(up->isEnabled());
     view->click();
     view->click();
-    EXPECT_EQ(map->count(), 16);
+    EXPECT_EQ(map->rowCount(), 16);
+    EXPECT_EQ(map->item(0, 0)->text(), QStringLiteral("Yellow"));
 }
 
 TEST(FeaturePages, LightItResetSendsOnceOnOkAndNothingOnCancel)
@@ -480,6 +546,70 @@ TEST(FeaturePages, NamesPageLinksAndReportsAMissingTurnout)
     e.enter(QStringLiteral("txtLinked0"), QStringLiteral("10"));
     EXPECT_EQ(host.messages.titles().value(1), QStringLiteral("Entry Value Error"));
     EXPECT_EQ(child<QLineEdit>(e.ed, QStringLiteral("txtLinked0"))->text(), QStringLiteral("0000"));
+}
+
+TEST(FeaturePages, NamesPageAppliesALinkWhenTheUserLeavesAndKeepsNamesTo24Characters)
+{
+    PagesHost host;
+    clsItem acc = clsItem::blankTemplate();
+    acc.setItemType(clsItem::TypeAccessory);
+    acc.setItemFlags(QStringLiteral("__________"));
+    acc.setHiddenCV(112, 1);
+    acc.setHiddenCV(113, 3);
+    for (int n = 0; n < 3; ++n)
+        acc.setHiddenCV(n, quint8(10 + n));
+    acc.setHiddenCV(24, 0x01); // output 1 linked to turnout 11, direction N
+    acc.setHiddenCV(48, 11);
+    host.items.push_back(acc);
+    for (int n = 0; n < 3; ++n)
+        host.tables->TurnoutTable[size_t(10 + n)] = {qint16(n), 1, 0, 0, 0, 0};
+    Editor e(host, 0);
+    e.tab(3);
+    e.ed->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(e.ed));
+
+    // A new link number applies as the user leaves its box, by key or by mouse.
+    auto *linked = child<QLineEdit>(e.ed, QStringLiteral("txtLinked0"));
+    linked->setFocus();
+    linked->selectAll();
+    QTest::keyClicks(linked, QStringLiteral("12"));
+    QTest::keyClick(linked, Qt::Key_Tab);
+    EXPECT_EQ(e.item().HiddenCV(48), 12);
+    EXPECT_EQ(e.item().HiddenCV(26), 0x01); // output 3 links back
+    e.toggleByTool(QStringLiteral("chkLinkName0"));
+    EXPECT_EQ(e.item().HiddenCV(24), 0x11);
+    EXPECT_EQ(child<QLineEdit>(e.ed, QStringLiteral("txtAcOpName0"))->text(),
+              e.item().FunctionName(0).mid(24).trimmed());
+    QTest::mouseClick(linked, Qt::LeftButton);
+    linked->selectAll();
+    QTest::keyClicks(linked, QStringLiteral("0"));
+    QTest::mouseClick(child<QLineEdit>(e.ed, QStringLiteral("txtAcOpName2")), Qt::LeftButton);
+    EXPECT_EQ(e.item().HiddenCV(24), 0);
+    EXPECT_EQ(child<QLineEdit>(e.ed, QStringLiteral("txtLnkDir0"))->text(), QStringLiteral("U"));
+
+    // A name typed past 24 characters is refused once and cut to 24; leaving the box by mouse stores it.
+    auto *name = child<QLineEdit>(e.ed, QStringLiteral("txtAcOpName1"));
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Up main to the goods yard"));
+    EXPECT_EQ(name->text(), QStringLiteral("Up main to the goods yar"));
+    EXPECT_EQ(host.messages.titles(), QStringList{QStringLiteral("Entry Value Error")});
+    QTest::mouseClick(child<QLineEdit>(e.ed, QStringLiteral("txtAcOpName2")), Qt::LeftButton);
+    EXPECT_EQ(e.item().FunctionName(1).left(24), QStringLiteral("Up main to the goods yar"));
+
+    // Update Item commits what the boxes show, even a name the user never left, and a name cut to 24
+    // characters whose box was never left.
+    auto *third = child<QLineEdit>(e.ed, QStringLiteral("txtAcOpName2"));
+    third->selectAll();
+    QTest::keyClicks(third, QStringLiteral("Goods yard"));
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Down main from the goodsX"));
+    EXPECT_EQ(name->text(), QStringLiteral("Down main from the goods"));
+    child<QPushButton>(e.ed, QStringLiteral("cmdUpdate"))->click();
+    ASSERT_EQ(host.items.size(), 2u);
+    EXPECT_TRUE(host.items[0].Deleted());
+    EXPECT_EQ(host.items[1].FunctionName(2).left(24).trimmed(), QStringLiteral("Goods yard"));
+    EXPECT_EQ(host.items[1].FunctionName(1).left(24), QStringLiteral("Down main from the goods"));
 }
 
 int main(int argc, char **argv)

@@ -161,6 +161,25 @@ TEST(OutputLinks, LinkNumberCheck)
     EXPECT_EQ(f.page->rows[0].linked, QStringLiteral("0000"));
 }
 
+TEST(OutputLinks, LeavingTheLinkBoxLinksAChangedNumberOnAnOutputWithADirection)
+{
+    const struct {
+        const char *number, *dir;
+        bool linked;
+        int slot48;
+    } cases[] = {{"11", "N", false, 11}, {"12", "U", false, 11}, {"12", "R", true, 12}};
+    for (const auto &c : cases) {
+        Fixture g;
+        ASSERT_FALSE(g.link(0, "11", "N"));
+        QString text = QString::fromLatin1(c.number);
+        ASSERT_FALSE(g.page->linkTyped(0, text));
+        const Page::Left left = g.page->linkLeft(g.s, 0, QString::fromLatin1(c.dir));
+        EXPECT_EQ(left.linked, c.linked) << c.number << c.dir;
+        EXPECT_EQ(g.s.EditItem.HiddenCV(48), c.slot48) << c.number << c.dir;
+        EXPECT_EQ(g.page->sLinkedNow[0], QStringLiteral("%1").arg(c.slot48, 4, 10, QLatin1Char('0')));
+    }
+}
+
 TEST(OutputLinks, NamesAndRowsBeyondTheOutputs)
 {
     Fixture f;

@@ -5,6 +5,8 @@
 #include "print/ReportFile.h"
 #include "ReportTestData.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace reporttest;
@@ -149,6 +151,27 @@ TEST_F(ItemDetailsReportTest, AccessoryOutputRows)
     EXPECT_EQ(sheetOf(accessory(QStringLiteral("Eight"), 8)).lines.size(), 25);
 }
 
+TEST_F(ItemDetailsReportTest, AnOutputCountBeyondEightPrintsEightRowsAndEveryCv)
+{
+    // A foreign or damaged list: the accessory claims 40 outputs.
+    clsItem claims = accessory(QStringLiteral("Foreign"), 40);
+    claims.setHiddenCV(112, 1);
+    ReportChoices c;
+    c.selCVs = true;
+    c.allCVs = true;
+    const QRegularExpression cvRow(QStringLiteral("^ \\d{3}  .* \\d{3} [01]{4}:[01]{4}(\\\\par)?$"));
+    const QStringList t = text({claims}, c);
+    EXPECT_EQ(t.filter(QRegularExpression(QStringLiteral("^  0\\d   "))).size(), 8);
+    EXPECT_EQ(t.filter(cvRow).size(), 128);
+    // 36 - 8 rows under the sheet, then 54 and 46.
+    for (const char *last : {" 028  .*", " 082  .*"})
+        EXPECT_TRUE(t.value(int(t.indexOf(QRegularExpression(QLatin1String(last)))) + 1).isEmpty()) << last;
+    const QStringList r = rtf({claims}, c);
+    EXPECT_EQ(r.filter(cvRow).size(), 128);
+    EXPECT_EQ(r.last(), QLatin1String("}"));
+    EXPECT_EQ(csv({claims}, c).filter(QRegularExpression(QStringLiteral("^BSL-\\d{3},"))).size(), 128);
+}
+
 TEST_F(ItemDetailsReportTest, TextPagesHoldThePageLengthBeforeTheirFooter)
 {
     ReportChoices c;
@@ -224,6 +247,19 @@ TEST_F(ItemDetailsReportTest, RtfDocumentFrameAndEscapes)
     EXPECT_TRUE(lines[2 + 20].startsWith(QLatin1String("\\page\\b Item Descr  : \\i Next")));
     EXPECT_EQ(lines.last(), QLatin1String("}"));
     EXPECT_FALSE(lines.join(QString()).contains(QLatin1String("\\page}")));
+}
+
+TEST_F(ItemDetailsReportTest, UserTextIsEscapedInRtfAndQuotedInCsv)
+{
+    const QString description = QStringLiteral("GP9, \"Road\" {Sw}\\1752 \u00e9");
+    ReportChoices c;
+    const QStringList r = rtf({loco(description)}, c);
+    EXPECT_EQ(r[2], QStringLiteral("\\b Item Descr  : \\i GP9, \"Road\" \\{Sw\\}\\\\1752 \\'e9\\i0\\b0\\par"));
+    for (const QString &l : r)
+        for (QChar ch : l)
+            ASSERT_LT(ch.unicode(), 0x80) << l.toStdString();
+    const QStringList lines = csv({loco(description)}, c);
+    EXPECT_EQ(lines[4], QStringLiteral("Loco, >003,\"GP9, \"\"Road\"\" {Sw}\\1752 \u00e9\",,"));
 }
 
 TEST_F(ItemDetailsReportTest, CsvIdentifiesEachItemAndListsItsBlocks)

@@ -70,6 +70,20 @@ TEST_F(ItemSummaryReportTest, TextRtfAndCsvFilesMatchTheirGoldens)
     EXPECT_EQ(csv.bytes, golden("summary.csv", csv.bytes));
 }
 
+TEST_F(ItemSummaryReportTest, ACsvFieldWithACommaOrAQuoteStaysOneField)
+{
+    items = {loco(QStringLiteral("GP9, \"Road\" {Sw}\\1752")), loco(QStringLiteral("Plain"), 4)};
+    rows = rowsOf(items);
+    rows.itemListFile = QStringLiteral("/home/op/Layouts, old/Layout.itl");
+    CapturedFile out;
+    ReportFile f(out.buffer);
+    ItemSummaryReport::writeCsv(f, rows, choices, testDate());
+    const QStringList lines = out.lines();
+    EXPECT_EQ(lines[1], QLatin1String("\"/home/op/Layouts, old/Layout.itl\",Printed : 14 Dec 2026,,,,,"));
+    EXPECT_EQ(lines[4], QLatin1String("\"GP9, \"\"Road\"\" {Sw}\\1752\",Loco,__P_,>003, 0000, ,28 "));
+    EXPECT_EQ(lines[5], QLatin1String("Plain,Loco,__P_,>004, 0000, ,28 "));
+}
+
 TEST_F(ItemSummaryReportTest, APageClosesOnlyWhenFullSoUncheckedRowsAfterItAddABlankPage)
 {
     // 62 rows on A4 portrait (61 body lines a page), the first 61 checked: the last, unchecked row is examined

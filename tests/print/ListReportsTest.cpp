@@ -190,6 +190,15 @@ TEST_F(ListReportsTest, TurnoutLines)
     EXPECT_EQ(rows[5], QString());
     EXPECT_EQ(rows[6], QLatin1String("0005, 02-04,Goods                   ,,,,"));
     EXPECT_EQ(rows[7].count(u','), 6);
+
+    // A name with a comma stays in its own field.
+    t.OutputNames[5] = QStringLiteral("Goods, east");
+    CapturedFile quoted;
+    ReportFile q(quoted.buffer);
+    ListReports::turnoutsCsv(q, t, QStringLiteral("/m.lmd"), testDate());
+    EXPECT_EQ(quoted.lines()[6], QLatin1String("0005, 02-04,\"Goods, east             \",,,,"));
+    EXPECT_EQ(quoted.lines()[8],
+              QLatin1String("0020, 00-00,Siding                  ,0005,T, 02-04,\"Goods, east             \""));
 }
 
 TEST_F(ListReportsTest, TrackBlockLinesAndEmptyList)

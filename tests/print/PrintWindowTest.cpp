@@ -12,6 +12,7 @@
 #include "print/frmPrint.h"
 #include "ReportTestData.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QCheckBox>
@@ -190,6 +191,79 @@ private slots:
         w->close();
         QCOMPARE(stored("Select"), QStringLiteral("All"));
         QCOMPARE(stored("Orient"), QStringLiteral("Portrait"));
+    }
+
+    void theReportChosenIsTheOneWrittenWhateverTheClicks()
+    {
+        const QString path = dir.filePath(QStringLiteral("details.txt"));
+        chooser.answer(path);
+        auto w = open();
+        // Clicking an option that is already chosen leaves it chosen, in every set of options.
+        w->optListItems(1)->click();
+        w->optListItems(1)->click();
+        w->optItemSel(0)->click();
+        w->optPage(0)->click();
+        QVERIFY(w->optListItems(1)->isChecked());
+        QVERIFY(w->optItemSel(0)->isChecked());
+        QVERIFY(w->optOutput(0)->isChecked());
+        w->cmdPrint_Click();
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readLine().startsWith("Item Descr  : Class 66"));
+        QCOMPARE(stored("Report"), QStringLiteral("Details"));
+    }
+
+    void boxesFollowTheirStateHoweverItChanged()
+    {
+        auto w = open();
+        w->optListItems(1)->click();
+        // Toggled as an assistive tool does it: no click.
+        auto toggle = [](QAbstractButton *b) {
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(b);
+            QVERIFY(a && a->actionInterface());
+            a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        };
+        toggle(w->chkSelCVs());
+        QVERIFY(w->chkSelCVs()->isChecked());
+        QVERIFY(w->chkCVBlk(3)->isEnabled());
+        toggle(w->chkCVBlk(3));
+        QTest::keyClick(w->chkAllCVs(), Qt::Key_Space);
+        QVERIFY(!w->chkCVBlk(3)->isEnabled());
+        w->close();
+        QCOMPARE(stored("SelCVs"), QStringLiteral("Yes"));
+        QCOMPARE(stored("AllCVs"), QStringLiteral("Yes"));
+        QCOMPARE(stored("Blocks"), QStringLiteral("000100000000"));
+    }
+
+    void everyCaptionIsWholeAndNoControlCoversAnother()
+    {
+        for (const char *report : {"Summary", "Details", "Routes"}) {
+            for (const char *output : {"File", "Printer"}) {
+                settings->SaveSetting(QStringLiteral("Print"), QStringLiteral("Report"), QLatin1String(report));
+                settings->SaveSetting(QStringLiteral("Print"), QStringLiteral("Output"), QLatin1String(output));
+                auto w = open();
+                w->show();
+                QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+                QList<QWidget *> shown;
+                for (QWidget *c : w->findChildren<QWidget *>()) {
+                    if (!c->isVisible() || !(qobject_cast<QAbstractButton *>(c) || qobject_cast<QLabel *>(c) ||
+                                             qobject_cast<QComboBox *>(c)))
+                        continue;
+                    const QRect r(c->mapTo(w.get(), QPoint(0, 0)), c->size());
+                    QVERIFY2(w->rect().contains(r), qPrintable(c->objectName()));
+                    const QSize need = c->minimumSizeHint();
+                    QVERIFY2(c->width() >= need.width() && c->height() >= need.height(), qPrintable(c->objectName()));
+                    for (QWidget *o : shown) {
+                        const QRect other(o->mapTo(w.get(), QPoint(0, 0)), o->size());
+                        QVERIFY2(!r.intersects(other) || o->isAncestorOf(c) || c->isAncestorOf(o),
+                                 qPrintable(c->objectName() + QStringLiteral(" covers ") + o->objectName()));
+                    }
+                    shown << c;
+                }
+                QVERIFY(shown.size() > 30);
+                w->cmdCancel_Click();
+            }
+        }
     }
 
     void theFileExtensionChoosesTheWriter_data()

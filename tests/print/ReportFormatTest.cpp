@@ -49,6 +49,37 @@ TEST(ReportFormatTest, RtfPageLineEscapesThePathAndKeepsItsShownWidth)
     EXPECT_EQ(text.mid(4, 20), QLatin1String("Page 12   Printed : "));
 }
 
+TEST(ReportFormatTest, CsvFieldsAreQuotedOnlyWhenTheyMustBe)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("Class 66 {Freight}"), QStringLiteral("Class 66 {Freight}")},
+        {QStringLiteral(" "), QStringLiteral(" ")},
+        {QStringLiteral("GP9, \"Road\" {Sw}\\1752"), QStringLiteral("\"GP9, \"\"Road\"\" {Sw}\\1752\"")},
+        {QStringLiteral("6\" scale"), QStringLiteral("\"6\"\" scale\"")},
+        {QStringLiteral("two\nlines"), QStringLiteral("\"two\nlines\"")},
+    };
+    for (const auto &[field, written] : cases)
+        EXPECT_EQ(csvField(field), written) << field.toStdString();
+}
+
+TEST(ReportFormatTest, RtfTextEscapesBracesBackslashesAndEightBitCharacters)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("{Sw}\\1752"), QStringLiteral("\\{Sw\\}\\\\1752")},
+        {QStringLiteral("Caf\u00e9 \u00bd"), QStringLiteral("Caf\\'e9 \\'bd")},
+        {QStringLiteral("\u20ac5"), QStringLiteral("\\'805")},
+        {QStringLiteral("\u03a9"), QStringLiteral("\\u937?")},
+    };
+    for (const auto &[text, written] : cases) {
+        EXPECT_EQ(rtfEscape(text), written) << written.toStdString();
+        EXPECT_EQ(rtfEscapeCount(text), written.size() - text.size());
+    }
+    // The page line keeps its shown width whatever the path holds.
+    const PageLine line(81, QDate(2026, 1, 1), QStringLiteral("/Caf\u00e9.itl"), true);
+    EXPECT_EQ(line.forPage(1).size(), 81 + 3);
+    EXPECT_TRUE(line.forPage(1).endsWith(QLatin1String("/Caf\\'e9.itl")));
+}
+
 TEST(ReportFormatTest, ByteToBits)
 {
     struct Case {

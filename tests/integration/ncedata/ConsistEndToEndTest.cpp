@@ -97,10 +97,12 @@ private slots:
         auto *clear = form->findChild<QPushButton *>(QStringLiteral("cmdCnstClear"));
         QVERIFY(clear->isEnabled());
         clear->click();
-        // A memory read the window asked for before may still reach the station between the commands.
+        // A memory read the window asked for before, or the link's keep-alive when it idles, may reach the
+        // station between the commands.
         const auto commandsSince = [&] {
             QStringList commands = p.sim.received().mid(sent);
-            commands.removeIf([](const QString &c) { return c.startsWith(QLatin1String("8F ")); });
+            commands.removeIf(
+                [](const QString &c) { return c.startsWith(QLatin1String("8F ")) || c == QLatin1String("80"); });
             return commands;
         };
         QVERIFY(QTest::qWaitFor([&] { return state.queue.bQueueEmpty() && commandsSince().size() >= cleared.size(); },
