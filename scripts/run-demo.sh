@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_UNITY=ON >/dev/null
 cmake --build build --parallel "$(nproc)" --target Morvane44 Morvane44CmndSvr ncesim
 bin=$PWD/build/bin
 demo=$PWD/build/demo

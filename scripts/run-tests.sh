@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test (ctest on a private session bus, offscreen windows).
-# With --sanitize it builds and runs the tests a second time with the address and undefined-behaviour sanitizers.
-# The first build treats compiler warnings as errors. Both builds keep only line tables as debug information (-g1):
-# enough for the sanitizers' and a crash's stack traces, and it makes the objects several times smaller and the links
-# quicker.
+# One build serves every check: the address and undefined-behaviour sanitizers are on, compiler warnings are errors,
+# and the benchmarks are built too (not run) so that they never rot. Each target's sources are compiled in a few
+# large units (unity build), so the Qt headers are parsed a few dozen times instead of several hundred; without
+# optimisation and with line tables only (-g1: enough for the sanitizers' and a crash's stack traces) the build fits
+# a machine with two cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -11,13 +12,7 @@ bash scripts/deps.sh
 # small machine still runs four at once.
 jobs=$(nproc)
 [ "$jobs" -ge 4 ] || jobs=4
-# The benchmarks are built too (not run), so that they never rot. Both builds precompile the Qt and standard
-# headers: a fifth less compiling on a machine with few cores.
-bash scripts/build.sh build -DMORVANE_PCH=ON -DMORVANE_BENCHMARKS=ON -DMORVANE_WERROR=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
-dbus-run-session -- env QT_QPA_PLATFORM=offscreen \
-    ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 300
-if [ "${1:-}" = "--sanitize" ]; then
-    bash scripts/build.sh build-asan -DMORVANE_PCH=ON -DMORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1"
-    dbus-run-session -- env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
-        ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --timeout 600
-fi
+bash scripts/build.sh build-test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1" -DMORVANE_UNITY=ON \
+    -DMORVANE_SANITIZE=ON -DMORVANE_WERROR=ON -DMORVANE_BENCHMARKS=ON
+dbus-run-session -- env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
+    ctest --test-dir build-test --output-on-failure --parallel "$jobs" --timeout 900

@@ -7,17 +7,17 @@
 #include "platform/CheckedFile.h"
 #include "platform/MessageService.h"
 #include "platform/Settings.h"
+#include "core/TextFormat.h"
+#include "core/CommonTexts.h"
 
 #include <QFileInfo>
 
 namespace {
 
-const QString kMain = QStringLiteral("Main");
-const QString CRLF = QStringLiteral("\r\n");
 
 QString refusalText()
 {
-    return QStringLiteral("Unable to Load AIU Allocation File     ") + CRLF + CRLF +
+    return QStringLiteral("Unable to Load AIU Allocation File     ") + TextFormat::CrLf + TextFormat::CrLf +
            QStringLiteral("Selected File is Incorrect or Corrupt    ");
 }
 
@@ -25,7 +25,7 @@ QString refusalText()
 void showFailure(MessageService &messages, int code, const QString &reason = {})
 {
     const FileErrorMessage m = fileErrorMessage(code, AiuAllocation::fileErrorWording(false));
-    messages.MsgBoxCentre(reason.isEmpty() ? m.text : m.text + CRLF + CRLF + reason, Msg::Exclamation, m.title);
+    messages.MsgBoxCentre(reason.isEmpty() ? m.text : m.text + TextFormat::CrLf + TextFormat::CrLf + reason, Msg::Exclamation, m.title);
 }
 
 } // namespace
@@ -47,7 +47,7 @@ QString AiuAllocation::fileNamePart(const QString &path)
 void AiuAllocation::switchAutoLoadOff(AutoLoadIndicator &indicator, bool resetTip)
 {
     m_ms.aiuOwned().bAutoLoadAIU = false;
-    m_settings.SaveSetting(kMain, QStringLiteral("AIULoadAuto"), QStringLiteral("0"));
+    m_settings.SaveSetting(CommonTexts::MainSection, QStringLiteral("AIULoadAuto"), QStringLiteral("0"));
     indicator.showAutoLoad(false);
     if (resetTip)
         indicator.setAutoLoadToolTip(QStringLiteral("Auto Load AIU Allocation"));
@@ -76,11 +76,11 @@ bool AiuAllocation::LoadAIUAllocation(const QString &allocFile, MessageService &
     m_ms.aiuOwned().bAIUAllocLoaded = true;
     if (m_ms.aiu().bStartAIUAuto) {
         m_ms.aiuOwned().bAutoLoadAIU = true;
-        m_settings.SaveSetting(kMain, QStringLiteral("AIULoadAuto"), QStringLiteral("1"));
+        m_settings.SaveSetting(CommonTexts::MainSection, QStringLiteral("AIULoadAuto"), QStringLiteral("1"));
         indicator.showAutoLoad(true);
         indicator.setAutoLoadToolTip(
             QStringLiteral("Loaded - ") +
-            fileNamePart(m_settings.GetSetting(kMain, QStringLiteral("LastAIUFile"), QStringLiteral("None"))));
+            fileNamePart(m_settings.GetSetting(CommonTexts::MainSection, QStringLiteral("LastAIUFile"), QStringLiteral("None"))));
     }
     m_ms.aiuOwned().bStartAIUAuto = false;
     return true;

@@ -11,18 +11,14 @@
 #include "platform/BoundedWait.h"
 #include "platform/MessageService.h"
 #include "platform/Settings.h"
+#include "core/TextFormat.h"
+#include "core/CommonTexts.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
 
 using namespace std::chrono_literals;
-
-namespace {
-const QString kMain = QStringLiteral("Main");
-const QString CRLF = QStringLiteral("\r\n");
-const QString kAutoTitle = QStringLiteral("AIU Allocation - Automatic Load");
-} // namespace
 
 AiuAttachment::AiuAttachment(MainWindowHost &window, MorvaneState &state, Settings &settings, QObject *parent)
     : QObject(parent), m_window(window), m_ms(state), m_settings(settings), m_allocation(state, settings)
@@ -72,16 +68,16 @@ void AiuAttachment::bindLink(LinkAttach &link)
             [this] { showAutoLoad(m_ms.aiu().bAutoLoadAIU); });
     connect(&link.session().link(), &LinkController::switchesToReread, this, [this] {
         m_ms.aiuOwned().bAutoLoadAIU =
-            m_settings.GetSetting(kMain, QStringLiteral("AIULoadAuto"), QStringLiteral("0")) == QLatin1String("1");
+            m_settings.GetSetting(CommonTexts::MainSection, QStringLiteral("AIULoadAuto"), QStringLiteral("0")) == QLatin1String("1");
         m_ms.aiuOwned().iLastAIUAlloc =
-            m_settings.GetSetting(kMain, QStringLiteral("LastAIUAlloc"), QStringLiteral("0")).toInt();
+            m_settings.GetSetting(CommonTexts::MainSection, QStringLiteral("LastAIUAlloc"), QStringLiteral("0")).toInt();
         m_window.setItemChecked(QStringLiteral("mnuFileAIUAlloc"), m_ms.aiu().bAutoLoadAIU);
     });
 }
 
 void AiuAttachment::autoLoad()
 {
-    const QString path = m_settings.GetSetting(kMain, QStringLiteral("LastAIUFile"), QStringLiteral("None"));
+    const QString path = m_settings.GetSetting(CommonTexts::MainSection, QStringLiteral("LastAIUFile"), QStringLiteral("None"));
     if (!QFileInfo::exists(path)) {
         m_window.messages().MsgBoxCentre(
             QStringLiteral("The selected AIU Allocation file has    \nnot been found in the specified folder     \n\n"
@@ -160,8 +156,8 @@ frmAIUAllocView *AiuAttachment::openView()
 void AiuAttachment::mnuViewAIUAlloc_Click()
 {
     if (m_ms.iCfgVarsLoaded != 0) {
-        m_window.messages().MsgBoxCentre(QStringLiteral("AIU Allocation Cannot be Edited   ") + CRLF +
-                                             QStringLiteral("while any Accessory Items are   ") + CRLF +
+        m_window.messages().MsgBoxCentre(QStringLiteral("AIU Allocation Cannot be Edited   ") + TextFormat::CrLf +
+                                             QStringLiteral("while any Accessory Items are   ") + TextFormat::CrLf +
                                              QStringLiteral("also being Edited   "),
                                          Msg::Exclamation, QStringLiteral("Editing Inhibited"));
         m_linkHold.release();
@@ -175,16 +171,16 @@ void AiuAttachment::mnuFileAIUAlloc_Click()
     takeLink();
     MessageService &msg = m_window.messages();
     if (m_ms.aiu().bAutoLoadAIU) {
-        if (msg.MsgBoxCentre(QStringLiteral(" Automatic loading of AIU Allocation is    ") + CRLF +
-                                 QStringLiteral(" currently performed when Morvane starts   ") + CRLF + CRLF +
+        if (msg.MsgBoxCentre(QStringLiteral(" Automatic loading of AIU Allocation is    ") + TextFormat::CrLf +
+                                 QStringLiteral(" currently performed when Morvane starts   ") + TextFormat::CrLf + TextFormat::CrLf +
                                  QStringLiteral(" Do you wish to contine automatic loading ?   "),
-                             Msg::YesNo | Msg::Question, kAutoTitle) == Msg::No)
+                             Msg::YesNo | Msg::Question, CommonTexts::AiuAutoLoadTitle) == Msg::No)
             m_allocation.switchAutoLoadOff(*this, false);
-    } else if (msg.MsgBoxCentre(QStringLiteral(" Automatic loading of AIU Allocation when   ") + CRLF +
-                                    QStringLiteral(" Morvane starts is currently disabled   ") + CRLF + CRLF +
+    } else if (msg.MsgBoxCentre(QStringLiteral(" Automatic loading of AIU Allocation when   ") + TextFormat::CrLf +
+                                    QStringLiteral(" Morvane starts is currently disabled   ") + TextFormat::CrLf + TextFormat::CrLf +
                                     QStringLiteral(" Do you wish to commence automatic loading ?   "),
-                                Msg::YesNo | Msg::Question, kAutoTitle) == Msg::Yes) {
-        const QString last = m_settings.GetSetting(kMain, QStringLiteral("LastAIUFile"), QStringLiteral("None"));
+                                Msg::YesNo | Msg::Question, CommonTexts::AiuAutoLoadTitle) == Msg::Yes) {
+        const QString last = m_settings.GetSetting(CommonTexts::MainSection, QStringLiteral("LastAIUFile"), QStringLiteral("None"));
         if (QFileInfo(last).isFile()) {
             m_ms.aiuOwned().bStartAIUAuto = true;
             m_allocation.LoadAIUAllocation(last, msg, *this);
@@ -194,17 +190,17 @@ void AiuAttachment::mnuFileAIUAlloc_Click()
                                                 QStringLiteral(" If no file is selected then an autoload    "),
                                                 QStringLiteral(" of AIU Allocation will be cancelled       "),
                                                 QString(), QStringLiteral(" Load an AIU Allocation file now ?     ")}
-                                        .join(CRLF),
+                                        .join(TextFormat::CrLf),
                                     Msg::YesNo | Msg::Question, QStringLiteral(" Load AIU Allocation")) == Msg::Yes) {
             SaveRequest req;
             req.title = QStringLiteral("Load AIU Allocation File");
-            req.initialDir = m_settings.GetSetting(kMain, QStringLiteral("LastAIUDir"), m_ms.sItemListDir);
+            req.initialDir = m_settings.GetSetting(CommonTexts::MainSection, QStringLiteral("LastAIUDir"), m_ms.sItemListDir);
             req.filter = QStringLiteral("Allocation Files (Plain Text) (*.abk)|*.abk|Plain Text Files (*.txt)|*.txt|"
                                         "All Files (*.*)|*.*");
             const QString path = FileDialogs::openPath(m_window.widget(), req);
             if (!path.isEmpty()) {
-                m_settings.SaveSetting(kMain, QStringLiteral("LastAIUFile"), path);
-                m_settings.SaveSetting(kMain, QStringLiteral("LastAIUDir"), QFileInfo(path).absolutePath());
+                m_settings.SaveSetting(CommonTexts::MainSection, QStringLiteral("LastAIUFile"), path);
+                m_settings.SaveSetting(CommonTexts::MainSection, QStringLiteral("LastAIUDir"), QFileInfo(path).absolutePath());
                 m_ms.aiuOwned().bStartAIUAuto = true;
                 m_allocation.LoadAIUAllocation(path, msg, *this);
             }

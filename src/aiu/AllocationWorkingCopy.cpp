@@ -2,6 +2,7 @@
 
 #include "aiu/AiuAllocation.h"
 #include "core/MorvaneState.h"
+#include "core/TextFormat.h"
 
 #include <QRegularExpression>
 
@@ -14,10 +15,8 @@ namespace {
 // Colours are written as the system's colour values, blue in the high byte.
 QColor bgr(quint32 v) { return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF)); }
 
-const QString CRLF = QStringLiteral("\r\n");
 
 QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
-QString fourDigits(int v) { return QStringLiteral("%1").arg(v, 4, 10, QLatin1Char('0')); }
 
 bool turnoutAccepted(int v) { return v < 2045 || (v >= 3001 && v <= 5044); }
 bool blockAccepted(int v) { return v <= 2047; }
@@ -188,7 +187,7 @@ AllocationWorkingCopy::Mark AllocationWorkingCopy::shownMark(int input) const
 
 QString AllocationWorkingCopy::numberText(int input) const
 {
-    return fourDigits(aiu::wordNumber(ViewInputs[size_t(iSelAIU)][size_t(input)]));
+    return TextFormat::Zeros(aiu::wordNumber(ViewInputs[size_t(iSelAIU)][size_t(input)]), 4);
 }
 
 bool AllocationWorkingCopy::changed() const { return m_ms.aiu().bAIUAllocChanged; }
@@ -438,10 +437,10 @@ void AllocationWorkingCopy::makeCurrent(AiuAllocation &allocation)
 
 QString AllocationWorkingCopy::duplicateMessage(const aiu::Duplicate &d)
 {
-    return (d.block ? QStringLiteral("  Track Block ") : QStringLiteral("  Turnout ")) + fourDigits(d.number) +
-           QStringLiteral(" is allocated   ") + CRLF + QStringLiteral("     to Input ") + twoDigits(d.firstInput) +
-           QStringLiteral(" of AIU ") + twoDigits(d.firstAddress) + CRLF + QStringLiteral("   and Input ") +
-           twoDigits(d.secondInput) + QStringLiteral(" of AIU ") + twoDigits(d.secondAddress) + CRLF + CRLF +
-           QStringLiteral("Delete one of these allocations before any    ") + CRLF +
+    return (d.block ? QStringLiteral("  Track Block ") : QStringLiteral("  Turnout ")) + TextFormat::Zeros(d.number, 4) +
+           QStringLiteral(" is allocated   ") + TextFormat::CrLf + QStringLiteral("     to Input ") + twoDigits(d.firstInput) +
+           QStringLiteral(" of AIU ") + twoDigits(d.firstAddress) + TextFormat::CrLf + QStringLiteral("   and Input ") +
+           twoDigits(d.secondInput) + QStringLiteral(" of AIU ") + twoDigits(d.secondAddress) + TextFormat::CrLf + TextFormat::CrLf +
+           QStringLiteral("Delete one of these allocations before any    ") + TextFormat::CrLf +
            QStringLiteral("further Save of the AIU Allocation List       ");
 }

@@ -10,6 +10,8 @@
 #include "platform/CheckedFile.h"
 #include "platform/MessageService.h"
 #include "platform/Settings.h"
+#include "core/TextFormat.h"
+#include "core/CommonTexts.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -37,11 +39,8 @@ using Refusal = AllocationWorkingCopy::Refusal;
 
 namespace {
 
-const QString kMain = QStringLiteral("Main");
-const QString CRLF = QStringLiteral("\r\n");
 const QString kFilter = QStringLiteral("Allocation Files (Plain Text) (*.abk)|*.abk|Plain Text Files (*.txt)|*.txt|"
                                        "All Files (*.*)|*.*");
-const QString kAutoTitle = QStringLiteral("AIU Allocation - Automatic Load");
 constexpr int kColumnWidth = 42; // 630 twips
 constexpr int kRowHeight = 20;   // 240 twips, and room for the font
 
@@ -368,8 +367,8 @@ void frmAIUAllocView::moveAiu()
     const auto result = m_copy.moveAiu(target);
     hideMoveBox();
     if (result == AllocationWorkingCopy::MoveResult::CabInUse) {
-        ask(QStringLiteral("Unable to move AIU Allocations      ") + CRLF + CRLF +
-                QStringLiteral("Selected Address is currently       ") + CRLF +
+        ask(QStringLiteral("Unable to move AIU Allocations      ") + TextFormat::CrLf + TextFormat::CrLf +
+                QStringLiteral("Selected Address is currently       ") + TextFormat::CrLf +
                 QStringLiteral("in use by another Cab Bus Device     "),
             Msg::Exclamation, QStringLiteral("Cab Address in Use"));
         return;
@@ -399,9 +398,9 @@ void frmAIUAllocView::refuse(int input, Refusal kind)
 {
     m_typed = false;
     const QString text = kind == Refusal::Block
-                             ? QStringLiteral(" Block Numbers must be between 0001 and 2047   ") + CRLF
-                             : QStringLiteral(" Turnout Address must be between 0001 and 2044   ") + CRLF +
-                                   QStringLiteral(" or between 3001 and 5044 for Linked Turnouts    ") + CRLF;
+                             ? QStringLiteral(" Block Numbers must be between 0001 and 2047   ") + TextFormat::CrLf
+                             : QStringLiteral(" Turnout Address must be between 0001 and 2044   ") + TextFormat::CrLf +
+                                   QStringLiteral(" or between 3001 and 5044 for Linked Turnouts    ") + TextFormat::CrLf;
     QLineEdit *box = m_turn[size_t(input)];
     box->setText(QStringLiteral("0000"));
     m_desc[size_t(input)]->clear();
@@ -560,14 +559,14 @@ void frmAIUAllocView::closeEvent(QCloseEvent *event)
 void frmAIUAllocView::showError(int code, bool saving, const QString &reason)
 {
     const FileErrorMessage m = fileErrorMessage(code, AiuAllocation::fileErrorWording(saving));
-    ask(reason.isEmpty() ? m.text : m.text + CRLF + CRLF + reason, Msg::Exclamation, m.title);
+    ask(reason.isEmpty() ? m.text : m.text + TextFormat::CrLf + TextFormat::CrLf + reason, Msg::Exclamation, m.title);
 }
 
 bool frmAIUAllocView::readFile(const QString &title, aiu::ParsedAllocation &out, QString &path)
 {
     SaveRequest req;
     req.title = title;
-    req.initialDir = m_settings.GetSetting(kMain, QStringLiteral("LastAIUDir"), m_ms.sItemListDir);
+    req.initialDir = m_settings.GetSetting(CommonTexts::MainSection, QStringLiteral("LastAIUDir"), m_ms.sItemListDir);
     req.filter = kFilter;
     path = FileDialogs::openPath(m_main.widget(), req);
     if (path.isEmpty())
@@ -581,7 +580,7 @@ bool frmAIUAllocView::readFile(const QString &title, aiu::ParsedAllocation &out,
     if (!parsed.ok()) {
         // The working copy stays as it was: a file is taken whole or not at all.
         if (parsed.error.kind == aiu::AllocationError::Kind::Refused)
-            ask(QStringLiteral("Unable to Open AIU Allocation File") + CRLF + CRLF +
+            ask(QStringLiteral("Unable to Open AIU Allocation File") + TextFormat::CrLf + TextFormat::CrLf +
                     QStringLiteral("Selected File is Incorrect or Corrupt"),
                 Msg::Exclamation, QStringLiteral("Load Error"));
         else
@@ -597,7 +596,7 @@ void frmAIUAllocView::cmdViewAIUOpen_Click()
     pollPause();
     const auto resume = qScopeGuard([this] { resumePolls(); });
     if (m_ms.aiu().bAIUAllocChanged &&
-        ask(QStringLiteral(" AIU Allocations have been changed   ") + CRLF + CRLF +
+        ask(QStringLiteral(" AIU Allocations have been changed   ") + TextFormat::CrLf + TextFormat::CrLf +
                 QStringLiteral("  - Save Changed Allocations to File ? "),
             Msg::YesNo | Msg::Exclamation, QStringLiteral("Allocation Settings Changed")) == Msg::Yes)
         cmdViewAIUSave_Click();
@@ -648,7 +647,7 @@ bool frmAIUAllocView::cmdViewAIUSave_Click()
     }
     SaveRequest req;
     req.title = QStringLiteral("Save AIU Allocation File");
-    req.initialDir = m_settings.GetSetting(kMain, QStringLiteral("LastAIUDir"), m_ms.sItemListDir);
+    req.initialDir = m_settings.GetSetting(CommonTexts::MainSection, QStringLiteral("LastAIUDir"), m_ms.sItemListDir);
     req.filter = kFilter;
     req.defaultExt = QStringLiteral("abk");
     req.fileName = aiu::defaultFileName(QDate::currentDate());
@@ -669,8 +668,8 @@ bool frmAIUAllocView::cmdViewAIUSave_Click()
         return false;
     }
     // Recorded only once the file is whole, so that the automatic load never points at a failed save.
-    m_settings.SaveSetting(kMain, QStringLiteral("LastAIUFile"), path);
-    m_settings.SaveSetting(kMain, QStringLiteral("LastAIUDir"), folderOf(path));
+    m_settings.SaveSetting(CommonTexts::MainSection, QStringLiteral("LastAIUFile"), path);
+    m_settings.SaveSetting(CommonTexts::MainSection, QStringLiteral("LastAIUDir"), folderOf(path));
     m_copy.saved(path);
     fillFrame();
     showLabels();
@@ -679,20 +678,20 @@ bool frmAIUAllocView::cmdViewAIUSave_Click()
 
 void frmAIUAllocView::makeAutomatic(const QString &path)
 {
-    m_settings.SaveSetting(kMain, QStringLiteral("LastAIUFile"), path);
-    m_settings.SaveSetting(kMain, QStringLiteral("LastAIUDir"), folderOf(path));
+    m_settings.SaveSetting(CommonTexts::MainSection, QStringLiteral("LastAIUFile"), path);
+    m_settings.SaveSetting(CommonTexts::MainSection, QStringLiteral("LastAIUDir"), folderOf(path));
 }
 
 void frmAIUAllocView::cmdViewAIULoad_Click()
 {
     pollPause();
     const auto resume = qScopeGuard([this] { resumePolls(); });
-    const QString replaceSaved = QStringLiteral(" Automatic loading of AIU Allocation is    ") + CRLF +
-                                 QStringLiteral(" currently performed when Morvane starts   ") + CRLF + CRLF;
+    const QString replaceSaved = QStringLiteral(" Automatic loading of AIU Allocation is    ") + TextFormat::CrLf +
+                                 QStringLiteral(" currently performed when Morvane starts   ") + TextFormat::CrLf + TextFormat::CrLf;
     bool makeCurrentFile = true;
     if (m_ms.aiu().bAIUAllocChanged) {
-        const Msg::Answer save = ask(QStringLiteral(" AIU Allocation List has been updated,   ") + CRLF +
-                                         QStringLiteral(" and must be saved before it can be Loaded   ") + CRLF + CRLF +
+        const Msg::Answer save = ask(QStringLiteral(" AIU Allocation List has been updated,   ") + TextFormat::CrLf +
+                                         QStringLiteral(" and must be saved before it can be Loaded   ") + TextFormat::CrLf + TextFormat::CrLf +
                                          QStringLiteral("   - Save AIU Allocation List to File ? "),
                                      Msg::YesNo | Msg::Exclamation, QStringLiteral("Allocation List Updated"));
         if (save == Msg::Yes) {
@@ -702,9 +701,9 @@ void frmAIUAllocView::cmdViewAIULoad_Click()
                 return;
             }
             if (m_ms.aiu().bAutoLoadAIU &&
-                ask(replaceSaved + QStringLiteral(" Do you wish this Saved Allocation to     ") + CRLF +
+                ask(replaceSaved + QStringLiteral(" Do you wish this Saved Allocation to     ") + TextFormat::CrLf +
                         QStringLiteral(" replace the current autoloaded file ?    "),
-                    Msg::YesNo | Msg::Question, kAutoTitle) == Msg::Yes) {
+                    Msg::YesNo | Msg::Question, CommonTexts::AiuAutoLoadTitle) == Msg::Yes) {
                 makeAutomatic(m_copy.sViewFile);
                 m_allocation.LoadAIUAllocation(m_copy.sViewFile, m_main.messages(), m_indicator);
             }
@@ -712,20 +711,20 @@ void frmAIUAllocView::cmdViewAIULoad_Click()
             makeCurrentFile = false;
         }
     } else {
-        const QString last = m_settings.GetSetting(kMain, QStringLiteral("LastAIUFile"), QStringLiteral("None"));
+        const QString last = m_settings.GetSetting(CommonTexts::MainSection, QStringLiteral("LastAIUFile"), QStringLiteral("None"));
         if (m_ms.aiu().bAutoLoadAIU && m_copy.sViewFile != last) {
-            if (ask(replaceSaved + QStringLiteral(" Do you wish this Loaded Allocation to    ") + CRLF +
+            if (ask(replaceSaved + QStringLiteral(" Do you wish this Loaded Allocation to    ") + TextFormat::CrLf +
                         QStringLiteral(" replace the current autoloaded file ?    "),
-                    Msg::YesNo | Msg::Question, kAutoTitle) == Msg::Yes) {
+                    Msg::YesNo | Msg::Question, CommonTexts::AiuAutoLoadTitle) == Msg::Yes) {
                 makeAutomatic(m_copy.sViewFile);
                 m_allocation.LoadAIUAllocation(m_copy.sViewFile, m_main.messages(), m_indicator);
             }
         } else if (!m_ms.aiu().bAutoLoadAIU) {
-            if (ask(QStringLiteral(" Automatic loading of AIU Allocation is not   ") + CRLF +
-                        QStringLiteral(" currently performed when Morvane starts      ") + CRLF + CRLF +
-                        QStringLiteral(" Do you wish this Loaded Allocation to be     ") + CRLF +
+            if (ask(QStringLiteral(" Automatic loading of AIU Allocation is not   ") + TextFormat::CrLf +
+                        QStringLiteral(" currently performed when Morvane starts      ") + TextFormat::CrLf + TextFormat::CrLf +
+                        QStringLiteral(" Do you wish this Loaded Allocation to be     ") + TextFormat::CrLf +
                         QStringLiteral(" loaded automatically when Morvane starts ?   "),
-                    Msg::YesNo | Msg::Question, kAutoTitle) == Msg::Yes) {
+                    Msg::YesNo | Msg::Question, CommonTexts::AiuAutoLoadTitle) == Msg::Yes) {
                 makeAutomatic(m_copy.sViewFile);
                 m_ms.aiuOwned().bStartAIUAuto = true;
                 m_allocation.LoadAIUAllocation(m_copy.sViewFile, m_main.messages(), m_indicator);
@@ -754,7 +753,7 @@ void frmAIUAllocView::cmdViewAIUQuit_Click()
 {
     pollPause();
     if (m_ms.aiu().bAIUAllocChanged) {
-        if (ask(QStringLiteral(" AIU Allocation List has been updated   ") + CRLF + CRLF +
+        if (ask(QStringLiteral(" AIU Allocation List has been updated   ") + TextFormat::CrLf + TextFormat::CrLf +
                     QStringLiteral("   - Save AIU Allocation List to File ? "),
                 Msg::YesNo | Msg::Exclamation, QStringLiteral("Allocation List Updated")) == Msg::Yes)
             cmdViewAIUSave_Click();
@@ -762,18 +761,18 @@ void frmAIUAllocView::cmdViewAIUQuit_Click()
             m_ms.aiuOwned().bAIUAllocChanged = false; // the edits are dropped
     }
     if (m_ms.aiu().bAutoLoadAIU && m_copy.bViewSaved &&
-        ask(QStringLiteral(" Automatic loading of AIU Allocation is    ") + CRLF +
-                QStringLiteral(" currently performed when Morvane starts    ") + CRLF + CRLF +
-                QStringLiteral(" Do you wish the last Saved Allocation to    ") + CRLF +
+        ask(QStringLiteral(" Automatic loading of AIU Allocation is    ") + TextFormat::CrLf +
+                QStringLiteral(" currently performed when Morvane starts    ") + TextFormat::CrLf + TextFormat::CrLf +
+                QStringLiteral(" Do you wish the last Saved Allocation to    ") + TextFormat::CrLf +
                 QStringLiteral(" replace the current autoloaded file ?       "),
-            Msg::YesNo | Msg::Question, kAutoTitle) == Msg::Yes) {
+            Msg::YesNo | Msg::Question, CommonTexts::AiuAutoLoadTitle) == Msg::Yes) {
         makeAutomatic(m_copy.sViewFile);
         m_allocation.LoadAIUAllocation(m_copy.sViewFile, m_main.messages(), m_indicator);
     }
     if (m_cabDeallocEnd)
         m_cabDeallocEnd();
     m_ms.aiuOwned().iLastAIUAlloc = m_copy.iSelAIU;
-    m_settings.SaveSetting(kMain, QStringLiteral("LastAIUAlloc"), m_copy.iSelAIU);
+    m_settings.SaveSetting(CommonTexts::MainSection, QStringLiteral("LastAIUAlloc"), m_copy.iSelAIU);
     m_closing = true;
     resumePolls();
     close();

@@ -11,6 +11,7 @@
 #include "link/LinkSession.h"
 #include "mimic/MimicAttachment.h"
 #include "ncedata/ConsistMenus.h"
+#include "ncedata/CabAllocationMenus.h"
 #include "ncedata/MacroMenus.h"
 #include "ncedata/StationSetupMenus.h"
 #include "ncedata/CabStatusAttachment.h"
@@ -34,6 +35,7 @@ ProgramParts::ProgramParts(frmMorvane &window, MorvaneState &state, Settings &se
       m_stationSetup(std::make_unique<StationSetupMenus>(window, state, *m_link)),
       m_consists(std::make_unique<ConsistMenus>(window, state, *m_link, *m_itemList, settings)),
       m_cabStatus(std::make_unique<CabStatusAttachment>(window, state, *m_link, settings)),
+      m_cabAllocation(std::make_unique<CabAllocationMenus>(window, state, *m_link, *m_itemList, settings)),
       m_print(std::make_unique<PrintAttachment>(window, state, settings, *m_itemList, *m_macros, *m_aiuAllocation,
                                                 *m_mimic)),
       m_updates(std::make_unique<UpdateAttachment>(window, state, settings))
@@ -62,6 +64,7 @@ ProgramParts::~ProgramParts()
     // The attachments fill the window's hooks and the operate panels hold the item list: last made, first gone.
     m_updates.reset();
     m_print.reset();
+    m_cabAllocation.reset();
     m_cabStatus.reset();
     m_consists.reset();
     m_stationSetup.reset();

@@ -9,6 +9,7 @@ class AiuAttachment;
 class BackupMenus;
 class ConsistMenus;
 class CabStatusAttachment;
+class CabAllocationMenus;
 class CvEditorAttachment;
 class DiagnosticsMenu;
 class ItemListAttachment;
@@ -44,6 +45,7 @@ public:
     StationSetupMenus &stationSetup() { return *m_stationSetup; }
     ConsistMenus &consists() { return *m_consists; }
     CabStatusAttachment &cabStatus() { return *m_cabStatus; }
+    CabAllocationMenus &cabAllocation() { return *m_cabAllocation; }
     PrintAttachment &print() { return *m_print; }
     UpdateAttachment &updates() { return *m_updates; }
 
@@ -61,6 +63,7 @@ private:
     std::unique_ptr<StationSetupMenus> m_stationSetup;
     std::unique_ptr<ConsistMenus> m_consists;
     std::unique_ptr<CabStatusAttachment> m_cabStatus;
+    std::unique_ptr<CabAllocationMenus> m_cabAllocation;
     std::unique_ptr<PrintAttachment> m_print;
     std::unique_ptr<UpdateAttachment> m_updates;
 };

@@ -18,6 +18,7 @@
 #include "nce/MemoryMap.h"
 #include "nce/Protocol.h"
 #include "transfer/TransferState.h"
+#include "core/CommonTexts.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -28,7 +29,6 @@ namespace {
 const QString kSystemCaption = QStringLiteral("NCE Data Transfer - Command Station Status");
 const QString kConsistCaption = QStringLiteral("NCE Data Transfer - Consist Status");
 const QString kHandCaption = QStringLiteral("NCE Data Transfer - Handheld Status");
-const QString kNotConnected = QStringLiteral("NCE Command Station Not Connected  ");
 const QString kMbkFilter = QStringLiteral("Backup Files (Plain Text) (*.mbk)|*.mbk|Plain Text Files (*.txt)|*.txt|"
                                           "All Files (*.*)|*.*");
 const QString kCbkFilter = QStringLiteral("Combo Data Files (Plain Text) (*.cbk)|*.cbk|Plain Text Files (*.txt)|"
@@ -36,7 +36,7 @@ const QString kCbkFilter = QStringLiteral("Combo Data Files (Plain Text) (*.cbk)
 const QString kNotFree = QStringLiteral("The Command Station did not become free - Please try again  ");
 constexpr auto kEndWatch = std::chrono::milliseconds(100);
 
-const char *const kEntries[] = {"mnuNCESystBack", "mnuNCECnstBack", "mnuNCEHandBack", "mnuNCEComboBack",
+const char *const kBackupEntries[] = {"mnuNCESystBack", "mnuNCECnstBack", "mnuNCEHandBack", "mnuNCEComboBack",
                                 "mnuNCESystRest", "mnuNCECnstRest", "mnuNCEHandRest", "mnuNCEComboRest"};
 
 QString confirmText(const QString &what)
@@ -120,7 +120,7 @@ BackupMenus::BackupMenus(MainWindowHost &window, MorvaneState &state, LinkContro
 
 BackupMenus::~BackupMenus()
 {
-    for (const char *name : kEntries)
+    for (const char *name : kBackupEntries)
         m_window.setHandler(QLatin1String(name), nullptr);
     m_window.setHandler(QStringLiteral("mnuFileComboData"), nullptr);
     delete m_setup.data();
@@ -178,7 +178,7 @@ bool BackupMenus::connectedOrSay(const QString &title)
 {
     if (m_ms.link().bSystemFound && m_ms.link().bConnected)
         return true;
-    m_window.messages().MsgBoxCentre(kNotConnected, Msg::Exclamation, title);
+    m_window.messages().MsgBoxCentre(CommonTexts::NotConnected, Msg::Exclamation, title);
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include "backup/ConsistRestoreFile.h"
 
+#include "backup/RestoreFile.h"
+
 #include "nce/MemoryMap.h"
 #include "transfer/BackupText.h"
 
@@ -18,7 +20,6 @@ std::optional<std::uint32_t> hexValue(const QString &digits, qsizetype count)
     return backup::hexNumber(digits, int(count));
 }
 
-QString dataError(int number) { return QStringLiteral("Address / Data Error in Backup File - Error %1").arg(number); }
 
 } // namespace
 

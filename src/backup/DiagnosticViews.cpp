@@ -1,12 +1,11 @@
 #include "backup/DiagnosticViews.h"
 
 #include "core/MorvaneState.h"
+#include "core/TextFormat.h"
 
 namespace backup {
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 QString num(int v, int width) { return QStringLiteral("%1").arg(v, width, 10, QLatin1Char('0')); }
 
@@ -26,8 +25,8 @@ QString aiuInput(int word)
 
 QString turnoutView(const MorvaneState &st)
 {
-    QString text = QStringLiteral("Turnout AIU-I Turnout Name             Linked Dir AIU-I Linked Name") + kCrLf +
-                   QString(80, QLatin1Char('-')) + kCrLf;
+    QString text = QStringLiteral("Turnout AIU-I Turnout Name             Linked Dir AIU-I Linked Name") + TextFormat::CrLf +
+                   QString(80, QLatin1Char('-')) + TextFormat::CrLf;
     for (int t = 0; t < MorvaneState::Turnouts; ++t) {
         const auto &row = st.turnouts().TurnoutTable[size_t(t)];
         if (row[1] == 0)
@@ -47,20 +46,20 @@ QString turnoutView(const MorvaneState &st)
             line += QStringLiteral("  ") + num(linked, 4) + QStringLiteral("   ") + dir + QStringLiteral("  ") +
                     aiuInput(input) + QLatin1Char(' ') + name24(linkName);
         }
-        text += line + kCrLf;
+        text += line + TextFormat::CrLf;
     }
     return text;
 }
 
 QString blockView(const MorvaneState &st)
 {
-    QString text = QStringLiteral("Block  AIU-In   Block Name") + kCrLf + QString(53, QLatin1Char('-')) + kCrLf;
+    QString text = QStringLiteral("Block  AIU-In   Block Name") + TextFormat::CrLf + QString(53, QLatin1Char('-')) + TextFormat::CrLf;
     for (int b = 0; b < MorvaneState::Turnouts; ++b) {
         const int word = quint16(st.blocks().BlockTable[size_t(b)]);
         if (word == 0 && st.blocks().BlockNames[size_t(b)].isEmpty())
             continue;
         text += QLatin1Char(' ') + num(b, 4) + QStringLiteral("   ") + aiuInput(word) + QStringLiteral("   ") +
-                st.blocks().BlockNames[size_t(b)] + kCrLf;
+                st.blocks().BlockNames[size_t(b)] + TextFormat::CrLf;
     }
     return text;
 }
@@ -72,9 +71,9 @@ QString adjacencyView(const MorvaneState &st)
         if (st.blocks().BlockTable[size_t(b)] == 0)
             continue;
         text +=
-            QLatin1Char(' ') + num(b, 4) + QStringLiteral(" - East - ") + st.blocks().BlockEastAdj[size_t(b)] + kCrLf;
+            QLatin1Char(' ') + num(b, 4) + QStringLiteral(" - East - ") + st.blocks().BlockEastAdj[size_t(b)] + TextFormat::CrLf;
         text +=
-            QLatin1Char(' ') + num(b, 4) + QStringLiteral(" - West - ") + st.blocks().BlockWestAdj[size_t(b)] + kCrLf;
+            QLatin1Char(' ') + num(b, 4) + QStringLiteral(" - West - ") + st.blocks().BlockWestAdj[size_t(b)] + TextFormat::CrLf;
     }
     // Then the cells of each of the same blocks.
     for (int b = 0; b < MorvaneState::Turnouts; ++b) {

@@ -20,7 +20,7 @@
 
 namespace {
 
-const char *const kEntries[] = {"mnuDiagStartLog",   "mnuDiagStopLog",      "mnuDiagSaveLog",    "mnuDiagViewLog",
+const char *const kDiagnosticEntries[] = {"mnuDiagStartLog",   "mnuDiagStopLog",      "mnuDiagSaveLog",    "mnuDiagViewLog",
                                 "mnuDiagClearEmSt",  "mnuDiagTrackPower",   "mnuDiagShowAcsyCV", "mnuDiagShowAllIndex",
                                 "mnuDiagCmndLog",    "mnuDiagViewTurnouts", "mnuDiagViewBlock",  "mnuDiagViewTrack",
                                 "mnuDiagSaveCabLog", "mnuDiagVerifyReads"};
@@ -46,14 +46,14 @@ DiagnosticsMenu::DiagnosticsMenu(MainWindowHost &window, MorvaneState &state, Li
     window.setHandler(QStringLiteral("mnuDiagViewTrack"), [this] { mnuDiagViewTrack_Click(); });
     window.setHandler(QStringLiteral("mnuDiagSaveCabLog"), [this] { mnuDiagSaveCabLog_Click(); });
     window.setHandler(QStringLiteral("mnuDiagVerifyReads"), [this] { mnuDiagVerifyReads_Click(); });
-    for (const char *name : kEntries)
+    for (const char *name : kDiagnosticEntries)
         window.setItemEnabled(QLatin1String(name), true);
     window.setItemChecked(QStringLiteral("mnuDiagVerifyReads"), verifyreads::enabled(settings));
 }
 
 DiagnosticsMenu::~DiagnosticsMenu()
 {
-    for (const char *name : kEntries)
+    for (const char *name : kDiagnosticEntries)
         m_window.setHandler(QLatin1String(name), nullptr);
     delete m_cmdLog.data();
 }

@@ -28,7 +28,6 @@ std::optional<std::uint32_t> lineAddress(const QString &line, bool colon)
     return hexAddress(line.section(QLatin1Char(' '), 0, 0));
 }
 
-QString dataError(int number) { return QStringLiteral("Address / Data Error in Backup File - Error %1").arg(number); }
 
 struct Area {
     std::uint32_t first = 0, last = 0; // last byte
@@ -191,5 +190,7 @@ QString cabRangeError(const QString &first, const QString &last)
                QStringLiteral(" (8) NCE Cabs in backup set   ");
     return {};
 }
+
+QString dataError(int number) { return QStringLiteral("Address / Data Error in Backup File - Error %1").arg(number); }
 
 } // namespace backup

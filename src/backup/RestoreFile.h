@@ -32,6 +32,9 @@ RestoreFile rawRestoreRange(const QString &fileText);
 // The lines of a raw restore text from the line of `start` on, so that a restore may begin inside the file.
 QString rawRestoreFrom(const QString &fileText, std::uint32_t start);
 
+// The refusal text of a backup file whose address or data cannot be taken, with the error number shown.
+QString dataError(int number);
+
 // The hand-held cab range of a PowerPro backup as the range window takes it; empty when it is acceptable.
 QString cabRangeError(const QString &first, const QString &last);
 

@@ -15,6 +15,7 @@
 #include "platform/CheckedFile.h"
 #include "platform/MessageService.h"
 #include "platform/Settings.h"
+#include "core/CommonTexts.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -30,7 +31,6 @@
 
 namespace {
 
-const QString kMain = QStringLiteral("Main");
 
 QString captionFor(nce::SystemKind systemType)
 {
@@ -101,7 +101,7 @@ frmComboDataSetup::frmComboDataSetup(MainWindowHost &window, MorvaneState &state
     m_loading = true;
     setWindowTitle(captionFor(m_ms.link().iSystemType));
     HelpKeyFilter::setHelpContext(this, HelpTopic::ComboData);
-    m_chkAuto->setChecked(m_settings.GetInt(kMain, QStringLiteral("ComboLoadAuto"), 0) == 1);
+    m_chkAuto->setChecked(m_settings.GetInt(CommonTexts::MainSection, QStringLiteral("ComboLoadAuto"), 0) == 1);
     readSelection();
     m_loading = false;
 }
@@ -113,8 +113,8 @@ QString frmComboDataSetup::shortText(const QString &text)
 
 void frmComboDataSetup::readSelection()
 {
-    m_folder = m_settings.GetSetting(kMain, QStringLiteral("LastComboDir"), m_ms.sItemListDir);
-    m_file = m_settings.GetSetting(kMain, QStringLiteral("LastComboFile"), m_ms.sItemListDir);
+    m_folder = m_settings.GetSetting(CommonTexts::MainSection, QStringLiteral("LastComboDir"), m_ms.sItemListDir);
+    m_file = m_settings.GetSetting(CommonTexts::MainSection, QStringLiteral("LastComboFile"), m_ms.sItemListDir);
     showSelection();
 }
 
@@ -191,7 +191,7 @@ void frmComboDataSetup::cmdComboSelect_Click()
     whenGranted([this] {
         SaveRequest req;
         req.title = QStringLiteral("Restore NCE System Combo Backup");
-        req.initialDir = m_settings.GetSetting(kMain, QStringLiteral("LastComboDir"), m_ms.sItemListDir);
+        req.initialDir = m_settings.GetSetting(CommonTexts::MainSection, QStringLiteral("LastComboDir"), m_ms.sItemListDir);
         req.filter = QStringLiteral("Combo Data Files (Plain Text) (*.cbk)|*.cbk|Plain Text Files (*.txt)|*.txt|"
                                     "All Files (*.*)|*.*");
         req.defaultExt = QStringLiteral("cbk");
@@ -215,9 +215,9 @@ void frmComboDataSetup::cmdComboSelect_Click()
         }
         m_folder = QFileInfo(path).absolutePath();
         m_file = path;
-        m_settings.SaveSetting(kMain, QStringLiteral("LastComboDir"), m_folder);
-        m_settings.SaveSetting(kMain, QStringLiteral("LastComboFile"), m_file);
-        m_settings.SaveSetting(kMain, QStringLiteral("ComboSystemID"),
+        m_settings.SaveSetting(CommonTexts::MainSection, QStringLiteral("LastComboDir"), m_folder);
+        m_settings.SaveSetting(CommonTexts::MainSection, QStringLiteral("LastComboFile"), m_file);
+        m_settings.SaveSetting(CommonTexts::MainSection, QStringLiteral("ComboSystemID"),
                                QString::number(nce::toInt(m_ms.link().iSystemType)));
         showSelection();
     });
@@ -276,7 +276,7 @@ void frmComboDataSetup::cmdRestoreNow_Click()
 void frmComboDataSetup::cmdComboSave_Click()
 {
     const bool on = m_chkAuto->isChecked();
-    m_settings.SaveSetting(kMain, QStringLiteral("ComboLoadAuto"), on ? QStringLiteral("1") : QStringLiteral("0"));
+    m_settings.SaveSetting(CommonTexts::MainSection, QStringLiteral("ComboLoadAuto"), on ? QStringLiteral("1") : QStringLiteral("0"));
     m_window.setItemChecked(QStringLiteral("mnuFileComboData"), on);
     // Takes effect at the next connection; this connection's restore was decided when it was made.
     m_link.setComboAutoLoad(on);
@@ -296,7 +296,7 @@ void frmComboDataSetup::chkAutoLoadCombo_Click()
 {
     if (m_loading || !m_chkAuto->isChecked())
         return;
-    if (m_settings.GetInt(kMain, QStringLiteral("ComboSystemID"), 0) != nce::toInt(m_ms.link().iSystemType)) {
+    if (m_settings.GetInt(CommonTexts::MainSection, QStringLiteral("ComboSystemID"), 0) != nce::toInt(m_ms.link().iSystemType)) {
         ask(kRefusal, QStringLiteral("Incorrect File Format"));
         m_loading = true;
         m_chkAuto->setChecked(false);

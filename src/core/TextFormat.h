@@ -15,4 +15,7 @@ QString Zeros(int value, int digits);
 // characters around " ... ".
 QString MenuPath(const QString &path);
 
+// The line end of message texts and of the text files the program writes.
+inline const QString CrLf = QStringLiteral("\r\n");
+
 } // namespace TextFormat

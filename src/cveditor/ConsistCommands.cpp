@@ -2,7 +2,7 @@
 
 namespace {
 
-QByteArray bytes(std::initializer_list<int> b)
+QByteArray commandBytes(std::initializer_list<int> b)
 {
     QByteArray out;
     for (int v : b)
@@ -12,23 +12,23 @@ QByteArray bytes(std::initializer_list<int> b)
 
 } // namespace
 
-QByteArray ConsistCommands::kill(int consist) { return bytes({0x05, 0x01, 0xA2, 0x00, consist, 0x11, 0x00}); }
+QByteArray ConsistCommands::kill(int consist) { return commandBytes({0x05, 0x01, 0xA2, 0x00, consist, 0x11, 0x00}); }
 
 QByteArray ConsistCommands::serialMember(quint8 hi, quint8 lo, quint8 op, int consist)
 {
-    return bytes({0x05, 0x01, 0xA2, hi, lo, op, consist});
+    return commandBytes({0x05, 0x01, 0xA2, hi, lo, op, consist});
 }
 
 QByteArray ConsistCommands::usbMember(quint8 hi, quint8 lo, quint8 cv19)
 {
-    return bytes({0x06, 0x01, 0xAE, hi, lo, 0x00, 0x13, cv19});
+    return commandBytes({0x06, 0x01, 0xAE, hi, lo, 0x00, 0x13, cv19});
 }
 
 QByteArray ConsistCommands::release(quint8 hi, quint8 lo) { return usbMember(hi, lo, 0); }
 
-QByteArray ConsistCommands::memoryAddress(int consist) { return bytes({0x03, 0x01, 0xB3, 0x0D, 8 * (127 - consist)}); }
+QByteArray ConsistCommands::memoryAddress(int consist) { return commandBytes({0x03, 0x01, 0xB3, 0x0D, 8 * (127 - consist)}); }
 
-QByteArray ConsistCommands::memoryByte(quint8 b) { return bytes({0x02, 0x01, 0xB4, b}); }
+QByteArray ConsistCommands::memoryByte(quint8 b) { return commandBytes({0x02, 0x01, 0xB4, b}); }
 
 ConsistCommands::Slot ConsistCommands::slot(const clsItem &item, int k)
 {

@@ -3,28 +3,12 @@
 #include "core/MorvaneState.h"
 #include "platform/BoundedWait.h"
 #include "transfer/ConsistRecords.h"
+#include "platform/WaitCursor.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 
 using namespace std::chrono_literals;
-
-namespace {
-
-struct WaitCursor {
-    WaitCursor()
-    {
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor()
-    {
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-            QGuiApplication::restoreOverrideCursor();
-    }
-};
-
-} // namespace
 
 bool ConsistStation::connected() const { return m_state.link().bConnected && !m_state.link().bShutDown; }
 

@@ -255,7 +255,7 @@ void ProgramRun::granted(bool ok)
     m_phase = Phase::Entering;
     m_pageRegPending = options.mode == int(ProgMode::Register) || options.mode == int(ProgMode::Address);
     m_seq.restart();
-    const bool sent = m_track.send(enterProgTrack(m_seq.writeTag()), [this](const ProgReply &r) {
+    const bool sent = m_track.send(ProgramCommands::enterProgTrack(m_seq.writeTag()), [this](const ProgReply &r) {
         if (m_cancel || r.fail) {
             leave(m_cancel ? Outcome::Cancelled : Outcome::Failed);
             return;
@@ -384,7 +384,7 @@ void ProgramRun::leave(Outcome o)
     }
     m_phase = Phase::Leaving;
     // The leave answer is taken, not judged.
-    if (!m_track.send(leaveProgTrack(m_seq.nextWrite()), [this, o](const ProgReply &) { finish(o); }))
+    if (!m_track.send(ProgramCommands::leaveProgTrack(m_seq.nextWrite()), [this, o](const ProgReply &) { finish(o); }))
         finish(o);
 }
 

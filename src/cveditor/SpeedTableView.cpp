@@ -1,6 +1,7 @@
 #include "cveditor/SpeedTableView.h"
 
 #include "cveditor/DecoderFeatures.h"
+#include "core/TextFormat.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -17,7 +18,6 @@ constexpr int kTrackTop = 180;
 constexpr int kTrackHeight = 2220;
 constexpr int kCursor = 150;
 
-QString d3(int v) { return QStringLiteral("%1").arg(v, 3, 10, QLatin1Char('0')); }
 
 QColor colourOf(SpeedTableView::Picture p)
 {
@@ -58,7 +58,7 @@ void SpeedTableView::setPicture(int k, Picture p)
 
 void SpeedTableView::setValue(int k, int v)
 {
-    m_tags[size_t(k)] = d3(v);
+    m_tags[size_t(k)] = TextFormat::Zeros(v, 3);
     m_tops[size_t(k)] = features::sliderTop(v);
     update();
 }
@@ -102,7 +102,7 @@ void SpeedTableView::key(int k, int qtKey)
         next = k - 1;
     else if (qtKey == Qt::Key_Right && k < count() - 1)
         next = k + 1;
-    emit valueText(d3(v));
+    emit valueText(TextFormat::Zeros(v, 3));
     setValue(k, v);
     if (m_full && matchesThreeStep)
         setPicture(k, matchesThreeStep(k) ? Yellow : Green);
@@ -152,8 +152,8 @@ void SpeedTableView::mouseReleaseEvent(QMouseEvent *event)
     if (!(x > 0 && x < limit))
         return;
     const features::Release r = features::sliderRelease(event->position().y() * kTw);
-    emit valueText(d3(r.value));
-    m_tags[size_t(k)] = d3(r.value);
+    emit valueText(TextFormat::Zeros(r.value, 3));
+    m_tags[size_t(k)] = TextFormat::Zeros(r.value, 3);
     m_tops[size_t(k)] = r.top;
     focusCursor(k);
     update();

@@ -21,4 +21,7 @@ struct AccessoryOutputs {
     static int shownOutputAddress(const clsItem &item);
 
     static bool isValidAddress(int a) { return a >= 0 && a <= 2047; }
+
+    // Hidden CV `number` (counted from 1, as the tables name them) of an accessory item.
+    static quint8 hiddenCv(const clsItem &item, int number) { return item.HiddenCV(number - 1); }
 };

@@ -4,7 +4,6 @@
 #include "items/AccessoryOutputs.h"
 
 namespace {
-quint8 hidden(const clsItem &item, int number) { return item.HiddenCV(number - 1); }
 const QString kNotLinked = QStringLiteral("Not Linked              ");
 } // namespace
 
@@ -59,7 +58,7 @@ bool AccessoryTables::place(clsItem &item, int itemNumber, bool bLoadedTurn)
         std::array<quint16, Words> e;
         for (int w = 0; w < Words; ++w)
             e[size_t(w)] = quint16(entry[size_t(w)]);
-        const quint8 link = hidden(item, 25 + n);
+        const quint8 link = AccessoryOutputs::hiddenCv(item, 25 + n);
         if (e[Owner] != 0)
             bDupAcsyAddr = true;
         e[Owner] = quint16(itemNumber);
@@ -67,7 +66,7 @@ bool AccessoryTables::place(clsItem &item, int itemNumber, bool bLoadedTurn)
         if (link & 0x20)
             e[Flags] |= 0x80;
         if ((link & 1) && !(link & 2))
-            e[Link] = quint16(hidden(item, 65 + n) * 256 + hidden(item, 49 + n));
+            e[Link] = quint16(AccessoryOutputs::hiddenCv(item, 65 + n) * 256 + AccessoryOutputs::hiddenCv(item, 49 + n));
 
         bool normal;
         const quint8 bit = quint8(1u << n);

@@ -6,7 +6,6 @@
 namespace {
 
 quint8 cv(const clsItem &item, int number) { return item.MainCV(number - 1); }
-quint8 hidden(const clsItem &item, int number) { return item.HiddenCV(number - 1); }
 QString digits(int v, int width) { return QString::number(v).rightJustified(width, u'0'); }
 
 QString shortAddress(const clsItem &item) { return digits(cv(item, 1), 3); }
@@ -161,9 +160,9 @@ QString ItemFormat::headlightText(const clsItem &item)
 QString ItemFormat::lightItText(const clsItem &item)
 {
     static const QString aspects = QStringLiteral("__R_Y_G____r_y_g___YR_Yr_yRG_RG_rg_RGY_Gy_gY_GYRgyr___");
-    const int mode = hidden(item, 121);
+    const int mode = AccessoryOutputs::hiddenCv(item, 121);
     if (mode == 4) {
-        const int s = hidden(item, 123);
+        const int s = AccessoryOutputs::hiddenCv(item, 123);
         // CV(145 + s) lies beyond the main page for s above 111; such an aspect selects no letters.
         const int v = 144 + s < clsItem::PageSize ? item.MainCV(144 + s) : 18;
         const QString letters = v < 18 ? aspects.mid(v * 3, 3) : QString();
@@ -176,7 +175,7 @@ QString ItemFormat::lightItText(const clsItem &item)
         s = QStringLiteral("_______A");
     else
         return QString(8, u'_');
-    const int lamps = hidden(item, 122);
+    const int lamps = AccessoryOutputs::hiddenCv(item, 122);
     const QString gyr = QStringLiteral("GYR");
     for (int k = 0; k < 3; ++k)
         s[k] = (lamps & (1 << k)) ? gyr[k] : QChar(u'_');

@@ -352,3 +352,5 @@ void ItemListAttachment::syncRecentFiles()
     }
     m_window.setItemVisible(QStringLiteral("mnuFileMRUSep"), !entries.isEmpty());
 }
+
+void ItemListAttachment::setLastCabAlloc(int cab) { m_state.itemsOwned().iLastCabAlloc = cab; }

@@ -43,6 +43,8 @@ public:
     void markLocoTrackChanged();
     // An editor is writing an item back: the list is marked as updating and its view takes no clicks meanwhile.
     void setListUpdating(bool updating);
+    // The cab the cab allocation window closed on: the next opening starts there.
+    void setLastCabAlloc(int cab);
 
     // Gives the link what it needs of the item list: the list refresh, the outside request to open a list,
     // the rows that cab and AIU reports and the memory transfers mark, and the release of cab-held items at a

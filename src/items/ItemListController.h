@@ -165,6 +165,8 @@ private:
     bool listLocked() const;
     bool operateCondition() const;
     bool memoryCondition() const;
+    // The same, telling the user when it does not hold.
+    bool memoryConditionOrSay();
     clsItem *currentItem();
     void handshakeBox(const QString &text, Msg::Style buttons, const QString &title);
 

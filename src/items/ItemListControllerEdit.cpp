@@ -299,6 +299,20 @@ bool ItemListController::memoryCondition() const
     return m_state.bSystemFound && m_state.bConnected && !(m_state.bNCEUSB && !m_state.bUSBMemAccess);
 }
 
+bool ItemListController::memoryConditionOrSay()
+{
+    if (memoryCondition())
+        return true;
+    // The entries stay offered while no station is connected; they say why they cannot act.
+    if (m_state.bSystemFound && m_state.bConnected)
+        m_host.MsgBoxCentre(QStringLiteral("The NCE USB Interface gives no access to the Cab Memory of this System  "),
+                            Msg::Exclamation, QStringLiteral("NCE Cab Allocate"));
+    else
+        m_host.MsgBoxCentre(QStringLiteral("NCE Command Station Not Connected"), Msg::Exclamation,
+                            QStringLiteral("Connection Error"));
+    return false;
+}
+
 void ItemListController::setAllocateEntries(bool allocShown, bool allocEnabled, bool deallocShown, bool deallocEnabled,
                                             std::optional<bool> operate)
 {
@@ -453,7 +467,7 @@ QString ItemListController::doubledAmpersands(const QString &text)
 
 void ItemListController::allocateNCECab()
 {
-    if (!memoryCondition())
+    if (!memoryConditionOrSay())
         return;
     clsItem *item = currentItem();
     if (!item || item->ItemType() == clsItem::TypeAccessory)
@@ -473,7 +487,7 @@ void ItemListController::allocateNCECab()
 
 void ItemListController::deallocate()
 {
-    if (!memoryCondition())
+    if (!memoryConditionOrSay())
         return;
     clsItem *item = currentItem();
     if (!item)

@@ -70,8 +70,6 @@ private:
     LinkSession &m_s;
 };
 
-namespace {
-
 // The recall-stack checks reach the item list through this while one is attached; without one they find no item
 // for a cab's locomotives.
 class AttachedTransferItems : public TransferItems
@@ -96,8 +94,6 @@ public:
             list->release(item);
     }
 };
-
-} // namespace
 
 // The memory-transfer engines as the link drives them: scans, backups, restores and cab memory.
 class LinkTransfers

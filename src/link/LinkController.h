@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <array>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -111,6 +112,8 @@ public:
     // The cab allocation window works as a deallocation (set before it opens from the item list's Deallocate,
     // cleared by its opener's Allocate, its closing, the AIU allocation window's closing and a new connection).
     void setCabDeAlloc(bool on);
+    // The cab allocation window's recall stack of a cab: rotated, placed, or put back as it was read.
+    void setCabRecallEntries(int cab, const std::array<QString, 6> &entries);
     // The station's consists changed: they are read into the tables again.
     void reloadConsists();
     // A combined restore the user chose runs on the link's next full cycle; one (chosen or automatic) ended.

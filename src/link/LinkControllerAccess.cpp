@@ -145,6 +145,15 @@ void LinkController::dropCabRescan() { m_ms.linkOwned().bNCECabRescan = m_ms.lin
 
 void LinkController::setCabDeAlloc(bool on) { m_ms.linkOwned().bCabDeAlloc = on; }
 
+void LinkController::setCabRecallEntries(int cab, const std::array<QString, 6> &entries)
+{
+    if (cab < 0 || cab > 63)
+        return;
+    clsNCECab &rec = m_ms.cabsOwned().CabList[size_t(cab)];
+    for (int n = 0; n < 6; ++n)
+        rec.setLoco(n, entries[size_t(n)]);
+}
+
 void LinkController::reloadConsists()
 {
     m_ms.linkOwned().bLoadedCnst = false;

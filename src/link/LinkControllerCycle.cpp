@@ -94,8 +94,9 @@ bool LinkController::openComboRestore(bool &runFlag, const QString &step, bool s
     const QString path = m_host.setting(QStringLiteral("Main/LastComboFile"), QStringLiteral("None")).toString();
     if (!m_host.fileExists(path)) {
         m_host.ask(QStringLiteral("Error Opening Data Restore"),
-                   QStringLiteral("The selected Combo Data Restore file has    \nnot been found in the specified folder      \n\n"
-                                  "Loading of the System Data cannot proceed    "),
+                   QStringLiteral(
+                       "The selected Combo Data Restore file has    \nnot been found in the specified folder      \n\n"
+                       "Loading of the System Data cannot proceed    "),
                    Msg::Exclamation);
         runFlag = false;
         return true;
@@ -231,8 +232,10 @@ void LinkController::connectedMenuState()
     // A blocking dialog (iOpenEditors 1000 lower) holds its menus until it closes.
     if (!m_menus || !m_ms.bMenusEnabled || m_ms.iOpenEditors < 0)
         return;
-    if (!(m_menus->buttonEnabled(QStringLiteral("Refresh")) && m_ms.link().bConnected)) {
-        // A scan or a window with exclusive access holds the station.
+    if (!(m_menus->buttonEnabled(QStringLiteral("Refresh")) && m_ms.link().bConnected) ||
+        m_ms.pollGate.grantRequested()) {
+        // A scan or a window with exclusive access holds the station, or a window waits for it (having taken
+        // the NCE menu off as it asked).
         setEnabled({"mnuFile", "mnuEdit", "mnuView", "mnuItem", "mnuPopUp"}, false);
         return;
     }

@@ -155,14 +155,30 @@ void MainTransferView::cabStatusRefreshed(int cab)
         m_cabStatusView->cabStatusRefreshed(cab);
 }
 
+void MainTransferView::allocationRefreshed(int cab)
+{
+    if (m_allocView)
+        m_allocView->allocationRefreshed(cab);
+}
+
+void MainTransferView::allocationEnable()
+{
+    if (m_allocView)
+        m_allocView->allocationEnable();
+}
+
 void MainTransferView::cabWriteFinished(CabWriteEnd end)
 {
     if (m_cabStatusView && end == CabWriteEnd::HandSetupDealloc)
         m_cabStatusView->cabWriteFinished(end);
+    if (m_allocView && (end == CabWriteEnd::Alloc || end == CabWriteEnd::AllocDealloc))
+        m_allocView->cabWriteFinished(end);
 }
 
 void MainTransferView::cabWriteFailed(bool allocationWindow)
 {
     if (m_cabStatusView && !allocationWindow)
         m_cabStatusView->cabWriteFailed(allocationWindow);
+    if (m_allocView && allocationWindow)
+        m_allocView->cabWriteFailed(allocationWindow);
 }

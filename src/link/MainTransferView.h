@@ -51,6 +51,11 @@ public:
     void watchPaused() override;
     void watchClose() override;
 
+    // The cab allocation window, which takes the cab page reads and writes it started; null while none.
+    void setAllocationView(TransferView *view) { m_allocView = view; }
+    void allocationRefreshed(int cab) override;
+    void allocationEnable() override;
+
 private:
     MainWindowHost &m_window;
     LinkController &m_link;
@@ -59,4 +64,5 @@ private:
     TransferView *m_macroView = nullptr;
     TransferView *m_setupView = nullptr;
     TransferView *m_cabStatusView = nullptr;
+    TransferView *m_allocView = nullptr;
 };

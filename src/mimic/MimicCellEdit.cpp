@@ -3,6 +3,7 @@
 #include "core/MorvaneState.h"
 #include "mimic/MimicPainter.h"
 #include "mimic/MimicState.h"
+#include "items/TurnoutWord.h"
 
 #include <algorithm>
 
@@ -19,7 +20,6 @@ constexpr Entry kEntries[MimicCellEdit::Entries] = {
     {"ArrowLGrn", "A0200"},    {"ArrowRRed", "A0300"},    {"ArrowLRed", "A0400"},
 };
 
-constexpr quint16 kLinked = 0x1000, kSecondLeg = 0x2000, kInverted = 0x4000, kAlwaysN = 0x0080;
 
 // A box's whole text as a number: empty is 0; longer than four characters keeps the last four; none when it
 // is not a number or negative.
@@ -51,7 +51,7 @@ EditMessage blockRange()
 
 QString direction(quint16 w0)
 {
-    return (w0 & kAlwaysN) ? QStringLiteral("T") : (w0 & kInverted) ? QStringLiteral("R") : QStringLiteral("N");
+    return (w0 & TurnoutWord::LinkAlwaysNormal) ? QStringLiteral("T") : (w0 & TurnoutWord::Inverted) ? QStringLiteral("R") : QStringLiteral("N");
 }
 
 } // namespace
@@ -203,9 +203,9 @@ MimicCellEdit::MimicCellEdit(const clsMimic &m, int c, int r, const MimicState &
         f.turnAddr = four(t);
         const int kk = t > 2047 ? t - 3000 : t;
         const quint16 w0 = word(kk, 0);
-        if (kk >= 0 && kk < MorvaneState::Turnouts && word(kk, 1) != 0 && (w0 & kLinked)) {
+        if (kk >= 0 && kk < MorvaneState::Turnouts && word(kk, 1) != 0 && (w0 & TurnoutWord::Linked)) {
             f.linkTurnEnabled = f.linkDirnEnabled = true;
-            f.linkTurn = (w0 & kSecondLeg) ? four(t > 2047 ? kk : kk + 3000) : four(word(kk, 4));
+            f.linkTurn = (w0 & TurnoutWord::SecondLeg) ? four(t > 2047 ? kk : kk + 3000) : four(word(kk, 4));
             f.linkDirn = direction(w0);
         } else {
             f.linkTurnEnabled = f.linkDirnEnabled = false;
@@ -377,14 +377,14 @@ void MimicCellEdit::validateText(Text box)
 void MimicCellEdit::showLink(int v)
 {
     const quint16 w0 = word(v, 0);
-    if (word(v, 1) == 0 || !(w0 & kLinked)) {
+    if (word(v, 1) == 0 || !(w0 & TurnoutWord::Linked)) {
         f.linkTurnEnabled = f.linkDirnEnabled = false;
         f.linkTurn = QStringLiteral("None");
         f.linkDirn = QStringLiteral("U");
         return;
     }
     f.linkTurnEnabled = f.linkDirnEnabled = true;
-    f.linkTurn = (w0 & kSecondLeg) ? four(v + 3000) : four(word(v, 4));
+    f.linkTurn = (w0 & TurnoutWord::SecondLeg) ? four(v + 3000) : four(word(v, 4));
     f.linkDirn = direction(w0);
 }
 

@@ -2,10 +2,10 @@
 
 #include "core/MorvaneState.h"
 #include "mimic/MimicPanel.h"
+#include "items/TurnoutWord.h"
 
 namespace {
 
-constexpr quint16 kShownN = 0x0200, kManual = 0x0040, kLeg2ShownN = 0x1000;
 constexpr quint16 kPanelAttrs = clsMimic::AttrBold | clsMimic::AttrOpenPath | clsMimic::AttrShowBlock;
 
 // Where turnout `t` is drawn in the set other than at (n, c, r): the diagram number, or 0.
@@ -111,11 +111,11 @@ MimicEditor::AcceptResult MimicEditor::acceptEdit(int n, const MimicCellEdit &ed
                                     .arg(m_panel.state().MimicTable[size_t(d)][0])};
             } else {
                 m.setCellTurnout(c, r, std::int16_t(t));
-                const bool normal = leg1 ? (w0 & kShownN) : (w4 & kLeg2ShownN);
+                const bool normal = leg1 ? (w0 & TurnoutWord::ShownNormal) : (w4 & TurnoutWord::Leg2Shown);
                 element |= normal ? 0x04 : 0x08;
                 if (leg1)
                     attr =
-                        (w0 & kManual) ? quint16(attr | clsMimic::AttrItalic) : quint16(attr & ~clsMimic::AttrItalic);
+                        (w0 & TurnoutWord::Manual) ? quint16(attr | clsMimic::AttrItalic) : quint16(attr & ~clsMimic::AttrItalic);
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include "core/MorvaneState.h"
 #include "mimic/CellPictures.h"
+#include "core/TextFormat.h"
 
 #include <QFont>
 #include <QPainter>
@@ -9,7 +10,6 @@
 namespace {
 const QColor kBlockNumber(0x33, 0x66, 0xFF), kTrackedLoco(0x01, 0xAA, 0x33), kRedNumber(255, 0, 0);
 
-QString four(int v) { return QStringLiteral("%1").arg(v, 4, 10, QLatin1Char('0')); }
 } // namespace
 
 QString MimicPainter::codeText(std::uint8_t element, std::uint8_t path)
@@ -47,10 +47,10 @@ CellLook MimicPainter::look(const clsMimic &m, int c, int r, const MorvaneState 
         }
         const int block = m.blockOf(c, r);
         if (attr & clsMimic::AttrShowLoco) {
-            l.text = four(tables.tracking().BlockOccupancy[size_t(block)][0] & 0x3FFF);
+            l.text = TextFormat::Zeros(tables.tracking().BlockOccupancy[size_t(block)][0] & 0x3FFF, 4);
             l.colour = kTrackedLoco;
         } else {
-            l.text = four(block);
+            l.text = TextFormat::Zeros(block, 4);
             l.colour = kBlockNumber;
         }
     };
@@ -64,7 +64,7 @@ CellLook MimicPainter::look(const clsMimic &m, int c, int r, const MorvaneState 
         blockRule();
     } else if (k >= 9 && k <= 12) {
         const int t = m.CellTurnout(c, r);
-        l.text = four(t);
+        l.text = TextFormat::Zeros(t, 4);
         l.bold = true;
         l.align = Qt::AlignHCenter | (k <= 10 ? Qt::AlignBottom : Qt::AlignTop);
         if (t > 0 && t < MorvaneState::Turnouts)

@@ -8,6 +8,7 @@
 #include "mimic/MimicBlockTables.h"
 #include "operate/AccessoryCommands.h"
 #include "operate/OperateHost.h"
+#include "items/TurnoutWord.h"
 
 #include <QSet>
 
@@ -15,9 +16,6 @@ namespace {
 
 constexpr int kLinkBase = 3000;
 constexpr int kLastAddress = 2044;
-constexpr quint16 kCommandedN = 0x0100, kShownN = 0x0200, kMismatch = 0x0400, kManual = 0x0040, kLinkAlwaysN = 0x0080,
-                  kLinked = 0x1000, kSecondLeg = 0x2000, kInverted = 0x4000;
-constexpr quint16 kLeg2Commanded = 0x0800, kLeg2Shown = 0x1000, kLeg2Mismatch = 0x2000;
 constexpr quint16 kBlockOnMimic = 0x1000;
 
 bool validAddress(int a) { return a >= 1 && a <= kLastAddress; }
@@ -293,11 +291,11 @@ void MimicPanel::DisplayMimicData(int n)
                 const int t = m->CellTurnout(c, r);
                 if (t > 0 && t <= kLastAddress && word(t, 1) != 0) {
                     m_turnouts.setFirstLegLocation(t, quint16(location(n, c, r)));
-                    picture = (word(t, 0) & kShownN) ? 2 * k + 12 : 2 * k + 13;
+                    picture = (word(t, 0) & TurnoutWord::ShownNormal) ? 2 * k + 12 : 2 * k + 13;
                 } else if (t > kLastAddress && validAddress(t - kLinkBase) && word(t - kLinkBase, 1) != 0) {
                     const int u = t - kLinkBase;
                     m_turnouts.setSecondLegLocation(u, quint16(location(n, c, r)));
-                    const bool normal = bool(word(u, 0) & kShownN) != bool(word(u, 0) & kInverted);
+                    const bool normal = bool(word(u, 0) & TurnoutWord::ShownNormal) != bool(word(u, 0) & TurnoutWord::Inverted);
                     picture = normal ? 2 * k + 12 : 2 * k + 13;
                 }
             } else if (((k >= 2 && k <= 8) || k == 13 || k == 14) && (attr & clsMimic::AttrOpenPath)) {
@@ -411,17 +409,17 @@ void MimicPanel::aiuReportApplied(const AiuReportEffects &effects)
 void MimicPanel::recomputeMismatch(int a)
 {
     const quint16 w0 = word(a, 0);
-    setPositionBit(a, kMismatch, bool(w0 & kCommandedN) != bool(w0 & kShownN));
-    if (w0 & kSecondLeg) {
+    setPositionBit(a, TurnoutWord::Mismatch, bool(w0 & TurnoutWord::CommandedNormal) != bool(w0 & TurnoutWord::ShownNormal));
+    if (w0 & TurnoutWord::SecondLeg) {
         const quint16 w4 = word(a, 4);
-        setSecondLegBit(a, kLeg2Mismatch, bool(w4 & kLeg2Commanded) != bool(w4 & kLeg2Shown));
+        setSecondLegBit(a, TurnoutWord::Leg2Mismatch, bool(w4 & TurnoutWord::Leg2Commanded) != bool(w4 & TurnoutWord::Leg2Shown));
     }
 }
 
 // An unsensed address shows what it was commanded: its state bit, its owner's output byte and list column.
 void MimicPanel::showPosition(int a, bool normal)
 {
-    setPositionBit(a, kShownN, normal);
+    setPositionBit(a, TurnoutWord::ShownNormal, normal);
     m_turnouts.setStateBit(a, normal);
     const int owner = word(a, 1);
     if (owner <= 0 || !m_host)
@@ -460,10 +458,10 @@ QChar MimicPanel::UpdateTurnoutState(int &turnout, QChar direction, int row, int
         if (!validAddress(t))
             return direction == u'R' ? u'R' : u'N';
         leg2 = true;
-        const bool inverted = word(t, 0) & kInverted;
+        const bool inverted = word(t, 0) & TurnoutWord::Inverted;
         if (direction == u'F') {
-            setSecondLegBit(t, kLeg2Commanded, !(word(t, 4) & kLeg2Commanded));
-            normal = word(t, 4) & kLeg2Commanded;
+            setSecondLegBit(t, TurnoutWord::Leg2Commanded, !(word(t, 4) & TurnoutWord::Leg2Commanded));
+            normal = word(t, 4) & TurnoutWord::Leg2Commanded;
         } else {
             normal = direction != u'R';
         }
@@ -473,17 +471,17 @@ QChar MimicPanel::UpdateTurnoutState(int &turnout, QChar direction, int row, int
         if (!validAddress(t))
             return direction == u'R' ? u'R' : u'N';
         if (direction == u'F')
-            normal = !(word(t, 0) & kCommandedN);
+            normal = !(word(t, 0) & TurnoutWord::CommandedNormal);
         else
             normal = direction != u'R';
-        leg2 = word(t, 0) & kSecondLeg;
+        leg2 = word(t, 0) & TurnoutWord::SecondLeg;
     }
     turnout = t;
     const quint16 w0 = word(t, 0);
-    const bool inverted = w0 & kInverted;
-    setPositionBit(t, kCommandedN, normal);
+    const bool inverted = w0 & TurnoutWord::Inverted;
+    setPositionBit(t, TurnoutWord::CommandedNormal, normal);
     if (leg2)
-        setSecondLegBit(t, kLeg2Commanded, normal != inverted);
+        setSecondLegBit(t, TurnoutWord::Leg2Commanded, normal != inverted);
     recomputeMismatch(t);
 
     bool redraw = false;
@@ -492,16 +490,16 @@ QChar MimicPanel::UpdateTurnoutState(int &turnout, QChar direction, int row, int
         redraw = true;
     }
     if (leg2 && (word(t, 4) & 0x3FF) == 0) {
-        setSecondLegBit(t, kLeg2Shown, word(t, 4) & kLeg2Commanded);
+        setSecondLegBit(t, TurnoutWord::Leg2Shown, word(t, 4) & TurnoutWord::Leg2Commanded);
         redraw = true;
     }
     recomputeMismatch(t);
 
-    if ((w0 & kLinked) && !(w0 & kSecondLeg)) {
+    if ((w0 & TurnoutWord::Linked) && !(w0 & TurnoutWord::SecondLeg)) {
         const int l = word(t, 4) & 0x7FF;
         if (validAddress(l) && l != t) {
-            const bool q = (w0 & kLinkAlwaysN) ? true : (inverted ? !normal : normal);
-            setPositionBit(l, kCommandedN, q);
+            const bool q = (w0 & TurnoutWord::LinkAlwaysNormal) ? true : (inverted ? !normal : normal);
+            setPositionBit(l, TurnoutWord::CommandedNormal, q);
             if (const auto cmd = AccessoryCommands::output(l, q))
                 GenCmdPkt(*cmd, l, q ? u'N' : u'R', 0, 0);
             if (word(l, 3) == 0) {
@@ -525,22 +523,22 @@ void MimicPanel::SetTurnoutConnect(int turnout, QChar direction)
     if (!validAddress(turnout))
         return;
     const bool normal = direction != u'R';
-    setPositionBit(turnout, kCommandedN, normal);
+    setPositionBit(turnout, TurnoutWord::CommandedNormal, normal);
     const quint16 w0 = word(turnout, 0);
-    const bool leg2 = w0 & (kLinked | kSecondLeg);
+    const bool leg2 = w0 & (TurnoutWord::Linked | TurnoutWord::SecondLeg);
     if (leg2)
-        setSecondLegBit(turnout, kLeg2Commanded, normal != bool(w0 & kInverted));
+        setSecondLegBit(turnout, TurnoutWord::Leg2Commanded, normal != bool(w0 & TurnoutWord::Inverted));
     if ((word(turnout, 3) & 0x3FF) == 0)
         showPosition(turnout, normal);
     if (leg2 && (word(turnout, 4) & 0x3FF) == 0)
-        setSecondLegBit(turnout, kLeg2Shown, word(turnout, 4) & kLeg2Commanded);
+        setSecondLegBit(turnout, TurnoutWord::Leg2Shown, word(turnout, 4) & TurnoutWord::Leg2Commanded);
     if (m_ms.mimic().bMimicSetLoaded)
         UpdateTurnoutDirns();
     recomputeMismatch(turnout);
-    moveCell(word(turnout, 2), turnout, normal, word(turnout, 0) & kMismatch);
+    moveCell(word(turnout, 2), turnout, normal, word(turnout, 0) & TurnoutWord::Mismatch);
     if (leg2 && word(turnout, 5) != 0)
-        moveCell(word(turnout, 5), turnout + kLinkBase, normal != bool(w0 & kInverted),
-                 word(turnout, 4) & kLeg2Mismatch);
+        moveCell(word(turnout, 5), turnout + kLinkBase, normal != bool(w0 & TurnoutWord::Inverted),
+                 word(turnout, 4) & TurnoutWord::Leg2Mismatch);
 }
 
 QueueResult MimicPanel::GenCmdPkt(const QByteArray &command, int turnout, QChar direction, int row, int col)
@@ -550,10 +548,10 @@ QueueResult MimicPanel::GenCmdPkt(const QByteArray &command, int turnout, QChar 
     if (!validAddress(turnout))
         return q;
     const bool normal = direction == u'N';
-    moveCell(word(turnout, 2), turnout, normal, word(turnout, 0) & kMismatch);
-    if ((word(turnout, 0) & kSecondLeg) && word(turnout, 5) != 0) {
-        const bool inverted = word(turnout, 0) & kInverted;
-        moveCell(word(turnout, 5), turnout + kLinkBase, normal != inverted, word(turnout, 4) & kLeg2Mismatch);
+    moveCell(word(turnout, 2), turnout, normal, word(turnout, 0) & TurnoutWord::Mismatch);
+    if ((word(turnout, 0) & TurnoutWord::SecondLeg) && word(turnout, 5) != 0) {
+        const bool inverted = word(turnout, 0) & TurnoutWord::Inverted;
+        moveCell(word(turnout, 5), turnout + kLinkBase, normal != inverted, word(turnout, 4) & TurnoutWord::Leg2Mismatch);
     }
     return q;
 }
@@ -718,10 +716,10 @@ void MimicPanel::UpdateTurnoutDirns()
         if (loc == 0 || !m_mimic.active(loc >> 8))
             continue;
         const quint16 w0 = word(a, 0);
-        const bool red = !plain && bool(w0 & kCommandedN) != bool(w0 & kShownN);
+        const bool red = !plain && bool(w0 & TurnoutWord::CommandedNormal) != bool(w0 & TurnoutWord::ShownNormal);
         updateMimicDirns(loc >> 8, (loc & 0xFF) >> 4, loc & 15, red);
         const int loc2 = word(a, 5);
-        if ((w0 & kSecondLeg) && loc2 != 0)
+        if ((w0 & TurnoutWord::SecondLeg) && loc2 != 0)
             updateMimicDirns(loc2 >> 8, (loc2 & 0xFF) >> 4, loc2 & 15, red);
     }
 }
@@ -738,17 +736,17 @@ void MimicPanel::UpdateChangedTODirn(int turnout)
         if (m_ms.link().bNCEUSB && !m_ms.link().bUSBMemAccess)
             return false;
         const quint16 w0 = word(turnout, 0);
-        if (!(w0 & kManual))
-            return bool(w0 & kCommandedN) != bool(w0 & kShownN);
-        if (w0 & kMismatch) {
-            setPositionBit(turnout, kCommandedN, true);
+        if (!(w0 & TurnoutWord::Manual))
+            return bool(w0 & TurnoutWord::CommandedNormal) != bool(w0 & TurnoutWord::ShownNormal);
+        if (w0 & TurnoutWord::Mismatch) {
+            setPositionBit(turnout, TurnoutWord::CommandedNormal, true);
             return false;
         }
         return true;
     };
     updateMimicDirns(loc >> 8, (loc & 0xFF) >> 4, loc & 15, colour());
     const int loc2 = word(turnout, 5);
-    if ((word(turnout, 0) & kSecondLeg) && loc2 != 0)
+    if ((word(turnout, 0) & TurnoutWord::SecondLeg) && loc2 != 0)
         updateMimicDirns(loc2 >> 8, (loc2 & 0xFF) >> 4, loc2 & 15, colour());
 }
 

@@ -1,10 +1,10 @@
 #include "ncedata/CabRangeRules.h"
+#include "core/TextFormat.h"
 
 namespace cabrange {
 
 namespace {
 
-QString two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 
 int value(const QString &text)
 {
@@ -33,7 +33,7 @@ QString afterLeaving(const QString &text, bool firstBox)
 {
     if (text.isEmpty() || text == QLatin1String("00"))
         return firstBox ? QStringLiteral("02") : QStringLiteral("63");
-    return two(value(text));
+    return TextFormat::Zeros(value(text), 2);
 }
 
 std::optional<Refusal> check(const QString &first, const QString &last)
@@ -45,7 +45,7 @@ std::optional<Refusal> check(const QString &first, const QString &last)
     const int l = value(last);
     if (l < 1 || l > 63)
         return Refusal{QStringLiteral("Last NCE Cab Number must  ") + kGap + QStringLiteral("  be between 01 and 63"),
-                       false, two(f)};
+                       false, TextFormat::Zeros(f, 2)};
     if (l < f)
         return Refusal{QStringLiteral("Last NCE Cab Number must be  ") + kGap +
                            QStringLiteral("  >= First NCE Cab Number "),
@@ -53,7 +53,7 @@ std::optional<Refusal> check(const QString &first, const QString &last)
     if (l > f + 7)
         return Refusal{QStringLiteral("Cannot select more than Eight  ") + kGap +
                            QStringLiteral(" (8) NCE Cabs in backup set   "),
-                       false, two(f + 7)};
+                       false, TextFormat::Zeros(f + 7, 2)};
     return std::nullopt;
 }
 

@@ -1,4 +1,5 @@
 #include "ncedata/MacroFiles.h"
+#include "core/TextFormat.h"
 
 #include <QLocale>
 
@@ -9,7 +10,6 @@ namespace macrofile {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kFormatTitle = QStringLiteral("Incorrect File Format");
 const QString kNotBackup = QStringLiteral("Not a Macro Backup File");
 const QString kAddressError = QStringLiteral("Address Error in Backup File");
@@ -59,7 +59,7 @@ bool hexBytes(QStringView digits, QByteArray &out)
 // CR LF (a file cut short or written by something else).
 std::optional<QStringList> splitLines(const QString &text)
 {
-    QStringList lines = text.split(kCrLf);
+    QStringList lines = text.split(TextFormat::CrLf);
     if (lines.isEmpty() || !lines.last().isEmpty())
         return std::nullopt;
     while (!lines.isEmpty() && lines.last().isEmpty())
@@ -215,13 +215,13 @@ QString routeListFile(MacroState &macros, int first)
     QString entries, descriptions;
     for (int m = first; m < first + 64; ++m) {
         const auto &r = macros.MacroTable[size_t(m)];
-        entries += QStringLiteral(":R") + macro::threeDigits(m) + entryGroups(r, 10) + kCrLf;
+        entries += QStringLiteral(":R") + macro::threeDigits(m) + entryGroups(r, 10) + TextFormat::CrLf;
         QString &colour = macros.MacroColour[size_t(m)];
         if (colour.isEmpty())
             colour = QStringLiteral("C1");
-        descriptions += macros.MacroDescription[size_t(m)] + QStringLiteral("::") + colour + kCrLf;
+        descriptions += macros.MacroDescription[size_t(m)] + QStringLiteral("::") + colour + TextFormat::CrLf;
     }
-    return entries + descriptions + kCrLf;
+    return entries + descriptions + TextFormat::CrLf;
 }
 
 QString powerProLines(const MacroState &macros, int first)
@@ -229,7 +229,7 @@ QString powerProLines(const MacroState &macros, int first)
     QString text;
     for (int n = 0; n < 64; ++n)
         text += u':' + hex4(kPowerProArea + std::uint32_t(20 * (first + n))) +
-                entryGroups(macros.MacroTable[size_t(first + n)], 10) + kCrLf;
+                entryGroups(macros.MacroTable[size_t(first + n)], 10) + TextFormat::CrLf;
     return text;
 }
 
@@ -249,7 +249,7 @@ QString smallLines(const MacroState &macros, int first)
                 r[2 * k + 1] = 0;
             }
         }
-        text += u':' + hex4(kSmallArea + std::uint32_t(16 * n)) + entryGroups(r, 8) + kCrLf;
+        text += u':' + hex4(kSmallArea + std::uint32_t(16 * n)) + entryGroups(r, 8) + TextFormat::CrLf;
     }
     return text;
 }
@@ -260,9 +260,9 @@ QString fileText(MacroState &macros, MacroFileKind kind, int first)
     case MacroFileKind::RouteList:
         return routeListFile(macros, first);
     case MacroFileKind::PowerProBackup:
-        return powerProLines(macros, first) + kCrLf;
+        return powerProLines(macros, first) + TextFormat::CrLf;
     case MacroFileKind::SmallBackup:
-        return smallLines(macros, first) + kCrLf;
+        return smallLines(macros, first) + TextFormat::CrLf;
     }
     return {};
 }

@@ -17,13 +17,12 @@
 #include "platform/CheckedFile.h"
 #include "platform/MessageService.h"
 #include "platform/Settings.h"
+#include "core/CommonTexts.h"
 
 #include <QFileInfo>
 
 namespace {
 
-const QString kNotConnected = QStringLiteral("NCE Command Station Not Connected  ");
-const QString kMacroCaption = QStringLiteral("NCE Data Transfer - Macro Status");
 const char *const kRouteEntries[] = {"mnuRouteDisplay", "mnuRouteLoadNew", "mnuRouteLoadFile", "mnuRouteLoadCmnd",
                                      "mnuEditMacros"};
 
@@ -221,7 +220,7 @@ void MacroMenus::watchEnd()
 void MacroMenus::mnuNCEMacrBack_Click()
 {
     if (!m_ms.link().bSystemFound || !m_ms.link().bConnected) {
-        m_window.messages().MsgBoxCentre(kNotConnected, Msg::Exclamation, QStringLiteral("Data Access Error"));
+        m_window.messages().MsgBoxCentre(CommonTexts::NotConnected, Msg::Exclamation, QStringLiteral("Data Access Error"));
         return;
     }
     if (nceBusy())
@@ -247,7 +246,7 @@ void MacroMenus::startBackup()
     const MacroFileKind kind = small ? MacroFileKind::SmallBackup : MacroFileKind::PowerProBackup;
     const std::uint32_t start = macrofile::startAddress(kind, first);
     const std::uint32_t end = macrofile::endAddress(kind, first);
-    frmWaitNCEData::load(m_window.widget(), kMacroCaption);
+    frmWaitNCEData::load(m_window.widget(), CommonTexts::MacroTransferCaption);
     m_nceRunning = true;
     const QString name = macrofile::defaultName(kind, first, m_ms.link().iSystemType, QDate::currentDate());
     if (!m_link.startWithHold(m_linkHold, [&] {
@@ -264,7 +263,7 @@ void MacroMenus::startBackup()
 void MacroMenus::mnuNCEMacrRest_Click()
 {
     if (!m_ms.link().bSystemFound || !m_ms.link().bConnected) {
-        m_window.messages().MsgBoxCentre(kNotConnected, Msg::Exclamation, QStringLiteral("Connection Error"));
+        m_window.messages().MsgBoxCentre(CommonTexts::NotConnected, Msg::Exclamation, QStringLiteral("Connection Error"));
         return;
     }
     if (nceBusy())
@@ -325,7 +324,7 @@ void MacroMenus::chooseRestore()
     if (!m_ms.link().bUSBMemAccess)
         m_link.suspendPolls();
     m_window.widget().setCursor(Qt::WaitCursor);
-    frmWaitNCEData::load(m_window.widget(), kMacroCaption);
+    frmWaitNCEData::load(m_window.widget(), CommonTexts::MacroTransferCaption);
     m_nceRunning = true;
     if (!m_link.startWithHold(m_linkHold, [&] {
             return m_link.nceMemoryWrite({nce::MemArea::Macros, start, end, text});

@@ -1,4 +1,5 @@
 #include "ncedata/MacroRun.h"
+#include "core/TextFormat.h"
 
 #include <QStringList>
 
@@ -9,7 +10,6 @@ namespace macrorun {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 
 QString linkErrorText(int target, int holder, bool usb)
 {
@@ -26,7 +26,7 @@ QString linkErrorText(int target, int holder, bool usb)
                      QStringLiteral(" when all preceding Macro   ")
               << QStringLiteral("commands have been executed   ");
     }
-    return lines.join(kCrLf);
+    return lines.join(TextFormat::CrLf);
 }
 
 using Kind = MacroRunCommand::Kind;
@@ -147,7 +147,7 @@ QString editedNotUpdatedText(bool usb)
           << QStringLiteral("differ from those displayed on the screen   ") << QString()
           << QStringLiteral("Do you wish to continue, and execute the Macros   ")
           << QStringLiteral("which are currently displayed and selected ?    ");
-    return lines.join(kCrLf);
+    return lines.join(TextFormat::CrLf);
 }
 
 MacroRunPlan plan(const MacroState &macros, const std::vector<int> &selected, const MacroRunContext &context)

@@ -4,6 +4,8 @@
 #include "platform/HelpTopics.h"
 
 #include "core/MorvaneState.h"
+#include "platform/WaitCursor.h"
+#include "core/TextFormat.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -21,16 +23,11 @@ namespace {
 // Twips as this window's design gives them.
 constexpr int px(int twips) { return twips / 15; }
 
-const QString CRLF = QStringLiteral("\r\n");
 const QString kDashes = QStringLiteral(" - - - -");
 const QString kDescDashes = QString(QStringLiteral(" -")).repeated(24);
 // The read of the station's consists takes a few seconds; past this the window fills from what it has.
 constexpr int kReadWaitTicks = 1200; // of 100 ms
 
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 template <typename W>
 W *named(W *w, const char *name, QWidget *parent, int l, int t, int wd, int h)
@@ -336,8 +333,8 @@ void frmNCECnstSetup::finishFill()
     waitCursor(false);
     m_ready = true;
     if (!m_host.connected()) {
-        message(QStringLiteral("No NCE Command Station is currently connected    ") + CRLF + CRLF +
-                    QStringLiteral("Information regarding the current status of all    ") + CRLF +
+        message(QStringLiteral("No NCE Command Station is currently connected    ") + TextFormat::CrLf + TextFormat::CrLf +
+                    QStringLiteral("Information regarding the current status of all    ") + TextFormat::CrLf +
                     QStringLiteral("Consists held in the NCE System is not available   "),
                 Msg::Exclamation, QStringLiteral("NCE Command Station Not Connected"));
     } else if (m_host.connection() != ConsistCommands::Connection::Serial && !m_view.bCnstWarned) {
@@ -350,7 +347,7 @@ void frmNCECnstSetup::finishFill()
                                    QStringLiteral("directly from Morvane or, subsequently, by          "),
                                    QStringLiteral("entering the Consist Address to the PowerCab /      "),
                                    QStringLiteral("Smart Booster as a Loco address     ")};
-        message(lines.join(CRLF), Msg::Exclamation, QStringLiteral("NCE PowerCab/SmartBooster Connected"));
+        message(lines.join(TextFormat::CrLf), Msg::Exclamation, QStringLiteral("NCE PowerCab/SmartBooster Connected"));
         m_view.bCnstWarned = true;
     }
     {
@@ -434,7 +431,7 @@ bool frmNCECnstSetup::editorsRefused(const QString &secondLine)
 {
     if (!m_host.cvEditorsOpen())
         return false;
-    message(QStringLiteral("One or more CV Edit Windows are currently open   ") + CRLF + CRLF + secondLine,
+    message(QStringLiteral("One or more CV Edit Windows are currently open   ") + TextFormat::CrLf + TextFormat::CrLf + secondLine,
             Msg::Exclamation, QStringLiteral("Item CV Edits Active"));
     return true;
 }

@@ -1,5 +1,7 @@
 // The consist window's commands: Activate, Transfer with its choice of directions, and Clear.
 #include "ncedata/frmNCECnstSetup.h"
+#include "platform/WaitCursor.h"
+#include "core/TextFormat.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -10,17 +12,12 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 const QString kContinuing =
     QStringLiteral("Please close these windows before continuing  \r\nwith NCE Command Station operations  ");
 const QString kOnTrackTitle = QStringLiteral("Consist Locos on Track");
 const QString kOnTrackRest = QStringLiteral("or removed from, the selected Consist are   \r\n"
                                             "currently located on the Mainline Track    ");
 
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -50,7 +47,7 @@ void frmNCECnstSetup::cmdCnstActiv_Click()
     const bool stationLists = connection == C::Serial || (connection == C::UsbWithMemory && a > 111);
     const QString first = stationLists ? QStringLiteral("Ensure that all Locomotives included in,    ")
                                        : QStringLiteral("Ensure that all Locomotives included in,   ");
-    if (message(first + CRLF + kOnTrackRest, Msg::OKCancel | Msg::Exclamation, kOnTrackTitle) != Msg::OK) {
+    if (message(first + TextFormat::CrLf + kOnTrackRest, Msg::OKCancel | Msg::Exclamation, kOnTrackTitle) != Msg::OK) {
         fxgCnsts->setEnabled(true);
         return;
     }
@@ -121,7 +118,7 @@ void frmNCECnstSetup::cmdCnstClear_Click()
         return;
     const int a = m_addr;
     fxgCnsts->setEnabled(false);
-    if (message(QStringLiteral("Ensure that all Locomotives included in,    ") + CRLF + kOnTrackRest,
+    if (message(QStringLiteral("Ensure that all Locomotives included in,    ") + TextFormat::CrLf + kOnTrackRest,
                 Msg::OKCancel | Msg::Exclamation, kOnTrackTitle) != Msg::OK) {
         fxgCnsts->setEnabled(true);
         return;

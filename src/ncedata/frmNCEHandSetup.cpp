@@ -14,6 +14,7 @@
 #include "link/LinkSession.h"
 #include "transfer/CabRecordCabs.h"
 #include "transfer/TransferState.h"
+#include "core/TextFormat.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -37,7 +38,6 @@ QColor bgr(std::uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF),
 
 QString backStyle(std::uint32_t c) { return QStringLiteral("background-color: %1;").arg(bgr(c).name()); }
 
-QString two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 
 const char *const kLampImages[4][3] = {{"imgNoScan", "imgUndetect", "imgDetected"},
                                        {"imgNoActive", "imgInactive", "imgActive"},
@@ -295,7 +295,7 @@ void frmNCEHandSetup::Form_Load()
     m_bCabRead.fill(false);
     const CabSystem sys = system();
     for (int a = 0; a < 64; ++a) {
-        auto *item = new QTableWidgetItem(two(a));
+        auto *item = new QTableWidgetItem(TextFormat::Zeros(a, 2));
         item->setTextAlignment(Qt::AlignCenter);
         m_grid->setItem(a / 8, a % 8, item);
         paintCell(a, openingCell(a, record(a), sys), false);
@@ -308,7 +308,7 @@ void frmNCEHandSetup::Form_Load()
     ShowCabStatus(m_iSelCab);
 }
 
-void frmNCEHandSetup::paintCell(int address, const CellLook &look, bool bold)
+void frmNCEHandSetup::paintCell(int address, const cabstatus::CellLook &look, bool bold)
 {
     m_cells[size_t(address)] = look;
     QTableWidgetItem *item = m_grid->item(address / 8, address % 8);
@@ -332,8 +332,8 @@ void frmNCEHandSetup::ShowCabStatus(int cab)
     const CabSystem sys = system();
     m_iSelRow = cab / 8;
     m_iSelCol = cab % 8;
-    m_lblAddress->setText(two(cab));
-    CellLook look = m_cells[size_t(cab)];
+    m_lblAddress->setText(TextFormat::Zeros(cab, 2));
+    cabstatus::CellLook look = m_cells[size_t(cab)];
     if (const auto shown = shownCell(rec))
         look = *shown;
     paintCell(cab, look, true);

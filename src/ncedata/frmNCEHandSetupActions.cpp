@@ -17,6 +17,7 @@
 #include "transfer/CabPagePatch.h"
 #include "transfer/TransferCabs.h"
 #include "transfer/TransferState.h"
+#include "core/TextFormat.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -29,21 +30,20 @@ using namespace cabstatus;
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 
 QString confirmCab()
 {
-    return QStringLiteral("Please ensure that all locomotives under control   ") + kCrLf +
-           QStringLiteral("are stopped before proceeding with the update  ") + kCrLf +
-           QStringLiteral("of the selected Cab Loco Allocation ") + kCrLf + kCrLf +
-           QStringLiteral("No NCE Cabs should be operated during this period   ") + kCrLf + kCrLf +
+    return QStringLiteral("Please ensure that all locomotives under control   ") + TextFormat::CrLf +
+           QStringLiteral("are stopped before proceeding with the update  ") + TextFormat::CrLf +
+           QStringLiteral("of the selected Cab Loco Allocation ") + TextFormat::CrLf + TextFormat::CrLf +
+           QStringLiteral("No NCE Cabs should be operated during this period   ") + TextFormat::CrLf + TextFormat::CrLf +
            QStringLiteral("Do you wish to proceed ? ");
 }
 
 QString confirmAiu()
 {
-    return QStringLiteral("This action will remove all current Allocations    ") + kCrLf +
-           QStringLiteral("made to this Auxiliary Input Unit  ") + kCrLf + kCrLf +
+    return QStringLiteral("This action will remove all current Allocations    ") + TextFormat::CrLf +
+           QStringLiteral("made to this Auxiliary Input Unit  ") + TextFormat::CrLf + TextFormat::CrLf +
            QStringLiteral("Do you wish to proceed ? ");
 }
 
@@ -188,7 +188,7 @@ void frmNCEHandSetup::deallocateCab()
     if (record(m_iSelCab).MemoryPage.size() != 256) {
         m_main.messages().MsgBoxCentre(
             QStringLiteral("The memory of Cab %1 has not been read   ").arg(m_iSelCab, 2, 10, QLatin1Char('0')) +
-                kCrLf + kCrLf + QStringLiteral("Please Refresh the Selected Cab, then try again   "),
+                TextFormat::CrLf + TextFormat::CrLf + QStringLiteral("Please Refresh the Selected Cab, then try again   "),
             Msg::Exclamation, QStringLiteral("NCE Cab Deallocate"));
         return;
     }

@@ -15,6 +15,8 @@
 #include "platform/MessageService.h"
 #include "platform/Settings.h"
 #include "transfer/MemoryDecoders.h"
+#include "core/CommonTexts.h"
+#include "core/TextFormat.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -45,9 +47,6 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-const QString kNotConnected = QStringLiteral("NCE Command Station Not Connected  ");
-constexpr int kFramed = Qt::UserRole + 1;
 constexpr QRgb kSelected = 0xFFFF01;
 constexpr QRgb kRunCell = 0xFFCC66;
 constexpr int kDescriptionChars = 24; // the most the entry editor takes
@@ -60,7 +59,7 @@ public:
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::paint(p, option, index);
-        if (index.data(kFramed).toBool()) {
+        if (index.data(frmNCEMacroSetup::FramedRole).toBool()) {
             p->save();
             p->setPen(QPen(Qt::black, 2));
             p->drawRect(option.rect.adjusted(1, 1, -1, -1));
@@ -457,7 +456,7 @@ void frmNCEMacroSetup::clearSelectionMarks()
 {
     for (int r = 0; r < MacroState::Macros; ++r) {
         paintSelection(r, false);
-        m_grid->item(r, 1)->setData(kFramed, false);
+        m_grid->item(r, 1)->setData(frmNCEMacroSetup::FramedRole, false);
     }
 }
 
@@ -494,7 +493,7 @@ void frmNCEMacroSetup::HighlightSelectedMacro()
     m_macrAcsy->setText(QString::number(m.SelectedEntry));
     m_desc->setText(m.MacroDescription[size_t(m.SelectedMacro)].trimmed());
     paintSelection(m.SelectedMacro, true);
-    m_grid->item(m.SelectedMacro, 1)->setData(kFramed, true);
+    m_grid->item(m.SelectedMacro, 1)->setData(frmNCEMacroSetup::FramedRole, true);
     button(QStringLiteral("cmdGotoLink"))->setEnabled(m.hasLink(m.SelectedMacro));
     setBoldCell(m.SelectedMacro, m.SelectedEntry);
     m_anchorMacro = m.SelectedMacro;
@@ -629,7 +628,7 @@ void frmNCEMacroSetup::cmdClearMacro_Click()
     if (msg(QStringList{QStringLiteral("Do you wish to remove all data  "),
                         QStringLiteral("permanently from the selected Macros ?   "), QString(),
                         QStringLiteral("This action cannot be Undone ")}
-                .join(kCrLf),
+                .join(TextFormat::CrLf),
             Msg::YesNo | Msg::Exclamation, QStringLiteral("Confirm Action")) != Msg::Yes)
         return;
     for (int r : selectedMacros()) {
@@ -665,7 +664,7 @@ bool frmNCEMacroSetup::demoRefused(int sets, const QString &title)
 void frmNCEMacroSetup::cmdRunSelMac_Click()
 {
     if (!ms.link().bSystemFound || !ms.link().bConnected) {
-        msg(kNotConnected, Msg::Exclamation, QStringLiteral("Run Macro - Error"));
+        msg(CommonTexts::NotConnected, Msg::Exclamation, QStringLiteral("Run Macro - Error"));
         return;
     }
     const std::vector<int> selected = selectedMacros();

@@ -35,6 +35,9 @@ class frmNCEMacroSetup : public QWidget, public TransferView
 {
     Q_OBJECT
 public:
+    // Item data of a macro's description cell: the macro is framed as the one selected for a run or an edit.
+    static constexpr int FramedRole = Qt::UserRole + 1;
+
     struct Services {
         std::function<void()> emergencyStop;                   // the Pause key
         std::function<void()> showMainWindow;                  // Close gives the focus back

@@ -41,7 +41,6 @@ namespace {
 const QString kEntryError = QStringLiteral("Entry Value Error");
 const QString kAccessoryRange = QStringLiteral("Accessory Address must be less than 2044");
 const QString kLinkRange = QStringLiteral("Macro Address must be between 0 and 255");
-constexpr int kFramed = Qt::UserRole + 1;
 
 } // namespace
 
@@ -86,7 +85,7 @@ void frmNCEMacroSetup::pressCell(int macroNo, int column, Qt::MouseButton button
         }
         setBoldCell(macroNo, col - 1);
         m_anchorMacro = macroNo;
-        m_grid->item(macroNo, 1)->setData(kFramed, true);
+        m_grid->item(macroNo, 1)->setData(frmNCEMacroSetup::FramedRole, true);
         m.SelectedEntry = col - 1;
         m_macrAcsy->setText(description ? QStringLiteral("Desc") : QString::number(m.SelectedEntry));
         m_macrAddr->setText(macro::threeDigits(macroNo));
@@ -101,7 +100,7 @@ void frmNCEMacroSetup::pressCell(int macroNo, int column, Qt::MouseButton button
         return;
     }
     if (ctrl && !shift && !right) {
-        m_grid->item(m_boldMacro, 1)->setData(kFramed, false);
+        m_grid->item(m_boldMacro, 1)->setData(frmNCEMacroSetup::FramedRole, false);
         if (m_selected.test(size_t(macroNo))) {
             paintSelection(macroNo, false);
             if (m_boldMacro == macroNo) {
@@ -122,7 +121,7 @@ void frmNCEMacroSetup::pressCell(int macroNo, int column, Qt::MouseButton button
         }
         m_anchorMacro = m_boldMacro;
         m.SelectedMacro = m_boldMacro;
-        m_grid->item(m_boldMacro, 1)->setData(kFramed, true);
+        m_grid->item(m_boldMacro, 1)->setData(frmNCEMacroSetup::FramedRole, true);
         m_macrAddr->setText(macro::threeDigits(m.SelectedMacro));
         button(QStringLiteral("cmdGotoLink"))->setEnabled(m.hasLink(m.SelectedMacro));
         return;

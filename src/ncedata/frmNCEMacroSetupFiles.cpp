@@ -14,6 +14,8 @@
 #include "platform/MessageService.h"
 #include "platform/Settings.h"
 #include "transfer/MemoryDecoders.h"
+#include "core/CommonTexts.h"
+#include "core/TextFormat.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -40,9 +42,6 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-const QString kNotConnected = QStringLiteral("NCE Command Station Not Connected  ");
-const QString kMacroCaption = QStringLiteral("NCE Data Transfer - Macro Status");
 const QString kDemoName = QStringLiteral("RouteList-000-063-Demo-44.rbk");
 
 } // namespace
@@ -145,7 +144,7 @@ void frmNCEMacroSetup::TutorialLoadFile(const QString &path)
                         QStringLiteral("to proceed with the Tutorial    "), QString(),
                         QStringLiteral("Please click Back, then Next, to restart the     "),
                         QStringLiteral("Tutorial, and then Open the correct Item List    ")}
-                .join(kCrLf),
+                .join(TextFormat::CrLf),
             Msg::Exclamation, QStringLiteral("Incorrect Tutorial File"));
         m_setFrame->setEnabled(true);
         button(QStringLiteral("cmdLoadFile"))->setEnabled(true);
@@ -187,7 +186,7 @@ bool frmNCEMacroSetup::loadPath(const QString &path, bool tutorial)
                         QStringLiteral("overlaps Macro Sets which have been edited   "), QString(),
                         QStringLiteral("Do you wish to continue, and possibly overwrite    "),
                         QStringLiteral("any edits that have been made to these Sets ?    ")}
-                .join(kCrLf),
+                .join(TextFormat::CrLf),
             Msg::YesNo | Msg::Exclamation, QStringLiteral("Overwrite Macro Changes ?")) != Msg::Yes) {
         giveBack();
         return false;

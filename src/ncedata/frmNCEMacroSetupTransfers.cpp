@@ -14,6 +14,8 @@
 #include "platform/MessageService.h"
 #include "platform/Settings.h"
 #include "transfer/MemoryDecoders.h"
+#include "core/CommonTexts.h"
+#include "core/TextFormat.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -40,9 +42,6 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-const QString kNotConnected = QStringLiteral("NCE Command Station Not Connected  ");
-const QString kMacroCaption = QStringLiteral("NCE Data Transfer - Macro Status");
 
 const char *const kButtons[] = {"cmdLoadFile",   "cmdSaveFile",    "cmdRetrieveSet", "cmdUpdateSet", "cmdCopySelMac",
                                 "cmdClearMacro", "cmdPasteSelMac", "cmdRunSelMac",   "cmdGotoLink",  "cmdMacroQuit"};
@@ -82,7 +81,7 @@ void frmNCEMacroSetup::giveBackPolls() { m_link.givePollsBack(); }
 void frmNCEMacroSetup::cmdRetrieveSet_Click()
 {
     if (!ms.link().bSystemFound || !ms.link().bConnected) {
-        msg(kNotConnected, Msg::Exclamation, QStringLiteral("Connection Error"));
+        msg(CommonTexts::NotConnected, Msg::Exclamation, QStringLiteral("Connection Error"));
         return;
     }
     if (m_transfer != Transfer::None || m_link.transferBusy())
@@ -123,7 +122,7 @@ void frmNCEMacroSetup::retrieveGranted()
         end = start + 0x4FF;
     }
     if (m_services.showTransferWait)
-        m_services.showTransferWait(kMacroCaption);
+        m_services.showTransferWait(CommonTexts::MacroTransferCaption);
     if (!m_link.startWithHold(m_linkHold, [&] {
             return m_link.nceMacroRead({nce::MemArea::Macros, start, end, ReadPurpose::Backup}, true,
                                        64 * m_transferSet, QString());
@@ -186,7 +185,7 @@ void frmNCEMacroSetup::macroRetrieveFailed()
 void frmNCEMacroSetup::cmdUpdateSet_Click()
 {
     if (!ms.link().bSystemFound || !ms.link().bConnected) {
-        msg(kNotConnected, Msg::Exclamation, QStringLiteral("Connection Error"));
+        msg(CommonTexts::NotConnected, Msg::Exclamation, QStringLiteral("Connection Error"));
         return;
     }
     if (m_transfer != Transfer::None || m_link.transferBusy())
@@ -225,17 +224,17 @@ void frmNCEMacroSetup::updateGranted()
     QString text;
     std::uint32_t start = 0, end = 0;
     if (ms.link().bUSBMemAccess) {
-        text = macrofile::smallLines(m, m_uploadFirst) + kCrLf;
+        text = macrofile::smallLines(m, m_uploadFirst) + TextFormat::CrLf;
         start = macrofile::kSmallArea;
         end = macrofile::kSmallAreaEnd;
     } else {
-        text = macrofile::powerProLines(m, 64 * m_transferSet) + kCrLf;
+        text = macrofile::powerProLines(m, 64 * m_transferSet) + TextFormat::CrLf;
         start = macrofile::startAddress(MacroFileKind::PowerProBackup, 64 * m_transferSet);
         end = start + 1279;
     }
     m_restoreOk = false;
     if (m_services.showTransferWait)
-        m_services.showTransferWait(kMacroCaption);
+        m_services.showTransferWait(CommonTexts::MacroTransferCaption);
     if (!m_link.startWithHold(m_linkHold, [&] {
             return m_link.nceMemoryWrite({nce::MemArea::Macros, start, end, text, WritePurpose::MacroWindow});
         }))

@@ -6,16 +6,15 @@
 #include "operate/OperateHost.h"
 #include "operate/TurnoutControl.h"
 #include "items/AccessoryOutputs.h"
+#include "items/TurnoutWord.h"
+#include "core/TextFormat.h"
 
 #include <Qt>
 
 namespace {
 
 constexpr int kFlagOutputsSetUp = 8;
-constexpr std::int16_t kCommandedNormal = 0x100;
-constexpr std::int16_t kSensedNormal = 0x200;
 
-QString fourDigits(int v) { return QStringLiteral("%1").arg(v, 4, 10, QLatin1Char('0')); }
 
 } // namespace
 
@@ -59,7 +58,7 @@ bool AccessoryModel::open(const QString &rowKey)
     it = item(); // the read runs the event loop: look the record up again
 
     const int progAddr = it->Speed() == 0 ? 1 : it->Speed();
-    m_addrText = fourDigits(progAddr);
+    m_addrText = TextFormat::Zeros(progAddr, 4);
     m_dirnNormal = turnoutStateBit(progAddr);
 
     m_count = AccessoryOutputs::of(*it).count;
@@ -137,7 +136,7 @@ QString AccessoryModel::addressLabel(int k) const
     const int a = address(k);
     if (!AccessoryCommands::isValidAddress(a))
         return QStringLiteral(" Addr ----");
-    return QStringLiteral(" Addr ") + fourDigits(a);
+    return QStringLiteral(" Addr ") + TextFormat::Zeros(a, 4);
 }
 
 // ---- Outputs ---------------------------------------------------------------------------------------------------
@@ -270,14 +269,14 @@ bool AccessoryModel::validateAddress()
         emit changed();
         return false;
     }
-    m_addrText = fourDigits(*v);
+    m_addrText = TextFormat::Zeros(*v, 4);
     setWatch(*v);
     const auto &entry = m_state.turnouts().TurnoutTable[std::size_t(*v)];
-    m_dirnNormal = entry[0] & kCommandedNormal;
+    m_dirnNormal = entry[0] & TurnoutWord::CommandedNormal;
     if (clsItem *it = item())
         it->setForward(m_dirnNormal);
     if (entry[3] != 0) {
-        m_sensedNormal = entry[0] & kSensedNormal;
+        m_sensedNormal = entry[0] & TurnoutWord::ShownNormal;
         m_sensedPictureVisible = true;
         m_sensedLabel = QStringLiteral("Sensed");
     } else {

@@ -5,10 +5,10 @@
 #include "items/TurnoutWrites.h"
 #include "operate/AccessoryCommands.h"
 #include "operate/OperateHost.h"
+#include "items/TurnoutWord.h"
 
 namespace {
 constexpr int kLinkedBase = 3000;
-constexpr std::int16_t kCommandedNormal = 0x100;
 } // namespace
 
 BasicTurnoutControl::BasicTurnoutControl(MorvaneState &state, OperateHost &host, PanelNotifier notifyPanel)
@@ -24,10 +24,10 @@ QChar BasicTurnoutControl::updateTurnoutState(int turnout, QChar direction)
     const auto &entry = m_state.turnouts().TurnoutTable[std::size_t(address)];
     bool normal = direction == QLatin1Char('N');
     if (direction == QLatin1Char('F'))
-        normal = !(entry[0] & kCommandedNormal);
+        normal = !(entry[0] & TurnoutWord::CommandedNormal);
     TurnoutWrites turnouts(m_state);
     turnouts.setPosition(address,
-                         normal ? quint16(entry[0] | kCommandedNormal) : quint16(entry[0] & ~kCommandedNormal));
+                         normal ? quint16(entry[0] | TurnoutWord::CommandedNormal) : quint16(entry[0] & ~TurnoutWord::CommandedNormal));
 
     const int owner = entry[1];
     const int n = entry[0] & 7;

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int kBrightnessCV = 140;
 
 struct AspectPicture {
     int number;
@@ -105,9 +104,9 @@ std::optional<QByteArray> LightItCommands::brightness(Mode mode, std::uint8_t cv
         return std::nullopt;
     if (nceUsb) {
         return nce::commandString(nce::kOneByteReplyTag0, {std::uint8_t(nce::Op::OpsLocoCv), 0x00, 0x03, 0x00,
-                                                           std::uint8_t(kBrightnessCV + led), value});
+                                                           std::uint8_t(BrightnessCV + led), value});
     }
-    const std::uint8_t cvField = std::uint8_t(kBrightnessCV - 1 + led);
+    const std::uint8_t cvField = std::uint8_t(BrightnessCV - 1 + led);
     QByteArray packet;
     if (mode == Mode::Loco) {
         const int a = cv144 * 256 + cv143;

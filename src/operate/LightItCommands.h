@@ -10,6 +10,9 @@
 class LightItCommands
 {
 public:
+    // The CV of LED 1's brightness; LED n's is the next n - 1 along.
+    static constexpr int BrightnessCV = 140;
+
     enum class Mode { Loco, Accessory, Signal };
     // The stored mode byte (hidden CV 121): below 2 Loco, 2 Accessory, above 2 Signal.
     static Mode modeFromCV(std::uint8_t value);

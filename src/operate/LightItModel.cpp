@@ -4,6 +4,7 @@
 #include "core/clsItem.h"
 #include "operate/OperateEntry.h"
 #include "operate/OperateHost.h"
+#include "operate/LightItCommands.h"
 
 namespace {
 
@@ -11,7 +12,6 @@ constexpr int kHiddenMode = 120;
 constexpr int kHiddenStates = 121;
 constexpr int kHiddenAspect = 122;
 constexpr int kFunctionCV = 132;
-constexpr int kBrightnessCV = 140;
 constexpr int kAddressLowCV = 143;
 constexpr int kAddressHighCV = 144;
 constexpr int kAspectPictureCV = 145;
@@ -127,7 +127,7 @@ int LightItModel::selectedAspect() const
 
 int LightItModel::aspectPicture(int button) const { return cv(kAspectPictureCV + button); }
 
-int LightItModel::brightness(int led) const { return cv(kBrightnessCV + led); }
+int LightItModel::brightness(int led) const { return cv(LightItCommands::BrightnessCV + led); }
 
 // ---- Operation -------------------------------------------------------------------------------------------------
 
@@ -218,7 +218,7 @@ void LightItModel::brightnessButton(int button)
     n = std::clamp(n, 0, 255);
     if (n == v)
         return;
-    setCV(kBrightnessCV + m_brightIndex, std::uint8_t(n));
+    setCV(LightItCommands::BrightnessCV + m_brightIndex, std::uint8_t(n));
     m_statesChanged = true;
     emit changed();
 }

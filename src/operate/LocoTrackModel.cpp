@@ -3,6 +3,7 @@
 #include "core/MorvaneState.h"
 #include "core/clsItem.h"
 #include "operate/OperateHost.h"
+#include "core/TextFormat.h"
 
 namespace {
 
@@ -11,7 +12,6 @@ constexpr int kAddressMask = 0x3FFF;
 constexpr std::int16_t kFacingWest = 0x100;
 constexpr int kLastBlock = 2047;
 
-QString fourDigits(int v) { return QStringLiteral("%1").arg(v, 4, 10, QLatin1Char('0')); }
 
 } // namespace
 
@@ -37,7 +37,7 @@ void LocoTrackModel::load()
         m_addressLabel = QStringLiteral("Loco Address");
         address = (it->MainCV(28) & 0x20) ? (it->MainCV(16) & 0x3F) * 256 + it->MainCV(17) : it->MainCV(0);
     }
-    m_addressText = fourDigits(address);
+    m_addressText = TextFormat::Zeros(address, 4);
     m_description = it->Description();
     for (int b = 0; b <= kLastBlock; ++b) {
         const auto &occ = m_state.tracking().BlockOccupancy[std::size_t(b)];
@@ -49,7 +49,7 @@ void LocoTrackModel::load()
     }
 }
 
-QString LocoTrackModel::currentBlockText() const { return fourDigits(m_currentBlock); }
+QString LocoTrackModel::currentBlockText() const { return TextFormat::Zeros(m_currentBlock, 4); }
 
 void LocoTrackModel::blockFocus()
 {
@@ -99,7 +99,7 @@ std::optional<LocoTrackModel::Message> LocoTrackModel::checkBlockText(bool valid
         return std::nullopt;
     }
     if (validating)
-        m_blockText = fourDigits(*v);
+        m_blockText = TextFormat::Zeros(*v, 4);
     const QString &name = m_state.blocks().BlockNames[std::size_t(*v)];
     if (!name.isEmpty())
         m_blockName = name;
@@ -134,7 +134,7 @@ std::optional<LocoTrackModel::Message> LocoTrackModel::replaceQuestion() const
     if (occupant == 0)
         return std::nullopt;
     return Message{QStringLiteral(" Block ") + QString::number(b) +
-                       QStringLiteral(" is already set as occupied by Loco/Consist ") + fourDigits(occupant) +
+                       QStringLiteral(" is already set as occupied by Loco/Consist ") + TextFormat::Zeros(occupant, 4) +
                        QStringLiteral("   \r\n\r\n Do you wish to replace this Item with Loco/Consist ") +
                        m_addressText + QStringLiteral(" ?   "),
                    QStringLiteral("Warning - Occupied Block")};

@@ -7,13 +7,6 @@ namespace {
 constexpr CabPagePatch::Layout kPowerPro{{0x20, 0x34, 0x88, 0x9C, 0xB0, 0xC4}, 18, 0x50, 16};
 constexpr CabPagePatch::Layout kUsb{{0x20, 0x2D, 0x88, 0x98, 0xA8, 0xB8}, 13, 0x3A, 6};
 
-// Behind the USB interface the writer fills 0x7C-0x87 from these places of the page text (text offset, page
-// offset, bytes): the cab's own bytes there ride in them.
-struct Carried {
-    int text, page, bytes;
-};
-constexpr Carried kUsbCarried[] = {{0x58, 0x7C, 4}, {0x40, 0x80, 8}};
-
 void put(QByteArray &page, int offset, const QString &hex, int bytes)
 {
     const QByteArray b = QByteArray::fromHex(hex.left(2 * bytes).leftJustified(2 * bytes, QLatin1Char('0')).toLatin1());
@@ -27,9 +20,6 @@ const CabPagePatch::Layout &CabPagePatch::layout(bool usb) { return usb ? kUsb :
 QByteArray CabPagePatch::patchedPage(bool usb, const NceCabData &rec)
 {
     QByteArray page = rec.MemoryPage;
-    if (usb)
-        for (const Carried &c : kUsbCarried)
-            page.replace(c.text, c.bytes, rec.MemoryPage.mid(c.page, c.bytes));
     const Layout &l = layout(usb);
     for (int n = 0; n < 6; ++n)
         put(page, l.entries[size_t(n)], rec.Loco[size_t(n)], l.entryBytes);

@@ -30,9 +30,8 @@ public:
         bool ok() const { return error.isEmpty(); }
     };
 
-    // `pageStart`: the page's first address (its low byte 0); `usb`: a system behind the NCE USB interface,
-    // whose writer puts page text 0x58-0x5B at 0x7C-0x7F and 0x40-0x47 at 0x80-0x87, so those bytes of the
-    // page as read travel there. `rec.MemoryPage` must hold the page as read.
+    // `pageStart`: the page's first address (its low byte 0); `usb`: a system behind the NCE USB interface.
+    // The writer puts every byte of the text at its own offset. `rec.MemoryPage` must hold the page as read.
     static Result pageText(std::uint32_t pageStart, bool usb, const NceCabData &rec);
     // The 256 bytes the write image carries, before they become text (for tests and logs).
     static QByteArray patchedPage(bool usb, const NceCabData &rec);

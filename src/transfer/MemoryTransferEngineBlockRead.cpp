@@ -32,7 +32,12 @@ void MemoryTransferEngine::startMemoryRead(const ReadRequest &request)
     g.transfersOwned().iNCEMemArea = request.area;
     s.lngStartAddr = request.start;
     s.lngEndAddr = request.end;
-    g.transfersOwned().bNCEBackup = request.purpose == ReadPurpose::Backup;
+    g.transfersOwned().bNCEBackup =
+        request.purpose == ReadPurpose::Backup || request.purpose == ReadPurpose::CabAllocation;
+    if (request.purpose == ReadPurpose::CabAllocation) {
+        s.bCabRefresh = s.bCabAllocate = true;
+        s.iCabRefresh = request.cab;
+    }
     g.transfersOwned().bNCEView = request.purpose == ReadPurpose::View;
     g.transfersOwned().bNCETurns = request.purpose == ReadPurpose::Turnouts;
     // Each transfer starts from its own clean counters, however the last one ended.
@@ -214,7 +219,8 @@ void MemoryTransferEngine::blockGiveUp()
     g.transfersOwned().bNCEBackup = false;
     g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
     g.transfersOwned().iPollCount = 0;
-    if (usb() || !s.bCabRefresh)
+    // The allocation window keeps the polls paused with a hold of its own for as long as it is open.
+    if (usb() || !s.bCabRefresh || s.bCabAllocate)
         g.pollGate.releaseTransfer();
     else
         g.pollGate.keepHeld(PollGate::Carrier::Transfer);

@@ -165,6 +165,8 @@ void MemoryTransferEngine::cabRefreshFinish(bool twinHandOver)
     if (usb() && !twinHandOver)
         s.iRespCount = 0;
     g.transfersOwned().bNCEBackup = s.bCabRefresh = s.bCabAllocate = false;
+    // The read has ended: the hold its starter handed it goes; a window that keeps the polls paused keeps its own.
+    g.pollGate.releaseTransfer();
     linkRelease();
     g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
 }
@@ -178,6 +180,7 @@ void MemoryTransferEngine::refreshConflict()
     if (s.bCabAllocate)
         m_view.allocationEnable();
     s.bCabAllocate = false;
+    g.pollGate.releaseTransfer();
     linkRelease();
     g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
     m_view.setBusy(false);

@@ -43,7 +43,8 @@ int imageOffset(int k)
     return 0x50 + (k - 121);
 }
 
-// Page offset written for character k of the USB stepping when a backup is put back as it was read.
+// Page offset of character k of the USB stepping: every byte goes back to the offset it came from, whether a
+// backup is put back or a window's patched page is written.
 int restoreOffset(int k)
 {
     if (k <= 32)
@@ -63,20 +64,14 @@ bool MemoryTransferEngine::buildCabImage(std::uint32_t page, QString *error)
     const auto bytes = backup::cabPage(s.sNCERestore, page, &damage);
     const bool twinBlock = usb() && twin() && page < 0x200;
     QList<int> needed;
-    if (!usb() || s.bNCECabAlloc || twinBlock) {
-        if (twinBlock)
-            for (int k : g.transfers().bHandRestore
-                             ? QList<int>{97, 98, 99, 100, 101, 102, 103, 104, 113, 114, 115, 116, 117, 118, 119, 120}
-                             : QList<int>{1, 2, 3, 4, 5, 6, 7, 8})
-                needed << imageOffset(k);
-        else if (usb())
-            for (int k = 1; k <= 136; ++k) {
-                if (k <= 104 || (k >= 129 && k <= 132))
-                    needed << imageOffset(k);
-            }
-        else
-            for (int k = 1; k <= 136; ++k)
-                needed << imageOffset(k);
+    if (twinBlock) {
+        for (int k : g.transfers().bHandRestore
+                         ? QList<int>{97, 98, 99, 100, 101, 102, 103, 104, 113, 114, 115, 116, 117, 118, 119, 120}
+                         : QList<int>{1, 2, 3, 4, 5, 6, 7, 8})
+            needed << imageOffset(k);
+    } else if (!usb()) {
+        for (int k = 1; k <= 136; ++k)
+            needed << imageOffset(k);
     } else {
         for (int k = 1; k <= 104; ++k)
             needed << restoreOffset(k);
@@ -100,8 +95,6 @@ bool MemoryTransferEngine::buildCabImage(std::uint32_t page, QString *error)
 
 int MemoryTransferEngine::cabWriteByte(int k) const
 {
-    if (s.bNCECabAlloc)
-        return static_cast<std::uint8_t>(s.sCabMemRest.at(k - 1));
     return static_cast<std::uint8_t>(s.cabPageImage.at(restoreOffset(k)));
 }
 
@@ -128,6 +121,10 @@ QString MemoryTransferEngine::startCabMemWrite(const WriteRequest &request)
 {
     g.transfersOwned().iNCEMemArea = request.area;
     g.transfersOwned().bHandRestore = request.purpose == WritePurpose::TwinHandheld;
+    if (request.purpose == WritePurpose::CabAllocation) {
+        s.bNCECabAlloc = true;
+        s.iCabWriteNo = request.twinCab;
+    }
     s.lngStartAddr = request.start;
     s.lngEndAddr = request.end;
     s.sNCERestore = request.text;

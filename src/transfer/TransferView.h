@@ -81,6 +81,7 @@ public:
     // Windows that asked for data.
     virtual void showSetupWindow(const NceSetupData &data) { (void)data; }
     virtual void cabStatusRefreshed(int cab) { (void)cab; }
+    // The page of `cab` that the allocation window asked for has been read into its record.
     virtual void allocationRefreshed(int cab) { (void)cab; }
     virtual void allocationEnable() {}
     virtual void cabWriteFinished(CabWriteEnd end) { (void)end; }

@@ -31,6 +31,18 @@ struct TransferRequest {
     std::chrono::milliseconds stallTimeout{30000};
     // The whole request; 0: no limit beyond the stall.
     std::chrono::milliseconds totalTimeout{0};
+
+    // A probe of `url` that may take `connect` to reach its host and `whole` in all.
+    static TransferRequest probe(QByteArray url, std::chrono::milliseconds connect, std::chrono::milliseconds whole)
+    {
+        TransferRequest r;
+        r.kind = Kind::Probe;
+        r.url = std::move(url);
+        r.connectTimeout = connect;
+        r.stallTimeout = whole;
+        r.totalTimeout = whole;
+        return r;
+    }
 };
 
 struct TransferResult {

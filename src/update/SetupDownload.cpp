@@ -30,13 +30,8 @@ void SetupDownload::start(const UpdateServer &server, const std::optional<QStrin
         fetchFile();
         return;
     }
-    TransferRequest probe;
-    probe.kind = TransferRequest::Kind::Probe;
-    probe.url = server.checkLog(*checkLogQuery);
-    probe.connectTimeout = m_timings.connect;
-    probe.stallTimeout = m_timings.checkLog;
-    probe.totalTimeout = m_timings.checkLog;
-    m_job = m_network.start(probe);
+    m_job =
+        m_network.start(TransferRequest::probe(server.checkLog(*checkLogQuery), m_timings.connect, m_timings.checkLog));
     connect(m_job.get(), &TransferJob::finished, this, [this](const TransferResult &r) {
         if (m_cancelled)
             finish(Result::Cancelled);

@@ -18,13 +18,13 @@
 #include "update/frmCheckUpdate.h"
 #include "update/frmSupport.h"
 #include "update/frmWaitChkUpdt.h"
+#include "core/TextFormat.h"
+#include "core/CommonTexts.h"
 
 #include <QLabel>
 #include <QTimer>
 
 namespace {
-const QString kMain = QStringLiteral("Main");
-const QString CRLF = QStringLiteral("\r\n");
 const QString kChecking = QStringLiteral("Checking for Morvane Updates ... ");
 } // namespace
 
@@ -142,12 +142,12 @@ void UpdateAttachment::CheckForUpdate()
     }
     const QDate today = m_ctx.today();
     const auto due =
-        UpdateSchedule::scheduledDue(s.GetSetting(kMain, QStringLiteral("ChkFreq"), QStringLiteral("0")),
-                                     s.GetSetting(kMain, QStringLiteral("ChkLast"), QStringLiteral("0")), today);
+        UpdateSchedule::scheduledDue(s.GetSetting(CommonTexts::MainSection, QStringLiteral("ChkFreq"), QStringLiteral("0")),
+                                     s.GetSetting(CommonTexts::MainSection, QStringLiteral("ChkLast"), QStringLiteral("0")), today);
     if (due.writeFreq)
-        s.SaveSetting(kMain, QStringLiteral("ChkFreq"), *due.writeFreq);
+        s.SaveSetting(CommonTexts::MainSection, QStringLiteral("ChkFreq"), *due.writeFreq);
     if (due.writeLast)
-        s.SaveSetting(kMain, QStringLiteral("ChkLast"), *due.writeLast);
+        s.SaveSetting(CommonTexts::MainSection, QStringLiteral("ChkLast"), *due.writeLast);
     if (due.accessType)
         m_autoAccessType = *due.accessType;
     if (!due.due) {
@@ -179,7 +179,7 @@ void UpdateAttachment::CheckForUpdate()
             endCheck();
             return;
         case VersionCheck::Result::Unreachable:
-            m_ctx.settings.SaveSetting(kMain, QStringLiteral("ChkLast"), today);
+            m_ctx.settings.SaveSetting(CommonTexts::MainSection, QStringLiteral("ChkLast"), today);
             holdThenEnd(QStringLiteral("Unable to Connect"));
             return;
         case VersionCheck::Result::ConnectionFailed:
@@ -189,18 +189,18 @@ void UpdateAttachment::CheckForUpdate()
             holdThenEnd(QStringLiteral("Version Record Unreadable"));
             return;
         case VersionCheck::Result::UpToDate:
-            m_ctx.settings.SaveSetting(kMain, QStringLiteral("ChkLast"), today);
+            m_ctx.settings.SaveSetting(CommonTexts::MainSection, QStringLiteral("ChkLast"), today);
             endCheck();
             return;
         case VersionCheck::Result::Newer:
             break;
         }
-        m_ctx.settings.SaveSetting(kMain, QStringLiteral("ChkLast"), today);
+        m_ctx.settings.SaveSetting(CommonTexts::MainSection, QStringLiteral("ChkLast"), today);
         const VersionRecord record = o.record;
         endCheck();
         const Msg::Answer answer = m_window.messages().MsgBoxCentre(
             QStringLiteral(" A new Release of Morvane (") + record.versionText + QStringLiteral(") is available    ") +
-                CRLF + CRLF + QStringLiteral(" Do you wish to view details of the update        ") + CRLF +
+                TextFormat::CrLf + TextFormat::CrLf + QStringLiteral(" Do you wish to view details of the update        ") + TextFormat::CrLf +
                 QStringLiteral(" and / or download the new version now ?          "),
             Msg::YesNo | Msg::Information, QStringLiteral("Update Available"));
         if (answer != Msg::Yes)

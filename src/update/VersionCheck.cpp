@@ -29,13 +29,8 @@ void VersionCheck::start(const UpdateServer &server, const std::optional<QString
         fetchRecord();
         return;
     }
-    TransferRequest probe;
-    probe.kind = TransferRequest::Kind::Probe;
-    probe.url = server.checkLog(*checkLogQuery);
-    probe.connectTimeout = m_timings.connect;
-    probe.stallTimeout = m_timings.checkLog;
-    probe.totalTimeout = m_timings.checkLog;
-    m_job = m_network.start(probe);
+    m_job =
+        m_network.start(TransferRequest::probe(server.checkLog(*checkLogQuery), m_timings.connect, m_timings.checkLog));
     connect(m_job.get(), &TransferJob::finished, this, [this](const TransferResult &r) {
         if (!r.ok()) {
             finish(Result::Unreachable, r.error);

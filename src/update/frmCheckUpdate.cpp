@@ -16,6 +16,7 @@
 #include "update/VersionCheck.h"
 #include "update/frmCheckDetails.h"
 #include "update/frmChkUpdtStatus.h"
+#include "core/CommonTexts.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -32,7 +33,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kMain = QStringLiteral("Main");
 const QString kUnable = QStringLiteral("Unable to connect to Dunmere Systems");
 const QString kLastCheck = QStringLiteral("Last check for updates  :  ");
 } // namespace
@@ -171,17 +171,17 @@ void frmCheckUpdate::Form_Load()
     sUpdtDetail.clear();
     Settings &s = m_ctx.settings;
     const auto schedule =
-        UpdateSchedule::windowSchedule(s.GetSetting(kMain, QStringLiteral("ChkFreq"), QStringLiteral("0")));
+        UpdateSchedule::windowSchedule(s.GetSetting(CommonTexts::MainSection, QStringLiteral("ChkFreq"), QStringLiteral("0")));
     optAutoCheck[schedule.option]->setChecked(true);
     if (schedule.option == UpdateSchedule::WindowSchedule::EveryDays)
         txtDays->setText(QString::number(schedule.days));
     if (schedule.writeFreq)
-        s.SaveSetting(kMain, QStringLiteral("ChkFreq"), *schedule.writeFreq);
+        s.SaveSetting(CommonTexts::MainSection, QStringLiteral("ChkFreq"), *schedule.writeFreq);
     sAccessType = schedule.accessType;
-    QString last = s.GetSetting(kMain, QStringLiteral("ChkLast"), QStringLiteral("0"));
+    QString last = s.GetSetting(CommonTexts::MainSection, QStringLiteral("ChkLast"), QStringLiteral("0"));
     if (last == QLatin1String("0")) {
         last = UpdateSchedule::storedDay(m_ctx.today());
-        s.SaveSetting(kMain, QStringLiteral("ChkLast"), last);
+        s.SaveSetting(CommonTexts::MainSection, QStringLiteral("ChkLast"), last);
     }
     lblLastCheck->setText(kLastCheck + last);
     lblUpdateStatus->setText(QStringLiteral("Morvane Installed Version  :  ") + m_ctx.version);
@@ -235,7 +235,7 @@ int frmCheckUpdate::chosenOption() const
 
 void frmCheckUpdate::storeDays(const QString &days)
 {
-    m_ctx.settings.SaveSetting(kMain, QStringLiteral("ChkFreq"), days);
+    m_ctx.settings.SaveSetting(CommonTexts::MainSection, QStringLiteral("ChkFreq"), days);
     sAccessType = QStringLiteral("ManEvery") + days;
 }
 
@@ -246,14 +246,14 @@ void frmCheckUpdate::optAutoCheck_Click(int)
     Settings &s = m_ctx.settings;
     switch (chosenOption()) {
     case 0:
-        s.SaveSetting(kMain, QStringLiteral("ChkFreq"), QStringLiteral("Start"));
+        s.SaveSetting(CommonTexts::MainSection, QStringLiteral("ChkFreq"), QStringLiteral("Start"));
         sAccessType = QStringLiteral("ManStart");
         break;
     case 1:
         storeDays(UpdateSchedule::clampDays(txtDays->text()).value_or(QStringLiteral("30")));
         break;
     case 2:
-        s.SaveSetting(kMain, QStringLiteral("ChkFreq"), QStringLiteral("Never"));
+        s.SaveSetting(CommonTexts::MainSection, QStringLiteral("ChkFreq"), QStringLiteral("Never"));
         sAccessType = QStringLiteral("ManNever");
         break;
     default:
@@ -309,7 +309,7 @@ void frmCheckUpdate::closeEvent(QCloseEvent *event)
 {
     if (optAutoCheck[1]->isChecked())
         if (const auto days = UpdateSchedule::clampDays(txtDays->text()))
-            m_ctx.settings.SaveSetting(kMain, QStringLiteral("ChkFreq"), *days);
+            m_ctx.settings.SaveSetting(CommonTexts::MainSection, QStringLiteral("ChkFreq"), *days);
     // A running check or download ends with the window: its transfer is stopped and its partial file removed.
     m_check.reset();
     m_download.reset();
@@ -359,7 +359,7 @@ void frmCheckUpdate::holdThenClose(const QString &line)
 
 void frmCheckUpdate::stampLastCheck()
 {
-    m_ctx.settings.SaveSetting(kMain, QStringLiteral("ChkLast"), UpdateSchedule::storedDay(m_ctx.today()));
+    m_ctx.settings.SaveSetting(CommonTexts::MainSection, QStringLiteral("ChkLast"), UpdateSchedule::storedDay(m_ctx.today()));
 }
 
 void frmCheckUpdate::cmdCheckUpdate_Click()

@@ -9,17 +9,14 @@
 #include "update/UpdateSchedule.h"
 #include "update/UpdateServer.h"
 #include "update/frmChkUpdtStatus.h"
+#include "core/TextFormat.h"
+#include "core/CommonTexts.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-
-namespace {
-const QString kMain = QStringLiteral("Main");
-const QString CRLF = QStringLiteral("\r\n");
-} // namespace
 
 void frmCheckUpdate::cmdDownload_Click()
 {
@@ -40,7 +37,7 @@ void frmCheckUpdate::saveDialog(PollGate::Hold hold)
 {
     m_linkHold = std::move(hold);
     MorvaneState &ms = m_ctx.state;
-    ms.sInitDir = m_ctx.settings.GetSetting(kMain, QStringLiteral("LastListDir"), ms.sItemListDir);
+    ms.sInitDir = m_ctx.settings.GetSetting(CommonTexts::MainSection, QStringLiteral("LastListDir"), ms.sItemListDir);
     const QString folder = QDir(ms.sMyDocsDir).filePath(QStringLiteral("Morvane Downloads"));
     QDir().mkpath(folder);
     SaveRequest request;
@@ -98,13 +95,13 @@ void frmCheckUpdate::downloadEnded(int result, const QString &detail)
         lblUpdateStatus->setText(QStringLiteral("Download of new version complete"));
         lblSavedTo->setText(QStringLiteral("Saved as ") + QDir::toNativeSeparators(m_savedPath));
         setStage(UpdateWindowRules::Stage::Downloaded);
-        messages().MsgBoxCentre(QStringLiteral("Before installing the new version of Morvane it is   ") + CRLF +
-                                    QStringLiteral("recommended that you uninstall the current version   ") + CRLF +
-                                    CRLF + QStringLiteral("Refer to the Help files or Morvane Manuals for       ") +
-                                    CRLF + QStringLiteral("further information and guidance - the downloaded    ") +
-                                    CRLF + QStringLiteral("file includes updated Help pages - see the Dunmere   ") +
-                                    CRLF + QStringLiteral("Systems website for revised copies of the Manuals    ") +
-                                    CRLF + CRLF + QStringLiteral("The set-up file is saved as") + CRLF +
+        messages().MsgBoxCentre(QStringLiteral("Before installing the new version of Morvane it is   ") + TextFormat::CrLf +
+                                    QStringLiteral("recommended that you uninstall the current version   ") + TextFormat::CrLf +
+                                    TextFormat::CrLf + QStringLiteral("Refer to the Help files or Morvane Manuals for       ") +
+                                    TextFormat::CrLf + QStringLiteral("further information and guidance - the downloaded    ") +
+                                    TextFormat::CrLf + QStringLiteral("file includes updated Help pages - see the Dunmere   ") +
+                                    TextFormat::CrLf + QStringLiteral("Systems website for revised copies of the Manuals    ") +
+                                    TextFormat::CrLf + TextFormat::CrLf + QStringLiteral("The set-up file is saved as") + TextFormat::CrLf +
                                     QDir::toNativeSeparators(m_savedPath),
                                 Msg::OKOnly | Msg::Information, QStringLiteral("Morvane SetUp File Downloaded"));
         // The file is not started from here: its folder is opened for the user to start it.
@@ -128,7 +125,7 @@ void frmCheckUpdate::downloadEnded(int result, const QString &detail)
         downloadFailed();
         messages().MsgBoxCentre(QStringLiteral("The downloaded file is not the one the version record names, so it "
                                                "was deleted:") +
-                                    CRLF + detail,
+                                    TextFormat::CrLf + detail,
                                 Msg::OKOnly | Msg::Exclamation, QStringLiteral("Download Check Failed"));
         break;
     case R::FileError:

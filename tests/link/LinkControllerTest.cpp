@@ -2,12 +2,14 @@
 // recording server and a fake clock.
 #include "LinkFakes.h"
 
+#include "core/MainMenus.h"
 #include "core/MorvaneState.h"
 #include "link/LinkController.h"
 #include "link/LinkState.h"
 #include "link/MemoryTransfers.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <gtest/gtest.h>
 
 namespace {
@@ -750,6 +752,42 @@ TEST_F(LinkTest, AWindowsHoldOutlastsEveryResumeThatIsNotItsOwn)
     for (int i = 0; i < 10; ++i)
         tick();
     EXPECT_EQ(transfers.calls, (QStringList{"Range ec00 ecf0", "MemoryRead"}));
+}
+
+// A window that asks for the link takes the NCE menu off first. While the grant waits for a running scan, the
+// link's cycles must not give the menu back: the user could start a transfer under the window.
+TEST_F(LinkTest, TheNceMenuStaysOffWhileAWindowWaitsForTheLink)
+{
+    struct Menus : MainMenus {
+        QHash<QString, bool> items, buttons;
+        void setItemEnabled(const QString &n, bool e) override { items[n] = e; }
+        bool itemEnabled(const QString &n) const override { return items.value(n, true); }
+        void setItemVisible(const QString &, bool) override {}
+        void setItemChecked(const QString &, bool) override {}
+        void setItemCaption(const QString &, const QString &) override {}
+        void setButtonEnabled(const QString &k, bool e) override { buttons[k] = e; }
+        bool buttonEnabled(const QString &k) const override { return buttons.value(k, true); }
+        void setButtonImage(const QString &, const QString &) override {}
+        void setButtonRangeEnabled(int, int, bool) override {}
+    } menus;
+    link.setMenus(&menus);
+    FakeTransfers transfers;
+    link.setTransfers(&transfers);
+    connect();
+    ms.transfersOwned().iPollCount = 3; // a cab scan of the link's own is under way
+    menus.setItemEnabled(QStringLiteral("mnuNCE"), false);
+    PollGate::Hold window;
+    link.requestHold([&](PollGate::Hold h) { window = std::move(h); });
+    for (int i = 0; i < 10; ++i)
+        tick();
+    ASSERT_FALSE(window.held());
+    EXPECT_FALSE(menus.itemEnabled(QStringLiteral("mnuNCE"))) << "given back while the window waited";
+
+    ms.transfersOwned().iPollCount = 0; // the scan's cycle is complete: the window gets the link
+    for (int i = 0; i < 10; ++i)
+        tick();
+    ASSERT_TRUE(window.held());
+    EXPECT_FALSE(menus.itemEnabled(QStringLiteral("mnuNCE")));
 }
 
 TEST_F(LinkTest, ASerialScanShowsTheTurnoutStatesItReadBeforeItMarksTheCabs)

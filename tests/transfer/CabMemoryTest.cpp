@@ -70,10 +70,11 @@ TEST(CabWrite, UsbAllocationPageIsOneHundredAndTenCommands)
     EXPECT_EQ(h.link.sent.size(), 110u);
     EXPECT_EQ(h.link.addressesOf(0xB3), (QList<std::uint32_t>{0x0320, 0x037C}));
     EXPECT_EQ(h.link.count(0xB4), 108);
-    // The allocation image puts the text's 0x58-0x5B at 0x7C and its 0x40-0x47 at 0x80.
-    EXPECT_EQ(h.station.mem[0x037C], 0x58 ^ 0x33);
-    EXPECT_EQ(h.station.mem[0x0380], 0x40 ^ 0x33);
-    EXPECT_EQ(h.station.mem[0x0390], 0x90 ^ 0x33);
+    // Every byte goes where it lies in the page text: 0x20-0x3F and 0x7C-0xC7, nothing else.
+    for (std::uint32_t o = 0; o < 256; ++o) {
+        const bool written = (o >= 0x20 && o <= 0x3F) || (o >= 0x7C && o <= 0xC7);
+        EXPECT_EQ(h.station.mem[0x0300 + o], written ? (o ^ 0x33) : 0) << std::hex << o;
+    }
     EXPECT_EQ(h.view.messages.last().title, QStringLiteral("NCE Cab Deallocate"));
     EXPECT_TRUE(h.view.operateEnabled);
 }
@@ -204,6 +205,52 @@ TEST(CabRefresh, ItemOnAnOperatingPanelStopsWithTheConflict)
     EXPECT_FALSE(h.s.bCabAllocate);
     EXPECT_EQ(h.items.rows[4].controller, 18);
     EXPECT_TRUE(h.idle());
+}
+
+// The allocation window's read: the cab's record keeps the page as the station holds it and the window is told,
+// and the hold its start was handed goes back however the read ends (the window keeps one of its own while it
+// is open).
+TEST(CabRefresh, AllocationReadKeepsThePageAndGivesItsHoldBack)
+{
+    struct Case {
+        const char *name;
+        bool usb;
+        bool conflict;
+        bool fails;
+    } cases[] = {
+        {"PowerPro", false, false, false},         {"PowerCab", true, false, false},
+        {"PowerPro conflict", false, true, false}, {"PowerPro failed", false, false, true},
+        {"PowerCab failed", true, false, true},
+    };
+    for (const Case &c : cases) {
+        Harness h(c.usb, c.usb ? nce::SystemKind::PowerCab : nce::SystemKind::PowerPro);
+        const std::uint32_t p = c.usb ? 0x0300 : 0x8B00;
+        for (std::uint32_t o = 0; o < 256; ++o)
+            h.station.mem[p + o] = static_cast<std::uint8_t>(o ^ 0xA5);
+        h.station.mem[p + (c.usb ? 0x46 : 0x65)] = 0x02;
+        h.station.mem[p + (c.usb ? 0x3C : 0x5D)] = c.usb ? 0x10 : 0x02;
+        h.station.mem[p + 0x20] = 0;
+        h.station.mem[p + 0x21] = 0;
+        h.station.mem[p + 0x22] = 3;
+        h.items.add(4, QStringLiteral(">003"), QString(), c.conflict ? 18 : 0, QString());
+        if (c.fails)
+            h.garbleAt = 2;
+        h.g.pollGate.handTo(PollGate::Carrier::Transfer, h.g.pollGate.hold());
+        h.engine.startMemoryRead(ReadRequest{nce::MemArea::Cabs, p, p + 0xFF, ReadPurpose::CabAllocation, 3});
+        h.run();
+        EXPECT_TRUE(h.g.pollGate.pollsMayRun()) << c.name;
+        EXPECT_TRUE(h.idle()) << c.name;
+        EXPECT_FALSE(h.s.bCabAllocate || h.s.bCabRefresh) << c.name;
+        if (c.conflict || c.fails) {
+            EXPECT_TRUE(h.view.allocRefreshed.isEmpty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(h.view.allocRefreshed, QList<int>{3}) << c.name;
+        QByteArray want;
+        for (std::uint32_t o = 0; o < 256; ++o)
+            want += static_cast<char>(h.station.mem[p + o]);
+        EXPECT_EQ(h.cabs.cab(3).MemoryPage, want) << c.name;
+    }
 }
 
 TEST(CabRefresh, AiuInputStateOnBothKinds)

@@ -1,0 +1,14 @@
+// Texts that several parts of the program show or use alike.
+#pragma once
+
+#include <QString>
+
+namespace CommonTexts {
+
+// The settings section of folders, last files, auto-load switches and the update schedule.
+inline const QString MainSection = QStringLiteral("Main");
+inline const QString NotConnected = QStringLiteral("NCE Command Station Not Connected  ");
+inline const QString MacroTransferCaption = QStringLiteral("NCE Data Transfer - Macro Status");
+inline const QString AiuAutoLoadTitle = QStringLiteral("AIU Allocation - Automatic Load");
+
+} // namespace CommonTexts
