@@ -25,8 +25,8 @@ QString aiuInput(int word)
 
 QString turnoutView(const MorvaneState &st)
 {
-    QString text = QStringLiteral("Turnout AIU-I Turnout Name             Linked Dir AIU-I Linked Name") + TextFormat::CrLf +
-                   QString(80, QLatin1Char('-')) + TextFormat::CrLf;
+    QString text = QStringLiteral("Turnout AIU-I Turnout Name             Linked Dir AIU-I Linked Name") +
+                   TextFormat::CrLf + QString(80, QLatin1Char('-')) + TextFormat::CrLf;
     for (int t = 0; t < MorvaneState::Turnouts; ++t) {
         const auto &row = st.turnouts().TurnoutTable[size_t(t)];
         if (row[1] == 0)
@@ -53,7 +53,8 @@ QString turnoutView(const MorvaneState &st)
 
 QString blockView(const MorvaneState &st)
 {
-    QString text = QStringLiteral("Block  AIU-In   Block Name") + TextFormat::CrLf + QString(53, QLatin1Char('-')) + TextFormat::CrLf;
+    QString text = QStringLiteral("Block  AIU-In   Block Name") + TextFormat::CrLf + QString(53, QLatin1Char('-')) +
+                   TextFormat::CrLf;
     for (int b = 0; b < MorvaneState::Turnouts; ++b) {
         const int word = quint16(st.blocks().BlockTable[size_t(b)]);
         if (word == 0 && st.blocks().BlockNames[size_t(b)].isEmpty())
@@ -70,17 +71,17 @@ QString adjacencyView(const MorvaneState &st)
     for (int b = 0; b < MorvaneState::Turnouts; ++b) {
         if (st.blocks().BlockTable[size_t(b)] == 0)
             continue;
-        text +=
-            QLatin1Char(' ') + num(b, 4) + QStringLiteral(" - East - ") + st.blocks().BlockEastAdj[size_t(b)] + TextFormat::CrLf;
-        text +=
-            QLatin1Char(' ') + num(b, 4) + QStringLiteral(" - West - ") + st.blocks().BlockWestAdj[size_t(b)] + TextFormat::CrLf;
+        text += QLatin1Char(' ') + num(b, 4) + QStringLiteral(" - East - ") + st.blocks().BlockEastAdj[size_t(b)] +
+                TextFormat::CrLf;
+        text += QLatin1Char(' ') + num(b, 4) + QStringLiteral(" - West - ") + st.blocks().BlockWestAdj[size_t(b)] +
+                TextFormat::CrLf;
     }
     // Then the cells of each of the same blocks.
     for (int b = 0; b < MorvaneState::Turnouts; ++b) {
         if (st.blocks().BlockTable[size_t(b)] == 0)
             continue;
         text += QLatin1Char(' ') + num(b, 4) + QStringLiteral(" - Elmnts - ") + st.blocks().BlockElements[size_t(b)] +
-                kCrLf;
+                TextFormat::CrLf;
     }
     return text;
 }
