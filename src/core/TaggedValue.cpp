@@ -91,6 +91,20 @@ TaggedValue TaggedValue::byteArray(const QList<Bound> &bounds, QByteArray data)
     return t;
 }
 
+TaggedValue TaggedValue::arrayOf(Kind elementKind, const QList<Bound> &bounds, std::vector<TaggedValue> elements)
+{
+    const auto n = boundsProduct(bounds);
+    if (!n || bounds.isEmpty() || elementKind == Kind::Empty || elementKind == Kind::Byte ||
+        size_t(*n) != elements.size())
+        return {};
+    TaggedValue t;
+    t.m_kind = elementKind;
+    t.m_isArray = true;
+    t.m_bounds = bounds;
+    t.m_elements = std::move(elements);
+    return t;
+}
+
 TaggedValue TaggedValue::tuple(std::vector<TaggedValue> elements)
 {
     TaggedValue t;
@@ -124,9 +138,17 @@ qint64 TaggedValue::offsetOf(const QList<qint64> &subscripts) const
     return offset < elementCount() ? offset : -1;
 }
 
+qint64 TaggedValue::offsetOf(qint64 subscript) const
+{
+    if (!m_isArray || m_bounds.size() != 1)
+        return -1;
+    const qint64 rel = subscript - m_bounds.front().lower;
+    return rel >= 0 && rel < m_bounds.front().count && rel < elementCount() ? rel : -1;
+}
+
 std::optional<TaggedValue> TaggedValue::at(qint64 subscript) const
 {
-    const qint64 off = offsetOf({subscript});
+    const qint64 off = offsetOf(subscript);
     if (off < 0)
         return std::nullopt;
     if (m_kind == Kind::Byte)
@@ -138,7 +160,7 @@ const TaggedValue *TaggedValue::element(qint64 subscript) const
 {
     if (m_kind == Kind::Byte)
         return nullptr;
-    const qint64 off = offsetOf({subscript});
+    const qint64 off = offsetOf(subscript);
     return off < 0 ? nullptr : &m_elements[size_t(off)];
 }
 

@@ -37,6 +37,8 @@ public:
     static TaggedValue array(Kind elementKind, const QList<Bound> &bounds);
     // A byte array over given bytes in storage order; the bytes must fill the bounds exactly.
     static TaggedValue byteArray(const QList<Bound> &bounds, QByteArray data);
+    // An array of elements of one kind, already made, in storage order; they must fill the bounds exactly.
+    static TaggedValue arrayOf(Kind elementKind, const QList<Bound> &bounds, std::vector<TaggedValue> elements);
     // A one-dimensional array with bounds (count, 0) of the given elements.
     static TaggedValue tuple(std::vector<TaggedValue> elements);
 
@@ -60,6 +62,8 @@ public:
     const TaggedValue *element(qint64 subscript) const;
     // Storage offset of a subscript tuple, or -1 outside the bounds.
     qint64 offsetOf(const QList<qint64> &subscripts) const;
+    // The same for a one-dimensional array, without building a subscript list.
+    qint64 offsetOf(qint64 subscript) const;
 
     // Scalar conversions with the rules of the record setters: nothing on a type mismatch or overflow.
     // Truth values count as -1 and 0 when taken as numbers; any non-zero number is true.

@@ -30,6 +30,12 @@ TaggedValue typedArray(TaggedValue::Kind kind, const std::array<T, 8> &values, F
     return a;
 }
 
+const QByteArray &blankCVTable()
+{
+    static const QByteArray zeros(clsItem::PageSize * clsItem::FixedPages, '\0');
+    return zeros;
+}
+
 QString widenFlags(const QString &flags)
 {
     // Lists of earlier releases carried 4 or 7 status letters.
@@ -42,7 +48,9 @@ QString widenFlags(const QString &flags)
 
 } // namespace
 
-clsItem::clsItem() : m_cv(PageSize * FixedPages, '\0') {}
+// The CV table of a new record is one shared block of zeros until the record's first write to it: a record read
+// from a file takes its table from the file and never writes the zeros.
+clsItem::clsItem() : m_cv(blankCVTable()) {}
 
 clsItem clsItem::blankTemplate()
 {
@@ -137,7 +145,10 @@ void clsItem::setIndexPages(qint16 v)
 void clsItem::resizeCVTable()
 {
     // Pages are whole 256-byte blocks, so keeping the shared pages is keeping the common prefix.
-    m_cv.resize(qsizetype(PageSize) * pageCount(), '\0');
+    const qsizetype size = qsizetype(PageSize) * pageCount();
+    // A resize to the same size would still copy a table shared with another record.
+    if (m_cv.size() != size)
+        m_cv.resize(size, '\0');
 }
 
 quint8 clsItem::cvAt(int index, int page) const
@@ -305,6 +316,10 @@ RecordResult clsItem::setCVData(const TaggedValue &table)
         const qsizetype stride = b[0].count;
         const int have = qMin(pages, int(b[1].count));
         const QByteArray &src = table.bytes();
+        if (stride == PageSize && b[1].count == pages) {
+            m_cv = src; // the same bytes, shared rather than copied
+            return RecordResult::success();
+        }
         for (int p = 0; p < have; ++p)
             m_cv.replace(qsizetype(p) * PageSize, PageSize, src.constData() + p * stride, PageSize);
         if (have < pages)

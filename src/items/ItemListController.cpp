@@ -52,8 +52,6 @@ ItemListController::ItemListController(ItemListState &state, ItemListHost &host,
     : QObject(parent), m_state(state), m_host(host), m_settings(settings), m_selection(&m_proxy), m_recent(settings)
 {
     m_proxy.setSourceModel(&m_model);
-    m_proxy.setSortCaseSensitivity(Qt::CaseInsensitive);
-    m_proxy.setDynamicSortFilter(false);
     connect(&m_model, &ItemListModel::itemCheckToggled, this, &ItemListController::itemCheck);
     if (m_state.sInitDir.isEmpty())
         m_state.sInitDir = m_state.sItemListDir;
@@ -338,13 +336,29 @@ int ItemListController::rowOfKey(const QString &key) const
     return m_proxy.mapFromSource(m_model.index(src, 0)).row() + 1;
 }
 
+// Only the rows the selection's ranges cover are asked, not every row of the list.
 int ItemListController::selectedRow() const
 {
-    for (int r = 1; r <= m_proxy.rowCount(); ++r) {
-        if (rowSelected(r))
-            return r;
-    }
-    return 0;
+    int first = 0;
+    for (const QItemSelectionRange &range : m_selection.selection())
+        for (int r = range.top() + 1; r <= range.bottom() + 1 && (first == 0 || r < first); ++r)
+            if (rowSelected(r)) {
+                first = r;
+                break;
+            }
+    return first;
+}
+
+int ItemListController::lastSelectedRow() const
+{
+    int last = 0;
+    for (const QItemSelectionRange &range : m_selection.selection())
+        for (int r = range.bottom() + 1; r >= range.top() + 1 && r > last; --r)
+            if (rowSelected(r)) {
+                last = r;
+                break;
+            }
+    return last;
 }
 
 void ItemListController::setCurrentRow(int row)
@@ -471,10 +485,8 @@ void ItemListController::sortByKey(int key)
 // After a sort the current row is the last selected row, wherever the sort moved it.
 void ItemListController::currentRowFromSelection()
 {
-    for (int r = 1; r <= shownRows(); ++r) {
-        if (rowSelected(r))
-            m_state.iCurRow = r;
-    }
+    if (const int r = lastSelectedRow())
+        m_state.iCurRow = r;
 }
 
 void ItemListController::columnClick(int header)

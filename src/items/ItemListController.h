@@ -7,6 +7,7 @@
 
 #include "items/ItemCommands.h"
 #include "items/ItemListModel.h"
+#include "items/ItemListSortProxy.h"
 #include "items/ItemListState.h"
 #include "items/RecentFiles.h"
 #include "platform/MessageService.h"
@@ -14,7 +15,6 @@
 #include <QItemSelectionModel>
 #include <QObject>
 #include <QSettings>
-#include <QSortFilterProxyModel>
 
 class ItemListHost;
 
@@ -27,7 +27,7 @@ public:
     ItemListState &state() { return m_state; }
     ItemCommands &commands() { return m_commands; }
     ItemListModel &model() { return m_model; }
-    QSortFilterProxyModel &sortedModel() { return m_proxy; }
+    ItemListSortProxy &sortedModel() { return m_proxy; }
     QItemSelectionModel &selection() { return m_selection; }
     RecentFiles &recentFiles() { return m_recent; }
 
@@ -131,6 +131,8 @@ public:
     int rowOfKey(const QString &key) const;
     // The first selected row, or 0.
     int selectedRow() const;
+    // The last selected row, or 0.
+    int lastSelectedRow() const;
     // Makes a row current (sCurItemKey, iCurRow, status panel 3).
     void setCurrentRow(int row);
     // A current row beyond the shown rows (the list shrank) becomes the last shown row.
@@ -192,7 +194,7 @@ private:
     QSettings &m_settings;
     ItemCommands m_commands;
     ItemListModel m_model;
-    QSortFilterProxyModel m_proxy;
+    ItemListSortProxy m_proxy;
     QItemSelectionModel m_selection;
     RecentFiles m_recent;
     bool m_sorted = false;

@@ -105,13 +105,16 @@ ItemListFile::ReadResult ItemListFile::parse(const QByteArray &bytes, int maxIte
     r.items.reserve(size_t(count));
     qsizetype pos = HeaderSize;
     // Reads item i (counted from 0) at pos; the text of what was wrong, or empty when it was read.
-    const auto readItem = [&bytes, &pos, &r](int i) -> QString {
+    // The function names of the items, each decoded once and shared by every item that has it.
+    QHash<QByteArray, QString> functionNames;
+    const auto readItem = [&bytes, &pos, &r, &functionNames](int i) -> QString {
         QString error;
         const auto where = [i](const QString &what) { return QStringLiteral("item %1: %2").arg(i + 1).arg(what); };
         // The value record holds 17 values, four of them short arrays; the CV record is a byte table. Both are
         // checked against that layout before their elements are built.
         TaggedValueCodec::Limits valueLimits;
         valueLimits.maxElements = MaxValueElements;
+        valueLimits.sharedTexts = &functionNames;
         const auto values = TaggedValueCodec::read(bytes, pos, error, valueLimits);
         if (!values)
             return where(error);

@@ -155,9 +155,9 @@ private:
                 return std::nullopt;
             if (remaining() < *n)
                 return fail(QStringLiteral("text of %1 bytes runs past the end at byte %2").arg(*n).arg(m_pos));
-            const QString s = Windows1252::decode(m_in.constData() + m_pos, *n);
+            const char *bytes = m_in.constData() + m_pos;
             m_pos += *n;
-            return TaggedValue::text(s);
+            return TaggedValue::text(text(bytes, *n));
         }
         case K::Empty:
             return TaggedValue();
@@ -165,6 +165,21 @@ private:
             break;
         }
         return std::nullopt;
+    }
+
+    // A text of an array within an array comes from the shared texts when it is there.
+    QString text(const char *bytes, qsizetype n)
+    {
+        QHash<QByteArray, QString> *shared = m_inNestedArray ? m_limits.sharedTexts : nullptr;
+        if (!shared)
+            return Windows1252::decode(bytes, n);
+        const auto found = shared->constFind(QByteArray::fromRawData(bytes, n));
+        if (found != shared->constEnd())
+            return *found;
+        const QString s = Windows1252::decode(bytes, n);
+        if (shared->size() < TaggedValueCodec::MaxSharedTexts)
+            shared->insert(QByteArray(bytes, n), s);
+        return s;
     }
 
     std::optional<TaggedValue> array(K kind, int depth)
@@ -205,15 +220,19 @@ private:
             return fail(QStringLiteral("array of %1 elements at byte %2 is larger than the record holds")
                             .arg(total)
                             .arg(m_pos));
-        TaggedValue arr = TaggedValue::array(kind, bounds);
-        auto &elements = arr.elements();
+        // Made one by one as they are read, not made empty first and then overwritten.
+        std::vector<TaggedValue> elements;
+        elements.reserve(size_t(total));
+        const bool outer = m_inNestedArray;
+        m_inNestedArray = depth > 0;
         for (qint64 i = 0; i < total; ++i) {
             auto e = kind == K::Tagged ? value(depth + 1) : scalar(kind);
             if (!e)
                 return std::nullopt;
-            elements[size_t(i)] = std::move(*e);
+            elements.push_back(std::move(*e));
         }
-        return arr;
+        m_inNestedArray = outer;
+        return TaggedValue::arrayOf(kind, bounds, std::move(elements));
     }
 
     // A table of another kind read straight into bytes: one byte of memory per element, whatever the file says.
@@ -248,6 +267,7 @@ private:
     QString &m_error;
     const TaggedValueCodec::Limits &m_limits;
     qint64 m_built = 0;
+    bool m_inNestedArray = false;
 };
 
 } // namespace

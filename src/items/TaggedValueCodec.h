@@ -5,6 +5,7 @@
 #include "core/TaggedValue.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -24,7 +25,11 @@ public:
     struct Limits {
         qint64 maxElements = -1; // values built for non-byte arrays, nested ones included; -1: no limit
         bool bytesOnly = false;  // every array is a byte table: elements of other kinds are read as bytes
+        // Texts in arrays within arrays (the function names of item records) repeat from record to record: when
+        // given, they are looked up here by their bytes and shared, up to MaxSharedTexts distinct texts.
+        QHash<QByteArray, QString> *sharedTexts = nullptr;
     };
+    static constexpr qsizetype MaxSharedTexts = 4096;
     static std::optional<TaggedValue> read(const QByteArray &in, qsizetype &pos, QString &error, const Limits &limits);
 
     static constexpr int MaxDimensions = 8;

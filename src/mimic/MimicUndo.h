@@ -5,7 +5,6 @@
 
 #include "mimic/clsMimic.h"
 
-#include <array>
 #include <optional>
 #include <vector>
 
@@ -28,13 +27,15 @@ public:
 
 private:
     struct Ring {
-        std::array<clsMimic, Slots> states;
+        // A state is about 15 KB: the slots are made as the history first reaches them, so a diagram that is
+        // never edited keeps one state and the program does not carry 32 x 32 empty ones.
+        std::vector<clsMimic> states;
         int index = 0; // slot the next state goes to
         int held = 0;  // states from the oldest up to the current one
         int redo = 0;  // states Redo can put back
     };
     Ring *ring(int n);
     const Ring *ring(int n) const;
-    // About 15 MB in all: kept on the heap.
+    static void put(Ring &r, const clsMimic &state);
     std::vector<Ring> m_rings = std::vector<Ring>(Diagrams);
 };

@@ -4,23 +4,52 @@
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QLibrary>
 #include <QPointer>
 #include <QSaveFile>
 #include <QThread>
 
 #include <atomic>
 #include <curl/curl.h>
-#include <mutex>
+#include <type_traits>
 
 namespace {
 
 using Outcome = TransferResult::Outcome;
 
-// curl_global_init is not thread-safe: it runs once, before the first request.
-void globalInit()
+// libcurl, and the TLS and protocol libraries under it, are loaded by the first transfer rather than with the
+// program: they take several megabytes that an operator who never checks for updates would carry for nothing.
+// The first use also runs curl_global_init, which is not thread-safe: a function-local static runs it once.
+struct CurlLibrary {
+    decltype(&curl_global_init) globalInit = nullptr;
+    decltype(&curl_easy_init) easyInit = nullptr;
+    decltype(&curl_easy_cleanup) easyCleanup = nullptr;
+    decltype(&curl_easy_setopt) setopt = nullptr;
+    decltype(&curl_easy_perform) perform = nullptr;
+    decltype(&curl_easy_getinfo) getinfo = nullptr;
+    decltype(&curl_easy_strerror) strerror = nullptr;
+    bool loaded = false;
+};
+
+const CurlLibrary &curlLibrary()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    static const CurlLibrary api = [] {
+        CurlLibrary a;
+        // Never unloaded: libcurl's global state lives as long as the program.
+        auto *lib = new QLibrary(QStringLiteral("curl"), 4);
+        if (!lib->load())
+            return a;
+        const auto get = [lib](auto &fn, const char *name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(lib->resolve(name));
+            return fn != nullptr;
+        };
+        a.loaded = get(a.globalInit, "curl_global_init") && get(a.easyInit, "curl_easy_init") &&
+                   get(a.easyCleanup, "curl_easy_cleanup") && get(a.setopt, "curl_easy_setopt") &&
+                   get(a.perform, "curl_easy_perform") && get(a.getinfo, "curl_easy_getinfo") &&
+                   get(a.strerror, "curl_easy_strerror") && a.globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+        return a;
+    }();
+    return api;
 }
 
 // What the transfer thread and the job share; the job outlives the thread (it waits for it).
@@ -147,7 +176,7 @@ TransferResult CurlRun::failure(CURLcode code, long response, bool connected, co
 {
     TransferResult r;
     r.bytes = m_received;
-    const QString detail = QString::fromUtf8(*errorText ? errorText : curl_easy_strerror(code));
+    const QString detail = QString::fromUtf8(*errorText ? errorText : curlLibrary().strerror(code));
     r.error = QStringLiteral("%1 (%2)").arg(detail).arg(int(code));
     switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -183,7 +212,6 @@ TransferResult CurlRun::failure(CURLcode code, long response, bool connected, co
 
 TransferResult CurlRun::run()
 {
-    globalInit();
     TransferResult r;
     if (m_req.kind == TransferRequest::Kind::Download) {
         m_file = std::make_unique<QSaveFile>(m_req.localPath);
@@ -193,7 +221,12 @@ TransferResult CurlRun::run()
             return r;
         }
     }
-    std::unique_ptr<CURL, void (*)(CURL *)> curl(curl_easy_init(), curl_easy_cleanup);
+    const CurlLibrary &api = curlLibrary();
+    if (!api.loaded) {
+        r.error = QStringLiteral("The network library (libcurl 4) could not be loaded");
+        return r;
+    }
+    std::unique_ptr<CURL, void (*)(CURL *)> curl(api.easyInit(), api.easyCleanup);
     if (!curl) {
         r.error = QStringLiteral("The network library could not start");
         return r;
@@ -203,43 +236,43 @@ TransferResult CurlRun::run()
     const QByteArray url = m_req.url;
     const QByteArray user = m_req.user.toUtf8(), password = m_req.password.toUtf8();
     const auto ms = [](std::chrono::milliseconds d) { return long(Intervals::of(d).count()); };
-    curl_easy_setopt(h, CURLOPT_URL, url.constData());
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "ftp,ftps,http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    api.setopt(h, CURLOPT_URL, url.constData());
+    api.setopt(h, CURLOPT_ERRORBUFFER, errorText);
+    api.setopt(h, CURLOPT_NOSIGNAL, 1L);
+    api.setopt(h, CURLOPT_PROTOCOLS_STR, "ftp,ftps,http,https");
+    api.setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     if (!m_req.user.isEmpty()) {
-        curl_easy_setopt(h, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());
+        api.setopt(h, CURLOPT_USERNAME, user.constData());
+        api.setopt(h, CURLOPT_PASSWORD, password.constData());
     }
     // TLS for the FTP login and data whenever the server offers it.
-    curl_easy_setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
-    curl_easy_setopt(h, CURLOPT_FTP_USE_EPSV, 1L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, ms(m_req.connectTimeout));
-    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, std::max(1L, ms(m_req.stallTimeout) / 1000));
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, std::max(1L, ms(m_req.stallTimeout) / 1000));
+    api.setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    api.setopt(h, CURLOPT_FTP_USE_EPSV, 1L);
+    api.setopt(h, CURLOPT_CONNECTTIMEOUT_MS, ms(m_req.connectTimeout));
+    api.setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, std::max(1L, ms(m_req.stallTimeout) / 1000));
+    api.setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    api.setopt(h, CURLOPT_LOW_SPEED_TIME, std::max(1L, ms(m_req.stallTimeout) / 1000));
     if (m_req.totalTimeout.count() > 0)
-        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, ms(m_req.totalTimeout));
-    curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
+        api.setopt(h, CURLOPT_TIMEOUT_MS, ms(m_req.totalTimeout));
+    api.setopt(h, CURLOPT_FAILONERROR, 1L);
     if (m_req.kind == TransferRequest::Kind::Probe)
-        curl_easy_setopt(h, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &CurlRun::write);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &CurlRun::xferinfo);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
+        api.setopt(h, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
+    api.setopt(h, CURLOPT_WRITEFUNCTION, &CurlRun::write);
+    api.setopt(h, CURLOPT_WRITEDATA, this);
+    api.setopt(h, CURLOPT_NOPROGRESS, 0L);
+    api.setopt(h, CURLOPT_XFERINFOFUNCTION, &CurlRun::xferinfo);
+    api.setopt(h, CURLOPT_XFERINFODATA, this);
 
-    const CURLcode code = curl_easy_perform(h);
+    const CURLcode code = api.perform(h);
     long response = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response);
+    api.getinfo(h, CURLINFO_RESPONSE_CODE, &response);
     curl_off_t connectTime = 0;
-    curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connectTime);
+    api.getinfo(h, CURLINFO_CONNECT_TIME_T, &connectTime);
     long requestBytes = 0;
-    curl_easy_getinfo(h, CURLINFO_REQUEST_SIZE, &requestBytes);
+    api.getinfo(h, CURLINFO_REQUEST_SIZE, &requestBytes);
     const bool connected = connectTime > 0 || requestBytes > 0;
     curl_off_t announced = -1;
-    curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    api.getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
 
     if (m_req.kind == TransferRequest::Kind::Probe) {
         // The request went out once the connection was open; what the host answers changes nothing.
@@ -314,7 +347,7 @@ TransferResult CurlRun::run()
 
 } // namespace
 
-CurlTransfers::CurlTransfers() { globalInit(); }
+CurlTransfers::CurlTransfers() = default;
 
 CurlTransfers::~CurlTransfers() = default;
 

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+#include <memory>
+
 namespace {
 
 class Editor : public ::testing::Test
@@ -217,6 +220,26 @@ TEST_F(Editor, UndoAndRedoThroughFortyEdits)
     EXPECT_FALSE(ops.redo(1));
     EXPECT_TRUE(ops.undo(1));
     EXPECT_TRUE(diagram(1) == after[38]);
+}
+
+// The history is made when the program starts: it may take only what the states it was given need.
+TEST(EditHistory, TakesMemoryOnlyForTheStatesItHolds)
+{
+    const auto inUse = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return m.uordblks + m.hblkhd;
+    };
+    const size_t before = inUse();
+    auto editor = std::make_unique<MimicEditorState>();
+    EXPECT_LT(inUse() - before, 256u * 1024);
+    clsMimic diagram;
+    for (int n = 1; n <= MimicUndo::Diagrams; ++n)
+        editor->undo.reset(n, diagram);
+    // One state per diagram, not a full ring each.
+    EXPECT_LT(inUse() - before, size_t(MimicUndo::Diagrams) * 4 * sizeof(clsMimic));
+    editor->undo.store(1, diagram);
+    EXPECT_TRUE(editor->undo.canUndo(1));
+    EXPECT_FALSE(editor->undo.canUndo(2));
 }
 
 TEST_F(Editor, UndoMovesOnlyTheTurnoutsOfItsOwnDiagram)

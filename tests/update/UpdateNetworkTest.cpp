@@ -10,6 +10,7 @@
 #include "LocalServers.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QSignalSpy>
 
 using namespace std::chrono_literals;
@@ -78,6 +79,19 @@ private slots:
         QVERIFY(servers.start());
         settings = std::make_unique<Settings>(dir.filePath(QStringLiteral("t.conf")));
         servers.configure(*settings);
+    }
+
+    // libcurl and the libraries under it take memory only once the network is used.
+    void networkLibraryLoadedByTheFirstTransfer()
+    {
+        const auto curlMapped = [] {
+            QFile maps(QStringLiteral("/proc/self/maps"));
+            return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libcurl");
+        };
+        QVERIFY(!curlMapped());
+        servers.publish(kVersionRecord, "Morvane44-003-SetUp.exe\n");
+        QCOMPARE(int(check(server()).result), int(Result::UpToDate));
+        QVERIFY(curlMapped());
     }
 
     void recordOutcomes_data()
