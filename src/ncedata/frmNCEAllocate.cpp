@@ -24,7 +24,7 @@
 #include <QVBoxLayout>
 
 using namespace std::chrono_literals;
-namespace colour = caballoc::colour;
+namespace allocColour = caballoc::colour;
 
 namespace {
 
@@ -102,7 +102,7 @@ void frmNCEAllocate::design()
             auto *cell = new QTableWidgetItem(QStringLiteral("%1").arg(8 * r + c, 2, 10, QLatin1Char('0')));
             cell->setTextAlignment(Qt::AlignCenter);
             m_grid->setItem(r, c, cell);
-            m_cellColour[size_t(8 * r + c)] = colour::Normal;
+            m_cellColour[size_t(8 * r + c)] = allocColour::Normal;
         }
     connect(m_grid, &QTableWidget::cellPressed, this, [this](int r, int c) { fxgCabs_MouseDown(r, c); });
     cabLayout->addWidget(m_grid);
@@ -131,7 +131,7 @@ void frmNCEAllocate::design()
         rows->addWidget(m_desc[size_t(n)], n + 1, 0);
         rows->addWidget(m_addr[size_t(n)], n + 1, 1);
         rows->addWidget(m_opt[size_t(n)], n + 1, 2);
-        setRowColour(n, colour::Normal);
+        setRowColour(n, allocColour::Normal);
     }
     m_up = new QPushButton(QStringLiteral("Move Up"), m_allocFrame);
     m_up->setObjectName(QStringLiteral("cmdMoveUp"));
@@ -317,13 +317,13 @@ void frmNCEAllocate::fxgCabs_MouseDown(int row, int col)
     m_selCol = col;
     m_selCab = cab;
     m_state.movable = !system().twinOwnCab(cab);
-    if (m_cellColour[size_t(cab)] != colour::Selectable) {
+    if (m_cellColour[size_t(cab)] != allocColour::Selectable) {
         paintCell(cab, m_cellColour[size_t(cab)], true, false);
         m_state.listed = false;
         applyControls();
         return;
     }
-    paintCell(cab, colour::Selected, true, false);
+    paintCell(cab, allocColour::Selected, true, false);
     startRead(cab);
 }
 
@@ -383,7 +383,7 @@ void frmNCEAllocate::ShowAllocItems(int cab)
         m_savedLocos = recordEntries(cab);
         m_savedCab = cab;
         for (int n = 0; n < 6; ++n) {
-            setRowColour(n, colour::Normal);
+            setRowColour(n, allocColour::Normal);
             m_opt[size_t(n)]->setChecked(false);
         }
         optAvail_Click(0);
@@ -412,7 +412,7 @@ void frmNCEAllocate::findOwnPosition()
     for (int n = 0; n < std::min(m_state.depth, 6); ++n) {
         if (m_addr[size_t(n)]->text() == own) {
             optAvail_Click(n);
-            setRowColour(n, colour::Holding);
+            setRowColour(n, allocColour::Holding);
             m_state.itemInStack = true;
             return;
         }
@@ -426,11 +426,11 @@ void frmNCEAllocate::optAvail_Click(int index)
 {
     if (m_itemPlaced)
         return;
-    setRowColour(m_selEntry, colour::Normal);
+    setRowColour(m_selEntry, allocColour::Normal);
     m_opt[size_t(m_selEntry)]->setChecked(false);
     m_selEntry = index;
     m_opt[size_t(index)]->setChecked(true);
-    setRowColour(index, colour::Chosen);
+    setRowColour(index, allocColour::Chosen);
 }
 
 void frmNCEAllocate::cmdMoveUp_Click()
@@ -438,7 +438,7 @@ void frmNCEAllocate::cmdMoveUp_Click()
     if (!caballoc::controlsFor(m_state).moves)
         return;
     std::array<QString, 6> locos = recordEntries(m_selCab);
-    setRowColour(m_selEntry, colour::Normal);
+    setRowColour(m_selEntry, allocColour::Normal);
     const int moved = caballoc::rotate(locos, m_state.depth, m_selEntry, true);
     m_link.setCabRecallEntries(m_selCab, locos);
     optAvail_Click(moved);
@@ -450,7 +450,7 @@ void frmNCEAllocate::cmdMoveDn_Click()
     if (!caballoc::controlsFor(m_state).moves)
         return;
     std::array<QString, 6> locos = recordEntries(m_selCab);
-    setRowColour(m_selEntry, colour::Normal);
+    setRowColour(m_selEntry, allocColour::Normal);
     const int moved = caballoc::rotate(locos, m_state.depth, m_selEntry, false);
     m_link.setCabRecallEntries(m_selCab, locos);
     optAvail_Click(moved);
@@ -471,7 +471,7 @@ void frmNCEAllocate::cmdNCECabOK_Click()
         m_itemPlaced = true;
         m_desc[size_t(m_selEntry)]->setText(m_list.rowText(row, AllocationList::Column::Description));
         m_addr[size_t(m_selEntry)]->setText(caballoc::activeAddressText(prAddr, exAddr));
-        setRowColour(m_selEntry, colour::Holding);
+        setRowColour(m_selEntry, allocColour::Holding);
         setStage(caballoc::Stage::Placed);
         return;
     }
@@ -555,7 +555,7 @@ void frmNCEAllocate::allocationRefreshed(int cab)
         for (int n = 0; n < 6; ++n) {
             m_desc[size_t(n)]->setText(QStringLiteral(" - - - - - - - - - - - -"));
             m_addr[size_t(n)]->setText(QStringLiteral(" - - - -"));
-            setRowColour(n, colour::Normal);
+            setRowColour(n, allocColour::Normal);
         }
         m_listedCab = -1;
         tell(QStringLiteral("Cab %1 reports a recall stack %2 deep - No Allocation is Possible  ")
@@ -597,7 +597,7 @@ void frmNCEAllocate::cabWriteFinished(CabWriteEnd end)
     if (w.item)
         m_list.holdByCab(*w.item, w.cab, w.position == 0);
     for (int n = 0; n < 6; ++n)
-        setRowColour(n, colour::Selectable);
+        setRowColour(n, allocColour::Selectable);
     activateWindow();
     m_quit->setText(QStringLiteral("Finish"));
     setStage(caballoc::Stage::Written);
@@ -619,7 +619,7 @@ void frmNCEAllocate::writeFailed(const QString &why)
         m_link.setCabRecallEntries(m_selCab, m_savedLocos);
     listRows(m_selCab);
     for (int n = 0; n < 6; ++n)
-        setRowColour(n, colour::Normal);
+        setRowColour(n, allocColour::Normal);
     m_quit->setText(QStringLiteral("Cancel"));
     setStage(caballoc::Stage::Failed);
     QString text = QStringLiteral("Cab Allocation Not Updated - the Item List is unchanged  ");
