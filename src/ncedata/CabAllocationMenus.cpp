@@ -147,13 +147,13 @@ CabAllocationMenus::~CabAllocationMenus()
     delete m_form.data();
 }
 
-frmNCEAllocate *CabAllocationMenus::window() const { return m_form.data(); }
+frmNCEAllocate *CabAllocationMenus::window() const { return qobject_cast<frmNCEAllocate *>(m_form.data()); }
 
 void CabAllocationMenus::open(bool deallocate, const QString &label)
 {
-    if (m_form) {
-        m_form->raise();
-        m_form->activateWindow();
+    if (frmNCEAllocate *open = window()) {
+        open->raise();
+        open->activateWindow();
         return;
     }
     // No transfer or operate window may start under this one: the NCE menu and the operate entries go off here,

@@ -36,5 +36,7 @@ private:
     ItemListAttachment &m_items;
     Settings &m_settings;
     std::unique_ptr<class ItemListAllocation> m_list;
-    QPointer<frmNCEAllocate> m_form;
+    // Held as a QObject: while the window's base class is being destroyed its events still reach the menus, and
+    // the window is then no longer an frmNCEAllocate (window() says so by returning null).
+    QPointer<QObject> m_form;
 };
