@@ -34,6 +34,8 @@
 #include "print/PrintAttachment.h"
 #include "link/LinkAttach.h"
 #include "transfer/TransferState.h"
+#include "tutorial/TutorialAttachment.h"
+#include "tutorial/frmTutorial.h"
 #include "update/UpdateAttachment.h"
 #include "update/frmCheckDetails.h"
 #include "update/frmCheckUpdate.h"
@@ -318,7 +320,21 @@ const std::vector<Window> &windows()
         {"update status", "frmChkUpdtStatus", [](Walk &w) { w.keep(new frmChkUpdtStatus(&w.main()))->show(); }},
         {"update wait", "frmWaitChkUpdt", [](Walk &w) { w.keep(new frmWaitChkUpdt(&w.main()))->show(); }},
         {"support", "frmSupport", [](Walk &w) { w.run("mnuHelpSupport"); }, nullptr, "cmdClose"},
-        // The tutorial's windows join this table when the tutorial is built.
+        // Help > Start-Up Tutorial: its page with the buttons below, and with the Index laid over the page.
+        {"tutorial", "frmTutorial", [](Walk &w) { w.run("mnuHelpTutorial"); }, nullptr, "cmdClose"},
+        {"tutorial index", "frmTutorial",
+         [](Walk &w) { w.run("mnuHelpTutorial"); },
+         [](Walk &w, QWidget *) {
+             // The first page's Next shows the Index, as the user presses it once the page has enabled it.
+             frmTutorial *t = w.p.parts->tutorial().window();
+             if (t->fraIndex()->isVisible())
+                 return true;
+             QPushButton *next = t->button(QStringLiteral("cmdTutorNext"));
+             if (t->lblTutorPage()->text() == QLatin1String("1") && next->isEnabled())
+                 next->click();
+             return false;
+         },
+         "cmdClose"},
 
         // The installer launcher.
         {"installer", "frmInstall",
