@@ -283,6 +283,7 @@ void frmMorvane::applyStartValues()
         header->setMinimumSectionSize(1);
         for (int i = 0; i < 10 && i < header->count(); ++i)
             header->resizeSection(i, m_values.ColWidth[static_cast<size_t>(i)] / kTwipsPerPixel);
+        fitUnsizedColumns();
         if (m_values.Sorted) {
             m_list->setSortingEnabled(true);
             m_list->sortByColumn(m_values.SortKey, m_values.SortOrder ? Qt::DescendingOrder : Qt::AscendingOrder);
@@ -293,6 +294,17 @@ void frmMorvane::applyStartValues()
     const char *views[] = {"mnuViewLargeIcons", "mnuViewSmallIcons", "mnuViewList", "mnuViewDetails"};
     if (m_values.ViewType >= 0 && m_values.ViewType <= 3)
         setItemChecked(QLatin1String(views[m_values.ViewType]), true);
+}
+
+void frmMorvane::fitUnsizedColumns()
+{
+    // A column the user has not sized is widened to its caption and texts at the user's font.
+    QHeaderView *header = m_list ? m_list->header() : nullptr;
+    if (!header)
+        return;
+    for (int i = 0; i < 10 && i < header->count(); ++i)
+        if (m_values.ColWidth[static_cast<size_t>(i)] == Startup::kDefaultColWidths[static_cast<size_t>(i)])
+            header->resizeSection(i, std::max(header->sectionSize(i), header->sectionSizeHint(i)));
 }
 
 // ---- Services ---------------------------------------------------------------------------------------------------

@@ -161,6 +161,7 @@ private:
     void buildExitTimer();
     void applyStartupMenuState();
     void applyStartValues();
+    void fitUnsizedColumns();
     void fillOwnExitHooks();
     void layoutOnResize();
     int listWidthTwips() const;

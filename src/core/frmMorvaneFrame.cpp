@@ -253,8 +253,12 @@ void frmMorvane::resizeEvent(QResizeEvent *event)
 void frmMorvane::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange)
+    if (event->type() == QEvent::WindowStateChange) {
         layoutOnResize();
+    } else if (event->type() == QEvent::FontChange && m_loaded) {
+        fitUnsizedColumns();
+        layoutOnResize();
+    }
 }
 
 bool frmMorvane::eventFilter(QObject *watched, QEvent *event)

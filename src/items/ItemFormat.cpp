@@ -32,6 +32,33 @@ const QStringList &ItemFormat::headers()
     return h;
 }
 
+QStringList ItemFormat::widestTexts(int column)
+{
+    switch (column) {
+    case Type:
+        return {QStringLiteral("Mult'Lead"), QStringLiteral("Mult'Rear"), QStringLiteral("Mult'Mid"),
+                QStringLiteral("Access'y"), QStringLiteral("Consist")};
+    case Flags:
+        return {QStringLiteral("_____"), QStringLiteral("__P__")};
+    case PrAddr:
+    case ExAddr:
+        return {QStringLiteral(">0000"), QStringLiteral("=0000"), QStringLiteral(" ====")};
+    case Controller:
+        return {QStringLiteral("HH 00 Wh"), QStringLiteral("HH 00 Gy"), QStringLiteral("CS 00"),
+                QStringLiteral("NC 00")};
+    case SpSts:
+        return {QStringLiteral("128")};
+    case Speed:
+        return {FormatDirSpeed(false, 128), FormatDirSpeed(true, 128)};
+    case FL:
+        return {QStringLiteral("L")};
+    case Funct:
+        return {QStringLiteral("12345678"), QStringLiteral("GYR____A"), QStringLiteral("RGY_0F_S")};
+    default:
+        return {};
+    }
+}
+
 QString ItemFormat::FormatBitDigits(quint8 value)
 {
     QString s(8, u'_');

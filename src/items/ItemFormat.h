@@ -13,6 +13,9 @@ class ItemFormat
 public:
     enum Column { Description = 0, Type, Flags, PrAddr, ExAddr, Controller, SpSts, Speed, FL, Funct, ColumnCount };
     static const QStringList &headers();
+    // The widest texts a column shows (empty for the description, which is the user's own text), so that a
+    // column can be made as wide as its texts at the user's font.
+    static QStringList widestTexts(int column);
 
     // Digit n where bit n-1 is set, else "_": 5 gives "1_3_____".
     static QString FormatBitDigits(quint8 value);

@@ -5,6 +5,19 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QSize>
+
+#include <algorithm>
+
+namespace {
+
+// Room beside a header's caption and beside a cell's text: the style's frame and focus margins, rounded up.
+constexpr int kListHeaderMargin = 10;
+constexpr int kListCellMargin = 8;
+
+} // namespace
 
 void ItemListModel::setRows(std::vector<Row> rows)
 {
@@ -91,6 +104,14 @@ QVariant ItemListModel::headerData(int section, Qt::Orientation orientation, int
         return {};
     if (role == Qt::DisplayRole)
         return ItemFormat::headers()[section];
+    if (role == Qt::SizeHintRole) {
+        // As wide as the caption and as the widest text the column shows, at the list's font.
+        const QFontMetrics fm(QGuiApplication::font());
+        int width = fm.horizontalAdvance(ItemFormat::headers()[section]) + kListHeaderMargin;
+        for (const QString &text : ItemFormat::widestTexts(section))
+            width = std::max(width, fm.horizontalAdvance(text) + kListCellMargin);
+        return QSize(width, fm.height() + kListHeaderMargin);
+    }
     if ((role == IconKeyRole || role == Qt::DecorationRole) && section == m_sortColumn) {
         const QString key = m_sortOrder == Qt::AscendingOrder ? QStringLiteral("ArrowUp") : QStringLiteral("ArrowDown");
         return role == IconKeyRole ? QVariant(key) : QVariant(ItemPictures::icon(key));

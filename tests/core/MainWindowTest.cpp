@@ -1,5 +1,6 @@
 #include "core/EmergencyStop.h"
 #include "core/MorvaneState.h"
+#include "core/Startup.h"
 #include "core/frmAbout.h"
 #include "core/frmMorvane.h"
 #include "core/frmSplash.h"
@@ -14,6 +15,8 @@
 #include "platform/PulsorTimer.h"
 #include "platform/ScriptedMessages.h"
 #include "platform/Settings.h"
+
+#include <algorithm>
 
 #include <QAction>
 #include <QDialog>
@@ -133,10 +136,24 @@ private slots:
         QCOMPARE(window->ExitTimer->interval(), 0ms);
         QVERIFY(!window->ExitTimer->enabled());
 
-        // First run: placed at 300/150 twips, widened to the list's 11400 twips and the border allowance.
+        // First run: placed at 300/150 twips, widened to the list and the border allowance. The list's columns
+        // open at their 11400 twips, each widened where its caption needs more at this font.
         QCOMPARE(window->geometry().x(), 20);
         QCOMPARE(window->geometry().y(), 10);
-        QCOMPARE(window->width() * frmMorvane::kTwipsPerPixel, 11640);
+        const QHeaderView *header = window->lvwItems()->header();
+        int listTwips = 480;
+        for (int i = 0; i < 10; ++i) {
+            const int px = std::max(Startup::kDefaultColWidths[size_t(i)] / frmMorvane::kTwipsPerPixel,
+                                    header->sectionSizeHint(i));
+            // The last column also stretches to the list's edge.
+            if (i < 9)
+                QCOMPARE(header->sectionSize(i), px);
+            else
+                QVERIFY(header->sectionSize(i) >= px);
+            listTwips += px * frmMorvane::kTwipsPerPixel;
+        }
+        QVERIFY(listTwips >= 11400);
+        QCOMPARE(window->width() * frmMorvane::kTwipsPerPixel, listTwips + 240);
         settings->Sync();
         QCOMPARE(settings->GetSetting(QStringLiteral("List"), QStringLiteral("AutoDef")), QStringLiteral("1"));
         QCOMPARE(settings->GetSetting(QStringLiteral("List"), QStringLiteral("CabStatusAuto")), QStringLiteral("0"));

@@ -25,6 +25,7 @@
 #include <QTableView>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QTreeView>
 
 namespace layoutcheck {
 
@@ -266,6 +267,45 @@ inline void checkGrid(const QTableView *t, QStringList &found)
                             .arg(t->viewport()->height());
 }
 
+// A list's columns at the width they open with: every cell's text and every caption as wide as its column. A cell
+// with a picture or a check box holds more than its text and is left out.
+inline void checkList(const QTreeView *t, QStringList &found)
+{
+    const QAbstractItemModel *model = t->model();
+    if (!model)
+        return;
+    const QString name = nameOf(t);
+    const int margin = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1);
+    const QHeaderView *header = t->header();
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (t->isColumnHidden(c))
+            continue;
+        const QString caption = model->headerData(c, Qt::Horizontal).toString();
+        if (header->isVisible() && header->sectionSize(c) < header->fontMetrics().horizontalAdvance(caption) + margin) {
+            found << name + QStringLiteral(": column \"%1\" is %2 px, narrower than its caption").arg(caption).arg(
+                                header->sectionSize(c));
+            return;
+        }
+        for (int r = 0; r < model->rowCount() && r < 1000; ++r) {
+            const QModelIndex at = model->index(r, c);
+            const QString text = at.data(Qt::DisplayRole).toString();
+            if (text.isEmpty() || at.data(Qt::DecorationRole).isValid() || at.data(Qt::CheckStateRole).isValid())
+                continue;
+            const QVariant font = at.data(Qt::FontRole);
+            const QFontMetrics fm(font.isValid() ? font.value<QFont>() : t->font());
+            if (fm.horizontalAdvance(text) + margin > t->columnWidth(c)) {
+                found << name + QStringLiteral(": cell %1,%2 \"%3\" needs %4, has %5")
+                                    .arg(r)
+                                    .arg(c)
+                                    .arg(text)
+                                    .arg(fm.horizontalAdvance(text) + margin)
+                                    .arg(t->columnWidth(c));
+                return; // one cell is enough to name the list
+            }
+        }
+    }
+}
+
 // Every finding for the window as it is shown now.
 inline QStringList check(QWidget *window)
 {
@@ -296,6 +336,8 @@ inline QStringList check(QWidget *window)
         checkTextFits(w, found);
         if (const auto *t = qobject_cast<const QTableView *>(w))
             checkGrid(t, found);
+        else if (const auto *l = qobject_cast<const QTreeView *>(w))
+            checkList(l, found);
     }
     // A control that another control is painted over cannot be read or clicked where they meet.
     for (QWidget *c : shown) {
