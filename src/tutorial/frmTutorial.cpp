@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -14,6 +15,8 @@
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -87,6 +90,12 @@ frmTutorial::frmTutorial(TutorialTour &tour, const QString &pagesDir, Services s
                                     QStringLiteral("Go to Selected Tutorial Section"));
     indexLayout->addWidget(m_continue, tutorial::kSections - 1, 1, Qt::AlignBottom);
     m_index->hide();
+    // The Index lies over the lower part of the page; the page keeps room above it for its own heading and
+    // instruction (two lines of the pages' 10 to 13 point text).
+    QFont pageFont(QStringLiteral("Verdana"));
+    pageFont.setPointSizeF(13);
+    m_page->setMinimumHeight(std::max(m_page->minimumHeight(),
+                                      m_index->sizeHint().height() + 3 * QFontMetrics(pageFont).lineSpacing()));
 
     m_wait = tutorialTipFrame(this, "fraWaitIndex");
     auto *waitLayout = new QVBoxLayout(m_wait);

@@ -24,8 +24,12 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QTreeView>
+
+#include <algorithm>
+#include <cmath>
 
 namespace layoutcheck {
 
@@ -361,6 +365,26 @@ inline QStringList check(QWidget *window)
                                  .arg(orect.y())
                                  .arg(orect.width())
                                  .arg(orect.height());
+        }
+    }
+    // A page's text that another control lies over cannot be read there; a frame may lie over the empty part of
+    // the page below its text.
+    for (QWidget *c : shown) {
+        const auto *page = qobject_cast<const QTextEdit *>(c);
+        if (!page || insideScrolledContent(c, window))
+            continue;
+        const QWidget *viewport = page->viewport();
+        const int textHeight = std::min(int(std::ceil(page->document()->size().height())), viewport->height());
+        const QRect text(viewport->mapTo(window, QPoint(0, 0)), QSize(viewport->width(), textHeight));
+        for (QWidget *o : shown) {
+            if (o == c || c->isAncestorOf(o) || o->isAncestorOf(c) || insideScrolledContent(o, window))
+                continue;
+            const QRect orect(o->mapTo(window, QPoint(0, 0)), o->size());
+            if (orect.intersects(text) && paintedOver(o, c)) {
+                found << nameOf(c) + QStringLiteral(": its text (%1 px high) lies under ").arg(textHeight) +
+                             nameOf(o) + QStringLiteral(" (top at %1 px into the page)").arg(orect.y() - text.y());
+                break;
+            }
         }
     }
     return found;
