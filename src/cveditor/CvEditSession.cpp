@@ -147,6 +147,12 @@ bool CvEditSession::setMainCV(int cv, quint8 value)
     return setCV(cv <= 128 ? 0 : 1, cv <= 128 ? cv : cv - 128, value, false);
 }
 
+void CvEditSession::normaliseDecoderKind()
+{
+    const quint8 cv29 = EditItem.MainCV(28);
+    EditItem.setMainCV(28, isAccessory() ? quint8(cv29 | 0x80) : quint8(cv29 & 0x7F));
+}
+
 void CvEditSession::changeToLoco()
 {
     if (EditItem.ItemType() == clsItem::TypeLoco)

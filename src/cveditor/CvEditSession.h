@@ -54,6 +54,10 @@ public:
     bool setCV(int grid, int k, quint8 value, bool showAcsyCVs);
     // Stores a main-page CV (1-256) edited by a page control, marking its grid cell.
     bool setMainCV(int cv, quint8 value);
+    // CV 29 bit 7 says which kind of decoder the CVs are for: set for an accessory decoder, clear for a
+    // multifunction one. The working copy is put right for its item type without counting as an edit, so the
+    // editor never shows, nor programs, a locomotive's CV 29 as an accessory's or the other way round.
+    void normaliseDecoderKind();
 
     // Type changes from a blank item; each marks the copy edited. The consist change takes the highest
     // free consist address from `cnstStatus` (1-127); with none free it changes nothing and says why.

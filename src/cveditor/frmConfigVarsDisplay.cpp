@@ -47,6 +47,7 @@ void frmConfigVars::DisplayItemCfig()
     // A QSI item stored without index pages gets them here, its indexed CVs moved off the main page.
     if (!m_s.isAccessory() && !m_s.isConsist() && m_s.relocateQsiCVs())
         m_s.grids.fill(m_s.EditItem, m_cat, m_host.allIndexCVs(), m_host.showAcsyCVs());
+    m_s.normaliseDecoderKind();
     const clsItem &e = m_s.EditItem;
     // Nothing painted here may run a control's handler.
     const QSignalBlocker b1(m_cboDecManuf), b2(m_optIndexPg), b3(m_optSelViewCV), b4(m_types), b5(m_chkAddIndxPgs);

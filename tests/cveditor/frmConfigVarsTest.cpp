@@ -243,6 +243,35 @@ private slots:
         QCOMPARE(state->iCfgVarsLoaded, 0);
     }
 
+    void cv29SaysWhichKindOfDecoderWithoutMarkingAnEdit()
+    {
+        // A locomotive stored with bit 7 of CV 29 set, an accessory stored with it clear: each editor shows and
+        // would program CV 29 for its own kind of decoder, and neither counts that as an edit.
+        struct Case {
+            const char *desc;
+            int stored, shown;
+        };
+        const Case cases[] = {
+            {"SD40-2 #7029 - Mainline", 0x80 | 0x22, 0x22},
+            {"Yard Throat Turnouts", 0x40, 0xC0},
+        };
+        for (const Case &c : cases) {
+            const int row = rowOf(QString::fromUtf8(c.desc));
+            clsItem &stored = items->listState().ItemList[size_t(items->controller().indexAtRow(row))];
+            stored.setMainCV(28, quint8(c.stored));
+            frmConfigVars *e = openRow(row);
+            QVERIFY2(e, c.desc);
+            QCOMPARE(int(e->session().EditItem.MainCV(28)), c.shown);
+            QCOMPARE(cell(e, 29)->text(), QString::number(c.shown).rightJustified(3, u'0'));
+            QVERIFY(!e->bCVsChanged());
+            QVERIFY(!e->session().EditItem.isEdited());
+            e->cmdQuitCV_Click();
+            QTRY_VERIFY(editors().isEmpty());
+            QCOMPARE(int(stored.MainCV(28)), c.stored);
+        }
+        QVERIFY(messages.asked().isEmpty());
+    }
+
     void makerGreysCvsTheDecoderLacks()
     {
         frmConfigVars *e = openRow(rowOf(QStringLiteral("SD40-2 #7029 - Mainline")));
