@@ -10,5 +10,8 @@ inline const QString MainSection = QStringLiteral("Main");
 inline const QString NotConnected = QStringLiteral("NCE Command Station Not Connected  ");
 inline const QString MacroTransferCaption = QStringLiteral("NCE Data Transfer - Macro Status");
 inline const QString AiuAutoLoadTitle = QStringLiteral("AIU Allocation - Automatic Load");
+// The main window's strip while every cab is read; the scan adds the phase and the cab it reads.
+inline const QString CabScanCaption =
+    QStringLiteral(">>> Reading Status of All Cabs (including AIUs) << Please Wait >> ");
 
 } // namespace CommonTexts

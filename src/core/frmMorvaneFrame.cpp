@@ -1,5 +1,7 @@
 #include "core/frmMorvane.h"
 
+#include "core/CommonTexts.h"
+
 #include "core/StatusPanelLabel.h"
 
 #include "core/MorvaneState.h"
@@ -69,8 +71,7 @@ void frmMorvane::buildCentre()
     auto *scanImage = new QLabel(m_pbxCabScan);
     scanImage->setObjectName(QStringLiteral("imgCabStat"));
     scanImage->setPixmap(Pictures::pixmap(QStringLiteral("imgStatusRead"), 24));
-    auto *scanText =
-        new QLabel(QStringLiteral(">>> Reading Status of All Cabs (including AIUs) << Please Wait >> "), m_pbxCabScan);
+    auto *scanText = new QLabel(CommonTexts::CabScanCaption, m_pbxCabScan);
     scanText->setObjectName(QStringLiteral("lblCabScan"));
     banner->addWidget(scanImage);
     banner->addWidget(scanText, 1);

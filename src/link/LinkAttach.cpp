@@ -3,6 +3,7 @@
 #include "core/MenuLocks.h"
 #include "core/MorvaneState.h"
 #include "core/ServerControl.h"
+#include "core/CommonTexts.h"
 #include "core/MainWindowHost.h"
 #include "core/frmSplash.h"
 #include "backup/frmWaitNCEData.h"
@@ -199,6 +200,12 @@ LinkAttach::LinkAttach(MainWindowHost &window, MorvaneState &state, Settings &se
             [this](const QString &text) { m_window.txtUSBStatus()->setPlainText(text); });
     connect(&link, &LinkController::startupCompleted, &m_window.widget(), [this] { m_window.StartupComplete(); });
     connect(&link, &LinkController::scanActive, this, [this](bool active) {
+        // A scan starts with the strip's own caption; the scan then names its phase and cab after it.
+        if (active) {
+            transferState().sCabScanCaption = CommonTexts::CabScanCaption;
+            if (auto *label = m_window.pbxCabScan()->findChild<QLabel *>(QStringLiteral("lblCabScan")))
+                label->setText(CommonTexts::CabScanCaption);
+        }
         m_window.pbxCabScan()->setVisible(active);
         lockForScan(active);
     });

@@ -127,6 +127,10 @@ public:
     // The system panel as a transfer shows it (the scan lamps and their tips); the link's own changes of the
     // panel come later and replace it.
     void setSystemPanel(const QString &picture, const QString &tip);
+    // The connection panel's tip, once a transfer has identified the station behind the interface.
+    void setStationTip(const QString &tip);
+    // A transfer gave up on the station: the connection panel shows it lost, and the link searches for it anew.
+    void stationLost();
 
     // Exclusive access: `done` receives a hold of the polls once the link tick grants it, an empty one when it
     // was not granted in time (the caller then gives back whatever it took). The polls stay paused while the

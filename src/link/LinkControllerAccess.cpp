@@ -44,6 +44,20 @@ void LinkController::setSystemPanel(const QString &picture, const QString &tip)
     emit linkChanged();
 }
 
+void LinkController::setStationTip(const QString &tip)
+{
+    m_st.stationTip = tip;
+    emit linkChanged();
+}
+
+void LinkController::stationLost()
+{
+    m_st.stationLamp = Lamp::Yellow;
+    m_st.stationTip = QStringLiteral("Disconnected");
+    emit linkChanged();
+    scheduleReconnect();
+}
+
 void LinkController::requestHold(std::function<void(PollGate::Hold)> done)
 {
     if (m_grantDone) {

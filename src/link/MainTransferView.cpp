@@ -8,6 +8,8 @@
 #include "link/LinkController.h"
 #include "platform/MessageService.h"
 
+#include <QLabel>
+
 void MainTransferView::setBusy(bool busy)
 {
     if (busy)
@@ -70,6 +72,16 @@ void MainTransferView::scanLamp(ScanLamp lamp)
 }
 
 void MainTransferView::scanTip(const QString &tip) { m_scanTip = tip; }
+
+void MainTransferView::scanCaption(const QString &caption)
+{
+    if (auto *label = m_window.pbxCabScan()->findChild<QLabel *>(QStringLiteral("lblCabScan")))
+        label->setText(caption);
+}
+
+void MainTransferView::connectionTip(const QString &tip) { m_link.setStationTip(tip); }
+
+void MainTransferView::connectionLost() { m_link.stationLost(); }
 
 void MainTransferView::memAddress(const QString &text)
 {

@@ -23,6 +23,9 @@ public:
     void closeProgress() override;
     void scanLamp(ScanLamp lamp) override;
     void scanTip(const QString &tip) override;
+    void scanCaption(const QString &caption) override;
+    void connectionTip(const QString &tip) override;
+    void connectionLost() override;
     void macroRestoreComplete(bool ok) override;
     void macrosRetrieved(int first, int count, int bytesPerMacro, const QString &rawHex) override;
     void macroRetrieveFailed() override;

@@ -94,8 +94,8 @@ frmTutorial::frmTutorial(TutorialTour &tour, const QString &pagesDir, Services s
     // instruction (two lines of the pages' 10 to 13 point text).
     QFont pageFont(QStringLiteral("Verdana"));
     pageFont.setPointSizeF(13);
-    m_page->setMinimumHeight(std::max(m_page->minimumHeight(),
-                                      m_index->sizeHint().height() + 3 * QFontMetrics(pageFont).lineSpacing()));
+    m_page->setMinimumHeight(
+        std::max(m_page->minimumHeight(), m_index->sizeHint().height() + 3 * QFontMetrics(pageFont).lineSpacing()));
 
     m_wait = tutorialTipFrame(this, "fraWaitIndex");
     auto *waitLayout = new QVBoxLayout(m_wait);

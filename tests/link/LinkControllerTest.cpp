@@ -466,6 +466,30 @@ TEST_F(LinkTest, ATimeOutOrALostStationAlwaysLeadsBackToASearch)
     }
 }
 
+TEST_F(LinkTest, AStationATransferGaveUpOnIsShownLostAndSearchedFor)
+{
+    connect(true);
+    link.setStationTip(QStringLiteral("Connected - USB I/F 1 - SB5 Ver 1.65"));
+    EXPECT_EQ(st.stationTip, QStringLiteral("Connected - USB I/F 1 - SB5 Ver 1.65"));
+    // A failed restore or cab write on the USB interface: the link counts as lost, the station stays found.
+    ms.linkOwned().bConnected = false;
+    link.stationLost();
+    EXPECT_EQ(st.stationLamp, Lamp::Yellow);
+    EXPECT_EQ(st.stationTip, QStringLiteral("Disconnected"));
+    EXPECT_TRUE(ms.link().bSystemFound);
+    server.take();
+    sched.advance(1000);
+    EXPECT_EQ(server.take(), QStringList{"Disconnect"});
+    sched.advance(1000);
+    EXPECT_EQ(server.take(), QStringList{"Connect 0"});
+    emit server.finished(QString::fromLatin1(kPowerCab));
+    emit server.finished(QStringLiteral("System Scan Completed @1"));
+    emit server.finished(QStringLiteral("NCE PowerCab Active"));
+    sched.advance(5);
+    EXPECT_TRUE(ms.link().bConnected);
+    EXPECT_EQ(st.stationLamp, Lamp::Green);
+}
+
 TEST_F(LinkTest, TheServersOwnRecoveryIsNotInterrupted)
 {
     connect();

@@ -286,8 +286,9 @@ inline void checkList(const QTreeView *t, QStringList &found)
             continue;
         const QString caption = model->headerData(c, Qt::Horizontal).toString();
         if (header->isVisible() && header->sectionSize(c) < header->fontMetrics().horizontalAdvance(caption) + margin) {
-            found << name + QStringLiteral(": column \"%1\" is %2 px, narrower than its caption").arg(caption).arg(
-                                header->sectionSize(c));
+            found << name + QStringLiteral(": column \"%1\" is %2 px, narrower than its caption")
+                                .arg(caption)
+                                .arg(header->sectionSize(c));
             return;
         }
         for (int r = 0; r < model->rowCount() && r < 1000; ++r) {
@@ -381,8 +382,8 @@ inline QStringList check(QWidget *window)
                 continue;
             const QRect orect(o->mapTo(window, QPoint(0, 0)), o->size());
             if (orect.intersects(text) && paintedOver(o, c)) {
-                found << nameOf(c) + QStringLiteral(": its text (%1 px high) lies under ").arg(textHeight) +
-                             nameOf(o) + QStringLiteral(" (top at %1 px into the page)").arg(orect.y() - text.y());
+                found << nameOf(c) + QStringLiteral(": its text (%1 px high) lies under ").arg(textHeight) + nameOf(o) +
+                             QStringLiteral(" (top at %1 px into the page)").arg(orect.y() - text.y());
                 break;
             }
         }

@@ -28,6 +28,8 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -354,6 +356,14 @@ private slots:
         QSignalSpy scan(&p.link(), &LinkController::scanActive);
         p.window->runHandler(QStringLiteral("tbrRefresh"));
         QVERIFY(QTest::qWaitFor([&] { return scan.size() >= 2 && p.idle() && !p.link().transferBusy(); }, 180000));
+        // The strip named each phase and cab as the scan went; it keeps the last one it showed.
+        const auto *strip = p.window->pbxCabScan()->findChild<QLabel *>(QStringLiteral("lblCabScan"));
+        QVERIFY(strip);
+        QVERIFY2(QRegularExpression(QStringLiteral("^>>> Reading Status of All Cabs \\(including AIUs\\) << Please "
+                                                   "Wait >> Cab \\d\\d (Status|Data) <<<$"))
+                     .match(strip->text())
+                     .hasMatch(),
+                 qPrintable(strip->text()));
         const QStringList failed = p.entriesThatDoNothing();
         QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QLatin1Char(' '))));
     }

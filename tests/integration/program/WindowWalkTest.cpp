@@ -322,8 +322,7 @@ const std::vector<Window> &windows()
         {"support", "frmSupport", [](Walk &w) { w.run("mnuHelpSupport"); }, nullptr, "cmdClose"},
         // Help > Start-Up Tutorial: its page with the buttons below, and with the Index laid over the page.
         {"tutorial", "frmTutorial", [](Walk &w) { w.run("mnuHelpTutorial"); }, nullptr, "cmdClose"},
-        {"tutorial index", "frmTutorial",
-         [](Walk &w) { w.run("mnuHelpTutorial"); },
+        {"tutorial index", "frmTutorial", [](Walk &w) { w.run("mnuHelpTutorial"); },
          [](Walk &w, QWidget *) {
              // The first page's Next shows the Index, as the user presses it once the page has enabled it.
              frmTutorial *t = w.p.parts->tutorial().window();
