@@ -70,7 +70,6 @@ bool Shutdown::mnuFileExit_Click()
         run(m_hooks.closeAlert);
         m_state.bAlertShown = false;
     }
-    run(m_hooks.stopEmStTimer);
     run(m_hooks.stopAllEvents);
     run(m_hooks.showLinkClosed);
     run(m_hooks.releaseServer);

@@ -21,10 +21,9 @@ public:
         std::function<void()> restoreNormal;
         std::function<void(bool)> setBusyPointer;
         std::function<void()> closeAllHelp;
-        std::function<void()> stopLinkTimer;
+        std::function<void()> stopLinkTimer;                      // also ends a deferred emergency-stop report
         std::function<void(const QString &prefix)> unloadWindows; // every window whose tag begins with prefix
         std::function<void()> closeAlert;
-        std::function<void()> stopEmStTimer;
         std::function<void()> stopAllEvents;  // the server serves nothing more
         std::function<void()> showLinkClosed; // status bar panels 4 and 6
         std::function<void()> releaseServer;

@@ -43,6 +43,8 @@ frmUserAlert::frmUserAlert(UserAlertModel &model, QWidget *owner)
     m_quit->setObjectName(QStringLiteral("cmdUAQuit"));
     m_resume->setObjectName(QStringLiteral("cmdResume"));
     m_cutPower->setObjectName(QStringLiteral("cmdCutPower"));
+    m_resume->setToolTip(QStringLiteral("Allow Normal Track Operations"));
+    m_cutPower->setToolTip(QStringLiteral("Remove All Power from Track"));
     m_resume->setFont(bold);
     m_cutPower->setFont(bold);
     for (QPushButton *b : {m_quit, m_resume, m_cutPower})

@@ -150,7 +150,10 @@ bool CvEditSession::setMainCV(int cv, quint8 value)
 void CvEditSession::normaliseDecoderKind()
 {
     const quint8 cv29 = EditItem.MainCV(28);
-    EditItem.setMainCV(28, isAccessory() ? quint8(cv29 | 0x80) : quint8(cv29 & 0x7F));
+    if (!isAccessory())
+        EditItem.setMainCV(28, quint8(cv29 & 0x7F));
+    else if (EditItem.profile() != u'M') // a manual accessory keeps the CV 29 it was given
+        EditItem.setMainCV(28, quint8(cv29 | 0x80));
 }
 
 void CvEditSession::changeToLoco()

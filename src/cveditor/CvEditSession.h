@@ -56,7 +56,8 @@ public:
     bool setMainCV(int cv, quint8 value);
     // CV 29 bit 7 says which kind of decoder the CVs are for: set for an accessory decoder, clear for a
     // multifunction one. The working copy is put right for its item type without counting as an edit, so the
-    // editor never shows, nor programs, a locomotive's CV 29 as an accessory's or the other way round.
+    // editor never shows, nor programs, a locomotive's CV 29 as an accessory's or the other way round. A manual
+    // accessory keeps the exact CV 29 that making it manual gave it.
     void normaliseDecoderKind();
 
     // Type changes from a blank item; each marks the copy edited. The consist change takes the highest
