@@ -58,16 +58,21 @@ void TutorialTour::cmdTutorNext_Click()
 {
     if (m_busy || m_finished || !m_c.nextEnabled)
         return;
+    withLink(&TutorialTour::runNext);
+}
+
+void TutorialTour::withLink(void (TutorialTour::*granted)())
+{
     m_busy = true;
     m_demos.setBusyPointer(true);
     QPointer<TutorialTour> self(this);
-    m_demos.takeLink([self, demos = &m_demos] {
+    m_demos.takeLink([self, demos = &m_demos, granted] {
         if (!self || self->m_finished) {
             demos->giveBackLink(); // the tour ended while it waited: the hold goes straight back
             return;
         }
         self->linkGranted();
-        self->runNext();
+        (self.data()->*granted)();
     });
 }
 
@@ -164,17 +169,7 @@ void TutorialTour::cmdTutorBack_Click()
 {
     if (m_busy || m_finished || !m_c.backEnabled)
         return;
-    m_busy = true;
-    m_demos.setBusyPointer(true);
-    QPointer<TutorialTour> self(this);
-    m_demos.takeLink([self, demos = &m_demos] {
-        if (!self || self->m_finished) {
-            demos->giveBackLink();
-            return;
-        }
-        self->linkGranted();
-        self->runBack();
-    });
+    withLink(&TutorialTour::runBack);
 }
 
 void TutorialTour::runBack()
@@ -234,20 +229,16 @@ void TutorialTour::cmdTutContinue_Click()
         m_c.waitShown = true;
     m_busy = true;
     changed();
-    m_demos.setBusyPointer(true);
-    QPointer<TutorialTour> self(this);
-    m_demos.takeLink([self, demos = &m_demos] {
-        if (!self || self->m_finished) {
-            demos->giveBackLink();
-            return;
-        }
-        self->linkGranted();
-        self->continueRebuild(self->m_c.indexSel);
-        self->m_c.indexEnabled = true;
-        self->m_c.continueShown = false;
-        self->m_c.indexListEnabled = true;
-        self->runNext();
-    });
+    withLink(&TutorialTour::runContinue);
+}
+
+void TutorialTour::runContinue()
+{
+    continueRebuild(m_c.indexSel);
+    m_c.indexEnabled = true;
+    m_c.continueShown = false;
+    m_c.indexListEnabled = true;
+    runNext();
 }
 
 void TutorialTour::cmdTutorHelp_Click() { m_demos.showHelp(m_helpId); }

@@ -64,7 +64,10 @@ private:
     void showStep(int step);
     void showPage(const QString &page) { m_c.page = page; }
     void fallBack();
+    // Takes the link for a step: the busy pointer while it waits, then `granted` with the link held.
+    void withLink(void (TutorialTour::*granted)());
     void runNext();
+    void runContinue();
     Outcome forward(bool editorOk);
     Outcome forwardAction(int to, bool editorOk);
     void closingPart(bool editorOk);

@@ -16,14 +16,12 @@
 #include "ncedata/frmNCEAllocate.h"
 #include "platform/ScriptedMessages.h"
 #include "platform/Settings.h"
-#include "../common/SimControl.h"
+#include "../common/Sim.h"
 
 #include <QAction>
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -31,33 +29,6 @@
 #include <QTest>
 
 namespace {
-
-class Sim
-{
-public:
-    bool start(const QString &system, const QString &pty)
-    {
-        m_proc.start(qEnvironmentVariable("MORVANE_BIN_DIR") + QStringLiteral("/ncesim"),
-                     {QStringLiteral("--system"), system, QStringLiteral("--link"), pty});
-        return m_proc.waitForStarted(5000) && QTest::qWaitFor([&] { return QFileInfo::exists(pty); }, 10000);
-    }
-    ~Sim()
-    {
-        if (m_proc.state() == QProcess::NotRunning)
-            return;
-        m_proc.write("quit\n");
-        if (!m_proc.waitForFinished(3000)) {
-            m_proc.kill();
-            m_proc.waitForFinished(3000);
-        }
-    }
-    QByteArray dump(std::uint32_t at, int length) { return m_control.dump(at, length); }
-    void poke(std::uint32_t at, const QByteArray &bytes) { m_control.poke(at, bytes); }
-
-private:
-    QProcess m_proc;
-    SimControl m_control{m_proc};
-};
 
 using caballoc::Stage;
 
@@ -86,9 +57,9 @@ private slots:
         QFETCH(int, entryBytes);
         const bool usb = system == QLatin1String("powercab");
         QTemporaryDir dir;
-        Sim sim;
         const QString pty = dir.filePath(QStringLiteral("pty"));
-        QVERIFY(sim.start(system, pty));
+        Sim sim(system, pty, dir.filePath(QStringLiteral("ncesim.log")));
+        QVERIFY(sim.started());
         // Cab 3 is a hand-held cab whose page has a byte of its own everywhere, with a recall stack three deep:
         // the SD40-2 (long 7029) on position 0, loco 127 (in no list) on position 1 and the Pannier (short 66)
         // on position 2.

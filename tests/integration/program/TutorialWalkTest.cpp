@@ -21,6 +21,7 @@
 #include "tutorial/TutorialAttachment.h"
 #include "tutorial/TutorialTour.h"
 #include "tutorial/frmTutorial.h"
+#include "../common/Sim.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,7 +29,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -40,30 +40,6 @@
 namespace {
 
 constexpr int kWait = 90000;
-
-class Sim
-{
-public:
-    bool start(const QString &system, const QString &pty)
-    {
-        m_proc.start(qEnvironmentVariable("MORVANE_BIN_DIR") + QStringLiteral("/ncesim"),
-                     {QStringLiteral("--system"), system, QStringLiteral("--link"), pty});
-        return m_proc.waitForStarted(5000) && QTest::qWaitFor([&] { return QFileInfo::exists(pty); }, 10000);
-    }
-    ~Sim()
-    {
-        if (m_proc.state() == QProcess::NotRunning)
-            return;
-        m_proc.write("quit\n");
-        if (!m_proc.waitForFinished(3000)) {
-            m_proc.kill();
-            m_proc.waitForFinished(3000);
-        }
-    }
-
-private:
-    QProcess m_proc;
-};
 
 // The boxes a user answers: a changed list, macro set or mimic set is not saved; everything else is closed.
 class Answers : public MessageService
@@ -135,8 +111,8 @@ struct Program {
     {
         if (!system.isEmpty()) {
             const QString pty = dir.filePath(QStringLiteral("pty"));
-            sim = std::make_unique<Sim>();
-            if (!sim->start(system, pty))
+            sim = std::make_unique<Sim>(system, pty, dir.filePath(QStringLiteral("ncesim.log")));
+            if (!sim->started())
                 return false;
             settings.SaveSetting(QStringLiteral("Start"), QStringLiteral("ExtraPorts"), pty);
         }
