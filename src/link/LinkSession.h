@@ -35,6 +35,8 @@ public:
     const LinkState &linkState() const { return m_state; }
     StateAiuLayout &aiuTables() { return m_aiu; }
     CommandServer *server() const;
+    // The process id of the server this session started; 0 while none runs.
+    qint64 serverProcessId() const { return m_proc.processId(); }
     // What the memory-transfer engines are built with, and the engines themselves once they exist.
     TransferLink &transferPort() { return m_port; }
     void setTransfers(MemoryTransfers *transfers) { m_link.setTransfers(transfers); }

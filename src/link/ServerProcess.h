@@ -28,6 +28,8 @@ public:
     void start(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
     DBusCommandServer *server() const { return m_server; }
+    // The running server's process id; 0 while none runs.
+    qint64 processId() const { return m_proc.processId(); }
     QString socketPath() const { return m_socket; }
     // The record naming this process as the running server's owner; empty while no server runs.
     QString ownerRecord() const { return m_record; }

@@ -20,6 +20,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/types.h>
+
 namespace {
 
 QString serverPath() { return qEnvironmentVariable("MORVANE_BIN_DIR") + QStringLiteral("/Morvane44CmndSvr"); }
@@ -186,26 +189,37 @@ TEST(ServerDbusTest, AServerThatEndsIsLoggedWithItsReasonAndStartedAgain)
     LinkSession session(state, settings, nullptr, serverPath());
     session.start();
     auto waitFor = [](auto done) { return QTest::qWaitFor(done, 60000); };
-    ASSERT_TRUE(waitFor([&] { return session.server() != nullptr; }));
-
-    // The server is ended from outside, as a user's kill would end it (its socket names this process).
-    const QString ours = QStringLiteral("morvane-cmdsvr-%1-").arg(QCoreApplication::applicationPid());
-    ASSERT_EQ(QProcess::execute(QStringLiteral("pkill"), {QStringLiteral("-TERM"), QStringLiteral("-f"), ours}), 0);
+    // Ready means the server has answered on its socket, not only that its process was started. It is ended
+    // by the process id this session holds, as a user's kill would end it; nothing else is touched.
+    qint64 pid = 0;
+    auto answered = [&] {
+        CommandServer *server = session.server();
+        if (server == nullptr || session.serverProcessId() <= 0 || session.serverProcessId() == pid)
+            return false;
+        server->cabAIUPollActive();
+        return server->isAvailable();
+    };
+    auto endServer = [&] {
+        pid = session.serverProcessId();
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGTERM), 0);
+    };
+    ASSERT_TRUE(waitFor(answered));
+    endServer();
     ASSERT_TRUE(waitFor([&] { return state.log.sLogText().contains(QLatin1String("Command Server Ended - ")); }));
     EXPECT_TRUE(state.log.sLogText().contains(QLatin1String("signal 15"))) << state.log.sLogText().toStdString();
     // A new server comes up in its place.
-    ASSERT_TRUE(waitFor([&] { return session.server() != nullptr; }));
+    ASSERT_TRUE(waitFor(answered));
 
     // Ended again and again: ended after its third restart, it is not started again, and the user is told how it
     // ended and how often it was restarted.
     QSignalSpy failed(&session, &LinkSession::serverFailed);
     for (int kill = 0; kill < 2; ++kill) {
-        QProcess::execute(QStringLiteral("pkill"), {QStringLiteral("-TERM"), QStringLiteral("-f"), ours});
-        ASSERT_TRUE(waitFor([&] { return session.server() == nullptr; }));
-        ASSERT_TRUE(waitFor([&] { return session.server() != nullptr; }));
+        endServer();
+        ASSERT_TRUE(waitFor(answered));
     }
     EXPECT_TRUE(failed.isEmpty());
-    QProcess::execute(QStringLiteral("pkill"), {QStringLiteral("-TERM"), QStringLiteral("-f"), ours});
+    endServer();
     ASSERT_TRUE(waitFor([&] { return !failed.isEmpty(); }));
     const QString text = failed.first().first().toString();
     EXPECT_TRUE(text.startsWith(QLatin1String("The command server was ended by signal 15 (Terminated).")))
