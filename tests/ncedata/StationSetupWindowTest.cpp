@@ -6,21 +6,47 @@
 #include "ncedata/frmNCESysReset.h"
 #include "platform/ScriptedMessages.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QCheckBox>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 using nce::setup::Layout;
 
 namespace {
 
+// A box that runs its own event loop, as a real one does, and lets a test act while it is open: `whileOpen` runs
+// inside the loop and ends it by calling `done`.
+struct ModalMessages : MessageService {
+    QStringList shown;
+    std::function<void(const std::function<void()> &done)> whileOpen;
+    Msg::Answer MsgBoxCentre(const QString &message, Msg::Style, const QString &) override
+    {
+        shown << message;
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            if (auto act = std::exchange(whileOpen, {}))
+                act([&loop] { QTimer::singleShot(0, &loop, &QEventLoop::quit); });
+            else
+                loop.quit();
+        });
+        loop.exec();
+        return Msg::OK;
+    }
+};
+
 struct FakeHost : StationSetupHost {
     QStringList events; // "direct HEX", "queue HEX", "drop", "search", "trace TEXT", "closed", "estop"
     ScriptedMessages boxes;
+    MessageService *service = &boxes;
+    std::function<void()> onClosed;
 
     void sendDirect(const QByteArray &c) override { events << QStringLiteral("direct ") + hex(c); }
     void queueCommand(const QByteArray &c) override { events << QStringLiteral("queue ") + hex(c); }
@@ -28,8 +54,13 @@ struct FakeHost : StationSetupHost {
     void searchLink() override { events << QStringLiteral("search"); }
     void trace(const QString &t) override { events << QStringLiteral("trace ") + t; }
     void emergencyStop() override { events << QStringLiteral("estop"); }
-    void setupClosed() override { events << QStringLiteral("closed"); }
-    MessageService *messages() override { return &boxes; }
+    void setupClosed() override
+    {
+        events << QStringLiteral("closed");
+        if (onClosed)
+            onClosed();
+    }
+    MessageService *messages() override { return service; }
     static QString hex(const QByteArray &c) { return QString::fromLatin1(c.toHex().toUpper()); }
     QStringList sent() const
     {
@@ -236,6 +267,45 @@ private slots:
                  QColor(0xCC, 0xFF, 0xCC));
         QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, 5000));
         QCOMPARE(host.events.last(), QStringLiteral("closed"));
+    }
+
+    // A refused ratio's message is open when Transfer Changes is pressed through the accessibility interface: the
+    // window closes after its pause, and is freed only once the message has returned.
+    void transferWhileMessageOpenKeepsWindowUntilItCloses()
+    {
+        FakeHost host;
+        ModalMessages modal;
+        host.service = &modal;
+        QPointer<frmNCECmndSetup> w = new frmNCECmndSetup(host, Layout::PowerPro, powerPro(), quick());
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto *ratio = find<SetupNumberBox>(w, QStringLiteral("txtClockRatio"));
+        ratio->setFocus();
+        ratio->selectAll();
+        bool deletedWhileOpen = false;
+        modal.whileOpen = [&](const std::function<void()> &done) {
+            QAccessibleInterface *ok = QAccessible::queryAccessibleInterface(find<QPushButton>(w, QStringLiteral("cmdNCECmndOK")));
+            QVERIFY(ok && ok->actionInterface());
+            ok->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            // Once the window has given the polls back, anything it queued for deletion runs inside this loop,
+            // as it would while the user reads the message.
+            host.onClosed = [&, done] {
+                QTimer::singleShot(0, [&, done] {
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    deletedWhileOpen = w.isNull();
+                    done();
+                });
+            };
+        };
+        QTest::keyClick(ratio, Qt::Key_0);
+        QTest::keyClick(ratio, Qt::Key_Tab);
+        QVERIFY(QTest::qWaitFor([&] { return host.events.contains(QStringLiteral("closed")); }, 60000));
+        QVERIFY(!deletedWhileOpen);
+        QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, 60000));
+        QCOMPARE(modal.shown.size(), 1);
+        QVERIFY(modal.shown.front().startsWith(QStringLiteral("System Clock Ratio must  ")));
+        QCOMPARE(host.sent(), QStringList());
     }
 
     void baudRateChange_data()
