@@ -7,7 +7,13 @@
 #include <QTimer>
 
 EntryGuard::EntryGuard(QLineEdit *box, std::function<MessageService &()> messages)
-    : QObject(box), m_box(box), m_messages(std::move(messages))
+    : EntryGuard(box, [messages = std::move(messages)](const QString &message, const QString &title) {
+          messages().MsgBoxCentre(message, Msg::Exclamation, title);
+      })
+{
+}
+
+EntryGuard::EntryGuard(QLineEdit *box, Show show) : QObject(box), m_box(box), m_show(std::move(show))
 {
     setObjectName(QStringLiteral("entryGuard"));
     connect(box, &QLineEdit::textEdited, this, [this](const QString &text) {
@@ -47,7 +53,7 @@ void EntryGuard::refuse(const QString &message, const QString &reset, const QStr
             if (!window)
                 return;
             const OpenMessages::Hold hold(OpenMessages::of(window));
-            m_messages().MsgBoxCentre(message, Msg::Exclamation, shownTitle);
+            m_show(message, shownTitle);
         }
         if (!self)
             return;

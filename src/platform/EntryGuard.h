@@ -18,6 +18,9 @@ class EntryGuard : public QObject
 public:
     // Made as a child of `box`; the messages go through the service `messages` gives at the time.
     EntryGuard(QLineEdit *box, std::function<MessageService &()> messages);
+    // For a window that shows its entry messages its own way (text, title).
+    using Show = std::function<void(const QString &message, const QString &title)>;
+    EntryGuard(QLineEdit *box, Show show);
     // The guard of a box, or null.
     static EntryGuard *of(const QLineEdit *box);
 
@@ -37,7 +40,7 @@ signals:
 
 private:
     QPointer<QLineEdit> m_box;
-    std::function<MessageService &()> m_messages;
+    Show m_show;
     QString m_typedText;
     bool m_hasTyped = false;
     bool m_refusing = false;
