@@ -14,6 +14,7 @@
 #include "nce/ReplyRecord.h"
 #include "platform/MessageService.h"
 #include "platform/Settings.h"
+#include "platform/OpenMessages.h"
 #include "transfer/BackupText.h"
 
 #include <QCheckBox>
@@ -192,5 +193,6 @@ void frmPwrCabDump::cleanUp()
     m_linkHold.release();
     m_window.widget().unsetCursor();
     close();
-    deleteLater();
+    // A reply can end the read while a message of this window is open: it is freed once that has returned.
+    OpenMessages::of(this).whenNone([this] { deleteLater(); });
 }

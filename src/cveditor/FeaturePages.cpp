@@ -9,6 +9,7 @@
 #include "cveditor/SpeedTableView.h"
 #include "cveditor/frmConfigVars.h"
 #include "cveditor/frmConfigVarsUi.h"
+#include "platform/EntryGuard.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -74,27 +75,27 @@ void FeaturePages::byteBox(QLineEdit *box, const QString &error, const std::func
     box->setAlignment(Qt::AlignCenter);
     box->setMaximumWidth(46);
     box->setText(QStringLiteral("000"));
-    auto refuse = [this, box, error] {
-        m_ed.entryError(error, QStringLiteral("Entry Value Error"));
-        const QSignalBlocker b(box);
-        box->setText(QStringLiteral("000"));
-        box->selectAll();
-    };
-    connect(box, &QLineEdit::textEdited, this, [box, refuse](const QString &text) {
+    auto *guard = new EntryGuard(
+        box, [this](const QString &text, const QString &title) { m_ed.entryError(text, title); });
+    connect(box, &QLineEdit::textEdited, this, [box, guard, error](const QString &text) {
         if (text.isEmpty())
             return;
         if (text.size() > 3) {
             const QSignalBlocker b(box);
             box->setText(text.right(3));
             box->setCursorPosition(3);
+            guard->keepTyped(box->text());
         }
         if (!features::byteBoxValue(box->text()))
-            refuse();
+            guard->refuse(error, QStringLiteral("000"));
     });
-    connect(box, &QLineEdit::editingFinished, this, [this, box, store, refuse] {
+    // Leaving checks only what the user typed: a value the page showed is never refused.
+    connect(box, &QLineEdit::editingFinished, this, [this, box, guard, store, error] {
+        if (!guard->typed())
+            return;
         const std::optional<int> v = features::byteBoxValue(box->text());
         if (!v) {
-            refuse();
+            guard->refuse(error, QStringLiteral("000"));
             return;
         }
         {

@@ -6,6 +6,7 @@
 #include "cveditor/CvConfigPage.h"
 #include "cveditor/CvEditorHost.h"
 #include "cveditor/frmConfigVarsUi.h"
+#include "platform/EntryGuard.h"
 #include "platform/MessageService.h"
 
 #include <QButtonGroup>
@@ -116,29 +117,27 @@ QWidget *frmConfigVars::buildConfigPage()
 void frmConfigVars::configField(QLineEdit *field, int digits, int limit, const QString &error,
                                 const std::function<void(int)> &store)
 {
-    auto refuse = [this, field, error] {
-        entryError(error, QStringLiteral("Entry Value Error"));
-        const QSignalBlocker b(field);
-        field->setText(QStringLiteral("000"));
-        field->setFocus();
-        field->selectAll();
-    };
+    auto *guard = new EntryGuard(field, [this](const QString &text, const QString &title) { entryError(text, title); });
     // While typing: the last `digits` characters are kept and a value above the limit is refused at once.
-    connect(field, &QLineEdit::textEdited, this, [field, digits, limit, refuse](const QString &text) {
+    connect(field, &QLineEdit::textEdited, this, [field, digits, limit, error, guard](const QString &text) {
         if (text.isEmpty())
             return;
         if (text.size() > digits) {
             const QSignalBlocker b(field);
             field->setText(text.right(digits));
+            guard->keepTyped(field->text());
         }
         if (field->text().toInt() > limit)
-            refuse();
+            guard->refuse(error, QStringLiteral("000"));
     });
-    connect(field, &QLineEdit::editingFinished, this, [this, field, limit, store, refuse] {
+    // Leaving checks and stores only what the user typed: a value the page showed is never refused.
+    connect(field, &QLineEdit::editingFinished, this, [this, field, limit, store, error, guard] {
+        if (!guard->typed())
+            return;
         bool ok = true;
         const int n = field->text().isEmpty() ? 0 : field->text().toInt(&ok);
         if (!ok || n > limit) {
-            refuse();
+            guard->refuse(error, QStringLiteral("000"));
             return;
         }
         store(n);

@@ -5,6 +5,7 @@
 #include "cveditor/CvEditorHost.h"
 #include "cveditor/IdentityEntry.h"
 #include "cveditor/frmConfigVarsUi.h"
+#include "platform/EntryGuard.h"
 #include "platform/MessageService.h"
 
 #include <QButtonGroup>
@@ -25,8 +26,16 @@ QWidget *frmConfigVars::buildIdentityPage()
     auto *form = new QFormLayout(page);
     m_txtItemDesc = new QLineEdit(page);
     m_txtItemDesc->setObjectName(QStringLiteral("txtItemDesc"));
-    m_txtItemDesc->setMaxLength(clsItem::DescriptionMax);
+    // One character past the limit may be typed, so that it can be refused with its message.
+    m_txtItemDesc->setMaxLength(clsItem::DescriptionMax + 1);
     form->addRow(QStringLiteral("Description"), m_txtItemDesc);
+    auto *descGuard =
+        new EntryGuard(m_txtItemDesc, [this](const QString &text, const QString &title) { entryError(text, title); });
+    connect(m_txtItemDesc, &QLineEdit::textEdited, this, [descGuard](const QString &text) {
+        if (text.size() > clsItem::DescriptionMax)
+            descGuard->refuse(QStringLiteral("Item Description is limited to 64 Characters"),
+                              text.left(clsItem::DescriptionMax));
+    });
     connect(m_txtItemDesc, &QLineEdit::editingFinished, this, [this] {
         const QString text = m_txtItemDesc->text();
         m_s.setDescription(text.isEmpty() ? QStringLiteral("None") : text);
@@ -106,27 +115,31 @@ Msg::Answer frmConfigVars::entryError(const QString &text, const QString &title)
 void frmConfigVars::identityField(QLineEdit *field, identity::Field kind,
                                   const std::function<identity::Entry(const QString &)> &leave)
 {
-    auto show = [this, field](const identity::Entry &r) {
-        if (r.refused())
-            entryError(r.message, r.title);
-        const QSignalBlocker b(field);
-        field->setText(r.text);
-        if (r.refused())
-            field->selectAll();
-    };
+    auto *guard = new EntryGuard(field, [this](const QString &text, const QString &title) { entryError(text, title); });
     // While typing: the field keeps its rightmost digits, and a value above its limit is refused at once.
-    connect(field, &QLineEdit::textEdited, this, [this, field, kind, show](const QString &text) {
+    connect(field, &QLineEdit::textEdited, this, [this, field, kind, guard](const QString &text) {
         const identity::Entry r = identity::typing(m_s, kind, text);
-        if (r.refused() || r.text != text)
-            show(r);
+        if (r.refused()) {
+            guard->refuse(r.message, r.text, r.title);
+        } else if (r.text != text) {
+            const QSignalBlocker b(field);
+            field->setText(r.text);
+            guard->keepTyped(r.text);
+        }
     });
-    connect(field, &QLineEdit::editingFinished, this, [this, field, leave, show] {
-        if (field->isReadOnly())
+    // Leaving checks only what the user typed: a value the window showed is never refused.
+    connect(field, &QLineEdit::editingFinished, this, [this, field, leave, guard] {
+        if (field->isReadOnly() || !guard->typed())
             return;
         const identity::Entry r = leave(field->text());
         if (r.changed)
             DisplayItemCfig();
-        show(r);
+        if (r.refused()) {
+            guard->refuse(r.message, r.text, r.title);
+            return;
+        }
+        const QSignalBlocker b(field);
+        field->setText(r.text);
     });
 }
 

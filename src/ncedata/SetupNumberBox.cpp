@@ -1,5 +1,6 @@
 #include "ncedata/SetupNumberBox.h"
 
+#include "platform/EntryGuard.h"
 #include "platform/MessageService.h"
 
 #include <QKeyEvent>
@@ -12,7 +13,8 @@ const QColor kChanged(255, 204, 204);
 }
 
 SetupNumberBox::SetupNumberBox(Field field, const QString &name, const QString &tip, QWidget *parent)
-    : QLineEdit(parent), m_field(field)
+    : QLineEdit(parent), m_field(field),
+      m_guard(new EntryGuard(this, [this]() -> MessageService & { return m_messages(); }))
 {
     setObjectName(name);
     setToolTip(tip);
@@ -71,8 +73,25 @@ void SetupNumberBox::keyPressEvent(QKeyEvent *event)
     QLineEdit::keyPressEvent(event);
 }
 
+void SetupNumberBox::keyReleaseEvent(QKeyEvent *event)
+{
+    QLineEdit::keyReleaseEvent(event);
+    if (!m_guard->typed())
+        return;
+    const int width = fieldRule(m_field).width;
+    if (text().size() > width) {
+        setText(text().right(width));
+        m_guard->keepTyped(text());
+        setCursorPosition(int(text().size()));
+    }
+    if (!numberLeave(m_field, text()).accepted)
+        refuse();
+}
+
 void SetupNumberBox::leaveCheck()
 {
+    if (!m_guard->typed())
+        return;
     const LeaveResult r = numberLeave(m_field, text());
     if (!r.accepted) {
         refuse();
@@ -90,9 +109,8 @@ void SetupNumberBox::leaveCheck()
 
 void SetupNumberBox::refuse()
 {
-    // The stored value goes back first: the box takes the focus away, and leaving must find a sound text.
-    setText(m_stored);
     if (m_messages)
-        m_messages().MsgBoxCentre(fieldRule(m_field).message, Msg::Exclamation, kEntryErrorTitle);
-    selectAll();
+        m_guard->refuse(fieldRule(m_field).message, m_stored);
+    else
+        setText(m_stored);
 }

@@ -1,7 +1,8 @@
-// One number box of the setup window: only digits may be typed, and the user edits freely; leaving the box (or
-// Enter) checks it: a value out of range or a text that is no number is refused with the box's message and the
-// stored value comes back, an accepted one is written in its format and marked (with its group's change flag) when
-// it differs from the stored value.
+// One number box of the setup window: only digits may be typed; each key release checks what the user typed
+// (digits roll in from the right, a value out of range or a text that is no number is refused with the box's
+// message and the stored value comes back); leaving the box (or Enter) writes a typed value in its format and marks
+// it (with its group's change flag) when it differs from the stored value. A value the window put there is never
+// checked.
 #pragma once
 
 #include "ncedata/SetupEntry.h"
@@ -10,6 +11,7 @@
 
 #include <functional>
 
+class EntryGuard;
 class MessageService;
 
 class SetupNumberBox : public QLineEdit
@@ -34,6 +36,7 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
     void refuse();
@@ -42,4 +45,5 @@ private:
     QString m_stored;
     std::function<void()> m_changed;
     std::function<MessageService &()> m_messages;
+    EntryGuard *m_guard;
 };

@@ -6,6 +6,7 @@
 #include "link/LinkGrant.h"
 #include "platform/MessageService.h"
 #include "platform/PulsorTimer.h"
+#include "platform/OpenMessages.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -675,7 +676,8 @@ void frmNCEAllocate::closeDown(bool restoreEntries)
     if (m_services.closed)
         m_services.closed(m_selCab);
     m_link.giveBack(m_hold);
-    deleteLater();
+    // Closing can come from a timer or a reply while a message of this window is open: freed once it has returned.
+    OpenMessages::of(this).whenNone([this] { deleteLater(); });
 }
 
 void frmNCEAllocate::keyPressEvent(QKeyEvent *event)

@@ -4,6 +4,7 @@
 #include "platform/HelpTopics.h"
 
 #include "ncedata/SetupNumberBox.h"
+#include "platform/OpenMessages.h"
 #include "platform/WidgetMessageService.h"
 
 #include <QCheckBox>
@@ -540,7 +541,9 @@ void frmNCECmndSetup::cmdNCECmndQuit_Click()
             std::exchange(m_afterClose, {})();
         m_mayClose = true;
         close();
-        deleteLater();
+        // A message opened over the window (a refused entry) runs its loop inside one of its handlers: the window
+        // is freed only once that message has returned.
+        OpenMessages::of(this).whenNone([this] { deleteLater(); });
     });
 }
 

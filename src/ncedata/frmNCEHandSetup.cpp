@@ -13,6 +13,7 @@
 #include "link/LinkController.h"
 #include "link/LinkSession.h"
 #include "platform/DesignLayout.h"
+#include "platform/EntryGuard.h"
 #include "transfer/CabRecordCabs.h"
 #include "transfer/TransferState.h"
 #include "core/TextFormat.h"
@@ -177,6 +178,7 @@ void frmNCEHandSetup::designParams(QGroupBox *frame)
         b->setToolTip(QLatin1String(boxes[k].boxTip));
         layout.place(b, x + 1950, y, 450, 270);
         b->setAlignment(Qt::AlignCenter);
+        new EntryGuard(b, [this]() -> MessageService & { return m_main.messages(); });
         b->installEventFilter(this);
         m_params[size_t(k)] = b;
     }

@@ -12,6 +12,7 @@
 #include "link/LinkAttach.h"
 #include "link/LinkController.h"
 #include "link/LinkSession.h"
+#include "platform/EntryGuard.h"
 #include "platform/MessageService.h"
 #include "platform/Settings.h"
 #include "transfer/CabPagePatch.h"
@@ -51,20 +52,24 @@ QString confirmAiu()
 
 // ---- parameter boxes ----------------------------------------------------------------------------------------
 
+// Only what the user typed is checked: a value read from the station stays as it is, in range or not.
 void frmNCEHandSetup::refuseParam(int k)
 {
-    m_main.messages().MsgBoxCentre(paramMessage(k), Msg::Exclamation, QStringLiteral("Entry Value Error"));
-    m_params[size_t(k)]->setText(paramText(k, recordParam(k, record(m_iSelCab))));
-    m_params[size_t(k)]->selectAll();
+    EntryGuard::of(m_params[size_t(k)])->refuse(paramMessage(k), paramText(k, recordParam(k, record(m_iSelCab))));
 }
 
 void frmNCEHandSetup::paramKeyRelease(int k)
 {
     QLineEdit *box = m_params[size_t(k)];
+    EntryGuard *guard = EntryGuard::of(box);
+    if (!guard->typed())
+        return;
     const QString kept = keepRightmost(k, box->text());
-    if (kept != box->text())
+    if (kept != box->text()) {
         box->setText(kept);
-    box->setCursorPosition(int(kept.size()));
+        guard->keepTyped(kept);
+        box->setCursorPosition(int(kept.size()));
+    }
     if (!paramValue(k, kept))
         refuseParam(k);
 }
@@ -72,7 +77,7 @@ void frmNCEHandSetup::paramKeyRelease(int k)
 void frmNCEHandSetup::paramValidate(int k)
 {
     QLineEdit *box = m_params[size_t(k)];
-    if (!box->isEnabled())
+    if (!box->isEnabled() || !EntryGuard::of(box)->typed())
         return;
     const QString kept = keepRightmost(k, box->text());
     const auto value = paramValue(k, kept);

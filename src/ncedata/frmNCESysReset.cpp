@@ -6,6 +6,7 @@
 #include "ncedata/SetupEntry.h"
 #include "ncedata/StationSetup.h"
 #include "platform/DesignLayout.h"
+#include "platform/OpenMessages.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -152,7 +153,8 @@ void frmNCESysReset::cmdResetOK_Click()
             QTimer::singleShot(m_delays.afterHardConnect, this, [this] {
                 unsetCursor();
                 done(QDialog::Accepted);
-                deleteLater();
+                // Never freed while a message of this window runs its loop.
+                OpenMessages::of(this).whenNone([this] { deleteLater(); });
             });
         });
     });

@@ -1,11 +1,15 @@
 #include "platform/WidgetMessageService.h"
 
 #include "platform/BoxPlacement.h"
+#include "platform/OpenMessages.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -71,7 +75,10 @@ Msg::Answer WidgetMessageService::MsgBoxCentre(const QString &message, Msg::Styl
     if (!active)
         active = QApplication::activeWindow();
     QWidget *owner = boxOwner(m_owner.data(), active);
-    QMessageBox box(iconFor(style.icon), title, message, QMessageBox::NoButton, owner);
+    // Made on the heap: should its owner be freed while it is open, the owner takes the box with it.
+    QPointer<QMessageBox> held = new QMessageBox(iconFor(style.icon), title, message, QMessageBox::NoButton, owner);
+    held->setAttribute(Qt::WA_DeleteOnClose, false);
+    QMessageBox &box = *held;
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     const QList<ButtonSpec> specs = buttonsFor(style.buttons);
     for (const ButtonSpec &s : specs)
@@ -86,10 +93,18 @@ Msg::Answer WidgetMessageService::MsgBoxCentre(const QString &message, Msg::Styl
         box.move(BoxPlacement::place(centre, box.sizeHint(), area));
     }
 
-    box.exec();
-    const QAbstractButton *clicked = box.clickedButton();
+    {
+        std::optional<OpenMessages::Hold> hold;
+        if (owner)
+            hold.emplace(OpenMessages::of(owner->window()));
+        box.exec();
+    }
+    if (!held)
+        return Msg::dismissResult(style);
+    const std::unique_ptr<QMessageBox> done(held.data());
+    const QAbstractButton *clicked = done->clickedButton();
     for (const ButtonSpec &s : specs)
-        if (clicked && box.standardButton(const_cast<QAbstractButton *>(clicked)) == s.button)
+        if (clicked && done->standardButton(const_cast<QAbstractButton *>(clicked)) == s.button)
             return s.result;
     return Msg::dismissResult(style);
 }

@@ -158,6 +158,10 @@ TEST(FeaturePages, AdjustmentBoxStoresTheValueAndRefusesAboveByte)
     EXPECT_EQ(box->text(), QStringLiteral("234"));
     box->selectAll();
     QTest::keyClicks(box, QStringLiteral("256"));
+    // The message follows the key; leaving the box on the reset text adds none.
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !host.messages.asked().isEmpty(); }, 60000));
+    QCoreApplication::processEvents();
     ASSERT_EQ(host.messages.titles(), QStringList{QStringLiteral("Entry Value Error")});
     EXPECT_TRUE(host.messages.asked().front().message.startsWith(
         QStringLiteral("Parameter values must be between 000 and 255")));
@@ -367,7 +371,9 @@ TEST(FeaturePages, SusiRangeAndValuesReachTheSusiGrid)
     EXPECT_EQ(child<QLineEdit>(e.ed, QStringLiteral("txtSUOutVal0"))->text(), QStringLiteral("007"));
 
     e.enter(QStringLiteral("txtSUFnOp1"), QStringLiteral("300"));
-    EXPECT_EQ(host.messages.titles().value(0), QStringLiteral("Entry Value Error"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !host.messages.asked().isEmpty(); }, 60000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host.messages.titles(), QStringList{QStringLiteral("Entry Value Error")});
     EXPECT_EQ(e.item().SusiCV(943 - 897), 0);
 }
 

@@ -421,6 +421,7 @@ private slots:
         emf->setFocus();
         emf->selectAll();
         QTest::keyClicks(emf, QStringLiteral("1234"));
+        QVERIFY(QTest::qWaitFor([&] { return !messages.asked().isEmpty(); }, 60000));
         QCOMPARE(messages.titles().last(), QStringLiteral("Entry Value Error"));
         QCOMPARE(messages.asked().last().message,
                  QStringLiteral("EMF Feedback Cutout values must be between 001 and 128"));
@@ -436,6 +437,69 @@ private slots:
         clickBox(child<QRadioButton>(e, "optCfgPwr3"));
         QCOMPARE(e->session().EditItem.MainCV(11), 8);
         QVERIFY(child<QRadioButton>(e, "optCfgPwr3")->isChecked());
+        messages.answer(Msg::No);
+        e->cmdQuitCV_Click();
+        QTRY_VERIFY(editors().isEmpty());
+    }
+
+    // A refused entry shows one message, after the key, however the box is then left; a value the editor put in a
+    // box is never refused.
+    void entryBoxRefusesOnce_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("after");
+        const QString desc64 = QString(64, QLatin1Char('d'));
+        QTest::newRow("primary address") << 0 << "txtPrimAddr" << "200"
+                                         << "Primary Address must be between 001 and 127" << "000";
+        QTest::newRow("user identifier") << 0 << "txtUserID0" << "256"
+                                         << "User Identity values must be between 000 and 255" << "000";
+        QTest::newRow("description") << 0 << "txtItemDesc" << desc64 + QLatin1Char('e')
+                                     << "Item Description is limited to 64 Characters" << desc64;
+        QTest::newRow("EMF cutout") << 1 << "txtEMF" << "129"
+                                    << "EMF Feedback Cutout values must be between 001 and 128" << "000";
+    }
+    void entryBoxRefusesOnce()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(QString, after);
+        frmConfigVars *e = openRow(rowOf(QStringLiteral("GP9 #1752 - Road Switcher")));
+        e->show();
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+        e->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e));
+        e->SelectTabCfigVars(tab);
+        auto *field = e->findChild<QLineEdit *>(box);
+        QVERIFY(field);
+        QTRY_VERIFY(field->isVisible());
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, typed);
+        QCOMPARE(field->text(), after);
+        // The focus leaves the box before the message comes up, and Enter is pressed in it too.
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClick(field, Qt::Key_Tab);
+        QVERIFY(QTest::qWaitFor([&] { return !messages.asked().isEmpty(); }, 60000));
+        QCoreApplication::processEvents();
+        QCOMPARE(messages.asked().size(), 1);
+        QCOMPARE(messages.asked().front().title, QStringLiteral("Entry Value Error"));
+        QVERIFY2(messages.asked().front().message.startsWith(message), qPrintable(messages.asked().front().message));
+        QCOMPARE(field->text(), after);
+        QCOMPARE(field->selectedText(), after);
+
+        // What the editor shows is not typed: entering and leaving the box asks nothing.
+        field->setText(typed.left(64));
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_End);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClick(field, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        QCOMPARE(messages.asked().size(), 1);
         messages.answer(Msg::No);
         e->cmdQuitCV_Click();
         QTRY_VERIFY(editors().isEmpty());

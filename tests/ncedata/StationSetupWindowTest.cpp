@@ -6,21 +6,49 @@
 #include "ncedata/frmNCESysReset.h"
 #include "platform/ScriptedMessages.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 using nce::setup::Layout;
 
 namespace {
 
+// A box that runs its own event loop, as a real one does, and lets a test act while it is open: `whileOpen` runs
+// inside the loop and ends it by calling `done`.
+struct ModalMessages : MessageService {
+    QStringList shown;
+    std::function<void(const std::function<void()> &done)> whileOpen;
+    Msg::Answer MsgBoxCentre(const QString &message, Msg::Style, const QString &) override
+    {
+        shown << message;
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            if (auto act = std::exchange(whileOpen, {}))
+                act([&loop] { QTimer::singleShot(0, &loop, &QEventLoop::quit); });
+            else
+                loop.quit();
+        });
+        loop.exec();
+        return Msg::OK;
+    }
+};
+
 struct FakeHost : StationSetupHost {
     QStringList events; // "direct HEX", "queue HEX", "drop", "search", "trace TEXT", "closed", "estop"
     ScriptedMessages boxes;
+    MessageService *service = &boxes;
+    std::function<void()> onClosed;
 
     void sendDirect(const QByteArray &c) override { events << QStringLiteral("direct ") + hex(c); }
     void queueCommand(const QByteArray &c) override { events << QStringLiteral("queue ") + hex(c); }
@@ -28,8 +56,13 @@ struct FakeHost : StationSetupHost {
     void searchLink() override { events << QStringLiteral("search"); }
     void trace(const QString &t) override { events << QStringLiteral("trace ") + t; }
     void emergencyStop() override { events << QStringLiteral("estop"); }
-    void setupClosed() override { events << QStringLiteral("closed"); }
-    MessageService *messages() override { return &boxes; }
+    void setupClosed() override
+    {
+        events << QStringLiteral("closed");
+        if (onClosed)
+            onClosed();
+    }
+    MessageService *messages() override { return service; }
     static QString hex(const QByteArray &c) { return QString::fromLatin1(c.toHex().toUpper()); }
     QStringList sent() const
     {
@@ -162,56 +195,65 @@ private slots:
         QCOMPARE(base(hour), QColor(255, 204, 204));
         QVERIFY(w.flags.bChngTime);
         // Back to the stored value: white again, the flag stays.
-        hour->setText(QStringLiteral("17"));
+        QTest::keyClick(hour, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(hour, QStringLiteral("17"));
         hour->leaveCheck();
         QCOMPARE(base(hour), QColor(Qt::white));
         QVERIFY(w.flags.bChngTime);
 
-        // The ratio is edited as any text: Backspace twice and 1, 2 typed give 12, with no message on the way;
-        // leaving checks it.
+        // The ratio: 1, 2 typed over the selection give 12 with no message; leaving marks it.
         ratio->setFocus();
-        ratio->setCursorPosition(2);
         const qsizetype before = host.boxes.asked().size();
-        QTest::keyClick(ratio, Qt::Key_Backspace);
-        QCOMPARE(ratio->text(), QStringLiteral("0"));
-        QTest::keyClick(ratio, Qt::Key_Backspace);
+        QTest::keyClick(ratio, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(ratio, QStringLiteral("12"));
         QCOMPARE(ratio->text(), QStringLiteral("12"));
-        QCOMPARE(host.boxes.asked().size(), before);
         ratio->leaveCheck();
+        QCoreApplication::processEvents();
+        QCOMPARE(host.boxes.asked().size(), before);
         QCOMPARE(ratio->text(), QStringLiteral("12"));
         QVERIFY(w.flags.bChngRatio);
-        // Ctrl+A selects the whole value, so that the next digit replaces it.
-        QTest::keyClick(ratio, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(ratio, QStringLiteral("7"));
-        QCOMPARE(ratio->text(), QStringLiteral("7"));
-        ratio->leaveCheck();
-        QCOMPARE(ratio->text(), QStringLiteral("07"));
-
-        // A 0 left in the ratio is refused on leaving, with its message, and the stored ratio comes back.
-        w.flags.bChngRatio = false;
-        ratio->clear();
-        QTest::keyClicks(ratio, QStringLiteral("0"));
-        QCOMPARE(ratio->text(), QStringLiteral("0"));
-        QCOMPARE(host.boxes.asked().size(), before);
-        ratio->leaveCheck();
-        QCOMPARE(ratio->text(), QStringLiteral("06"));
-        QCOMPARE(host.boxes.asked().last().title, QStringLiteral("Entry Value Error"));
-        QVERIFY(host.boxes.asked().last().message.startsWith(QStringLiteral("System Clock Ratio must  ")));
-        QVERIFY(!w.flags.bChngRatio);
         // Letters are dropped; 5 alone shows 05 after leaving.
-        ratio->clear();
+        QTest::keyClick(ratio, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(ratio, QStringLiteral("x5"));
+        QCOMPARE(ratio->text(), QStringLiteral("5"));
         ratio->leaveCheck();
         QCOMPARE(ratio->text(), QStringLiteral("05"));
-        QVERIFY(w.flags.bChngRatio);
-        // Pasted text that is no number: the message and the stored value.
+
+        // A 0 typed as the ratio's first digit is refused at its key: the stored ratio comes back at once, and
+        // one message follows once the key has been handled; leaving adds none.
+        w.flags.bChngRatio = false;
+        QTest::keyClick(ratio, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(ratio, QStringLiteral("0"));
+        QCOMPARE(ratio->text(), QStringLiteral("06"));
+        ratio->leaveCheck();
+        QVERIFY(QTest::qWaitFor([&] { return host.boxes.asked().size() == before + 1; }, 60000));
+        ratio->leaveCheck();
+        QCoreApplication::processEvents();
+        QCOMPARE(host.boxes.asked().size(), before + 1);
+        QCOMPARE(host.boxes.asked().last().title, QStringLiteral("Entry Value Error"));
+        QVERIFY(host.boxes.asked().last().message.startsWith(QStringLiteral("System Clock Ratio must  ")));
+        QCOMPARE(ratio->text(), QStringLiteral("06"));
+        QCOMPARE(ratio->selectedText(), QStringLiteral("06"));
+        QVERIFY(!w.flags.bChngRatio);
+        // Pasted text that is no number: one message and the stored value.
         auto *packets = find<SetupNumberBox>(&w, QStringLiteral("txtPkts_0"));
-        packets->setText(QStringLiteral("1a"));
-        const qsizetype asked = host.boxes.asked().size();
-        packets->leaveCheck();
+        packets->setFocus();
+        QApplication::clipboard()->setText(QStringLiteral("1a"));
+        QTest::keyClick(packets, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(packets->text(), packets->stored());
-        QCOMPARE(host.boxes.asked().size(), asked + 1);
+        packets->leaveCheck();
+        QVERIFY(QTest::qWaitFor([&] { return host.boxes.asked().size() == before + 2; }, 60000));
+        QCoreApplication::processEvents();
+        QCOMPARE(host.boxes.asked().size(), before + 2);
+        QVERIFY(host.boxes.asked().last().message.startsWith(QStringLiteral("Number of Packets must be   ")));
+        // A value the window put into a box is never refused, though out of range: only what is typed is checked.
+        QTest::keyClick(packets, Qt::Key_A, Qt::ControlModifier);
+        packets->setText(QStringLiteral("999"));
+        QTest::keyClick(packets, Qt::Key_Right);
+        packets->leaveCheck();
+        QCoreApplication::processEvents();
+        QCOMPARE(host.boxes.asked().size(), before + 2);
+        QCOMPARE(packets->text(), QStringLiteral("999"));
         QVERIFY(!w.flags.bChngPkts);
 
         // Pause anywhere in the window starts the emergency stop.
@@ -236,6 +278,45 @@ private slots:
                  QColor(0xCC, 0xFF, 0xCC));
         QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, 5000));
         QCOMPARE(host.events.last(), QStringLiteral("closed"));
+    }
+
+    // A refused ratio's message is open when Transfer Changes is pressed through the accessibility interface: the
+    // window closes after its pause, and is freed only once the message has returned.
+    void transferWhileMessageOpenKeepsWindowUntilItCloses()
+    {
+        FakeHost host;
+        ModalMessages modal;
+        host.service = &modal;
+        QPointer<frmNCECmndSetup> w = new frmNCECmndSetup(host, Layout::PowerPro, powerPro(), quick());
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto *ratio = find<SetupNumberBox>(w, QStringLiteral("txtClockRatio"));
+        ratio->setFocus();
+        ratio->selectAll();
+        bool deletedWhileOpen = false;
+        modal.whileOpen = [&](const std::function<void()> &done) {
+            QAccessibleInterface *ok = QAccessible::queryAccessibleInterface(find<QPushButton>(w, QStringLiteral("cmdNCECmndOK")));
+            QVERIFY(ok && ok->actionInterface());
+            ok->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            // Once the window has given the polls back, anything it queued for deletion runs inside this loop,
+            // as it would while the user reads the message.
+            host.onClosed = [&, done] {
+                QTimer::singleShot(0, [&, done] {
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    deletedWhileOpen = w.isNull();
+                    done();
+                });
+            };
+        };
+        QTest::keyClick(ratio, Qt::Key_0);
+        QTest::keyClick(ratio, Qt::Key_Tab);
+        QVERIFY(QTest::qWaitFor([&] { return host.events.contains(QStringLiteral("closed")); }, 60000));
+        QVERIFY(!deletedWhileOpen);
+        QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, 60000));
+        QCOMPARE(modal.shown.size(), 1);
+        QVERIFY(modal.shown.front().startsWith(QStringLiteral("System Clock Ratio must  ")));
+        QCOMPARE(host.sent(), QStringList());
     }
 
     void baudRateChange_data()

@@ -121,10 +121,27 @@ private slots:
         QCOMPARE(state.cabs().CabList[3].CabType(), QStringLiteral("a"));
 
         // A value above the box's bound is refused and the record's value comes back.
+        // A value the window was given (a station's depth of 8, which its field allows) is never refused, whatever
+        // keys or focus changes follow: only what is typed is checked.
         QLineEdit *horn = form->txtParams(3);
+        const qsizetype askedBefore = messages.asked().size();
+        form->txtParams(0)->setText(QStringLiteral("08"));
+        form->txtParams(0)->setFocus();
+        QTest::keyClick(form->txtParams(0), Qt::Key_Right);
+        QTest::keyClick(form->txtParams(0), Qt::Key_Return);
         horn->setFocus();
-        horn->setText(QStringLiteral("300"));
+        QCoreApplication::processEvents();
+        QCOMPARE(messages.asked().size(), askedBefore);
+        QCOMPARE(form->txtParams(0)->text(), QStringLiteral("08"));
+        QVERIFY(!form->paramsChanged());
+        form->txtParams(0)->setText(QStringLiteral("02"));
+        // Typed, it is refused once, after the key, though Enter then checks the box again.
+        horn->selectAll();
+        QTest::keyClicks(horn, QStringLiteral("300"));
         QTest::keyClick(horn, Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([&] { return messages.asked().size() == askedBefore + 1; }, 60000));
+        QCoreApplication::processEvents();
+        QCOMPARE(messages.asked().size(), askedBefore + 1);
         QCOMPARE(messages.asked().last().title, QStringLiteral("Entry Value Error"));
         QCOMPARE(messages.asked().last().message,
                  QStringLiteral("Channel Number must be   \r\n\r\n  between 001 and 255"));
@@ -132,7 +149,8 @@ private slots:
         QVERIFY(!form->paramsChanged());
 
         // The horn channel becomes 3: Enter marks the box changed, Transfer writes it into the cab's page.
-        horn->setText(QStringLiteral("3"));
+        horn->selectAll();
+        QTest::keyClicks(horn, QStringLiteral("3"));
         QTest::keyClick(horn, Qt::Key_Return);
         QCOMPARE(horn->text(), QStringLiteral("003"));
         QCOMPARE(form->paramColour(3), 0xCCCCFFu);
@@ -156,7 +174,9 @@ private slots:
         // Transfer Changes and at once a click on a cab not read yet: the read waits for the writes, and the
         // station holds what was written.
         QLineEdit *aux = form->txtParams(4);
-        aux->setText(QStringLiteral("7"));
+        aux->setFocus();
+        aux->selectAll();
+        QTest::keyClicks(aux, QStringLiteral("7"));
         QTest::keyClick(aux, Qt::Key_Return);
         QTest::mouseClick(form->button(QStringLiteral("cmdCabTransfer")), Qt::LeftButton);
         form->fxgCabs_MouseDown(0, 4);

@@ -48,7 +48,9 @@ void type(QWidget *form, const char *name, const QString &text)
 {
     auto *box = form->findChild<SetupNumberBox *>(QLatin1String(name));
     QVERIFY2(box, name);
-    box->setText(text);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
     box->leaveCheck();
 }
 
