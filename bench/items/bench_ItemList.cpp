@@ -1,4 +1,5 @@
-// Opening and showing a list of 32,000 items, and sorting it (targets: under 1 s and under 200 ms).
+// Opening and showing a list of 32,000 items, and sorting it (targets: under 1 s and under 200 ms); selecting,
+// inverting the selection and inverting the check marks of all 32,000 rows of the shown list (under 50 ms each).
 // Run by hand: build with -DMORVANE_BENCHMARKS=ON, then QT_QPA_PLATFORM=offscreen bin/bench_items.
 #include "core/MorvaneState.h"
 #include "items/ItemListController.h"
@@ -117,6 +118,35 @@ void Sort32000ByExtendedAddress(benchmark::State &st)
         b.controller.SortItemsByColumn(4);
 }
 BENCHMARK(Sort32000ByExtendedAddress)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Each run acts on the rows of the shown list through the Edit menu's command, as the user's menu pick does.
+template <void (ItemListController::*Command)()>
+void WholeList32000(benchmark::State &st)
+{
+    Bench b;
+    ItemListView view(b.controller);
+    view.resize(1000, 600);
+    view.show();
+    b.controller.OpenItemList(b.path);
+    QApplication::processEvents();
+    for (auto _ : st) {
+        (b.controller.*Command)();
+        QApplication::processEvents();
+    }
+    st.counters["selected"] = double(view.detailsView()->selectionModel()->selectedRows().size());
+}
+BENCHMARK(WholeList32000<&ItemListController::mnuEditSelectAll>)
+    ->Name("SelectAll32000")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+BENCHMARK(WholeList32000<&ItemListController::mnuEditInvertSelection>)
+    ->Name("InvertSelection32000")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+BENCHMARK(WholeList32000<&ItemListController::mnuEditInvertChecked>)
+    ->Name("InvertChecked32000")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "platform/CheckedFile.h"
 #include "platform/MessageService.h"
 #include "platform/Settings.h"
+#include "platform/WholeFile.h"
 #include "core/TextFormat.h"
 #include "core/CommonTexts.h"
 
@@ -28,7 +29,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QTableWidget>
 #include <QToolTip>
@@ -657,14 +657,9 @@ bool frmAIUAllocView::cmdViewAIUSave_Click()
         m_saveCancelled = true;
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        showError(file.error() == QFileDevice::PermissionsError ? 70 : 75, true);
-        return false;
-    }
-    file.write(std::get<QByteArray>(built));
-    if (!file.commit()) {
-        showError(61, true);
+    const WholeFileResult written = WholeFile::write(path, std::get<QByteArray>(built));
+    if (!written.ok()) {
+        showError(written.errorNumber, true);
         return false;
     }
     // Recorded only once the file is whole, so that the automatic load never points at a failed save.

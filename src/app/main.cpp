@@ -40,6 +40,15 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(MORVANE_VERSION));
     Intervals::loadScaleFromEnvironment();
 
+    // Reading a pipe or a device as the settings file would hold the start for good.
+    if (const QString problem = Settings::storeProblem(); !problem.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(problem));
+        std::fflush(stderr);
+        WidgetMessageService(nullptr).MsgBoxCentre(
+            problem + QStringLiteral("\r\n\r\nMorvane cannot start until it is moved away or removed.   "),
+            Msg::Critical, QStringLiteral("Settings Error"));
+        return 1;
+    }
     Settings settings;
     InstanceSlots instanceSlots(SpecialFolders::Runtime());
     const Startup::Admission admission = Startup::admit(settings, instanceSlots, static_cast<qint64>(::getpid()));

@@ -1,9 +1,10 @@
 #include "backup/BackupSave.h"
 
+#include "platform/WholeFile.h"
+
 #include <QDate>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 
 namespace backupsave {
 
@@ -51,12 +52,11 @@ QString comboSystemName(nce::SystemKind kind)
 
 QString writeFile(const QString &path, const QByteArray &data)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return QStringLiteral("Bad Filename or Cannot Access Selected File");
-    if (f.write(data) != data.size() || !f.commit())
-        return QStringLiteral("Device I/O Error or Disk Full");
-    return {};
+    const WholeFileResult w = WholeFile::write(path, data);
+    if (w.ok())
+        return {};
+    return w.cannotCreate() ? QStringLiteral("Bad Filename or Cannot Access Selected File")
+                            : QStringLiteral("Device I/O Error or Disk Full");
 }
 
 QString rawBytesPath(const QString &textPath)

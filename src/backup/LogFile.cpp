@@ -1,20 +1,19 @@
 #include "backup/LogFile.h"
 
+#include "platform/WholeFile.h"
+
 #include <QDate>
 #include <QLocale>
-#include <QSaveFile>
 
 namespace backup {
 
 QString saveLogText(const QString &path, const QString &text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("Bad Filename or Cannot Access Selected File");
-    const QByteArray bytes = (text + QStringLiteral("\r\n")).toLatin1();
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return QStringLiteral("Device I/O Error or Disk Full");
-    return {};
+    const WholeFileResult w = WholeFile::write(path, (text + QStringLiteral("\r\n")).toLatin1());
+    if (w.ok())
+        return {};
+    return w.cannotCreate() ? QStringLiteral("Bad Filename or Cannot Access Selected File")
+                            : QStringLiteral("Device I/O Error or Disk Full");
 }
 
 QString logFileName(const QString &stem)

@@ -2,6 +2,7 @@
 
 #include "nce/MemoryMap.h"
 #include "nce/Protocol.h"
+#include "transfer/BackupText.h"
 
 #include <QStringList>
 #include <optional>
@@ -126,7 +127,10 @@ RestoreFile checkRestoreFile(RestoreKind kind, const QString &fileText, nce::Sys
         fits = span > 0 && span <= 2048 && r.start >= 0x8A00 && span % 256 == 0 && r.start % 256 == 0 &&
                r.end < nce::mem::kPowerProMacros;
     } else if (kind == RestoreKind::Combo) {
-        fits = r.start == area.first && r.end == area.last && lines.size() == area.lines;
+        // The file must be what the engine will take, to the character: a file the engine would refuse is never
+        // accepted here, so it never becomes the restore file of the next connection.
+        fits = r.start == area.first && r.end == area.last && lines.size() == area.lines &&
+               backup::checkCombo(fileText, systemType).ok();
     } else if (kind == RestoreKind::Macro && !small) {
         // 64 macros from macro 0 to 192, or all 256; each from its first byte.
         const std::uint32_t span = r.end >= r.start ? r.end - r.start : 0;

@@ -1,6 +1,7 @@
 // What a restore of the NCE menu reads of its backup file before anything is sent: the first and last line
 // addresses, read from the lines themselves, which must cover exactly the area of the connected system; a colon
-// file longer than the area is cut to it. The engines check every line of the text again before the first write.
+// file longer than the area is cut to it. The engines check every line of the text again before the first write;
+// a combined backup passes here only when it passes that check too.
 #pragma once
 
 #include "nce/MemoryMap.h"

@@ -320,6 +320,35 @@ void ItemListController::selectRow(int row, bool selected)
                            QItemSelectionModel::Rows);
 }
 
+std::vector<bool> ItemListController::selectedShownRows() const
+{
+    std::vector<bool> rows(static_cast<size_t>(shownRows()));
+    for (const QItemSelectionRange &range : m_selection.selection())
+        if (range.model() == &m_proxy && !range.parent().isValid())
+            std::fill(rows.begin() + range.top(), rows.begin() + range.bottom() + 1, true);
+    return rows;
+}
+
+// One selection with a range per run of rows, applied at once: the view and every listener hear of one change
+// however many rows it covers.
+void ItemListController::selectShownRows(const std::vector<bool> &rows)
+{
+    QItemSelection selection;
+    const int count = int(rows.size());
+    for (int r = 0; r < count;) {
+        if (!rows[size_t(r)]) {
+            ++r;
+            continue;
+        }
+        int end = r;
+        while (end + 1 < count && rows[size_t(end + 1)])
+            ++end;
+        selection.append(QItemSelectionRange(m_proxy.index(r, 0), m_proxy.index(end, 0)));
+        r = end + 1;
+    }
+    m_selection.select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 void ItemListController::selectOnlyRow(int row)
 {
     m_selection.clearSelection();

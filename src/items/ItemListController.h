@@ -16,6 +16,10 @@
 #include <QObject>
 #include <QSettings>
 
+#include <functional>
+#include <optional>
+#include <vector>
+
 class ItemListHost;
 
 class ItemListController : public QObject
@@ -127,6 +131,9 @@ public:
     bool rowChecked(int row) const;
     bool rowSelected(int row) const;
     void selectRow(int row, bool selected);
+    // The shown rows (counted from 0) that are selected; and a whole new selection of shown rows.
+    std::vector<bool> selectedShownRows() const;
+    void selectShownRows(const std::vector<bool> &rows);
     void selectOnlyRow(int row);
     int rowOfKey(const QString &key) const;
     // The first selected row, or 0.
@@ -177,7 +184,7 @@ private:
     void enablePasteEmpty();
     void applySort();
     void sortByKey(int key);
-    void setRowChecked(int row, bool checked);
+    void setRowsChecked(const std::function<std::optional<bool>(int row)> &checkedAfter);
     void currentRowFromSelection();
     void checkArrangeEntry();
     bool guardList() const;

@@ -210,48 +210,55 @@ void ItemListController::mnuEditDelete()
     markChanged();
 }
 
-// The check box and the item's flag change together; the item checked last becomes the current item.
-void ItemListController::setRowChecked(int row, bool checked)
+// The check boxes and the items' flags change together, the model once for all the rows; the item checked last
+// (the lowest of the rows) becomes the current item. `checkedAfter` gives a shown row's new state (counted from
+// 0), or nothing to leave it.
+void ItemListController::setRowsChecked(const std::function<std::optional<bool>(int row)> &checkedAfter)
 {
-    const int index = indexAtRow(row);
-    m_model.setChecked(m_model.sourceRowOfIndex(index), checked);
-    m_state.ItemList[size_t(index)].setFlagAt(4, checked ? u'S' : u'_');
-    m_state.sCurItemKey = ItemListState::rowKey(index);
+    std::vector<std::pair<int, bool>> changes;
+    int last = -1;
+    const int shown = shownRows();
+    for (int r = 0; r < shown; ++r) {
+        const std::optional<bool> checked = checkedAfter(r);
+        if (!checked)
+            continue;
+        const int index = m_proxy.index(r, 0).data(ItemListModel::IndexRole).toInt();
+        changes.emplace_back(m_model.sourceRowOfIndex(index), *checked);
+        m_state.ItemList[size_t(index)].setFlagAt(4, *checked ? u'S' : u'_');
+        last = index;
+    }
+    m_model.setCheckedRows(changes);
+    if (last >= 0)
+        m_state.sCurItemKey = ItemListState::rowKey(last);
 }
 
 void ItemListController::mnuEditCheckAll()
 {
-    for (int r = 1; r <= shownRows(); ++r)
-        setRowChecked(r, true);
+    setRowsChecked([](int) { return std::optional<bool>(true); });
     markChanged();
 }
 
 void ItemListController::mnuEditCheckSelected()
 {
-    for (int r = 1; r <= shownRows(); ++r) {
-        if (rowSelected(r))
-            setRowChecked(r, true);
-    }
+    const std::vector<bool> selected = selectedShownRows();
+    setRowsChecked([&selected](int r) { return selected[size_t(r)] ? std::optional<bool>(true) : std::nullopt; });
     markChanged();
 }
 
 void ItemListController::mnuEditInvertChecked()
 {
-    for (int r = 1; r <= shownRows(); ++r)
-        setRowChecked(r, !rowChecked(r));
+    // The model takes the new marks only after the last row has been read.
+    setRowsChecked([this](int r) { return std::optional<bool>(!rowChecked(r + 1)); });
     markChanged();
 }
 
-void ItemListController::mnuEditSelectAll()
-{
-    for (int r = 1; r <= shownRows(); ++r)
-        selectRow(r, true);
-}
+void ItemListController::mnuEditSelectAll() { selectShownRows(std::vector<bool>(size_t(shownRows()), true)); }
 
 void ItemListController::mnuEditInvertSelection()
 {
-    for (int r = 1; r <= shownRows(); ++r)
-        selectRow(r, !rowSelected(r));
+    std::vector<bool> rows = selectedShownRows();
+    rows.flip();
+    selectShownRows(rows);
 }
 
 void ItemListController::mnuEditFind() { m_host.showFindDialog(); }

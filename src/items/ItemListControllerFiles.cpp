@@ -32,6 +32,17 @@ const QString kErrorOpening =
     joinLines({"The selected Morvane Item List has either    ", "been corrupted or removed from the folder    ", "",
                "Loading of the Item List cannot proceed    "});
 
+// Told before a list is taken from a file that holds more items than it can: the file itself is not changed.
+QString itemsLeftOutText(qint64 held, int taken)
+{
+    return QStringLiteral("The file holds %1 items; an Item List can hold at most %2 items.    ")
+               .arg(held)
+               .arg(ItemListState::MaxFileItems) +
+           kCrLf + kCrLf +
+           QStringLiteral("Only the first %1 items of the file are taken; the file itself is left unchanged.    ")
+               .arg(taken);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -70,7 +81,7 @@ void ItemListController::showReadError(int errorNumber, const QString &detail)
 bool ItemListController::loadFile(const QString &path, OpenVariant variant)
 {
     // The whole file is read and checked into new records first; the open list is replaced only then.
-    ItemListFile::ReadResult r = ItemListFile::read(path, ItemListState::MaxItems);
+    ItemListFile::ReadResult r = ItemListFile::read(path, ItemListState::MaxFileItems);
     if (r.status == ItemListFile::ReadResult::Status::BadMagic) {
         m_state.bWindowsFormat = false;
         m_host.MsgBoxCentre(variant == OpenVariant::OpenItemList ? kErrorOpening : kIncorrectFormat, Msg::Exclamation,
@@ -86,6 +97,8 @@ bool ItemListController::loadFile(const QString &path, OpenVariant variant)
             m_host.giveBackAccess();
         return false;
     }
+    if (r.storedCount > qint32(r.items.size()))
+        m_host.MsgBoxCentre(itemsLeftOutText(r.storedCount, int(r.items.size())), Msg::Exclamation, kMaxTitle);
 
     m_state.bWindowsFormat = true;
     m_state.sItemListFile = path;
@@ -238,7 +251,7 @@ void ItemListController::mnuFileOpenMerge()
         m_host.giveBackAccess();
         return;
     }
-    ItemListFile::ReadResult r = ItemListFile::read(path, ItemListState::MaxItems);
+    ItemListFile::ReadResult r = ItemListFile::read(path, ItemListState::MaxFileItems);
     if (r.status == ItemListFile::ReadResult::Status::BadMagic) {
         m_host.MsgBoxCentre(kIncorrectFormat, Msg::Exclamation, QStringLiteral("Incorrect File Format"));
         m_host.giveBackAccess();
@@ -251,8 +264,10 @@ void ItemListController::mnuFileOpenMerge()
     }
     if (!r.warning.isEmpty())
         m_host.MsgBoxCentre(r.warning, Msg::Exclamation, QStringLiteral("Item List Count"));
-    const int room = qMax(0, ItemListState::MaxItems - m_state.ItemCount());
+    const int room = qMax(0, ItemListState::MaxFileItems - m_state.ItemCount());
     const int n = qMin<int>(int(r.items.size()), room);
+    if (const qint64 held = qMax<qint64>(r.storedCount, qint64(r.items.size())); held > n)
+        m_host.MsgBoxCentre(itemsLeftOutText(held, n), Msg::Exclamation, kMaxTitle);
     for (int i = 0; i < n; ++i)
         m_state.ItemList.push_back(std::move(r.items[size_t(i)]));
     m_state.sItemListFile =

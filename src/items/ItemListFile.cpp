@@ -1,10 +1,10 @@
 #include "items/ItemListFile.h"
 
 #include "items/TaggedValueCodec.h"
+#include "platform/WholeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
 namespace {
@@ -195,16 +195,10 @@ ItemListFile::WriteResult ItemListFile::write(const QString &path, const std::ve
         r.detail = QStringLiteral("a text of an item is too long for the file");
         return r;
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        r.status = WriteResult::Status::CannotCreate;
-        r.detail = f.errorString();
-        return r;
-    }
-    if (f.write(bytes) != bytes.size() || !f.commit()) {
-        r.status = WriteResult::Status::WriteFailed;
-        r.detail = f.errorString();
-        return r;
+    const WholeFileResult w = WholeFile::write(path, bytes);
+    if (!w.ok()) {
+        r.status = w.cannotCreate() ? WriteResult::Status::CannotCreate : WriteResult::Status::WriteFailed;
+        r.detail = w.reason;
     }
     return r;
 }

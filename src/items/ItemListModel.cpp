@@ -56,6 +56,20 @@ void ItemListModel::setChecked(int sourceRow, bool checked)
     emit dataChanged(i, i, {Qt::CheckStateRole});
 }
 
+void ItemListModel::setCheckedRows(const std::vector<std::pair<int, bool>> &rows)
+{
+    int first = int(m_rows.size()), last = -1;
+    for (const auto &[sourceRow, checked] : rows) {
+        if (sourceRow < 0 || sourceRow >= int(m_rows.size()))
+            continue;
+        m_rows[size_t(sourceRow)].checked = checked;
+        first = std::min(first, sourceRow);
+        last = std::max(last, sourceRow);
+    }
+    if (last >= first)
+        emit dataChanged(index(first, 0), index(last, 0), {Qt::CheckStateRole});
+}
+
 void ItemListModel::setGhosted(bool ghosted)
 {
     m_ghosted = ghosted;

@@ -30,6 +30,8 @@ public:
     // Writes one cell or check mark in place, as the single-row updates of other subsystems do.
     void setCellText(int sourceRow, int column, const QString &text);
     void setChecked(int sourceRow, bool checked);
+    // Many check marks in one change: (source row, checked) pairs.
+    void setCheckedRows(const std::vector<std::pair<int, bool>> &rows);
     void setGhosted(bool ghosted);
 
     int rowCount(const QModelIndex &parent = {}) const override;

@@ -14,8 +14,12 @@
 class MorvaneState;
 
 struct ItemListState {
-    // The one limit on the number of entries, used by every reader, merge, paste and insert.
+    // The length a list may be edited to: paste and insert stop there, and a longer list warns on every refresh
+    // and offers Save As.
     static constexpr int MaxItems = 32704;
+    // The most items one list can hold as read from files: an open reads at most this many, and a merge adds
+    // items only up to this total. Whatever a file holds beyond it is left out with a message first.
+    static constexpr int MaxFileItems = 32765;
 
     // The item list works on the program's state object: the flags and tables other subsystems share
     // are its members, bound here under the names the list's code uses.

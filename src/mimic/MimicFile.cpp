@@ -3,9 +3,9 @@
 #include "items/Windows1252.h"
 
 #include "platform/CheckedFile.h"
+#include "platform/WholeFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -420,17 +420,11 @@ MimicFile::WriteResult MimicFile::write(const QString &path, const std::vector<c
         r.detail = QStringLiteral("A text of the set is too long to be saved");
         return r;
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        r.status = WriteResult::Status::CannotCreate;
-        r.errorNumber = 75;
-        r.detail = f.errorString();
-        return r;
-    }
-    if (f.write(bytes) != bytes.size() || !f.commit()) {
-        r.status = WriteResult::Status::WriteFailed;
-        r.errorNumber = 57;
-        r.detail = f.errorString();
+    const WholeFileResult w = WholeFile::write(path, bytes);
+    if (!w.ok()) {
+        r.status = w.cannotCreate() ? WriteResult::Status::CannotCreate : WriteResult::Status::WriteFailed;
+        r.errorNumber = w.errorNumber;
+        r.detail = w.reason;
     }
     return r;
 }

@@ -35,7 +35,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>

@@ -13,6 +13,7 @@
 #include "platform/CheckedFile.h"
 #include "platform/MessageService.h"
 #include "platform/Settings.h"
+#include "platform/WholeFile.h"
 #include "transfer/MemoryDecoders.h"
 #include "core/CommonTexts.h"
 #include "core/TextFormat.h"
@@ -33,7 +34,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -82,15 +82,10 @@ void frmNCEMacroSetup::cmdSaveFile_Click()
     }
     sCurrRouteList = path;
     m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastRouteDir"), QFileInfo(path).absolutePath());
-    QSaveFile file(path);
     QString error;
-    if (!file.open(QIODevice::WriteOnly))
-        error = QStringLiteral("Bad Filename or Cannot Access Selected File");
-    else {
-        const QByteArray bytes = Windows1252::encode(text);
-        if (file.write(bytes) != bytes.size() || !file.commit())
-            error = QStringLiteral("Device I/O Error or Disk Full");
-    }
+    if (const WholeFileResult w = WholeFile::write(path, Windows1252::encode(text)); !w.ok())
+        error = w.cannotCreate() ? QStringLiteral("Bad Filename or Cannot Access Selected File")
+                                 : QStringLiteral("Device I/O Error or Disk Full");
     if (!error.isEmpty()) {
         msg(error, Msg::Exclamation, QStringLiteral("Save Error"));
         if (bSystemClose)

@@ -1,6 +1,11 @@
 #include "platform/Settings.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSettings>
+#include <QStandardPaths>
+
+#include <sys/stat.h>
 
 namespace {
 QString path(const QString &section, const QString &key) { return section + QLatin1Char('/') + key; }
@@ -15,6 +20,27 @@ Settings::Settings()
 Settings::Settings(const QString &filePath) : m_store(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {}
 
 Settings::~Settings() = default;
+
+QString Settings::storeProblem()
+{
+    // Every file the store reads: the application's and the organisation's, in the user's and the system's folders.
+    for (const QString &folder : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation)) {
+        for (const QString &name : {QStringLiteral("Morvane/Morvane.conf"), QStringLiteral("Morvane.conf")}) {
+            const QString file = QDir(folder).filePath(name);
+            struct stat st {};
+            if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+                continue;
+            if (!S_ISREG(st.st_mode))
+                return QStringLiteral("The settings file\r\n%1\r\nis not a regular file (a device, a pipe or a folder).")
+                    .arg(file);
+            if (st.st_size > kMaxFileSize)
+                return QStringLiteral("The settings file\r\n%1\r\nis %2 MB, far larger than settings can be.")
+                    .arg(file)
+                    .arg(double(st.st_size) / (1024 * 1024), 0, 'f', 1);
+        }
+    }
+    return {};
+}
 
 QString Settings::GetSetting(const QString &section, const QString &key, const QString &defaultValue) const
 {

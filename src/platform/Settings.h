@@ -14,6 +14,11 @@ public:
     Settings();
     // A settings file of its own (tests, tools).
     explicit Settings(const QString &filePath);
+    // Why the user's settings files cannot be read safely (one that is a pipe, a device or a folder would hold the
+    // reader for good, one far larger than settings grow would fill memory); empty when every one that exists is
+    // a regular file of a settings file's size. Asked before the first Settings is made.
+    static QString storeProblem();
+    static constexpr qint64 kMaxFileSize = 4 * 1024 * 1024;
     ~Settings();
     Settings(const Settings &) = delete;
     Settings &operator=(const Settings &) = delete;

@@ -1,9 +1,10 @@
 #include "platform/StaleServers.h"
 
+#include "platform/WholeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <csignal>
@@ -133,8 +134,7 @@ QString StaleServers::recordOwner(const QString &runtimeDir, pid_t server, const
     r.serverStarted = *serverStarted;
     r.ownerStarted = *ownerStarted;
     const QString path = QDir(runtimeDir).filePath(kRecordPrefix + QString::number(server) + kRecordSuffix);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(format(r)) < 0 || !file.commit())
+    if (!WholeFile::write(path, format(r)).ok())
         return {};
     return path;
 }

@@ -1,5 +1,5 @@
 // An export file as the report writers see it: lines of Windows-1252 text, each ended by CR LF. The print window
-// opens the file and closes it; a write that fails ends the writing, and what was written stays.
+// gathers the lines and writes the file whole; a write that fails ends the writing.
 #pragma once
 
 #include <QString>

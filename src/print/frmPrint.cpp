@@ -7,6 +7,7 @@
 #include "cveditor/CvCatalogue.h"
 #include "platform/MessageService.h"
 #include "platform/Settings.h"
+#include "platform/WholeFile.h"
 #include "print/ItemDetailsReport.h"
 #include "print/ItemSummaryReport.h"
 #include "print/ListReports.h"
@@ -29,7 +30,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QVBoxLayout>
 
 namespace {
@@ -626,14 +627,11 @@ void frmPrint::PrintToFile()
     m_printPath = path;
     m_settings.SaveSetting(kSection, QStringLiteral("LastSaved"), path);
     // The new file replaces an old one only once it is written whole.
-    QSaveFile out(path);
-    bool ok = out.open(QIODevice::WriteOnly);
-    if (ok) {
-        ReportFile file(out);
-        writeFile(content, file, path.right(3));
-        ok = !file.failed() && out.commit();
-    }
-    if (!ok)
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    ReportFile file(out);
+    writeFile(content, file, path.right(3));
+    if (file.failed() || !WholeFile::write(path, out.data()).ok())
         m_messages.MsgBoxCentre(QStringLiteral("Cannot write the file   \n") + path, Msg::Exclamation,
                                 QStringLiteral("Print Error"));
 }

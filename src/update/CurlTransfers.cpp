@@ -1,12 +1,12 @@
 #include "update/CurlTransfers.h"
 
 #include "platform/Intervals.h"
+#include "platform/WholeFile.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QLibrary>
 #include <QPointer>
-#include <QSaveFile>
 #include <QThread>
 
 #include <atomic>
@@ -80,7 +80,7 @@ private:
     TransferRequest m_req;
     CurlJob *m_job;
     Shared &m_shared;
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<WholeFile> m_file;
     QCryptographicHash m_hash;
     QByteArray m_body;
     qint64 m_received = 0;
@@ -142,7 +142,7 @@ size_t CurlRun::take(const char *data, size_t n)
         m_body.append(data, qsizetype(n));
         break;
     case TransferRequest::Kind::Download:
-        if (m_file->write(data, qint64(n)) != qint64(n)) {
+        if (!m_file->append(data, qint64(n))) {
             m_fileFailed = true;
             return 0;
         }
@@ -214,10 +214,10 @@ TransferResult CurlRun::run()
 {
     TransferResult r;
     if (m_req.kind == TransferRequest::Kind::Download) {
-        m_file = std::make_unique<QSaveFile>(m_req.localPath);
-        if (!m_file->open(QIODevice::WriteOnly)) {
+        m_file = std::make_unique<WholeFile>(m_req.localPath);
+        if (!m_file->open()) {
             r.outcome = Outcome::LocalFileError;
-            r.error = m_file->errorString();
+            r.error = m_file->result().reason;
             return r;
         }
     }
@@ -287,10 +287,10 @@ TransferResult CurlRun::run()
     }
     if (code != CURLE_OK || m_shared.cancelled) {
         if (m_file)
-            m_file->cancelWriting();
+            m_file->discard();
         if (m_fileFailed) {
             r.outcome = Outcome::LocalFileError;
-            r.error = m_file->errorString();
+            r.error = m_file->result().reason;
             r.bytes = m_received;
             return r;
         }
@@ -330,14 +330,14 @@ TransferResult CurlRun::run()
             QStringLiteral("The SHA-256 of the file is %1, %2 was expected")
                 .arg(QString::fromLatin1(m_hash.result().toHex()), QString::fromLatin1(m_req.expectedSha256.toHex()));
     if (!wrong.isEmpty()) {
-        m_file->cancelWriting();
+        m_file->discard();
         r.outcome = Outcome::CheckFailed;
         r.error = wrong;
         return r;
     }
-    if (!m_file->commit()) {
+    if (const WholeFileResult written = m_file->commit(); !written.ok()) {
         r.outcome = Outcome::LocalFileError;
-        r.error = m_file->errorString();
+        r.error = written.reason;
         return r;
     }
     postProgress(m_received, m_received);

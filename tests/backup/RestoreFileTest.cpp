@@ -158,6 +158,12 @@ TEST(RestoreFile, AcceptsOnlyTheAreaOfTheConnectedSystem)
         {"combined missing its last line", RestoreKind::Combo,
          combo(nce::SystemKind::PowerCab).left(3198 - 49) + QStringLiteral("\r\n"), nce::SystemKind::PowerCab,
          kNotCombo, 0, 0, 0},
+        // One character short (a digit lost inside a line): the addresses and the line count still look right.
+        {"combined one character short", RestoreKind::Combo,
+         combo(nce::SystemKind::PowerCab).remove(100, 1), nce::SystemKind::PowerCab, kNotCombo, 0, 0, 0},
+        {"combined with a line's digit not hex", RestoreKind::Combo,
+         combo(nce::SystemKind::PowerCab).replace(100, 1, QLatin1Char('G')), nce::SystemKind::PowerCab, kNotCombo, 0,
+         0, 0},
         {"PowerCab macros",
          RestoreKind::Macro,
          lines(BackupLineForm::Line16, 0x0E00, 16),

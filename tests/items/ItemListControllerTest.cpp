@@ -412,33 +412,60 @@ TEST_F(ItemListControllerTest, CutPasteAndCopyAdjustConsistsAndDropRunTimeState)
     EXPECT_EQ(state.iCopyCount(), 1);
 }
 
-TEST_F(ItemListControllerTest, MergeAndPasteStopAtTheItemLimit)
+// A list read from files may pass the editing limit: every item is kept, the list warns and offers Save As, and
+// only the file reader's own limit leaves items out, after telling the user.
+TEST_F(ItemListControllerTest, ListsFromFilesKeepEveryItemUpToTheReadLimit)
 {
-    const QString big = writeList(QStringLiteral("Big.itl"), locos(ItemListState::MaxItems - 1));
-    const QString three = writeList(QStringLiteral("Three.itl"), locos(3));
+    const QString maxTitle = QStringLiteral("Maximum Length of Item List Reached");
+    const QString big = writeList(QStringLiteral("Big.itl"), locos(ItemListState::MaxItems + 1));
+    const QString saved = dir.filePath(QStringLiteral("Saved.itl"));
+    host.saveNames = {saved};
     controller->OpenItemList(big);
-    host.openNames = {three};
-    controller->mnuFileOpenMerge();
-    EXPECT_EQ(state.ItemCount(), ItemListState::MaxItems);
-    EXPECT_TRUE(state.bListChanged);
-    EXPECT_TRUE(state.sItemListFile.contains(QStringLiteral("Merged-ItemList-") + ItemListController::dateText()));
-    EXPECT_TRUE(controller->commands().enabled(QStringLiteral("mnuEditUndo")));
-    EXPECT_TRUE(host.boxes.empty());
+    EXPECT_EQ(state.ItemCount(), ItemListState::MaxItems + 1);
+    EXPECT_EQ(host.titles(), QStringList{maxTitle});
+    EXPECT_EQ(host.dialogTitles, QStringList{QStringLiteral("Morvane - Save Item List")});
+    EXPECT_EQ(ItemListFile::read(saved, ItemListState::MaxFileItems).items.size(), size_t(ItemListState::MaxItems + 1));
+    host.boxes.clear();
 
-    // Undo right after the merge hides the appended item again.
-    controller->mnuEditUndo();
-    EXPECT_EQ(controller->shownRows(), ItemListState::MaxItems - 1);
-    controller->mnuEditRedo();
-
+    // Paste and Insert Blank Item do not grow a list past the editing limit.
     selectRows({1});
     controller->mnuEditCopy();
+    host.boxes.clear();
     controller->mnuEditPaste();
-    EXPECT_EQ(state.ItemCount(), ItemListState::MaxItems);
-    EXPECT_EQ(host.titles(), QStringList{QStringLiteral("Maximum Length of Item List Reached")});
+    EXPECT_EQ(state.ItemCount(), ItemListState::MaxItems + 1);
+    EXPECT_EQ(host.titles(), QStringList{maxTitle});
     host.boxes.clear();
     controller->mnuEditInsertBlank();
-    EXPECT_EQ(state.ItemCount(), ItemListState::MaxItems);
-    EXPECT_EQ(host.titles(), QStringList{QStringLiteral("Maximum Length of Item List Reached")});
+    EXPECT_EQ(state.ItemCount(), ItemListState::MaxItems + 1);
+    EXPECT_EQ(host.titles(), QStringList{maxTitle});
+    host.boxes.clear();
+
+    // A merge appends up to the read limit; the items it cannot take are named before the list changes.
+    const QString hundred = writeList(QStringLiteral("Hundred.itl"), locos(100));
+    host.openNames = {hundred};
+    controller->mnuFileOpenMerge();
+    EXPECT_EQ(state.ItemCount(), ItemListState::MaxFileItems);
+    ASSERT_EQ(host.boxes.size(), size_t(2));
+    EXPECT_EQ(host.boxes[0].title, maxTitle);
+    EXPECT_TRUE(host.boxes[0].text.contains(QStringLiteral("The file holds 100 items")));
+    EXPECT_TRUE(host.boxes[0].text.contains(QStringLiteral("Only the first 60 items")));
+    EXPECT_TRUE(state.sItemListFile.contains(QStringLiteral("Merged-ItemList-") + ItemListController::dateText()));
+    EXPECT_TRUE(controller->commands().enabled(QStringLiteral("mnuEditUndo")));
+
+    // Undo right after the merge hides the appended items again.
+    controller->mnuEditUndo();
+    EXPECT_EQ(controller->shownRows(), ItemListState::MaxItems + 1);
+    host.boxes.clear();
+
+    // A file longer than the read limit: the user hears of it before the first items are taken.
+    const QString huge = writeList(QStringLiteral("Huge.itl"), locos(ItemListState::MaxFileItems + 2));
+    host.answers = {Msg::No}; // the changed list is not saved
+    controller->OpenItemList(huge);
+    EXPECT_EQ(state.ItemCount(), ItemListState::MaxFileItems);
+    const QStringList titles = host.titles();
+    ASSERT_EQ(titles.size(), 3);
+    EXPECT_EQ(titles.mid(1), (QStringList{maxTitle, maxTitle}));
+    EXPECT_TRUE(host.boxes[1].text.contains(QStringLiteral("The file holds 32767 items")));
 }
 
 TEST_F(ItemListControllerTest, NewCloseAndPasteIntoAClosedList)

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -109,6 +110,58 @@ private slots:
         host->saveAnswer = dir.filePath(QStringLiteral("Saved.itl"));
         actions->action(QStringLiteral("mnuFileSaveAs"))->trigger();
         QCOMPARE(bytesOf(host->saveAnswer), bytesOf(fixture));
+        QVERIFY(messages.asked().isEmpty());
+    }
+
+    // Edit > Invert Selection, Select All and Invert Checked by their keys on the shown, sorted list: the rows the
+    // user sees change, and the check marks reach the items and the saved file.
+    void wholeListSelectionsAndCheckMarksByKey()
+    {
+        window->menuBar()->addMenu(actions->editMenu()); // the Edit menu's keys, as the main window has them
+        window->menuBar()->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        controller->OpenItemList(fixture);
+        QTreeView *tree = view->detailsView();
+        tree->sortByColumn(1, Qt::AscendingOrder); // Access'y, Consist, Loco: not the file's order
+        const QRect second = tree->visualRect(tree->model()->index(1, 1));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, second.center());
+        const auto selectedRows = [tree] {
+            QList<int> rows;
+            for (const QModelIndex &i : tree->selectionModel()->selectedRows())
+                rows << i.row();
+            std::sort(rows.begin(), rows.end());
+            return rows;
+        };
+        QCOMPARE(selectedRows(), (QList<int>{1}));
+
+        QTest::keyClick(tree, Qt::Key_I, Qt::ControlModifier);
+        QCOMPARE(selectedRows(), (QList<int>{0, 2}));
+        QTest::keyClick(tree, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(selectedRows(), (QList<int>{0, 1, 2}));
+        QTest::keyClick(tree, Qt::Key_I, Qt::ControlModifier);
+        QCOMPARE(selectedRows(), QList<int>{});
+
+        // Each row's mark turns over, whatever it was; the items' flags follow, and so does the saved file.
+        QList<bool> before;
+        for (int r = 1; r <= 3; ++r)
+            before << controller->rowChecked(r);
+        QVERIFY(before.contains(false));
+        QTest::keyClick(tree, Qt::Key_J, Qt::ControlModifier);
+        for (int r = 1; r <= 3; ++r)
+            QCOMPARE(controller->rowChecked(r), !before[r - 1]);
+        // The item checked last, the lowest row, becomes the current item.
+        QCOMPARE(state->sCurItemKey, ItemListState::rowKey(controller->indexAtRow(3)));
+        host->saveAnswer = dir.filePath(QStringLiteral("Checked.itl"));
+        actions->action(QStringLiteral("mnuFileSaveAs"))->trigger();
+        const ItemListFile::ReadResult saved = ItemListFile::read(host->saveAnswer, ItemListState::MaxFileItems);
+        QCOMPARE(saved.items.size(), size_t(3));
+        for (int r = 1; r <= 3; ++r)
+            QCOMPARE(saved.items[size_t(controller->indexAtRow(r))].flagAt(4), before[r - 1] ? u'_' : u'S');
+
+        QTest::keyClick(tree, Qt::Key_J, Qt::ControlModifier);
+        for (int r = 1; r <= 3; ++r)
+            QCOMPARE(controller->rowChecked(r), before[r - 1]);
         QVERIFY(messages.asked().isEmpty());
     }
 

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 TEST(Settings, ReadsNameTheirDefaultAndNumbersAreConvertedFromText)
 {
     QTemporaryDir tmp;
@@ -38,4 +40,32 @@ TEST(Settings, TheUsersStoreIsTheMorvaneConfFile)
                                  .filePath(QStringLiteral("Morvane/Morvane.conf"));
     EXPECT_EQ(s.FileName(), expected);
     EXPECT_TRUE(QFile::exists(expected));
+}
+
+// A settings file that a read would wait on for good, or one far larger than settings grow, is named before the
+// first read; an ordinary or missing file is no problem.
+TEST(Settings, AFileThatCannotBeReadSafelyIsNamedBeforeAnyRead)
+{
+    QTemporaryDir home;
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Morvane")));
+    const QString file = home.filePath(QStringLiteral("Morvane/Morvane.conf"));
+    EXPECT_EQ(Settings::storeProblem(), QString());
+
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    EXPECT_TRUE(Settings::storeProblem().contains(QStringLiteral("is not a regular file")));
+    EXPECT_TRUE(Settings::storeProblem().contains(file));
+
+    ASSERT_TRUE(QFile::remove(file));
+    {
+        QFile big(file);
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(Settings::kMaxFileSize + 1));
+    }
+    EXPECT_TRUE(Settings::storeProblem().contains(QStringLiteral("larger than settings can be")));
+
+    ASSERT_TRUE(QFile::resize(file, 100));
+    EXPECT_EQ(Settings::storeProblem(), QString());
+    qputenv("XDG_CONFIG_HOME", oldConfig);
 }
