@@ -19,10 +19,13 @@
 #include "tutorial/frmTutorial.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTreeView>
 #include <QWidget>
+
+#include <utility>
 
 // ---- The item list -------------------------------------------------------------------------------------------
 
@@ -38,6 +41,12 @@ QString TutorialAttachment::prepareDemoFiles()
 }
 
 bool TutorialAttachment::itemListLoaded() const { return m_state.items().bItemListLoaded; }
+
+bool TutorialAttachment::listIsOpen(const QString &path) const
+{
+    const QString open = m_parts.itemList.listState().sItemListFile;
+    return itemListLoaded() && !open.isEmpty() && QFileInfo(open) == QFileInfo(path);
+}
 
 void TutorialAttachment::TutorialFileOpen(const QString &path) { m_parts.itemList.controller().TutorialFileOpen(path); }
 
@@ -123,7 +132,10 @@ bool TutorialAttachment::openEditor(int row, const QString &key)
     const int index = ItemListState::indexOfKey(key);
     if (index < 0)
         return false;
+    const bool wasOpen = editorOpen(key);
     m_parts.editors.openItemEditor(index);
+    if (!wasOpen && editorOpen(key))
+        m_ownEditors.append(editor(key));
     return editorOpen(key);
 }
 
@@ -143,7 +155,10 @@ void TutorialAttachment::hideEditor(const QString &key)
 
 void TutorialAttachment::closeEditors()
 {
-    for (frmConfigVars *e : m_state.windows.withPrefixAs<frmConfigVars>(QStringLiteral("ConfigVars"))) {
+    for (const QPointer<frmConfigVars> &own : std::exchange(m_ownEditors, {})) {
+        frmConfigVars *e = own.data();
+        if (!e || !m_state.windows.withPrefixAs<frmConfigVars>(QStringLiteral("ConfigVars")).contains(e))
+            continue;
         // Closed without the question about unsaved CVs: the tutorial's edits are its own.
         e->editSession().bCVsChanged = false;
         // Gone from the windows at once, so that an editor opened next for the same item is a new one.

@@ -59,6 +59,11 @@ TutorialTour::Outcome TutorialTour::forwardAction(int to, bool editorOk)
         m_c.backEnabled = false;
         d.TutorialFileOpen(demoPath(kDemoList));
         m_c.backEnabled = true;
+        if (d.itemListLoaded() && !demoListOpen()) {
+            // The open dialog was cancelled or another file chosen: the user's list stays open, untouched.
+            waitForDemoList();
+            break;
+        }
         holdUnless(d.itemListLoaded());
         break;
     case 4:
@@ -154,10 +159,8 @@ TutorialTour::Outcome TutorialTour::forwardAction(int to, bool editorOk)
         d.highlight({QString(), QStringLiteral("checks"), QString()});
         break;
     case 20:
-        m_c.backEnabled = false;
         d.highlight(tutorMenuPlace("mnuFile", "SaveCheck"));
-        d.SaveCheckedFile();
-        m_c.backEnabled = true;
+        m_afterFlash = [this] { m_demos.SaveCheckedFile(); };
         break;
     case 21:
         d.restoreMainWindow();
@@ -166,8 +169,7 @@ TutorialTour::Outcome TutorialTour::forwardAction(int to, bool editorOk)
     case 22:
         d.restoreMainWindow();
         d.highlight(tutorMenuPlace("mnuNCE", nullptr));
-        m_c.backEnabled = false;
-        d.DemoNCECmndSetup();
+        m_afterFlash = [this] { m_demos.DemoNCECmndSetup(); };
         m_c.backEnabled = true;
         break;
     case 23:
