@@ -19,13 +19,51 @@
 #include "tutorial/frmTutorial.h"
 
 #include <QDir>
+#include <QEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QTreeView>
 #include <QWidget>
 
 #include <utility>
+
+namespace {
+
+// Ends a wait for a window once the window is hidden.
+class TutorialHideWatch : public QObject
+{
+public:
+    explicit TutorialHideWatch(QEventLoop &loop) : m_loop(loop) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide)
+            m_loop.quit();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEventLoop &m_loop;
+};
+
+// Waits, as a modal dialog's own loop would, until the window is closed: the step that showed it goes on only then.
+void waitUntilWindowClosed(QWidget *window)
+{
+    QPointer<QWidget> guard(window);
+    if (!guard || !guard->isVisible())
+        return;
+    QEventLoop loop;
+    QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    TutorialHideWatch watch(loop);
+    window->installEventFilter(&watch);
+    loop.exec();
+    if (guard)
+        guard->removeEventFilter(&watch);
+}
+
+} // namespace
 
 // ---- The item list -------------------------------------------------------------------------------------------
 
@@ -259,6 +297,7 @@ void TutorialAttachment::DemoNCECmndSetup()
     const QRect t = m_form->frameGeometry();
     if (t.intersects(setup->frameGeometry()))
         m_form->move(area.right() - t.width(), area.bottom() - t.height());
+    waitUntilWindowClosed(setup);
 }
 
 // ---- Route macros --------------------------------------------------------------------------------------------
