@@ -36,7 +36,7 @@ public:
     virtual void highlight(const TutorialHighlight &place) = 0;
     virtual void highlightPause(int ms) = 0;
     virtual void stopHighlight() = 0;
-    // `then` runs once every flash asked for so far has ended (at once when none runs); a stopped flash drops it.
+    // `then` runs once every flash asked for so far has ended or was stopped (at once when none runs).
     virtual void afterHighlight(std::function<void()> then) = 0;
     virtual void setBusyPointer(bool busy) = 0;
 

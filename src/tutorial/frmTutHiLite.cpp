@@ -40,11 +40,13 @@ void frmTutHiLite::pause(int ms)
 void frmTutHiLite::stop()
 {
     m_queue.clear();
-    m_waiters.clear();
     m_timer.stop();
     m_running = false;
     m_places.clear();
     hide();
+    // Whoever waits is told at once, so that nothing waits for a flash that will never end.
+    for (auto &then : std::exchange(m_waiters, {}))
+        then();
 }
 
 void frmTutHiLite::whenDone(std::function<void()> then)

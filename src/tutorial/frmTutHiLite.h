@@ -29,7 +29,7 @@ public:
     void highlight(const TutorialHighlight &place);
     void pause(int ms);
     void stop();
-    // `then` runs when every flash queued so far has ended (at once when none runs); stop() drops it.
+    // `then` runs when every flash queued so far has ended, or at stop() (at once when none runs).
     void whenDone(std::function<void()> then);
     // A flash is running or waiting.
     bool bHiLiteFlashing() const { return m_running || !m_queue.empty(); }

@@ -102,8 +102,6 @@ frmTutorial::frmTutorial(TutorialTour &tour, const QString &pagesDir, Services s
     // instruction (two lines of the pages' 10 to 13 point text).
     QFont pageFont(QStringLiteral("Verdana"));
     pageFont.setPointSizeF(13);
-    m_page->setMinimumHeight(
-        std::max(m_page->minimumHeight(), m_index->sizeHint().height() + 3 * QFontMetrics(pageFont).lineSpacing()));
 
     m_wait = tutorialTipFrame(this, "fraWaitIndex");
     auto *waitLayout = new QVBoxLayout(m_wait);
@@ -117,13 +115,19 @@ frmTutorial::frmTutorial(TutorialTour &tour, const QString &pagesDir, Services s
     wf.setBold(true);
     waitLabel->setFont(wf);
     waitLayout->addWidget(waitLabel);
-    m_wait->setMaximumWidth(180);
+    // The wait frame lies above the Index, at the page's right: both keep their whole text.
+    constexpr int kWaitWidth = 200;
+    m_wait->setFixedWidth(kWaitWidth);
+    m_wait->setMinimumHeight(m_wait->heightForWidth(kWaitWidth));
+    m_page->setMinimumHeight(std::max(
+        m_page->minimumHeight(), m_index->sizeHint().height() +
+                                     std::max(3 * QFontMetrics(pageFont).lineSpacing(), m_wait->minimumHeight())));
     m_wait->hide();
 
     auto *pageArea = new QGridLayout;
     pageArea->addWidget(m_page, 0, 0, 2, 2);
     pageArea->addWidget(m_index, 1, 0, 1, 2, Qt::AlignLeft | Qt::AlignBottom);
-    pageArea->addWidget(m_wait, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
+    pageArea->addWidget(m_wait, 0, 1, Qt::AlignRight | Qt::AlignBottom);
     pageArea->setRowStretch(0, 1);
 
     m_notice = new QLabel(this);

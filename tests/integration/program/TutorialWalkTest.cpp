@@ -32,6 +32,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -437,8 +438,28 @@ struct Program {
             if (!w->optIndexSel(section)->isChecked())
                 return QStringLiteral("the Toggle action did not choose the option");
         }
+        // While the section is prepared, the Index keeps its size: Continue and the last section stay whole.
+        QString squeezed;
+        const QMetaObject::Connection watch = QObject::connect(&tour(), &TutorialTour::controlsChanged, w, [&] {
+            if (!w->fraWaitIndex()->isVisible() || !w->fraIndex()->isVisible())
+                return;
+            w->layout()->activate();
+            QPushButton *c = w->button(QStringLiteral("cmdTutContinue"));
+            const QRect last = w->optIndexSel(tutorial::kSections - 1)->geometry();
+            if (c->isVisible() && c->width() < c->sizeHint().width())
+                squeezed = QStringLiteral("Continue squeezed to %1 pixels").arg(c->width());
+            if (!w->fraIndex()->rect().contains(last) || last.width() < w->optIndexSel(tutorial::kSections - 1)->sizeHint().width())
+                squeezed = QStringLiteral("the last section cut");
+            const QLabel *wait = w->fraWaitIndex()->findChild<QLabel *>(QStringLiteral("lblWaitIndex"));
+            if (wait->height() < wait->heightForWidth(wait->width()))
+                squeezed = QStringLiteral("the wait text cut");
+        });
         const int first = tutorial::sections()[size_t(section)].firstStep;
-        if (!press("cmdTutContinue", first))
+        const bool reached = press("cmdTutContinue", first);
+        QObject::disconnect(watch);
+        if (!squeezed.isEmpty())
+            return squeezed;
+        if (!reached)
             return QStringLiteral("Continue stopped at step %1").arg(tour().iTutorStep());
         if (w->pageShown() != QLatin1String(tutorial::step(first)->page))
             return QStringLiteral("shows %1").arg(w->pageShown());
@@ -554,6 +575,30 @@ private slots:
             kWait));
         QVERIFY(p.press("cmdTutorNext", 22));
         QVERIFY(p.userListUnchanged());
+    }
+
+    void closeWindowClosesTheEditorsTheTutorialOpenedAndNoOther()
+    {
+        Program p;
+        QVERIFY(p.start({}, true));
+        QVERIFY(QTest::qWaitFor([&] { return p.startedUp(); }, kWait));
+        DialogAnswers dialogs(p.demo("MV-Tutorial-Demo-44.itl"));
+        p.tutorial().mnuHelpStart_Click();
+        frmTutorial *w = p.tutorial().window();
+        w->button(QStringLiteral("cmdTutorNext"))->click();
+        QVERIFY(QTest::qWaitFor([&] { return w->fraIndex()->isVisible() && !p.tour().busy(); }, kWait));
+        QCOMPARE(p.continueAt(1), QString());
+        QVERIFY(p.editor() && p.editor()->isVisible());
+        // The user opens an editor of their own beside the tutorial's.
+        p.list().selectOnlyRow(2);
+        p.list().setCurrentRow(2);
+        p.list().editCVs();
+        const QString own = QStringLiteral("ConfigVars") + p.state.items().sCurItemKey;
+        QVERIFY(QTest::qWaitFor([&] { return p.shown(own); }, kWait));
+        w->button(QStringLiteral("cmdClose"))->click();
+        QVERIFY(QTest::qWaitFor([&] { return !p.tutorial().window(); }, kWait));
+        QVERIFY(!p.editor());
+        QVERIFY(p.shown(own));
     }
 
     void theUsersUnsavedMacrosAndMimicsAreOfferedForSavingBeforeTheExamplesReplaceThem()
