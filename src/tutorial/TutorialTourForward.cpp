@@ -59,12 +59,13 @@ TutorialTour::Outcome TutorialTour::forwardAction(int to, bool editorOk)
         m_c.backEnabled = false;
         d.TutorialFileOpen(demoPath(kDemoList));
         m_c.backEnabled = true;
-        if (d.itemListLoaded() && !demoListOpen()) {
-            // The open dialog was cancelled or another file chosen: the user's list stays open, untouched.
+        if (demoListOpen()) {
+            m_c.focus = Focus::Next;
+        } else {
+            // The open dialog was cancelled or another file chosen: a list of the user's stays open, untouched,
+            // and Next waits for the example list.
             waitForDemoList();
-            break;
         }
-        holdUnless(d.itemListLoaded());
         break;
     case 4:
         if (!selectTutorRow(kTutorItemRow))
