@@ -16,6 +16,7 @@
 #include "tutorial/frmTutorial.h"
 
 #include <QAction>
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -113,6 +114,16 @@ void TutorialAttachment::open()
     m_form = new frmTutorial(*m_tour, m_pagesDir, std::move(services));
     m_form->chkNoDisplay()->setChecked(m_settings.GetInt(kTutorialStartSection, kTutorialNoShowKey, 0) != 0);
     m_hilite = new frmTutHiLite([this](const TutorialHighlight &p) { return resolve(p); });
+    // A list opened or closed in the main window may be the example list a step waits for; looked at once the
+    // list has been read in full.
+    if (QTreeView *list = m_window.lvwItems(); list && list->model()) {
+        connect(list->model(), &QAbstractItemModel::modelReset, m_form, [this] {
+            QTimer::singleShot(0, m_form, [this] {
+                if (m_tour)
+                    m_tour->openListChanged();
+            });
+        });
+    }
     // Centred on the screen when first shown.
     m_form->adjustSize();
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -143,6 +154,8 @@ void TutorialAttachment::tourClosed()
         m_pollsHeld = false;
     }
     stopHighlight();
+    // The editors the tour opened go with it; those the user opened stay.
+    closeEditors();
     m_rule.closed();
     giveBackLink();
     if (m_form) {
@@ -198,6 +211,14 @@ void TutorialAttachment::stopHighlight()
 {
     if (m_hilite)
         m_hilite->stop();
+}
+
+void TutorialAttachment::afterHighlight(std::function<void()> then)
+{
+    if (m_hilite)
+        m_hilite->whenDone(std::move(then));
+    else
+        then();
 }
 
 void TutorialAttachment::setBusyPointer(bool busy)

@@ -11,6 +11,7 @@
 #include "tutorial/TutorialStartRule.h"
 
 #include <QObject>
+#include <QList>
 #include <QPointer>
 #include <QRect>
 
@@ -73,10 +74,12 @@ public:
     void highlight(const TutorialHighlight &place) override;
     void highlightPause(int ms) override;
     void stopHighlight() override;
+    void afterHighlight(std::function<void()> then) override;
     void setBusyPointer(bool busy) override;
 
     QString prepareDemoFiles() override;
     bool itemListLoaded() const override;
+    bool listIsOpen(const QString &path) const override;
     void TutorialFileOpen(const QString &path) override;
     void TutorialFileClose() override;
     void OpenItemList(const QString &path) override;
@@ -155,6 +158,8 @@ private:
     std::unique_ptr<TutorialTour> m_tour;
     QPointer<frmTutorial> m_form;
     QPointer<frmTutHiLite> m_hilite;
+    // The CV editors the tutorial opened itself: the only ones it closes.
+    QList<QPointer<frmConfigVars>> m_ownEditors;
     PollGate::Hold m_hold; // from a step's grant to the step's end
     bool m_pollsHeld = false;
 };

@@ -19,10 +19,51 @@
 #include "tutorial/frmTutorial.h"
 
 #include <QDir>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QTreeView>
 #include <QWidget>
+
+#include <utility>
+
+namespace {
+
+// Ends a wait for a window once the window is hidden.
+class TutorialHideWatch : public QObject
+{
+public:
+    explicit TutorialHideWatch(QEventLoop &loop) : m_loop(loop) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide)
+            m_loop.quit();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEventLoop &m_loop;
+};
+
+// Waits, as a modal dialog's own loop would, until the window is closed: the step that showed it goes on only then.
+void waitUntilWindowClosed(QWidget *window)
+{
+    QPointer<QWidget> guard(window);
+    if (!guard || !guard->isVisible())
+        return;
+    QEventLoop loop;
+    QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    TutorialHideWatch watch(loop);
+    window->installEventFilter(&watch);
+    loop.exec();
+    if (guard)
+        guard->removeEventFilter(&watch);
+}
+
+} // namespace
 
 // ---- The item list -------------------------------------------------------------------------------------------
 
@@ -38,6 +79,12 @@ QString TutorialAttachment::prepareDemoFiles()
 }
 
 bool TutorialAttachment::itemListLoaded() const { return m_state.items().bItemListLoaded; }
+
+bool TutorialAttachment::listIsOpen(const QString &path) const
+{
+    const QString open = m_parts.itemList.listState().sItemListFile;
+    return itemListLoaded() && !open.isEmpty() && QFileInfo(open) == QFileInfo(path);
+}
 
 void TutorialAttachment::TutorialFileOpen(const QString &path) { m_parts.itemList.controller().TutorialFileOpen(path); }
 
@@ -123,7 +170,10 @@ bool TutorialAttachment::openEditor(int row, const QString &key)
     const int index = ItemListState::indexOfKey(key);
     if (index < 0)
         return false;
+    const bool wasOpen = editorOpen(key);
     m_parts.editors.openItemEditor(index);
+    if (!wasOpen && editorOpen(key))
+        m_ownEditors.append(editor(key));
     return editorOpen(key);
 }
 
@@ -143,7 +193,10 @@ void TutorialAttachment::hideEditor(const QString &key)
 
 void TutorialAttachment::closeEditors()
 {
-    for (frmConfigVars *e : m_state.windows.withPrefixAs<frmConfigVars>(QStringLiteral("ConfigVars"))) {
+    for (const QPointer<frmConfigVars> &own : std::exchange(m_ownEditors, {})) {
+        frmConfigVars *e = own.data();
+        if (!e || !m_state.windows.withPrefixAs<frmConfigVars>(QStringLiteral("ConfigVars")).contains(e))
+            continue;
         // Closed without the question about unsaved CVs: the tutorial's edits are its own.
         e->editSession().bCVsChanged = false;
         // Gone from the windows at once, so that an editor opened next for the same item is a new one.
@@ -244,6 +297,7 @@ void TutorialAttachment::DemoNCECmndSetup()
     const QRect t = m_form->frameGeometry();
     if (t.intersects(setup->frameGeometry()))
         m_form->move(area.right() - t.width(), area.bottom() - t.height());
+    waitUntilWindowClosed(setup);
 }
 
 // ---- Route macros --------------------------------------------------------------------------------------------

@@ -36,12 +36,16 @@ public:
     virtual void highlight(const TutorialHighlight &place) = 0;
     virtual void highlightPause(int ms) = 0;
     virtual void stopHighlight() = 0;
+    // `then` runs once every flash asked for so far has ended or was stopped (at once when none runs).
+    virtual void afterHighlight(std::function<void()> then) = 0;
     virtual void setBusyPointer(bool busy) = 0;
 
     // ---- The item list ------------------------------------------------------------------------------------
     // The demonstration files copied into the item-list folder when missing; that folder.
     virtual QString prepareDemoFiles() = 0;
     virtual bool itemListLoaded() const = 0;
+    // The list open in the main window is the file at `path`.
+    virtual bool listIsOpen(const QString &path) const = 0;
     virtual void TutorialFileOpen(const QString &path) = 0;
     virtual void TutorialFileClose() = 0;
     virtual void OpenItemList(const QString &path) = 0;
@@ -68,7 +72,7 @@ public:
     virtual bool openEditor(int row, const QString &key) = 0;
     virtual void raiseEditor(const QString &key) = 0;
     virtual void hideEditor(const QString &key) = 0;
-    // Every open editor closed without its save question.
+    // The editors the tutorial opened closed without their save question; an editor the user opened stays.
     virtual void closeEditors() = 0;
     virtual void SelectTabCfigVars(const QString &key, int tab) = 0;
     virtual void cmdDefSpTb_Click(const QString &key, int index) = 0;

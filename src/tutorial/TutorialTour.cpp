@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QPointer>
 
+#include <utility>
+
 using namespace tutorial;
 
 TutorialTour::TutorialTour(TutorialDemos &demos, QObject *parent) : QObject(parent), m_demos(demos)
@@ -38,6 +40,76 @@ void TutorialTour::fallBack()
     m_c.step = 1;
 }
 
+namespace {
+const QString kDemoListNotice = QStringLiteral(
+    "This step works on the tutorial's example list, MV-Tutorial-Demo-44.itl, which is not open. The tutorial "
+    "leaves your own list as it is. Open the example list with File > Open (in the folder Morvane Item Lists) "
+    "and Next is enabled again, or press Back.");
+const QString kDemoListBackNotice = QStringLiteral(
+    "Back needs the tutorial's example list, MV-Tutorial-Demo-44.itl, and it was not opened. The tutorial "
+    "leaves your own list as it is. Press Back again to open the example list.");
+} // namespace
+
+bool TutorialTour::demoListOpen() const
+{
+    return !m_demoDir.isEmpty() && m_demos.itemListLoaded() && m_demos.listIsOpen(demoPath(kDemoList));
+}
+
+void TutorialTour::waitForDemoList()
+{
+    m_waitDemoList = true;
+    m_holdNext = true;
+    m_c.notice = kDemoListNotice;
+    m_c.nextEnabled = false;
+    m_c.backEnabled = m_c.step >= 2;
+    m_c.indexEnabled = true;
+    m_c.focus = m_c.backEnabled ? Focus::Back : Focus::None;
+}
+
+void TutorialTour::openListChanged()
+{
+    if (!m_waitDemoList || m_busy || m_finished || m_c.indexShown || !demoListOpen())
+        return;
+    m_waitDemoList = false;
+    m_holdNext = false;
+    m_c.notice.clear();
+    m_c.nextEnabled = !m_heldOutside;
+    m_c.focus = Focus::Next;
+    changed();
+}
+
+bool TutorialTour::rebuildDemoList(int upTo)
+{
+    TutorialDemos &d = m_demos;
+    if (m_demoDir.isEmpty())
+        prepareDemoFiles();
+    d.OpenItemList(demoPath(kDemoList));
+    if (!demoListOpen())
+        return false;
+    if (upTo < 4)
+        return true;
+    if (!selectTutorRow(kTutorItemRow))
+        return false;
+    if (upTo < 5)
+        return true;
+    if (!d.editorOpen(m_tutorKey) && !d.openEditor(m_tutorRow, m_tutorKey))
+        return false;
+    if (upTo < 18)
+        return true;
+    d.functionMapDemo(m_tutorKey, 3, true);
+    d.UpdateItem(m_tutorKey);
+    if (upTo >= 19) {
+        for (const char *key : kCheckedKeys)
+            d.CheckListItem(QLatin1String(key), true);
+        const QString last = d.keyOfRow(kCheckedRow);
+        if (!last.isEmpty())
+            d.CheckListItem(last, true);
+        d.RefreshItemList();
+    }
+    d.restoreMainWindow();
+    return true;
+}
+
 QString TutorialTour::demoPath(const char *name) const { return QDir(m_demoDir).filePath(QString::fromLatin1(name)); }
 
 void TutorialTour::prepareDemoFiles() { m_demoDir = m_demos.prepareDemoFiles(); }
@@ -65,6 +137,8 @@ void TutorialTour::withLink(void (TutorialTour::*granted)())
 {
     m_busy = true;
     m_demos.setBusyPointer(true);
+    // Next, Back and Index are drawn disabled while the step waits and works.
+    changed();
     QPointer<TutorialTour> self(this);
     m_demos.takeLink([self, demos = &m_demos, granted] {
         if (!self || self->m_finished) {
@@ -85,16 +159,38 @@ void TutorialTour::runNext()
     m_c.focus = Focus::None;
     m_noListNeeded = false;
     m_holdNext = false;
+    m_waitDemoList = false;
+    m_afterFlash = nullptr;
+    m_c.notice.clear();
     const bool editorOk = !editorStep(m_c.step) || m_demos.editorOpen(m_tutorKey);
     m_c.indexShown = false;
     m_c.waitShown = false;
     m_c.continueShown = false;
     changed();
+    // The steps that show or change the example list never work on another list the user has open.
+    const int to = m_c.step + 1;
+    if (to != 3 && needsDemoList(to) && m_demos.itemListLoaded() && !demoListOpen()) {
+        waitForDemoList();
+        finishStep();
+        return;
+    }
     const Outcome o = forward(editorOk);
     if (o == Outcome::Ended) {
         finishStep();
         return;
     }
+    // The rest of the step, and the buttons, wait until the step's highlight has ended.
+    QPointer<TutorialTour> self(this);
+    m_demos.afterHighlight([self, o, editorOk] {
+        if (self && self->m_busy && !self->m_finished)
+            self->endNext(o, editorOk);
+    });
+}
+
+void TutorialTour::endNext(Outcome o, bool editorOk)
+{
+    if (auto then = std::exchange(m_afterFlash, nullptr))
+        then();
     if (o == Outcome::Failed)
         showPage(errorPage());
     closingPart(editorOk);
@@ -178,7 +274,17 @@ void TutorialTour::runBack()
     m_demos.stopHighlight();
     m_c.backEnabled = false;
     m_c.focus = Focus::None;
+    m_c.notice.clear();
+    m_waitDemoList = false;
     const int from = m_c.step;
+    // Back over the steps on the example list brings that list back first, as the step left it.
+    if (from >= 4 && from <= 26 && !demoListOpen() && !rebuildDemoList(from)) {
+        m_c.notice = kDemoListBackNotice;
+        m_c.backEnabled = true;
+        m_c.focus = Focus::Back;
+        finishStep();
+        return;
+    }
     const bool editorOk = from <= 5 || from >= 18 || m_demos.editorOpen(m_tutorKey);
     const Outcome o = (from >= 2 && from <= kSteps) ? backAction(from, editorOk) : Outcome::Done;
     if (o == Outcome::Failed)
@@ -202,6 +308,8 @@ void TutorialTour::cmdTutorIndex_Click()
     m_c.backEnabled = false;
     m_c.nextEnabled = false;
     m_c.indexEnabled = false;
+    m_c.notice.clear();
+    m_waitDemoList = false;
     m_c.page = indexPage();
     m_c.indexShown = true;
     m_c.indexListEnabled = true;
@@ -250,6 +358,7 @@ void TutorialTour::cmdClose_Click()
     if (m_finished)
         return;
     m_finished = true;
+    m_afterFlash = nullptr;
     m_demos.closeHelp();
     m_demos.stopHighlight();
     if (m_busy) {
@@ -281,7 +390,8 @@ void TutorialTour::continueRebuild(int section)
     }
     m_c.step = counterOf(section);
     d.OpenItemList(demoPath(kDemoList));
-    if (!selectTutorRow(kTutorItemRow))
+    // The user kept another list: the next step waits for the example list.
+    if (!demoListOpen() || !selectTutorRow(kTutorItemRow))
         return;
     if (section == 1) {
         m_c.backEnabled = true;

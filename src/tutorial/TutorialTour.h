@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class TutorialDemos;
 
 class TutorialTour : public QObject
@@ -27,6 +29,8 @@ public:
         bool indexShown = false, indexListEnabled = true, continueShown = false, waitShown = false;
         int indexSel = 0;
         Focus focus = Focus::None;
+        // Why the tour waits, shown under the page; empty when it does not.
+        QString notice;
     };
 
     explicit TutorialTour(TutorialDemos &demos, QObject *parent = nullptr);
@@ -51,6 +55,10 @@ public:
     void cmdClose_Click();
     // The link's cab scan holds Next from outside and gives it back.
     void holdNextFromOutside(bool held);
+    // Another list was opened or the open one closed: a tour waiting for its example list goes on once it is open.
+    void openListChanged();
+    // The steps before step 26 show and change the example list; no other list is ever worked on.
+    static bool needsDemoList(int step) { return step >= 3 && step <= 25; }
 
 signals:
     void controlsChanged();
@@ -69,6 +77,12 @@ private:
     void runNext();
     void runContinue();
     Outcome forward(bool editorOk);
+    void endNext(Outcome outcome, bool editorOk);
+    bool demoListOpen() const;
+    // Opens the example list again and makes in it the changes the tour had made up to `step`; false when the
+    // user kept another list.
+    bool rebuildDemoList(int step);
+    void waitForDemoList();
     Outcome forwardAction(int to, bool editorOk);
     void closingPart(bool editorOk);
     void runBack();
@@ -94,4 +108,7 @@ private:
     bool m_linkHeld = false;
     bool m_finished = false;
     bool m_heldOutside = false;
+    bool m_waitDemoList = false;
+    // The part of a step that runs once its highlight has ended.
+    std::function<void()> m_afterFlash;
 };

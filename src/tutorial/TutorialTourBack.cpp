@@ -18,7 +18,8 @@ TutorialTour::Outcome TutorialTour::backAction(int from, bool editorOk)
         m_c.nextEnabled = !m_heldOutside;
         break;
     case 3:
-        if (d.itemListLoaded())
+        // Only the example list is closed; a list of the user's that stayed open stays open.
+        if (demoListOpen())
             d.TutorialFileClose();
         m_c.nextEnabled = !m_heldOutside;
         break;

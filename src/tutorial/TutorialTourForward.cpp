@@ -59,7 +59,13 @@ TutorialTour::Outcome TutorialTour::forwardAction(int to, bool editorOk)
         m_c.backEnabled = false;
         d.TutorialFileOpen(demoPath(kDemoList));
         m_c.backEnabled = true;
-        holdUnless(d.itemListLoaded());
+        if (demoListOpen()) {
+            m_c.focus = Focus::Next;
+        } else {
+            // The open dialog was cancelled or another file chosen: a list of the user's stays open, untouched,
+            // and Next waits for the example list.
+            waitForDemoList();
+        }
         break;
     case 4:
         if (!selectTutorRow(kTutorItemRow))
@@ -154,10 +160,8 @@ TutorialTour::Outcome TutorialTour::forwardAction(int to, bool editorOk)
         d.highlight({QString(), QStringLiteral("checks"), QString()});
         break;
     case 20:
-        m_c.backEnabled = false;
         d.highlight(tutorMenuPlace("mnuFile", "SaveCheck"));
-        d.SaveCheckedFile();
-        m_c.backEnabled = true;
+        m_afterFlash = [this] { m_demos.SaveCheckedFile(); };
         break;
     case 21:
         d.restoreMainWindow();
@@ -166,8 +170,7 @@ TutorialTour::Outcome TutorialTour::forwardAction(int to, bool editorOk)
     case 22:
         d.restoreMainWindow();
         d.highlight(tutorMenuPlace("mnuNCE", nullptr));
-        m_c.backEnabled = false;
-        d.DemoNCECmndSetup();
+        m_afterFlash = [this] { m_demos.DemoNCECmndSetup(); };
         m_c.backEnabled = true;
         break;
     case 23:

@@ -2,6 +2,8 @@
 
 #include "platform/Intervals.h"
 
+#include <QRegion>
+
 #include <chrono>
 
 frmTutHiLite::frmTutHiLite(Resolver resolver)
@@ -17,7 +19,6 @@ frmTutHiLite::frmTutHiLite(Resolver resolver)
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor(255, 255, 0));
     setPalette(p);
-    setWindowOpacity(kAlpha / 255.0);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &frmTutHiLite::phase);
 }
@@ -41,34 +42,66 @@ void frmTutHiLite::stop()
     m_queue.clear();
     m_timer.stop();
     m_running = false;
+    m_places.clear();
     hide();
+    // Whoever waits is told at once, so that nothing waits for a flash that will never end.
+    for (auto &then : std::exchange(m_waiters, {}))
+        then();
+}
+
+void frmTutHiLite::whenDone(std::function<void()> then)
+{
+    if (!bHiLiteFlashing()) {
+        then();
+        return;
+    }
+    m_waiters.push_back(std::move(then));
 }
 
 void frmTutHiLite::startNext()
 {
+    m_places.clear();
     while (!m_queue.empty()) {
         Item item = m_queue.front();
         m_queue.pop_front();
         if (item.pauseMs > 0) {
             m_running = true;
             m_phase = kPhases; // a pause is one long phase with nothing shown
-            m_first = m_second = QRect();
             m_timer.start(Intervals::of(std::chrono::milliseconds(item.pauseMs)));
             return;
         }
         const auto places = m_resolve ? m_resolve(item.place) : std::nullopt;
         if (!places || places->first.isEmpty())
             continue; // not there: nothing is shown
-        m_first = places->first;
-        m_second = places->second;
+        m_places.push_back(places->first);
+        if (!places->second.isEmpty())
+            m_places.push_back(places->second);
         m_running = true;
         m_phase = 0;
+        shapeAround();
         phase();
         return;
     }
     m_running = false;
     hide();
     emit flashEnded();
+    for (auto &then : std::exchange(m_waiters, {}))
+        then();
+}
+
+void frmTutHiLite::shapeAround()
+{
+    // One window over all the places, cut by its mask to a ring around each of them.
+    QRect bounds;
+    for (const QRect &r : m_places)
+        bounds |= r.adjusted(-kBorder, -kBorder, kBorder, kBorder);
+    QRegion outline;
+    for (const QRect &r : m_places) {
+        const QRect inner = r.translated(-bounds.topLeft());
+        outline += QRegion(inner.adjusted(-kBorder, -kBorder, kBorder, kBorder)).subtracted(QRegion(inner));
+    }
+    setGeometry(bounds);
+    setMask(outline);
 }
 
 void frmTutHiLite::phase()
@@ -79,15 +112,8 @@ void frmTutHiLite::phase()
         return;
     }
     ++m_phase;
-    const bool odd = m_phase % 2 == 1;
-    if (m_second.isEmpty()) {
-        // Blink in place: shown in the odd phases.
-        setGeometry(m_first);
-        setVisible(odd);
-    } else {
-        setGeometry(odd ? m_first : m_second);
-        show();
-    }
+    // Shown in the odd phases, hidden in the even ones.
+    setVisible(m_phase % 2 == 1);
     if (isVisible())
         raise();
     m_timer.start(Intervals::of(std::chrono::milliseconds(kPhaseMs)));

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -82,20 +83,25 @@ frmTutorial::frmTutorial(TutorialTour &tour, const QString &pagesDir, Services s
         auto *o = new QRadioButton(QString::fromLatin1(tutorial::sections()[size_t(i)].caption), m_index);
         o->setObjectName(QStringLiteral("optIndexSel%1").arg(i));
         o->setFont(of);
-        connect(o, &QRadioButton::clicked, this, [this, i] { m_tour.optIndexSel_Click(i); });
+        // The state, however it was set (a click, the arrow keys, an assistive tool's toggle), is the choice.
+        connect(o, &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on)
+                m_tour.optIndexSel_Click(i);
+        });
         m_options[size_t(i)] = o;
         indexLayout->addWidget(o, i, 0);
     }
     m_continue = makeTutorialButton(m_index, "cmdTutContinue", QStringLiteral("Continue"),
                                     QStringLiteral("Go to Selected Tutorial Section"));
     indexLayout->addWidget(m_continue, tutorial::kSections - 1, 1, Qt::AlignBottom);
+    // Never squeezed by the frame that asks the user to wait: every section and Continue stay whole.
+    m_continue->setMinimumSize(m_continue->sizeHint());
+    m_index->setMinimumSize(m_index->sizeHint());
     m_index->hide();
     // The Index lies over the lower part of the page; the page keeps room above it for its own heading and
     // instruction (two lines of the pages' 10 to 13 point text).
     QFont pageFont(QStringLiteral("Verdana"));
     pageFont.setPointSizeF(13);
-    m_page->setMinimumHeight(
-        std::max(m_page->minimumHeight(), m_index->sizeHint().height() + 3 * QFontMetrics(pageFont).lineSpacing()));
 
     m_wait = tutorialTipFrame(this, "fraWaitIndex");
     auto *waitLayout = new QVBoxLayout(m_wait);
@@ -109,14 +115,29 @@ frmTutorial::frmTutorial(TutorialTour &tour, const QString &pagesDir, Services s
     wf.setBold(true);
     waitLabel->setFont(wf);
     waitLayout->addWidget(waitLabel);
-    m_wait->setMaximumWidth(180);
+    // The wait frame lies above the Index, at the page's right: both keep their whole text.
+    constexpr int kWaitWidth = 200;
+    m_wait->setFixedWidth(kWaitWidth);
+    m_wait->setMinimumHeight(m_wait->heightForWidth(kWaitWidth));
+    m_page->setMinimumHeight(std::max(
+        m_page->minimumHeight(), m_index->sizeHint().height() +
+                                     std::max(3 * QFontMetrics(pageFont).lineSpacing(), m_wait->minimumHeight())));
     m_wait->hide();
 
     auto *pageArea = new QGridLayout;
     pageArea->addWidget(m_page, 0, 0, 2, 2);
-    pageArea->addWidget(m_index, 1, 0, Qt::AlignLeft | Qt::AlignBottom);
-    pageArea->addWidget(m_wait, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
+    pageArea->addWidget(m_index, 1, 0, 1, 2, Qt::AlignLeft | Qt::AlignBottom);
+    pageArea->addWidget(m_wait, 0, 1, Qt::AlignRight | Qt::AlignBottom);
     pageArea->setRowStretch(0, 1);
+
+    m_notice = new QLabel(this);
+    m_notice->setObjectName(QStringLiteral("lblTutorNotice"));
+    m_notice->setWordWrap(true);
+    m_notice->setFrameShape(QFrame::StyledPanel);
+    QPalette np = m_notice->palette();
+    np.setColor(QPalette::WindowText, QColor(0x80, 0x40, 0));
+    m_notice->setPalette(np);
+    m_notice->hide();
 
     m_noDisplay = new QCheckBox(QStringLiteral("Do not display at start-up"), this);
     m_noDisplay->setObjectName(QStringLiteral("chkNoDisplay"));
@@ -151,6 +172,7 @@ frmTutorial::frmTutorial(TutorialTour &tour, const QString &pagesDir, Services s
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(title);
     layout->addLayout(pageArea, 1);
+    layout->addWidget(m_notice);
     layout->addLayout(buttons);
 
     connect(m_next, &QPushButton::clicked, &m_tour, &TutorialTour::cmdTutorNext_Click);
@@ -197,15 +219,23 @@ void frmTutorial::render()
     m_label->setText(QString::number(c.step));
     m_next->setText(c.nextCaption);
     m_next->setAccessibleName(c.nextCaption);
-    m_next->setEnabled(c.nextEnabled);
-    m_back->setEnabled(c.backEnabled);
-    m_indexButton->setEnabled(c.indexEnabled);
+    // While a step waits for the link, flashes its highlight or shows a dialog, the buttons that would not act
+    // are drawn disabled.
+    const bool idle = !m_tour.busy();
+    m_next->setEnabled(c.nextEnabled && idle);
+    m_back->setEnabled(c.backEnabled && idle);
+    m_indexButton->setEnabled(c.indexEnabled && idle);
     m_index->setVisible(c.indexShown);
     m_index->setEnabled(c.indexListEnabled);
     m_continue->setVisible(c.continueShown);
+    m_continue->setEnabled(idle);
     m_wait->setVisible(c.waitShown);
-    if (c.indexSel >= 0 && c.indexSel < tutorial::kSections)
+    m_notice->setText(c.notice);
+    m_notice->setVisible(!c.notice.isEmpty());
+    if (c.indexSel >= 0 && c.indexSel < tutorial::kSections) {
+        const QSignalBlocker quiet(m_options[size_t(c.indexSel)]);
         m_options[size_t(c.indexSel)]->setChecked(true);
+    }
     switch (c.focus) {
     case TutorialTour::Focus::Next:
         m_next->setFocus();

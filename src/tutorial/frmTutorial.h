@@ -35,6 +35,7 @@ public:
     QRadioButton *optIndexSel(int index) const { return m_options[size_t(index)]; }
     QTextBrowser *rtxStartHelp() const { return m_page; }
     QLabel *lblTutorPage() const { return m_label; }
+    QLabel *lblTutorNotice() const { return m_notice; }
     QFrame *fraIndex() const { return m_index; }
     QFrame *fraWaitIndex() const { return m_wait; }
     // The page shown, as its file name.
@@ -56,6 +57,7 @@ private:
     QString m_pageName;
     QTextBrowser *m_page = nullptr;
     QLabel *m_label = nullptr;
+    QLabel *m_notice = nullptr;
     QCheckBox *m_noDisplay = nullptr;
     QPushButton *m_back = nullptr, *m_next = nullptr, *m_indexButton = nullptr, *m_help = nullptr, *m_close = nullptr,
                 *m_continue = nullptr;

@@ -27,6 +27,8 @@ public:
     int takes = 0, gives = 0;
     bool listLoaded = false;
     bool fileOpenPicksDemo = true;
+    bool openListPicksDemo = true;
+    QString listFile;
     bool newListOpen = false;
     int rows = 30;
     int current = 0;
@@ -48,6 +50,7 @@ public:
     void highlight(const TutorialHighlight &) override {}
     void highlightPause(int) override {}
     void stopHighlight() override {}
+    void afterHighlight(std::function<void()> then) override { then(); }
     void setBusyPointer(bool) override {}
 
     QString prepareDemoFiles() override
@@ -56,10 +59,14 @@ public:
         return QStringLiteral("/docs/Morvane Item Lists");
     }
     bool itemListLoaded() const override { return listLoaded; }
+    bool listIsOpen(const QString &path) const override { return listLoaded && listFile == path; }
     void TutorialFileOpen(const QString &path) override
     {
         log << QStringLiteral("open ") + path;
-        listLoaded = listLoaded || fileOpenPicksDemo;
+        if (fileOpenPicksDemo) {
+            listLoaded = true;
+            listFile = path;
+        }
     }
     void TutorialFileClose() override
     {
@@ -69,7 +76,10 @@ public:
     void OpenItemList(const QString &path) override
     {
         log << QStringLiteral("open list ") + path;
-        listLoaded = true;
+        if (openListPicksDemo) {
+            listLoaded = true;
+            listFile = path;
+        }
     }
     void CheckListItem(const QString &key, bool tick) override
     {
@@ -305,6 +315,60 @@ TEST_F(TutorialTourTest, TheOpenDialogCancelledHoldsNextAtStepThreeWithBackToTry
     EXPECT_EQ(c().step, 3);
     EXPECT_TRUE(c().nextEnabled);
     EXPECT_EQ(c().focus, TutorialTour::Focus::Next);
+}
+
+TEST_F(TutorialTourTest, StepsOnTheExampleListWaitForItAndBackBringsItBackAsTheStepLeftIt)
+{
+    const QString demoList = QStringLiteral("/docs/Morvane Item Lists/MV-Tutorial-Demo-44.itl");
+    const QString own = QStringLiteral("/home/user/My Layout.itl");
+    startAtStep2();
+    while (c().step < 17)
+        tour.cmdTutorNext_Click();
+    // The user opens their own list: the step that would commit the item there does nothing and waits.
+    d.listFile = own;
+    d.log.clear();
+    tour.cmdTutorNext_Click();
+    EXPECT_EQ(c().step, 17);
+    EXPECT_TRUE(d.log.isEmpty()) << qPrintable(d.log.join(QLatin1Char(',')));
+    EXPECT_FALSE(c().notice.isEmpty());
+    EXPECT_FALSE(c().nextEnabled);
+    EXPECT_TRUE(c().backEnabled);
+    // Another list opened changes nothing; the example list opened lets Next go on.
+    tour.openListChanged();
+    EXPECT_FALSE(c().nextEnabled);
+    d.listFile = demoList;
+    tour.openListChanged();
+    EXPECT_TRUE(c().nextEnabled);
+    EXPECT_TRUE(c().notice.isEmpty());
+
+    while (c().step < 26)
+        tour.cmdTutorNext_Click();
+    // Back from step 26 with another list open (or none): the example list first, as steps 18 and 19 left it.
+    d.listFile = own;
+    d.openListPicksDemo = false;
+    d.log.clear();
+    tour.cmdTutorBack_Click();
+    EXPECT_EQ(c().step, 26); // the user kept their list: Back says so and stays
+    EXPECT_FALSE(c().notice.isEmpty());
+    EXPECT_TRUE(c().backEnabled);
+    EXPECT_TRUE(d.log.filter(QStringLiteral("operate")).isEmpty());
+    d.openListPicksDemo = true;
+    d.log.clear();
+    tour.cmdTutorBack_Click();
+    EXPECT_EQ(c().step, 25);
+    EXPECT_TRUE(c().notice.isEmpty());
+    const QStringList expected = {QStringLiteral("open list ") + demoList, QStringLiteral("update L1"),
+                                  QStringLiteral("check L9 1"), QStringLiteral("operate 1"),
+                                  QStringLiteral("operate 6")};
+    qsizetype at = 0;
+    for (const QString &e : expected) {
+        const qsizetype found = d.log.indexOf(e, at);
+        ASSERT_GE(found, 0) << qPrintable(e);
+        at = found + 1;
+    }
+    while (c().step > 1)
+        tour.cmdTutorBack_Click();
+    EXPECT_EQ(c().page, page(1));
 }
 
 TEST_F(TutorialTourTest, AClosedEditorOrAClosedListStartsTheTourAgainAtStepOne)

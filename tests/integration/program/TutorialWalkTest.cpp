@@ -20,15 +20,19 @@
 #include "platform/WidgetMessageService.h"
 #include "tutorial/TutorialAttachment.h"
 #include "tutorial/TutorialTour.h"
+#include "tutorial/frmTutHiLite.h"
 #include "tutorial/frmTutorial.h"
 #include "../common/Sim.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -48,12 +52,16 @@ public:
     Msg::Answer MsgBoxCentre(const QString &, Msg::Style style, const QString &title) override
     {
         titles << title;
+        if (title == QLatin1String("Item List Changed") && !listChanged.isEmpty())
+            return listChanged.takeFirst();
         if (title == QLatin1String("Item List Changed") || title == QLatin1String("Save Macro Changes ?") ||
             title == QLatin1String("Mimic Set Changed"))
             return Msg::No;
         return Msg::dismissResult(style);
     }
     QStringList titles;
+    // The answers to the next questions about saving a changed list, in order; No once they run out.
+    QList<Msg::Answer> listChanged;
 };
 
 // Answers the dialogs a step opens as the user would: the open dialog takes the demonstration list, the save
@@ -69,16 +77,23 @@ public:
             if (!modal)
                 return;
             if (auto *f = qobject_cast<QFileDialog *>(modal)) {
+                if (f->acceptMode() == QFileDialog::AcceptOpen && cancelOpen) {
+                    ++cancelled;
+                    QMetaObject::invokeMethod(f, "reject");
+                    return;
+                }
                 if (f->acceptMode() == QFileDialog::AcceptOpen) {
                     f->selectFile(m_demoList);
                     ++opened;
                 } else {
                     saved << f->selectedFiles().value(0);
+                    checkUnder();
                 }
                 QMetaObject::invokeMethod(f, "accept");
                 return;
             }
             if (modal->objectName() == QLatin1String("frmNCECmndSetup") && modal->isVisible()) {
+                checkUnder();
                 auto *ok = modal->findChild<QPushButton *>(QStringLiteral("cmdNCECmndOK"));
                 setupSendable = setupSendable || (ok && ok->isEnabled());
                 ++setups;
@@ -87,11 +102,23 @@ public:
         });
         m_timer.start();
     }
-    int opened = 0, setups = 0;
+    int opened = 0, setups = 0, cancelled = 0;
     bool setupSendable = false;
+    bool cancelOpen = false;
     QStringList saved;
+    // What must hold while a step's dialog is up; a fault it finds is kept.
+    std::function<QString()> under;
+    QStringList underFaults;
 
 private:
+    void checkUnder()
+    {
+        if (!under)
+            return;
+        if (const QString fault = under(); !fault.isEmpty())
+            underFaults << fault;
+    }
+
     QString m_demoList;
     QTimer m_timer;
 };
@@ -167,11 +194,40 @@ struct Program {
         return state.startup().bStartupDone &&
                (sim ? state.link().bConnected && !state.transfers().bNCECabs : state.link().bConnectTried);
     }
+    // Highlights ended since the last press of Next or Back, and that button.
+    int flashes = 0;
+    QString lastPress;
+
+    // A step's dialog opens only after the step's highlight has ended, and while it is up the tutorial's Back
+    // and Next, which could not act, are disabled.
+    QString underDialog()
+    {
+        frmTutHiLite *f = tutorial().highlightFrame();
+        frmTutorial *w = tutorial().window();
+        if (!f || !w)
+            return {};
+        if (f->bHiLiteFlashing())
+            return QStringLiteral("step %1: a dialog opened while its highlight flashed").arg(tour().iTutorStep());
+        if (lastPress == QLatin1String("cmdTutorNext") && flashes == 0)
+            return QStringLiteral("step %1: a dialog opened before its highlight").arg(tour().iTutorStep());
+        if (w->button(QStringLiteral("cmdTutorBack"))->isEnabled() ||
+            w->button(QStringLiteral("cmdTutorNext"))->isEnabled())
+            return QStringLiteral("step %1: Back or Next enabled under a dialog").arg(tour().iTutorStep());
+        return {};
+    }
+    void countFlashes()
+    {
+        QObject::connect(tutorial().highlightFrame(), &frmTutHiLite::flashEnded, tutorial().highlightFrame(),
+                         [this] { ++flashes; });
+    }
+
     bool press(const char *button, int expectStep)
     {
         QPushButton *b = tutorial().window()->button(QLatin1String(button));
         if (!b || !b->isEnabled())
             return false;
+        flashes = 0;
+        lastPress = QLatin1String(button);
         b->click();
         return QTest::qWaitFor([&] { return !tour().busy() && tour().iTutorStep() == expectStep; }, kWait);
     }
@@ -308,10 +364,12 @@ struct Program {
     {
         QStringList faults;
         DialogAnswers dialogs(demo("MV-Tutorial-Demo-44.itl"));
+        dialogs.under = [this] { return underDialog(); };
         tutorial().mnuHelpStart_Click();
         frmTutorial *w = tutorial().window();
         if (!w || !w->isVisible())
             return {QStringLiteral("the tutorial window did not open")};
+        countFlashes();
         // The first Next shows the Index; Continue with its first section starts at step 2.
         w->button(QStringLiteral("cmdTutorNext"))->click();
         if (!QTest::qWaitFor([&] { return tour().controls().indexShown && !tour().busy(); }, kWait))
@@ -328,13 +386,8 @@ struct Program {
                 faults << QStringLiteral("step %1: %2").arg(s).arg(fault);
             if (!actWhereHeld(s))
                 return faults << QStringLiteral("step %1 held Next after the user acted").arg(s);
-            if (s == 41) {
-                // Back to the demonstration list for the rest of the tour and the way back.
-                list().OpenItemList(demo("MV-Tutorial-Demo-44.itl"));
-                list().selectOnlyRow(1);
-                list().setCurrentRow(1);
-            }
         }
+        // The user's own new list stays open: Back brings the demonstration list back where its steps need it.
         if (w->button(QStringLiteral("cmdTutorNext"))->text() != QLatin1String("Finish"))
             faults << QStringLiteral("no Finish at step 47");
         for (int s = tutorial::kSteps; s > 1; --s) {
@@ -352,6 +405,7 @@ struct Program {
                           .arg(dialogs.setups);
         if (dialogs.setupSendable)
             faults << QStringLiteral("the example setup window could send");
+        faults << dialogs.underFaults;
         // The panels the tour opens and closes on the example items have nothing to ask about.
         for (const QString &title : std::as_const(messages.titles))
             if (title.endsWith(QLatin1String(" - Settings Changed")))
@@ -361,7 +415,8 @@ struct Program {
 
     // Index, a section chosen, Continue: the tour lands on the section's first step with that step's window
     // showing. Returns what went wrong.
-    QString continueAt(int section)
+    enum class Choice { Click, Toggle };
+    QString continueAt(int section, Choice how = Choice::Click)
     {
         frmTutorial *w = tutorial().window();
         if (!w->fraIndex()->isVisible()) {
@@ -372,15 +427,53 @@ struct Program {
             if (!QTest::qWaitFor([&] { return w->fraIndex()->isVisible() && !tour().busy(); }, kWait))
                 return QStringLiteral("no Index");
         }
-        w->optIndexSel(section)->click();
+        if (how == Choice::Click) {
+            w->optIndexSel(section)->click();
+        } else {
+            // As a screen reader chooses it: the option's Toggle action, no click.
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w->optIndexSel(section));
+            if (!a || !a->actionInterface())
+                return QStringLiteral("the option has no accessible actions");
+            a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+            if (!w->optIndexSel(section)->isChecked())
+                return QStringLiteral("the Toggle action did not choose the option");
+        }
+        // While the section is prepared, the Index keeps its size: Continue and the last section stay whole.
+        QString squeezed;
+        const QMetaObject::Connection watch = QObject::connect(&tour(), &TutorialTour::controlsChanged, w, [&] {
+            if (!w->fraWaitIndex()->isVisible() || !w->fraIndex()->isVisible())
+                return;
+            w->layout()->activate();
+            QPushButton *c = w->button(QStringLiteral("cmdTutContinue"));
+            const QRect last = w->optIndexSel(tutorial::kSections - 1)->geometry();
+            if (c->isVisible() && c->width() < c->sizeHint().width())
+                squeezed = QStringLiteral("Continue squeezed to %1 pixels").arg(c->width());
+            if (!w->fraIndex()->rect().contains(last) || last.width() < w->optIndexSel(tutorial::kSections - 1)->sizeHint().width())
+                squeezed = QStringLiteral("the last section cut");
+            const QLabel *wait = w->fraWaitIndex()->findChild<QLabel *>(QStringLiteral("lblWaitIndex"));
+            if (wait->height() < wait->heightForWidth(wait->width()))
+                squeezed = QStringLiteral("the wait text cut");
+        });
         const int first = tutorial::sections()[size_t(section)].firstStep;
-        if (!press("cmdTutContinue", first))
+        const bool reached = press("cmdTutContinue", first);
+        QObject::disconnect(watch);
+        if (!squeezed.isEmpty())
+            return squeezed;
+        if (!reached)
             return QStringLiteral("Continue stopped at step %1").arg(tour().iTutorStep());
         if (w->pageShown() != QLatin1String(tutorial::step(first)->page))
             return QStringLiteral("shows %1").arg(w->pageShown());
         if (w->fraIndex()->isVisible() || !w->button(QStringLiteral("cmdTutorNext"))->isEnabled())
             return QStringLiteral("the Index still shown or Next held");
         return stepFault(first);
+    }
+
+    // The open list's items as they would be written.
+    QByteArray listInMemory()
+    {
+        QByteArray out;
+        ItemListFile::serialise(parts->itemList().listState().ItemList, out);
+        return out;
     }
 
     bool userListUnchanged() const
@@ -423,11 +516,89 @@ private slots:
         p.tutorial().window()->button(QStringLiteral("cmdTutorNext"))->click();
         QVERIFY(QTest::qWaitFor([&] { return p.tutorial().window()->fraIndex()->isVisible(); }, kWait));
         // Out of order, as a user picks them; each from wherever the section before left the windows.
+        bool toggle = false;
         for (int section : {5, 2, 8, 6, 1, 7, 3, 4, 0}) {
-            const QString fault = p.continueAt(section);
+            // Every other section is chosen by an assistive tool's Toggle action.
+            toggle = !toggle;
+            const QString fault = p.continueAt(section, toggle ? Program::Choice::Toggle : Program::Choice::Click);
             QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("section %1: %2").arg(section).arg(fault)));
         }
         QVERIFY(p.userListUnchanged());
+    }
+
+    void theUsersOwnListIsNeverWorkedOnWhenTheExampleListIsNotOpened()
+    {
+        Program p;
+        QVERIFY(p.start({}, true));
+        QVERIFY(QTest::qWaitFor([&] { return p.startedUp(); }, kWait));
+        // The user's list holds an unsaved change of their own.
+        p.state.itemsOwned().bListChanged = true;
+        const QByteArray before = p.listInMemory();
+        DialogAnswers dialogs(p.demo("MV-Tutorial-Demo-44.itl"));
+        dialogs.cancelOpen = true;
+        // Continue's question about the changed list is cancelled; at step 3 it is answered No and the open
+        // dialog is cancelled.
+        p.messages.listChanged = {Msg::Cancel, Msg::No};
+        p.tutorial().mnuHelpStart_Click();
+        frmTutorial *w = p.tutorial().window();
+        QVERIFY(w);
+        w->button(QStringLiteral("cmdTutorNext"))->click();
+        QVERIFY(QTest::qWaitFor([&] { return w->fraIndex()->isVisible() && !p.tour().busy(); }, kWait));
+        QVERIFY(p.press("cmdTutContinue", 2));
+        QVERIFY(p.press("cmdTutorNext", 3));
+        QCOMPARE(dialogs.cancelled, 1);
+        // Step 3 says why it waits and holds Next.
+        QVERIFY(w->lblTutorNotice()->isVisible());
+        QVERIFY(!w->button(QStringLiteral("cmdTutorNext"))->isEnabled());
+        QVERIFY(w->button(QStringLiteral("cmdTutorBack"))->isEnabled());
+
+        // The Index's restart at the section after the list's own steps: its question cancelled, it waits too.
+        p.messages.listChanged = {Msg::Cancel};
+        QCOMPARE(p.continueAt(3), QStringLiteral("Continue stopped at step 21"));
+        QVERIFY(w->lblTutorNotice()->isVisible());
+        QVERIFY(!w->button(QStringLiteral("cmdTutorNext"))->isEnabled());
+
+        // Nothing of the tour reached the user's list: not its items, ticks or changed mark, not its file, and
+        // no checked-items file was written beside it.
+        QCOMPARE(p.parts->itemList().listState().sItemListFile, p.userList);
+        QCOMPARE(p.listInMemory(), before);
+        QCOMPARE(p.checkedRows(), 0);
+        QVERIFY(p.state.items().bListChanged);
+        QVERIFY(p.userListUnchanged());
+        QCOMPARE(QDir(p.dir.path()).entryList({QStringLiteral("*Checked*")}), QStringList());
+
+        // Once the user opens the example list, Next goes on from where the tour waited.
+        p.messages.listChanged = {Msg::No};
+        p.list().OpenItemList(p.demo("MV-Tutorial-Demo-44.itl"));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return w->button(QStringLiteral("cmdTutorNext"))->isEnabled() && !w->lblTutorNotice()->isVisible(); },
+            kWait));
+        QVERIFY(p.press("cmdTutorNext", 22));
+        QVERIFY(p.userListUnchanged());
+    }
+
+    void closeWindowClosesTheEditorsTheTutorialOpenedAndNoOther()
+    {
+        Program p;
+        QVERIFY(p.start({}, true));
+        QVERIFY(QTest::qWaitFor([&] { return p.startedUp(); }, kWait));
+        DialogAnswers dialogs(p.demo("MV-Tutorial-Demo-44.itl"));
+        p.tutorial().mnuHelpStart_Click();
+        frmTutorial *w = p.tutorial().window();
+        w->button(QStringLiteral("cmdTutorNext"))->click();
+        QVERIFY(QTest::qWaitFor([&] { return w->fraIndex()->isVisible() && !p.tour().busy(); }, kWait));
+        QCOMPARE(p.continueAt(1), QString());
+        QVERIFY(p.editor() && p.editor()->isVisible());
+        // The user opens an editor of their own beside the tutorial's.
+        p.list().selectOnlyRow(2);
+        p.list().setCurrentRow(2);
+        p.list().editCVs();
+        const QString own = QStringLiteral("ConfigVars") + p.state.items().sCurItemKey;
+        QVERIFY(QTest::qWaitFor([&] { return p.shown(own); }, kWait));
+        w->button(QStringLiteral("cmdClose"))->click();
+        QVERIFY(QTest::qWaitFor([&] { return !p.tutorial().window(); }, kWait));
+        QVERIFY(!p.editor());
+        QVERIFY(p.shown(own));
     }
 
     void theUsersUnsavedMacrosAndMimicsAreOfferedForSavingBeforeTheExamplesReplaceThem()
