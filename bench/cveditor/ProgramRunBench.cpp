@@ -1,6 +1,6 @@
 // Timing of a programming run of 128 CVs (every CV of a grid: paged mode on the programming track, and on the
 // main line) against ncesim through the command server, set beside the pacing of one command per 1000 ms
-// tick after a 1500 ms entry pause; and how long the event loop was held during the run: the longest gap, the
+// tick after a 1500 ms entry pause (the main line: 200 ms to its first command); and how long the event loop was held during the run: the longest gap, the
 // gaps over 50 ms, and the longest wait for the server to take a command. The main-line run goes once bare
 // and once through the CV editor window and its Program dialog, as a user starts it. Run by hand:
 //   MORVANE_BIN_DIR=build/bin QT_QPA_PLATFORM=offscreen build/bin/program_run_bench
@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QList>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -118,17 +119,17 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override
     {
+        // What the delivery is about is read before it: a deferred delete destroys its receiver on the way.
+        const int type = event->type();
+        const char *const className = receiver ? receiver->metaObject()->className() : "nothing";
         QElapsedTimer t;
         t.start();
-        const int type = event->type();
         const bool result = QApplication::notify(receiver, event);
         const qint64 ns = t.nsecsElapsed();
         over50 += ns > 50000000 ? 1 : 0;
         if (ns > longestNs) {
             longestNs = ns;
-            longestWhat = QStringLiteral("event %1 to %2")
-                              .arg(type)
-                              .arg(QString::fromLatin1(receiver->metaObject()->className()));
+            longestWhat = QStringLiteral("event %1 to %2").arg(type).arg(QString::fromLatin1(className));
         }
         return result;
     }
@@ -181,7 +182,15 @@ struct StallProbe {
 
 enum class Form { ProgTrack, Main, MainWaitingForIds, MainInWindow };
 
-int runOnce(Station &st, Form form)
+// One form's figures for the closing note.
+struct Figures {
+    QString name;
+    double ratio = 0;
+    qint64 longestStall = 0;
+    int stallsOver50 = 0;
+};
+
+int runOnce(Station &st, Form form, QList<Figures> &figures)
 {
     BenchLink link;
     link.server = st.server;
@@ -265,6 +274,7 @@ int runOnce(Station &st, Form form)
     std::printf("    longest event delivery %.1f ms: %s; deliveries over 50 ms %d\n", double(app->longestNs) / 1e6,
                 qPrintable(app->longestWhat), app->over50);
     std::fflush(stdout);
+    figures.append({QString::fromLatin1(name), ms / paced, probe.longest, probe.over50});
     return 0;
 }
 
@@ -290,13 +300,21 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments().mid(1);
     const auto wanted = [&](const char *form) { return args.isEmpty() || args.contains(QLatin1String(form)); };
     int failed = 0;
+    QList<Figures> figures;
     if (wanted("prog"))
-        failed |= runOnce(st, Form::ProgTrack);
+        failed |= runOnce(st, Form::ProgTrack, figures);
     if (wanted("main"))
-        failed |= runOnce(st, Form::Main);
+        failed |= runOnce(st, Form::Main, figures);
     if (wanted("sync"))
-        failed |= runOnce(st, Form::MainWaitingForIds);
+        failed |= runOnce(st, Form::MainWaitingForIds, figures);
     if (wanted("window"))
-        failed |= runOnce(st, Form::MainInWindow);
+        failed |= runOnce(st, Form::MainInWindow, figures);
+    // The closing note: every form against its pacing. Expected 1.00-1.05 each, and no stall over 50 ms on a
+    // quiet machine.
+    std::printf("\nratio to the pacing (expected 1.00-1.05, no stall over 50 ms on a quiet machine):\n");
+    for (const Figures &f : figures)
+        std::printf("  %-34s ratio %.3f  %s  longest stall %lld ms, stalls over 50 ms %d\n", qPrintable(f.name),
+                    f.ratio, f.ratio >= 1.0 && f.ratio <= 1.05 ? "in range " : "OUT OF RANGE",
+                    static_cast<long long>(f.longestStall), f.stallsOver50);
     return failed;
 }

@@ -238,6 +238,27 @@ void ProgramRun::later(std::chrono::milliseconds delay, void (ProgramRun::*step)
     });
 }
 
+ProgTrack::ReplyFn ProgramRun::onTick(ProgTrack::ReplyFn fn)
+{
+    if (options.main)
+        return fn;
+    // The command goes out on this tick; the next one comes an interval later and takes its answer if it is in,
+    // else looks again an interval after that.
+    m_held = nullptr;
+    later(m_pacing.interval, &ProgramRun::tick);
+    return [this, fn = std::move(fn)](const ProgReply &r) { m_held = [fn, r] { fn(r); }; };
+}
+
+void ProgramRun::tick()
+{
+    if (!m_held) {
+        later(m_pacing.interval, &ProgramRun::tick);
+        return;
+    }
+    const std::function<void()> take = std::exchange(m_held, nullptr);
+    take();
+}
+
 void ProgramRun::granted(bool ok)
 {
     if (m_phase != Phase::WaitGrant)
@@ -284,12 +305,12 @@ void ProgramRun::afterEntry()
         return;
     }
     m_pageRegPending = false;
-    const bool sent = m_track.send(pageRegister(m_seq.nextWrite()), [this](const ProgReply &r) {
+    const bool sent = m_track.send(pageRegister(m_seq.nextWrite()), onTick([this](const ProgReply &r) {
         if (m_cancel || r.fail)
             leave(m_cancel ? Outcome::Cancelled : Outcome::Failed);
         else
             sendProgTrackCV();
-    });
+    }));
     if (!sent)
         leave(Outcome::Failed);
 }
@@ -320,7 +341,7 @@ void ProgramRun::sendProgTrackCV()
     }
     const QByteArray cmd = write(ProgMode(options.mode), decoderCV(), cursorValue(), m_seq.nextWrite());
     noteOnSuccess(decoderCV(), cursorValue());
-    if (!m_track.send(cmd, [this](const ProgReply &r) { onCvReply(r); }))
+    if (!m_track.send(cmd, onTick([this](const ProgReply &r) { onCvReply(r); })))
         onCvReply(ProgReply{false, true, 0, 0, true});
 }
 
@@ -383,8 +404,9 @@ void ProgramRun::leave(Outcome o)
         return;
     }
     m_phase = Phase::Leaving;
-    // The leave answer is taken, not judged.
-    if (!m_track.send(ProgramCommands::leaveProgTrack(m_seq.nextWrite()), [this, o](const ProgReply &) { finish(o); }))
+    // The answer is taken at the closing tick, not judged.
+    if (!m_track.send(ProgramCommands::leaveProgTrack(m_seq.nextWrite()),
+                      onTick([this, o](const ProgReply &) { finish(o); })))
         finish(o);
 }
 
@@ -393,6 +415,7 @@ void ProgramRun::finish(Outcome o)
     if (m_timerToken)
         m_sched.cancel(m_timerToken);
     m_timerToken = 0;
+    m_held = nullptr;
     // A cell still marked in progress (the link went while it was on its way) keeps its marks.
     if (m_sentK > 0 && m_s.grids.colour(m_sentGrid, m_sentK) == CvGrids::InProgress) {
         m_s.grids.setColour(m_sentGrid, m_sentK, m_colourBefore);
@@ -581,7 +604,8 @@ void ProgramRun::sendIndexStep(bool ack)
     emit cellsChanged();
     m_indexLast = step.last;
     // A cell the catalogue gives no address for is not written: the run stops there.
-    if (step.command.isEmpty() || !m_track.send(step.command, [this](const ProgReply &r) { onIndexReply(r); })) {
+    if (step.command.isEmpty() ||
+        !m_track.send(step.command, onTick([this](const ProgReply &r) { onIndexReply(r); }))) {
         m_selector->reset();
         onCvReply(ProgReply{false, true, 0, 0, !step.command.isEmpty()});
     }

@@ -38,7 +38,9 @@ struct ProgramOptions {
 };
 
 // The pauses of a run: the first main-track step after Confirm, the decoder's power-up after entering the
-// programming track, the spacing of main-track commands and of an accessory's two packets.
+// programming track, and the run's tick: on the programming track one command goes out per tick and an answer
+// is taken at the first tick after it came; on the main track the spacing of commands and of an accessory's
+// two packets.
 struct ProgramPacing {
     std::chrono::milliseconds mainFirst{200};
     std::chrono::milliseconds enterSerial{1500};
@@ -143,6 +145,9 @@ private:
         m_noteValue = value;
     }
     void later(std::chrono::milliseconds delay, void (ProgramRun::*step)());
+    // On the programming track the answer to a command is held until the run's next tick.
+    ProgTrack::ReplyFn onTick(ProgTrack::ReplyFn fn);
+    void tick();
     bool stillConnected() const;
 
     CvEditSession &m_s;
@@ -175,6 +180,7 @@ private:
     int m_programmed = 0;
     int m_steps = 0;
     int m_timerToken = 0;
+    std::function<void()> m_held; // an answer that came between two ticks
     QByteArray m_secondPacket;
     int m_noteCV = 0;
     quint8 m_noteValue = 0;

@@ -156,8 +156,18 @@ bool VerifyRun::send(const QByteArray &command)
 {
     const int gen = m_generation;
     ++m_sent;
-    const bool ok = m_track.send(command, [this, gen, life = std::weak_ptr<bool>(m_life)](const Reply &r) {
-        if (!life.expired() && gen == m_generation)
+    // The answer to the entry starts the decoder's power-up pause; every other answer waits for the next tick.
+    const bool paced = !(m_enterPending && m_powerUpPending);
+    if (paced) {
+        m_held = nullptr;
+        waitTick();
+    }
+    const bool ok = m_track.send(command, [this, gen, paced, life = std::weak_ptr<bool>(m_life)](const Reply &r) {
+        if (life.expired() || gen != m_generation)
+            return;
+        if (paced)
+            m_held = [this, r] { onReply(r); };
+        else
             onReply(r);
     });
     if (!ok) {
@@ -174,6 +184,23 @@ bool VerifyRun::send(const QByteArray &command)
     }
     emit commandSent();
     return true;
+}
+
+void VerifyRun::waitTick()
+{
+    const int token = ++m_tick;
+    const int gen = m_generation;
+    m_track.after(m_pacing.interval, [this, gen, token, life = std::weak_ptr<bool>(m_life)] {
+        if (life.expired() || gen != m_generation || token != m_tick)
+            return;
+        if (!m_held) {
+            // Nothing in yet: look again an interval later.
+            waitTick();
+            return;
+        }
+        const std::function<void()> take = std::exchange(m_held, nullptr);
+        take();
+    });
 }
 
 void VerifyRun::onReply(const Reply &r)

@@ -22,11 +22,13 @@ class CvEditSession;
 class ProgTrack;
 
 // The pauses of a read/verify run: the decoder's power-up after entering the programming track (serial station,
-// NCE USB interface), and between leaving and entering the track again on a serial station.
+// NCE USB interface), between leaving and entering the track again on a serial station, and the run's tick: one
+// command goes out per tick, and an answer is taken at the first tick after it came.
 struct VerifyPacing {
     std::chrono::milliseconds powerUpSerial{1500};
     std::chrono::milliseconds powerUpUsb{4000};
     std::chrono::milliseconds reentry{2000};
+    std::chrono::milliseconds interval{1000};
 };
 
 class VerifyRun : public QObject
@@ -122,6 +124,7 @@ private:
     void markSent();
     void restoreSentCell();
     bool send(const QByteArray &command);
+    void waitTick();
     bool nextRunCV();
     void setCursorGrid();
     void whitenIndexCells();
@@ -170,6 +173,8 @@ private:
     int m_failedReads = 0;
     int m_sent = 0;
     int m_generation = 0;
+    int m_tick = 0;               // the tick armed last; an older one finds it changed and does nothing
+    std::function<void()> m_held; // an answer that came between two ticks
     QByteArray m_readCommand; // the CV's own read, sent again while its reads disagree
     ReadAgreement m_agreement;
     // Callbacks held by the track check this before they touch the run.

@@ -184,7 +184,8 @@ void frmVerifyPanel::runStarted()
 
 void frmVerifyPanel::nextFrame()
 {
-    static const QChar frames[] = {u'\u231B', u'\u29D7', u'\u231B', u'\u29D6'};
+    // A circle half filled, turning a quarter each frame.
+    static const QChar frames[] = {u'\u25D0', u'\u25D3', u'\u25D1', u'\u25D2'};
     m_image->setText(QString(frames[m_frame % 4]));
     m_image->setStyleSheet(QStringLiteral("font-size:20px"));
     m_frame = (m_frame + 1) % 9;

@@ -130,7 +130,8 @@ void strokes(int index, std::vector<Stroke> &out, bool &occupied)
 
 void drawBrace(QPainter &p, bool east, const QColor &c)
 {
-    const qreal x0 = east ? 30 : 15, tip = east ? 37 : 8, end = east ? CellPictures::Width : 0;
+    const qreal x0 = east ? CellPictures::BraceEast : CellPictures::BraceWest, tip = east ? 37 : 8;
+    const qreal end = east ? CellPictures::Width : 0;
     const qreal mid = CellPictures::Height / 2.0;
     QPainterPath path;
     path.moveTo(x0, 3);

@@ -14,6 +14,9 @@ public:
     static constexpr int Count = 70;
     static constexpr int Width = 45, Height = 29;
     static constexpr int PasteCell = 42, PasteBlock = 43;
+    // Where a link's brace starts on the design grid: a link east (to the right) draws it from x 30 to the right
+    // edge, a link west from the left edge to x 15. The rest of the cell is left for the link's name.
+    static constexpr int BraceEast = 30, BraceWest = 15;
 
     static const QString &key(int index);
     static const QString &description(int index);

@@ -5,6 +5,7 @@
 #include "core/TextFormat.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 
 namespace {
@@ -75,11 +76,41 @@ CellLook MimicPainter::look(const clsMimic &m, int c, int r, const MorvaneState 
     } else if (k == 13 || k == 14) {
         l.text = m.CellText(c, r);
         l.bold = true;
+        if (k == 13)
+            l.textTo = qreal(CellPictures::BraceEast) / CellPictures::Width;
+        else
+            l.textFrom = qreal(CellPictures::BraceWest) / CellPictures::Width;
     } else {
         l.text = m.CellText(c, r);
         l.bold = boldFlag;
     }
     return l;
+}
+
+QRectF MimicPainter::textArea(const QRectF &cell, const CellLook &look)
+{
+    const QRectF inner = cell.adjusted(1, 0, -1, 0);
+    return QRectF(inner.left() + inner.width() * look.textFrom, inner.top(),
+                  inner.width() * (look.textTo - look.textFrom), inner.height());
+}
+
+QFont MimicPainter::textFont(const QRectF &cell, const CellLook &look, QFont f)
+{
+    f.setBold(look.bold);
+    f.setItalic(look.italic);
+    int size = qMax(6, int(cell.height() * 0.36));
+    f.setPixelSize(size);
+    if (look.textFrom == 0 && look.textTo == 1)
+        return f;
+    const QRectF area = textArea(cell, look);
+    for (; size > 6; --size) {
+        f.setPixelSize(size);
+        const QRectF used = QFontMetricsF(f).boundingRect(area, int(look.align) | Qt::TextWordWrap, look.text);
+        if (used.width() <= area.width() && used.height() <= area.height())
+            break;
+    }
+    f.setPixelSize(size);
+    return f;
 }
 
 void MimicPainter::paintCell(QPainter &p, const QRectF &cell, const CellLook &look)
@@ -88,13 +119,9 @@ void MimicPainter::paintCell(QPainter &p, const QRectF &cell, const CellLook &lo
         CellPictures::draw(p, cell, look.picture);
     if (look.text.isEmpty())
         return;
-    QFont f = p.font();
-    f.setPixelSize(qMax(6, int(cell.height() * 0.36)));
-    f.setBold(look.bold);
-    f.setItalic(look.italic);
-    p.setFont(f);
+    p.setFont(textFont(cell, look, p.font()));
     p.setPen(look.colour);
-    p.drawText(cell.adjusted(1, 0, -1, 0), int(look.align) | Qt::TextWordWrap, look.text);
+    p.drawText(textArea(cell, look), int(look.align) | Qt::TextWordWrap, look.text);
 }
 
 void MimicPainter::paint(QPainter &p, const QRectF &area, const clsMimic &m, const MorvaneState &tables, bool gridLines)

@@ -7,6 +7,7 @@
 #include "mimic/clsMimic.h"
 
 #include <QColor>
+#include <QFont>
 #include <QRectF>
 #include <QString>
 
@@ -20,6 +21,8 @@ struct CellLook {
     bool bold = false;
     bool italic = false;
     Qt::Alignment align = Qt::AlignCenter;
+    // The part of the cell's width the text may take (a link's name keeps clear of its brace), as fractions.
+    qreal textFrom = 0, textTo = 1;
 };
 
 class MimicPainter
@@ -31,6 +34,10 @@ public:
     static bool blockOccupied(const MorvaneState &tables, int block);
     static CellLook look(const clsMimic &m, int c, int r, const MorvaneState &tables);
     static void paintCell(QPainter &p, const QRectF &cell, const CellLook &look);
+    // Where the cell's text goes and the font it is drawn in: a link's name is made smaller, down to 6 pixels,
+    // until it fits beside the brace.
+    static QRectF textArea(const QRectF &cell, const CellLook &look);
+    static QFont textFont(const QRectF &cell, const CellLook &look, QFont base);
     // The 16 x 16 cells filling `area`, optionally with grid lines.
     static void paint(QPainter &p, const QRectF &area, const clsMimic &m, const MorvaneState &tables, bool gridLines);
 };

@@ -31,6 +31,8 @@ inline constexpr int MemoryDump = 27;
 inline constexpr int CheckUpdate = 28;
 inline constexpr int UpdateDetails = 29;
 inline constexpr int Support = 30;
+inline constexpr int Backups = 31;
+inline constexpr int DiagnosticsMenu = 32;
 
 inline constexpr int CvIdentity = 451;
 inline constexpr int CvConfig = 452;
@@ -107,6 +109,8 @@ inline constexpr std::array kAll = {GettingStarted,
                                     Print,
                                     CheckUpdate,
                                     UpdateDetails,
-                                    Support};
+                                    Support,
+                                    Backups,
+                                    DiagnosticsMenu};
 
 } // namespace HelpTopic

@@ -19,6 +19,7 @@
 #include "core/CommonTexts.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -178,13 +179,17 @@ void frmCheckUpdate::Form_Load()
     if (schedule.writeFreq)
         s.SaveSetting(CommonTexts::MainSection, QStringLiteral("ChkFreq"), *schedule.writeFreq);
     sAccessType = schedule.accessType;
-    QString last = s.GetSetting(CommonTexts::MainSection, QStringLiteral("ChkLast"), QStringLiteral("0"));
-    if (last == QLatin1String("0")) {
-        last = UpdateSchedule::storedDay(m_ctx.today());
-        s.SaveSetting(CommonTexts::MainSection, QStringLiteral("ChkLast"), last);
+    if (serverSet()) {
+        QString last = s.GetSetting(CommonTexts::MainSection, QStringLiteral("ChkLast"), QStringLiteral("0"));
+        if (last == QLatin1String("0")) {
+            last = UpdateSchedule::storedDay(m_ctx.today());
+            s.SaveSetting(CommonTexts::MainSection, QStringLiteral("ChkLast"), last);
+        }
+        lblLastCheck->setText(kLastCheck + last);
+        lblUpdateStatus->setText(QStringLiteral("Morvane Installed Version  :  ") + m_ctx.version);
+    } else {
+        lblUpdateStatus->setText(noServerText());
     }
-    lblLastCheck->setText(kLastCheck + last);
-    lblUpdateStatus->setText(QStringLiteral("Morvane Installed Version  :  ") + m_ctx.version);
     m_scheduleChanged = false;
     setStage(UpdateWindowRules::Stage::Idle);
     m_loading = false;
@@ -206,7 +211,8 @@ void frmCheckUpdate::applyRules()
     cmdShowDetails->setVisible(c.detailsShown);
     cmdShowDetails->setEnabled(c.detailsEnabled);
     prgUpdateDown->setVisible(c.progressShown);
-    lblLastCheck->setVisible(c.lastCheckShown);
+    // No date of a check that could never run.
+    lblLastCheck->setVisible(c.lastCheckShown && serverSet());
     lblSavedTo->setVisible(c.savedShown);
     for (QRadioButton *o : optAutoCheck)
         o->setEnabled(c.scheduleEnabled);
@@ -362,12 +368,28 @@ void frmCheckUpdate::stampLastCheck()
     m_ctx.settings.SaveSetting(CommonTexts::MainSection, QStringLiteral("ChkLast"), UpdateSchedule::storedDay(m_ctx.today()));
 }
 
+bool frmCheckUpdate::serverSet() const { return UpdateServer::fromSettings(m_ctx.settings).configured(); }
+
+QString frmCheckUpdate::noServerText() const
+{
+    return QStringLiteral("No update server is set, so Morvane cannot check for updates. To set one, add the line "
+                          "Server=<host name> under [Update] in ") +
+           QDir::toNativeSeparators(m_ctx.settings.FileName());
+}
+
 void frmCheckUpdate::cmdCheckUpdate_Click()
 {
     if (m_check && m_check->running())
         return;
     if (m_status)
         m_status->raise();
+    if (!serverSet()) {
+        // Nothing to check against: say where to set a server, and ask nothing.
+        lblUpdateStatus->setText(noServerText());
+        applyRules();
+        emit stepEnded();
+        return;
+    }
     const std::optional<QString> query = m_ctx.agreedCheckLogQuery(messages(), sAccessType);
     setStage(UpdateWindowRules::Stage::Checking);
     lblUpdateStatus->setText(query ? QStringLiteral("Attempting to connect . . . ")
@@ -381,7 +403,7 @@ void frmCheckUpdate::cmdCheckUpdate_Click()
         switch (o.result) {
         case VersionCheck::Result::NotConfigured:
             setStage(UpdateWindowRules::Stage::Idle);
-            lblUpdateStatus->setText(QStringLiteral("No update server is set (Update/Server)"));
+            lblUpdateStatus->setText(noServerText());
             break;
         case VersionCheck::Result::Unreachable:
             holdThenClose(kUnable);

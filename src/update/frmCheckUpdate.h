@@ -83,6 +83,9 @@ private:
     void downloadEnded(int result, const QString &detail);
     void downloadFailed();
     void stampLastCheck();
+    // Whether an update server is set; without one nothing is checked, asked or dated.
+    bool serverSet() const;
+    QString noServerText() const;
 
     UpdateContext m_ctx;
     std::unique_ptr<MessageService> m_ownMessages;

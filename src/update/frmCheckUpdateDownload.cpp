@@ -114,7 +114,7 @@ void frmCheckUpdate::downloadEnded(int result, const QString &detail)
         setStage(UpdateWindowRules::Stage::Cancelled);
         break;
     case R::NotConfigured:
-        lblUpdateStatus->setText(QStringLiteral("No update server is set (Update/Server)"));
+        lblUpdateStatus->setText(noServerText());
         setStage(UpdateWindowRules::Stage::Offered);
         break;
     case R::Unreachable:

@@ -82,6 +82,12 @@ struct RunFixture : ::testing::Test {
         const quint8 tag = tagOverride >= 0 ? quint8(tagOverride) : quint8(quint8(c[1]) & 0xE0);
         track.onProgramVerify(tag, 0, ack, link.nextId - 1);
     }
+    // The station answers at once, and the run takes the answer at its next tick.
+    void answerAtTick(bool ack = true, int tagOverride = -1)
+    {
+        answer(ack, tagOverride);
+        sched.advance(1000);
+    }
     // Answers every command with '!' (moving the clock over each pause) until the run ends.
     void answerAll()
     {
@@ -107,6 +113,7 @@ TEST_F(RunFixture, PagedWriteOfAChangedCvOnTheProgrammingTrack)
 {
     change(3, 25);
     change(5, 200);
+    change(6, 7);
     make();
     run->options.scope = 2;
     run->confirm(ProgramRun::Start::Confirm);
@@ -118,13 +125,29 @@ TEST_F(RunFixture, PagedWriteOfAChangedCvOnTheProgrammingTrack)
     sched.advance(1);
     EXPECT_EQ(hex(link.sent.last()), QStringLiteral("04 41 A0 00 03 19"));
     EXPECT_EQ(colour(3), CvGrids::InProgress);
+    // An answer that comes early waits for the tick, one interval after the command went out.
+    sched.advance(200);
     answer();
+    sched.advance(799);
+    EXPECT_EQ(link.sent.size(), 2) << "nothing before the tick";
+    EXPECT_EQ(colour(3), CvGrids::InProgress);
+    sched.advance(1);
     EXPECT_EQ(colour(3), CvGrids::Done);
     EXPECT_EQ(hex(link.sent.last()), QStringLiteral("04 61 A0 00 05 C8"));
+    // An answer that misses a tick is taken at the one after: the run never hurries to make up.
+    sched.advance(1000);
+    EXPECT_EQ(link.sent.size(), 3);
+    sched.advance(300);
     answer();
-    EXPECT_EQ(hex(link.sent.last()), QStringLiteral("01 21 9F"));
-    EXPECT_TRUE(run->active()) << "the leave answer is awaited";
+    sched.advance(699);
+    EXPECT_EQ(link.sent.size(), 3);
+    sched.advance(1);
+    EXPECT_EQ(hex(link.sent.last()), QStringLiteral("04 21 A0 00 06 07"));
+    answerAtTick();
+    EXPECT_EQ(hex(link.sent.last()), QStringLiteral("01 41 9F"));
     answer();
+    EXPECT_TRUE(run->active()) << "the leave answer is taken at the closing tick";
+    sched.advance(1000);
     EXPECT_EQ(ended, QList<ProgramRun::Outcome>({ProgramRun::Outcome::Completed}));
     EXPECT_EQ(run->resultText(), QStringLiteral("Programming Completed Successfully"));
     EXPECT_EQ(colour(5), CvGrids::Done);
@@ -178,11 +201,11 @@ TEST_F(RunFixture, FailedWriteKeepsTheCellMarkedAndGivesEverythingBack)
     run->confirm(ProgramRun::Start::Confirm);
     answer();
     sched.advance(1500);
-    answer(false); // no decoder on the track
+    answerAtTick(false); // no decoder on the track
     EXPECT_EQ(colour(3), CvGrids::Changed) << "never whitened as if written";
     EXPECT_EQ(run->failedCells().count({0, 3}), 1u);
     EXPECT_EQ(hex(link.sent.last()), QStringLiteral("01 61 9F"));
-    answer();
+    answerAtTick();
     EXPECT_EQ(ended, QList<ProgramRun::Outcome>({ProgramRun::Outcome::Failed}));
     EXPECT_EQ(colour(7), CvGrids::Changed) << "nothing after the failure is written";
     EXPECT_EQ(link.calls.last(), QStringLiteral("give back"));
@@ -193,9 +216,9 @@ TEST_F(RunFixture, FailedWriteKeepsTheCellMarkedAndGivesEverythingBack)
     run->confirm(ProgramRun::Start::Confirm);
     answer();
     sched.advance(1500);
-    answer(true, 0x20);
+    answerAtTick(true, 0x20);
     EXPECT_EQ(colour(3), CvGrids::Changed);
-    answer();
+    answerAtTick();
     EXPECT_EQ(ended, QList<ProgramRun::Outcome>({ProgramRun::Outcome::Failed}));
 }
 
@@ -235,10 +258,10 @@ TEST_F(RunFixture, CancelLetsTheCommandOnItsWayFinish)
     sched.advance(1500);
     run->cancel();
     EXPECT_TRUE(run->active());
-    answer();
+    answerAtTick();
     EXPECT_EQ(colour(3), CvGrids::Done) << "the station confirmed it";
     EXPECT_EQ(hex(link.sent.last()), QStringLiteral("01 61 9F"));
-    answer();
+    answerAtTick();
     EXPECT_EQ(ended, QList<ProgramRun::Outcome>({ProgramRun::Outcome::Cancelled}));
     EXPECT_EQ(colour(4), CvGrids::Changed);
 
@@ -250,7 +273,7 @@ TEST_F(RunFixture, CancelLetsTheCommandOnItsWayFinish)
     run->cancel();
     answer();
     EXPECT_EQ(sentHex(), QStringList({"01 21 9E", "01 41 9F"}));
-    answer();
+    answerAtTick();
     EXPECT_EQ(ended, QList<ProgramRun::Outcome>({ProgramRun::Outcome::Cancelled}));
 }
 

@@ -392,7 +392,10 @@ TEST(VerifyRun, TheDecoderPowersUpBeforeTheFirstCommandAfterTheEntry)
         ASSERT_GE(f.fake.sentAt.size(), 3u);
         EXPECT_EQ(f.fake.sentAt[0], 0);
         EXPECT_EQ(f.fake.sentAt[1], c.pause) << f.fake.sent[1];
-        EXPECT_EQ(f.fake.sentAt.back(), c.pause) << "no pause between the later commands";
+        // Every later command one tick after the one before: the station answered each at once, and the
+        // answer waited for the tick.
+        for (std::size_t i = 2; i < f.fake.sentAt.size(); ++i)
+            EXPECT_EQ(f.fake.sentAt[i] - f.fake.sentAt[i - 1], 1000) << f.fake.sent[i];
     }
 }
 
@@ -404,6 +407,7 @@ TEST(VerifyRun, CancelEndsAtTheAnswerInProgress)
     // Answer the entry and two reads, then cancel with the third read out.
     for (int i = 0; i < 3; ++i)
         f.fake.next();
+    f.fake.fireTimer(); // the tick takes the second read's answer and sends the third
     f.run.cancel();
     EXPECT_TRUE(f.run.active());
     EXPECT_EQ(f.endedSignals, 0) << "the run waits for the read in progress";
@@ -430,7 +434,10 @@ TEST(VerifyRun, AStaleOrMissingAnswerNeverBecomesAValue)
     // the run; a refused command ends it with nothing left waiting.
     Fixture f;
     ASSERT_EQ(f.run.start(f.fake.track(), {0, 0, 0}, 1, 0, true, true), VerifyRun::Outcome::Started);
-    auto step = [&f](VerifyRun::Reply r) { f.fake.next(r); };
+    auto step = [&f](VerifyRun::Reply r) {
+        f.fake.next(r);
+        f.fake.fireTimer(); // the power-up pause after the entry, else the tick that takes the answer
+    };
     step({true, false, 0, false}); // entry
     step({true, true, 99, false}); // CV 1: acknowledged, but tagged for another command
     EXPECT_TRUE(f.run.struck(0, 1));

@@ -2,9 +2,11 @@
 // the codes it then stores, and the pictures drawn at any scale.
 #include "core/MorvaneState.h"
 #include "mimic/CellPictures.h"
+#include "mimic/DemoMimicSet.h"
 #include "mimic/MimicPainter.h"
 #include "mimic/MimicPanel.h"
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -122,6 +124,43 @@ TEST(CellPictures, BlockNumbersAndTrackedLocosAreShownOnTrack)
     EXPECT_EQ(l.text, QStringLiteral("1234"));
     EXPECT_EQ(l.colour, QColor(0x01, 0xAA, 0x33));
     EXPECT_TRUE(l.bold);
+}
+
+TEST(CellPictures, ALinksNameKeepsClearOfItsBrace)
+{
+    // Every link of the demonstration set, at the panel's usual cell sizes: the name, in the font it is drawn
+    // in, lies beside the brace and inside the cell.
+    MorvaneState state;
+    int links = 0;
+    for (const clsMimic &m : DemoMimicSet::diagrams())
+        for (int r = 0; r < clsMimic::Size; ++r)
+            for (int c = 0; c < clsMimic::Size; ++c) {
+                const int k = clsMimic::displayClass(m.CellElement(c, r));
+                const CellLook look = MimicPainter::look(m, c, r, state);
+                if ((k != 13 && k != 14) || look.text.isEmpty())
+                    continue;
+                ++links;
+                for (const QSizeF size : {QSizeF(45, 29), QSizeF(40, 26), QSizeF(60, 40)}) {
+                    const QRectF cell(QPointF(100, 50), size);
+                    const QRectF area = MimicPainter::textArea(cell, look);
+                    const QFont font = MimicPainter::textFont(cell, look, QFont());
+                    const QRectF used =
+                        QFontMetricsF(font).boundingRect(area, int(look.align) | Qt::TextWordWrap, look.text);
+                    const qreal brace = cell.left() + cell.width() *
+                                                          (k == 13 ? CellPictures::BraceEast : CellPictures::BraceWest) /
+                                                          CellPictures::Width;
+                    const QString where = m.Title + QLatin1Char(' ') + look.text + QStringLiteral(" at %1x%2")
+                                                                                        .arg(size.width())
+                                                                                        .arg(size.height());
+                    if (k == 13)
+                        EXPECT_LE(used.right(), brace) << qPrintable(where);
+                    else
+                        EXPECT_GE(used.left(), brace) << qPrintable(where);
+                    EXPECT_GE(used.top(), cell.top()) << qPrintable(where);
+                    EXPECT_LE(used.bottom(), cell.bottom()) << qPrintable(where);
+                }
+            }
+    EXPECT_GE(links, 6);
 }
 
 namespace {

@@ -192,6 +192,26 @@ private slots:
         QVERIFY(openWindow()->cmdCheckUpdate->isEnabled());
     }
 
+    void noServerSaysWhereToSetOneAndAsksNothing()
+    {
+        settings->SaveSetting(QStringLiteral("Update"), QStringLiteral("Server"), QString());
+        const int requests = int(servers.webRequests().size());
+        frmCheckUpdate *w = openWindow();
+        QVERIFY(w && w->isVisible());
+        const QString said = w->lblUpdateStatus->text();
+        QVERIFY2(said.startsWith(QStringLiteral("No update server is set")) &&
+                     said.contains(QStringLiteral("Server=<host name> under [Update]")) &&
+                     said.endsWith(settings->FileName()),
+                 qPrintable(said));
+        QVERIFY(!w->lblLastCheck->isVisibleTo(w));
+        QVERIFY(clickAndWait(w, w->cmdCheckUpdate));
+        QCOMPARE(w->lblUpdateStatus->text(), said);
+        QVERIFY2(messages.asked().isEmpty(), "no question about sending details");
+        QVERIFY(!w->lblLastCheck->isVisibleTo(w));
+        QCOMPARE(setting(QStringLiteral("ChkLast")), QStringLiteral("<absent>"));
+        QCOMPARE(int(servers.webRequests().size()), requests);
+    }
+
     void detailsAreSentOnlyWhenTheUserAgreed()
     {
         servers.publish(kVersionRecord, "Morvane44-003-SetUp.exe\n");
