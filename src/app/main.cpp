@@ -75,6 +75,7 @@ int main(int argc, char *argv[])
     options.exampleDirs = {SpecialFolders::DataDir(QStringLiteral("Example_Item_Lists")),
                            SpecialFolders::DataDir(QString())};
     options.helpDir = SpecialFolders::DataDir(QStringLiteral("help"));
+    options.startLink = [&parts] { parts->startLink(); };
     window->Form_Load(options);
     window->show();
     parts->start();

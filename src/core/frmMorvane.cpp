@@ -263,6 +263,9 @@ void frmMorvane::Form_Load(const StartOptions &options)
             showMinimized();
     }
 
+    if (options.startLink)
+        options.startLink();
+
     // The start-up item list; the item list opens it when it has attached its handler.
     const Startup::StartList start = Startup::chooseStartList(options.arguments, m_values.AutoLoadItemList,
                                                               m_values.LastListFile, m_state.sItemListDir);

@@ -311,6 +311,49 @@ private slots:
         state.linkOwned().iCmndCount = 9;
         lc.tick();
         QVERIFY(window.lvwItems()->isEnabled());
+        // View > Arrange Items, the submenu the user opens, is usable with the list.
+        QMenu *arrange = window.menu(QStringLiteral("mnuViewArrangeItems"));
+        QVERIFY(arrange);
+        QVERIFY(arrange->menuAction()->isEnabled());
+        QVERIFY(window.menu(QStringLiteral("mnuView"))->actions().contains(arrange->menuAction()));
+    }
+
+    // The link's timer runs from the start-up on, as main() starts it: the start-up list waits for the grant of
+    // the link's first full cycle (ten ticks), not for the whole of its bounded wait, and opens holding it.
+    void theStartUpListOpensWithTheGrantOfTheLinksFirstFullCycle()
+    {
+        Intervals::setScale(1.0);
+        QTemporaryDir dir;
+        MorvaneState state;
+        Settings settings(dir.filePath(QStringLiteral("Morvane.conf")));
+        frmMorvane window(state, settings);
+        ScriptedMessages messages;
+        window.setMessageService(&messages);
+        LinkAttach link(window, state, settings);
+        ItemListAttachment items(window, state, settings);
+        items.bindLink(link);
+        FakeServer server;
+        LinkController &lc = link.session().link();
+
+        const QString path = dir.filePath(QStringLiteral("Start.itl"));
+        QVERIFY(QFile::copy(QStringLiteral(MORVANE_DATA_DIR "/Example_Item_Lists/MV-Tutorial-Demo-44.itl"), path));
+        frmMorvane::StartOptions options;
+        options.showSplash = false;
+        options.arguments = {path};
+        bool listOpenedBeforeTheLink = false;
+        options.startLink = [&] {
+            listOpenedBeforeTheLink = state.items().bItemListLoaded;
+            state.linkOwned().bConnectTried = true; // no station: the full cycle only grants and gives back
+            lc.setServer(&server);
+            lc.start();
+        };
+        window.Form_Load(options);
+        Intervals::setScale(0.01);
+        QVERIFY(!listOpenedBeforeTheLink);
+        QVERIFY(state.items().bItemListLoaded);
+        // The grant of a full cycle handed the memory access back to the server before the list opened.
+        QVERIFY(server.calls.contains(QStringLiteral("NCEMemAccess 0")));
+        lc.shutDown();
     }
 
     void theLinkReachesTheListAndThePanelsWhileTheyAreThere()
@@ -343,10 +386,16 @@ private slots:
             lc.tick();
         };
 
-        // An outside request names a list in quotes: the next full cycle takes it and the list opens.
+        // An outside request, written into the settings file by another program, names a list in quotes: the
+        // next full cycle takes it and the list opens.
         const QString path = dir.filePath(QStringLiteral("Demo List.itl"));
         QVERIFY(QFile::copy(QStringLiteral(MORVANE_DATA_DIR "/Example_Item_Lists/MV-Tutorial-Demo-44.itl"), path));
-        settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("Command"), u'"' + path + u'"');
+        settings.Sync();
+        {
+            Settings outside(settings.FileName());
+            outside.SaveSetting(QStringLiteral("Main"), QStringLiteral("Command"), u'"' + path + u'"');
+            outside.Sync();
+        }
         fullCycle();
         QCOMPARE(settings.GetSetting(QStringLiteral("Main"), QStringLiteral("Command"), QString()),
                  QStringLiteral("None"));
