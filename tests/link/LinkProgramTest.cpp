@@ -56,7 +56,8 @@ struct Program {
     Settings settings{dir.filePath(QStringLiteral("Morvane.conf"))};
     frmMorvane window{state, settings};
     ScriptedMessages messages;
-    LinkAttach link{window, state, settings};
+    // The link asks through the window's message service as it is when the link attaches.
+    LinkAttach link{(window.setMessageService(&messages), window), state, settings};
     std::unique_ptr<ItemListAttachment> items;
     std::unique_ptr<OperateAttachment> operate;
     FakeServer server;
@@ -183,6 +184,46 @@ private slots:
         QVERIFY(p.window.itemEnabled(QStringLiteral("mnuNCEFindSystems")));
         QVERIFY(!p.window.itemEnabled(QStringLiteral("mnuNCECnstBack")));
         QTRY_VERIFY(p.state.startup().bStartReadsDone);
+    }
+
+    // A station let go from the Diagnostics menu, or a chosen one that is not found, leaves the program
+    // unconnected everywhere: no NCE window or cab entry that needs the station stays open to the user.
+    void aDisconnectedOrMissingStationCountsAsUnconnected()
+    {
+        const char *stationEntries[] = {"mnuNCESystBack", "mnuNCECnstRest", "mnuNCESetupCmnd", "mnuNCESetupHCab",
+                                        "mnuItemAllocNCE", "mnuItemOperate"};
+        for (const bool notFound : {false, true}) {
+            Program p(true);
+            emit p.server.finished(kPowerCab);
+            emit p.server.finished(kPowerPro);
+            emit p.server.finished(QStringLiteral("System Scan Completed @2"));
+            QTRY_COMPARE(p.selectConnection().size(), 2);
+            // Connected to the first, its NCE entries open.
+            ConnectionState &c = p.state.linkOwned();
+            c.bConnected = c.bSystemFound = c.bNCEStarted = c.bPortConnected = c.bConnectTried = true;
+            for (const char *name : stationEntries)
+                p.window.setItemEnabled(QLatin1String(name), true);
+
+            if (notFound) {
+                p.messages.answer(Msg::Cancel);
+                emit p.server.finished(QStringLiteral("Selected System Not Found @1:"));
+                QTRY_VERIFY(!p.state.link().bConnected);
+                QCOMPARE(p.window.windowTitle(), QStringLiteral(" Morvane - No NCE System Connected"));
+            } else {
+                p.window.runHandler(QStringLiteral("mnuDiagDisconnect"));
+                QVERIFY(p.server.calls.contains(QStringLiteral("Disconnect")));
+            }
+            QVERIFY2(!p.state.link().bConnected, notFound ? "not found" : "disconnected");
+            for (const char *name : stationEntries)
+                QVERIFY2(!p.window.itemEnabled(QLatin1String(name)), name);
+            QVERIFY(!p.window.buttonEnabled(QStringLiteral("Operate")));
+            // Commands for the station are no longer sent.
+            p.server.take();
+            p.state.queue.QueueNCECommand(QByteArray::fromHex("0501A200030600"));
+            p.lc().tick();
+            for (const QString &call : p.server.calls)
+                QVERIFY2(!call.startsWith(QLatin1String("Queue")), qPrintable(call));
+        }
     }
 
     void aThrottleKeepsTheListLockedAcrossFullCycles()
