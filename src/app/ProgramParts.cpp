@@ -91,5 +91,7 @@ ProgramParts::~ProgramParts()
 void ProgramParts::start()
 {
     m_tutorial->programStarted(m_window.tutorialAtStart());
-    m_link->start();
+    startLink();
 }
+
+void ProgramParts::startLink() { m_link->start(); }

@@ -34,6 +34,8 @@ public:
     ~ProgramParts();
 
     void start();
+    // The link's timer and its command server; start() starts them too when the start-up has not.
+    void startLink();
 
     LinkAttach &link() { return *m_link; }
     ItemListAttachment &itemList() { return *m_itemList; }

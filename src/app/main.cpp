@@ -50,7 +50,20 @@ int main(int argc, char *argv[])
         return 1;
     }
     Settings settings;
-    InstanceSlots instanceSlots(SpecialFolders::Runtime());
+    const QString runtimeDir = SpecialFolders::Runtime();
+    if (runtimeDir.isEmpty()) {
+        // The instance slots and the command server's socket would otherwise sit where other users can reach them.
+        const QString title = QStringLiteral("Morvane Cannot Start");
+        const QString text = QStringLiteral(
+            "Morvane needs a folder for its running files that only you can use, and found none: the session's "
+            "runtime folder (XDG_RUNTIME_DIR) is missing or open to others, and the folder \"morvane-runtime\" in "
+            "your cache folder could not be made private to you.\n\nCheck the ownership and rights of these "
+            "folders, then start Morvane again.");
+        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
+        WidgetMessageService(nullptr).MsgBoxCentre(text, Msg::Critical, title);
+        return 1;
+    }
+    InstanceSlots instanceSlots(runtimeDir);
     const Startup::Admission admission = Startup::admit(settings, instanceSlots, static_cast<qint64>(::getpid()));
     if (admission.refused) {
         std::fprintf(stderr, "%s\n", qPrintable(Startup::refusedTitle()));
@@ -64,7 +77,7 @@ int main(int argc, char *argv[])
         // Only servers of this home whose owner has gone are ended; programs of other homes keep theirs. A
         // harness may still ask that even those stay.
         if (qEnvironmentVariableIsEmpty("MORVANE_KEEP_SERVERS"))
-            StaleServers::endOrphans(SpecialFolders::Runtime(), StaleServers::serverName());
+            StaleServers::endOrphans(runtimeDir, StaleServers::serverName());
     }
 
     auto state = std::make_unique<MorvaneState>();
@@ -84,6 +97,7 @@ int main(int argc, char *argv[])
     options.exampleDirs = {SpecialFolders::DataDir(QStringLiteral("Example_Item_Lists")),
                            SpecialFolders::DataDir(QString())};
     options.helpDir = SpecialFolders::DataDir(QStringLiteral("help"));
+    options.startLink = [&parts] { parts->startLink(); };
     window->Form_Load(options);
     window->show();
     parts->start();

@@ -29,6 +29,7 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeView>
 #include <algorithm>
 
@@ -234,6 +235,7 @@ void frmMorvane::Form_Load(const StartOptions &options)
     }
     buildExitTimer();
 
+    const bool firstStart = !m_settings.Contains(QStringLiteral("Main"), QStringLiteral("Width"));
     m_values = Startup::readSettings(m_settings, m_state.sItemListDir);
     m_state.sInitDir = m_values.LastListDir;
     // Each subsystem takes the stored values it keeps (switches, view, recent files) through its reader.
@@ -259,9 +261,19 @@ void frmMorvane::Form_Load(const StartOptions &options)
     } else {
         setGeometry(m_values.Left / kTwipsPerPixel, m_values.Top / kTwipsPerPixel, m_values.Width / kTwipsPerPixel,
                     m_values.Height / kTwipsPerPixel);
+        // On the first start the window is wide enough for the whole toolbar at the user's font; later starts
+        // keep the width the user left.
+        if (firstStart && m_toolbar) {
+            const int needed = m_toolbar->sizeHint().width();
+            if (needed > width())
+                resize(needed, height());
+        }
         if (m_values.WindowState == 1)
             showMinimized();
     }
+
+    if (options.startLink)
+        options.startLink();
 
     // The start-up item list; the item list opens it when it has attached its handler.
     const Startup::StartList start = Startup::chooseStartList(options.arguments, m_values.AutoLoadItemList,

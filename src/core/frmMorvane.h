@@ -51,6 +51,9 @@ public:
         QStringList exampleDirs; // where the demonstration files are copied from, first found
         QString helpDir;         // the help pages
         bool showSplash = true;
+        // Starts the link's timer. It runs before the start-up item list opens, so that the link's ticks grant
+        // the list the exclusive access it waits for while the start-up still runs.
+        std::function<void()> startLink;
     };
     // The start-up after the instance limit: folders, timers, tables, settings, status log, menu state and the
     // start-up item list. `values` are the settings already read (Startup::readSettings).

@@ -147,7 +147,7 @@ void frmMorvane::applyStartupMenuState()
           "mnuEditCopy",          "mnuEditDelete",        "mnuEditCutAppend",    "mnuEditCopyAppend",
           "mnuEditEmpty",         "mnuEditPaste",         "mnuEditPasteSpecial", "mnuEditCheckAll",
           "mnuEditCheckSelected", "mnuEditInvertChecked", "mnuEditSelectAll",    "mnuEditInvertSelection",
-          "mnuViewArrange",       "mnuViewRefresh",       "mnuViewConfig",       "mnuViewMonitor",
+          "mnuViewArrangeItems",       "mnuViewRefresh",       "mnuViewConfig",       "mnuViewMonitor",
           "mnuItemEditCVs",       "mnuItemAllocNCE",      "mnuItemOperate",      "mnuPopUpEditCVs",
           "mnuPopUpAllocNCE",     "mnuPopUpOperate",      "mnuPopUpDelItem",     "mnuFileSave",
           "mnuFileSaveAIU",       "mnuEditMacros",        "mnuViewHHCStatus",    "mnuRouteLoadFile",

@@ -413,6 +413,9 @@ void LinkAttach::lockForScan(bool scanning)
 
 void LinkAttach::start()
 {
+    if (m_started)
+        return;
+    m_started = true;
     m_session->start();
     showLink();
 }

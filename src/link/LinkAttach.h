@@ -56,4 +56,5 @@ private:
     std::unique_ptr<class LinkTransfers> m_transfers;
     QWidget *m_wait = nullptr;
     bool m_timeOutShown = false;
+    bool m_started = false;
 };

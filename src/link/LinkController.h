@@ -245,6 +245,8 @@ private:
     void scanEnd(bool usb);
     void connectedMenuState();
     // The menus of a program left without a station: a list can be opened and a search started again.
+    // The station is no longer reached (disconnected, or the chosen one not found): unconnected everywhere.
+    void linkGone();
     void unconnectedMenus();
     void setEnabled(std::initializer_list<const char *> names, bool enabled);
     void itemListRequest();

@@ -198,8 +198,17 @@ void LinkController::systemNotFound(int k)
     emit closeWaitWindow();
     m_st.caption = kNoSystemCaption;
     m_ms.linkOwned().bSysScanWait = false;
+    // The station has gone: the program acts unconnected, as the caption says, whatever the answer.
+    linkGone();
     if (answer == Msg::OK)
         findConnectedSystems();
+}
+
+void LinkController::linkGone()
+{
+    ConnectionState &c = m_ms.linkOwned();
+    c.bConnected = c.bNCEStarted = c.bPortConnected = false;
+    unconnectedMenus();
 }
 
 void LinkController::stationActive()
@@ -438,6 +447,8 @@ void LinkController::diagDisconnect()
     m_st.portTip = m_st.stationTip = QStringLiteral("Disconnected");
     if (m_server)
         m_server->disconnectPort();
+    // The server has let the station go: nothing is sent and no station window opens until it is connected again.
+    linkGone();
     log(QStringLiteral("Diag Disconnect"));
     emit linkChanged();
 }

@@ -84,8 +84,9 @@ void LinkSession::onServerLost()
 QVariant LinkSession::setting(const QString &key, const QVariant &def) const
 {
     const auto [section, name] = splitKey(key);
-    // The server writes the connection keys of section Start into the same file.
-    if (section == QLatin1String("Start"))
+    // The server writes the connection keys of section Start into the same file, and other programs ask for an
+    // item list through Main/Command: both are read from the file as it is now.
+    if (section == QLatin1String("Start") || key == QLatin1String("Main/Command"))
         m_settings.Sync();
     return m_settings.GetSetting(section, name, def.toString());
 }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -9,15 +10,36 @@
 
 namespace {
 QString path(const QString &section, const QString &key) { return section + QLatin1Char('/') + key; }
+
+// The settings hold the update account's password: the file is readable by its owner only. QSettings rewrites
+// the file through a save file that keeps the permissions of the file it replaces, so the file is made (or
+// tightened) to owner-only before the first write.
+void keepOwnerOnly(const QString &fileName)
+{
+    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QFile file(fileName);
+    if (file.exists()) {
+        if ((file.permissions() & ~(ownerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser)) != 0)
+            file.setPermissions(ownerOnly);
+        return;
+    }
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
+        file.close();
+}
 } // namespace
 
 Settings::Settings()
     : m_store(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Morvane"),
                                           QStringLiteral("Morvane")))
 {
+    keepOwnerOnly(m_store->fileName());
 }
 
-Settings::Settings(const QString &filePath) : m_store(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {}
+Settings::Settings(const QString &filePath) : m_store(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
+{
+    keepOwnerOnly(m_store->fileName());
+}
 
 Settings::~Settings() = default;
 

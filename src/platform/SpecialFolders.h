@@ -11,8 +11,11 @@ public:
     static QString Documents();
     // The user's application-data folder (XDG data home); the program keeps its logs in "Morvane" below it.
     static QString AppData();
-    // The per-user runtime folder, falling back to the temporary folder.
+    // The per-user runtime folder: the session's when it is private to this user, else "morvane-runtime" (made
+    // 0700) under the user's cache folder; empty when neither is a folder of this user's that only they can use.
     static QString Runtime();
+    // A real folder (not a link) owned by this user, with no rights for group or others.
+    static bool isPrivateFolder(const QString &path);
     // The folder of the running program.
     static QString ProgramDir();
     // A folder of data shipped with the program ("Example_Item_Lists", "help"; empty: the data folder itself):

@@ -1,6 +1,7 @@
 #include "platform/StaleServers.h"
 
 #include "platform/WholeFile.h"
+#include "platform/SpecialFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -150,10 +151,17 @@ int StaleServers::endOrphans(const QString &runtimeDir, const QString &exeName, 
     const QString proc = QStringLiteral("/proc");
     const uid_t uid = ::getuid();
     int ended = 0;
+    // A record is only believed where nobody else can have put it: in a folder of this user's that only they
+    // can write to, as a plain file that this user owns.
+    if (!SpecialFolders::isPrivateFolder(runtimeDir))
+        return 0;
     const QDir dir(runtimeDir);
     const QStringList names = dir.entryList({kRecordPrefix + QLatin1Char('*') + kRecordSuffix}, QDir::Files);
     for (const QString &name : names) {
         const QString path = dir.filePath(name);
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != uid)
+            continue;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             continue;

@@ -2,11 +2,14 @@
 
 #include "clsUSBComm.h"
 #include "clsUSBCommAdaptor.h"
+#include "clsUSBCommProperties.h"
 #include "nce/CommandString.h"
 
+#include <QDBusConnection>
 #include <QDBusError>
+#include <QDBusMessage>
 
-clsUSBCommService::clsUSBCommService(clsUSBComm &comm, QObject *parent) : QObject(parent), m_comm(comm)
+clsUSBCommService::clsUSBCommService(clsUSBComm &comm, QObject *parent) : QDBusVirtualObject(parent), m_comm(comm)
 {
     // The adaptor, a child of this object, serves the interface and relays its signals.
     new ClsUSBCommAdaptor(this);
@@ -21,6 +24,26 @@ clsUSBCommService::clsUSBCommService(clsUSBComm &comm, QObject *parent) : QObjec
     connect(&comm, &clsUSBComm::AIUChanged, this, &clsUSBCommService::AIUChanged);
     connect(&comm, &clsUSBComm::CabChanged, this, &clsUSBCommService::CabChanged);
 }
+
+bool clsUSBCommService::registerOn(QDBusConnection &connection)
+{
+    // Qt keeps a virtual object's register option as its node's export flags, and passes a call that
+    // handleMessage leaves to the adaptors only when they include ExportAdaptors: the option is given as that.
+    return connection.registerVirtualObject(
+        QString::fromLatin1(kObjectPath), this,
+        static_cast<QDBusConnection::VirtualObjectRegisterOption>(QDBusConnection::ExportAdaptors));
+}
+
+bool clsUSBCommService::handleMessage(const QDBusMessage &message, const QDBusConnection &connection)
+{
+    const std::optional<QDBusMessage> reply = clsUSBCommProperties::answer(message, *this);
+    if (!reply)
+        return false;
+    connection.send(*reply);
+    return true;
+}
+
+QString clsUSBCommService::introspect(const QString &) const { return {}; }
 
 qint16 clsUSBCommService::nextCab() const { return m_comm.nextCab(); }
 qint16 clsUSBCommService::nextAIU() const { return m_comm.nextAIU(); }
@@ -45,29 +68,11 @@ void clsUSBCommService::setCabAIUPollActive(bool v) { m_comm.setCabAIUPollActive
 bool clsUSBCommService::progVrfyMode() const { return m_comm.progVrfyMode(); }
 void clsUSBCommService::setProgVrfyMode(bool v) { m_comm.setProgVrfyMode(v); }
 QByteArray clsUSBCommService::nceCommand() const { return m_comm.nceCommand(); }
-void clsUSBCommService::setNceCommand(const QByteArray &v)
-{
-    if (v.size() > nce::kMaxCommandString)
-        refuseArgument(QStringLiteral("A command string is at most %1 bytes").arg(nce::kMaxCommandString));
-    else
-        m_comm.setNceCommand(v);
-}
+void clsUSBCommService::setNceCommand(const QByteArray &v) { m_comm.setNceCommand(v); }
 QString clsUSBCommService::rxData() const { return m_comm.rxData(); }
-void clsUSBCommService::setRxData(const QString &v)
-{
-    if (v.size() > kMaxText)
-        refuseArgument(QStringLiteral("RxData is at most %1 characters").arg(kMaxText));
-    else
-        m_comm.setRxData(v);
-}
+void clsUSBCommService::setRxData(const QString &v) { m_comm.setRxData(v); }
 QString clsUSBCommService::txData() const { return m_comm.txData(); }
-void clsUSBCommService::setTxData(const QString &v)
-{
-    if (v.size() > kMaxText)
-        refuseArgument(QStringLiteral("TxData is at most %1 characters").arg(kMaxText));
-    else
-        m_comm.setTxData(v);
-}
+void clsUSBCommService::setTxData(const QString &v) { m_comm.setTxData(v); }
 
 void clsUSBCommService::refuseArgument(const QString &why)
 {

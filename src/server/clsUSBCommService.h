@@ -10,11 +10,12 @@
 #pragma once
 
 #include <QDBusContext>
+#include <QDBusVirtualObject>
 #include <QObject>
 
 class clsUSBComm;
 
-class clsUSBCommService : public QObject, protected QDBusContext
+class clsUSBCommService : public QDBusVirtualObject, protected QDBusContext
 {
     Q_OBJECT
     Q_PROPERTY(qint16 NextCab READ nextCab)
@@ -42,6 +43,15 @@ public:
     static constexpr int kMaxText = 256;
 
     explicit clsUSBCommService(clsUSBComm &comm, QObject *parent = nullptr);
+
+    // Serves the object on `connection` at kObjectPath. The object is registered as a virtual object so that
+    // its property interface is answered here (see clsUSBCommProperties); its methods and signals still go
+    // through the generated adaptor.
+    bool registerOn(QDBusConnection &connection);
+
+    // The property interface; every other call goes on to the adaptor.
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override;
+    QString introspect(const QString &path) const override;
 
     qint16 nextCab() const;
     qint16 nextAIU() const;

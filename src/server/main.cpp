@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr auto kExportAll = QDBusConnection::ExportAdaptors;
 
 void fail(const QString &text) { std::fprintf(stderr, "Morvane44CmndSvr: %s\n", qPrintable(text)); }
 
@@ -122,7 +121,7 @@ int main(int argc, char *argv[])
         }
         if (!keepReadingLargeMessages(bus))
             fail(QStringLiteral("the D-Bus read limit stays: a call over 63 MB would leave the bus unread"));
-        if (!bus.registerObject(QString::fromLatin1(clsUSBCommService::kObjectPath), &service, kExportAll)) {
+        if (!service.registerOn(bus)) {
             fail(QStringLiteral("cannot register the object: %1").arg(bus.lastError().message()));
             return 1;
         }
@@ -177,7 +176,7 @@ int main(int argc, char *argv[])
         QDBusConnection peer(connection);
         if (!keepReadingLargeMessages(peer))
             fail(QStringLiteral("the D-Bus read limit stays: a call over 63 MB would leave the client unread"));
-        if (!peer.registerObject(QString::fromLatin1(clsUSBCommService::kObjectPath), &service, kExportAll)) {
+        if (!service.registerOn(peer)) {
             fail(QStringLiteral("cannot register the object for the client"));
             QCoreApplication::exit(1);
             return;

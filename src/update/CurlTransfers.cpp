@@ -179,6 +179,12 @@ TransferResult CurlRun::failure(CURLcode code, long response, bool connected, co
     const QString detail = QString::fromUtf8(*errorText ? errorText : curlLibrary().strerror(code));
     r.error = QStringLiteral("%1 (%2)").arg(detail).arg(int(code));
     switch (code) {
+    case CURLE_USE_SSL_FAILED:
+        r.error = QStringLiteral("The server offers no secure connection (TLS), so the account's password was not "
+                                 "sent (%1)")
+                      .arg(int(code));
+        r.outcome = Outcome::LoginRefused;
+        break;
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_CONNECT:
@@ -245,8 +251,12 @@ TransferResult CurlRun::run()
         api.setopt(h, CURLOPT_USERNAME, user.constData());
         api.setopt(h, CURLOPT_PASSWORD, password.constData());
     }
-    // TLS for the FTP login and data whenever the server offers it.
-    api.setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    // An account's password goes over TLS or not at all; an anonymous login takes TLS whenever the server
+    // offers it.
+    const bool account = !m_req.user.isEmpty() && !m_req.password.isEmpty() &&
+                         m_req.user.compare(QLatin1String("anonymous"), Qt::CaseInsensitive) != 0 &&
+                         m_req.user.compare(QLatin1String("ftp"), Qt::CaseInsensitive) != 0;
+    api.setopt(h, CURLOPT_USE_SSL, long(account ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     api.setopt(h, CURLOPT_FTP_USE_EPSV, 1L);
     api.setopt(h, CURLOPT_CONNECTTIMEOUT_MS, ms(m_req.connectTimeout));
     api.setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, std::max(1L, ms(m_req.stallTimeout) / 1000));

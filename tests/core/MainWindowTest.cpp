@@ -30,6 +30,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -153,7 +154,10 @@ private slots:
             listTwips += px * frmMorvane::kTwipsPerPixel;
         }
         QVERIFY(listTwips >= 11400);
-        QCOMPARE(window->width() * frmMorvane::kTwipsPerPixel, listTwips + 240);
+        // As wide as the list, or as the whole toolbar at the user's font when that is wider.
+        const int toolbarPx = window->findChild<QToolBar *>()->sizeHint().width();
+        QCOMPARE(window->width() * frmMorvane::kTwipsPerPixel,
+                 std::max(listTwips + 240, toolbarPx * frmMorvane::kTwipsPerPixel));
         settings->Sync();
         QCOMPARE(settings->GetSetting(QStringLiteral("List"), QStringLiteral("AutoDef")), QStringLiteral("1"));
         QCOMPARE(settings->GetSetting(QStringLiteral("List"), QStringLiteral("CabStatusAuto")), QStringLiteral("0"));
@@ -291,6 +295,25 @@ private slots:
         QVERIFY(!state->bAlertShown);
         QVERIFY(state->link().bTrackPowerOn);
         QCOMPARE(window->action(QStringLiteral("mnuDiagTrackPower"))->text(), QStringLiteral("Disable Track Power"));
+    }
+
+    // First start: every toolbar button is on the bar, none behind its extension button.
+    void theFirstStartShowsTheWholeToolbar()
+    {
+        start();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto *bar = window->findChild<QToolBar *>();
+        QVERIFY(bar);
+        int shown = 0;
+        for (QAction *a : bar->actions()) {
+            if (a->isSeparator() || !a->isVisible())
+                continue;
+            QWidget *button = bar->widgetForAction(a);
+            QVERIFY2(button && button->isVisible(), qPrintable(a->toolTip()));
+            ++shown;
+        }
+        QVERIFY(shown > 0);
     }
 
     void resizeKeepsTheMinimumHeightAndSavesGeometryOnlyWhenNormal()

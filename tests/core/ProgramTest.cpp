@@ -86,13 +86,13 @@ TEST_F(ProgramFixture, ANewUserStartsAndLeavesThroughTheExitPath)
     EXPECT_EQ(s.value(QStringLiteral("Main/Command")).toString(), QStringLiteral("None"));
     EXPECT_EQ(s.value(QStringLiteral("List/AutoDef")).toString(), QStringLiteral("1"));
     EXPECT_EQ(s.value(QStringLiteral("List/ColWidth1")).toString(), QStringLiteral("3900"));
-    // The window is as wide as the list (its columns, 10920 twips where no caption needs more, and 480 beside
-    // them) and its borders.
+    // The window is at least as wide as the list (its columns, 10920 twips where no caption needs more, and 480
+    // beside them) and its borders; wider where the whole toolbar needs more at the user's font.
     int columns = 0;
     for (int i = 1; i <= 10; ++i)
         columns += s.value(QStringLiteral("List/ColWidth%1").arg(i)).toInt();
     EXPECT_GE(columns, 10920);
-    EXPECT_EQ(s.value(QStringLiteral("Main/Width")).toInt(), columns + 480 + 240);
+    EXPECT_GE(s.value(QStringLiteral("Main/Width")).toInt(), columns + 480 + 240);
     // The instance slot was given back.
     EXPECT_EQ(s.value(QStringLiteral("Start/Instances")).toString(), QStringLiteral("0"));
     EXPECT_EQ(s.value(QStringLiteral("Start/InstLock")).toString(), QStringLiteral("0"));

@@ -56,7 +56,8 @@ struct Program {
     Settings settings{dir.filePath(QStringLiteral("Morvane.conf"))};
     frmMorvane window{state, settings};
     ScriptedMessages messages;
-    LinkAttach link{window, state, settings};
+    // The link asks through the window's message service as it is when the link attaches.
+    LinkAttach link{(window.setMessageService(&messages), window), state, settings};
     std::unique_ptr<ItemListAttachment> items;
     std::unique_ptr<OperateAttachment> operate;
     FakeServer server;
@@ -185,6 +186,46 @@ private slots:
         QTRY_VERIFY(p.state.startup().bStartReadsDone);
     }
 
+    // A station let go from the Diagnostics menu, or a chosen one that is not found, leaves the program
+    // unconnected everywhere: no NCE window or cab entry that needs the station stays open to the user.
+    void aDisconnectedOrMissingStationCountsAsUnconnected()
+    {
+        const char *stationEntries[] = {"mnuNCESystBack", "mnuNCECnstRest", "mnuNCESetupCmnd", "mnuNCESetupHCab",
+                                        "mnuItemAllocNCE", "mnuItemOperate"};
+        for (const bool notFound : {false, true}) {
+            Program p(true);
+            emit p.server.finished(kPowerCab);
+            emit p.server.finished(kPowerPro);
+            emit p.server.finished(QStringLiteral("System Scan Completed @2"));
+            QTRY_COMPARE(p.selectConnection().size(), 2);
+            // Connected to the first, its NCE entries open.
+            ConnectionState &c = p.state.linkOwned();
+            c.bConnected = c.bSystemFound = c.bNCEStarted = c.bPortConnected = c.bConnectTried = true;
+            for (const char *name : stationEntries)
+                p.window.setItemEnabled(QLatin1String(name), true);
+
+            if (notFound) {
+                p.messages.answer(Msg::Cancel);
+                emit p.server.finished(QStringLiteral("Selected System Not Found @1:"));
+                QTRY_VERIFY(!p.state.link().bConnected);
+                QCOMPARE(p.window.windowTitle(), QStringLiteral(" Morvane - No NCE System Connected"));
+            } else {
+                p.window.runHandler(QStringLiteral("mnuDiagDisconnect"));
+                QVERIFY(p.server.calls.contains(QStringLiteral("Disconnect")));
+            }
+            QVERIFY2(!p.state.link().bConnected, notFound ? "not found" : "disconnected");
+            for (const char *name : stationEntries)
+                QVERIFY2(!p.window.itemEnabled(QLatin1String(name)), name);
+            QVERIFY(!p.window.buttonEnabled(QStringLiteral("Operate")));
+            // Commands for the station are no longer sent.
+            p.server.take();
+            p.state.queue.QueueNCECommand(QByteArray::fromHex("0501A200030600"));
+            p.lc().tick();
+            for (const QString &call : p.server.calls)
+                QVERIFY2(!call.startsWith(QLatin1String("Queue")), qPrintable(call));
+        }
+    }
+
     void aThrottleKeepsTheListLockedAcrossFullCycles()
     {
         Program p(true);
@@ -311,6 +352,49 @@ private slots:
         state.linkOwned().iCmndCount = 9;
         lc.tick();
         QVERIFY(window.lvwItems()->isEnabled());
+        // View > Arrange Items, the submenu the user opens, is usable with the list.
+        QMenu *arrange = window.menu(QStringLiteral("mnuViewArrangeItems"));
+        QVERIFY(arrange);
+        QVERIFY(arrange->menuAction()->isEnabled());
+        QVERIFY(window.menu(QStringLiteral("mnuView"))->actions().contains(arrange->menuAction()));
+    }
+
+    // The link's timer runs from the start-up on, as main() starts it: the start-up list waits for the grant of
+    // the link's first full cycle (ten ticks), not for the whole of its bounded wait, and opens holding it.
+    void theStartUpListOpensWithTheGrantOfTheLinksFirstFullCycle()
+    {
+        Intervals::setScale(1.0);
+        QTemporaryDir dir;
+        MorvaneState state;
+        Settings settings(dir.filePath(QStringLiteral("Morvane.conf")));
+        frmMorvane window(state, settings);
+        ScriptedMessages messages;
+        window.setMessageService(&messages);
+        LinkAttach link(window, state, settings);
+        ItemListAttachment items(window, state, settings);
+        items.bindLink(link);
+        FakeServer server;
+        LinkController &lc = link.session().link();
+
+        const QString path = dir.filePath(QStringLiteral("Start.itl"));
+        QVERIFY(QFile::copy(QStringLiteral(MORVANE_DATA_DIR "/Example_Item_Lists/MV-Tutorial-Demo-44.itl"), path));
+        frmMorvane::StartOptions options;
+        options.showSplash = false;
+        options.arguments = {path};
+        bool listOpenedBeforeTheLink = false;
+        options.startLink = [&] {
+            listOpenedBeforeTheLink = state.items().bItemListLoaded;
+            state.linkOwned().bConnectTried = true; // no station: the full cycle only grants and gives back
+            lc.setServer(&server);
+            lc.start();
+        };
+        window.Form_Load(options);
+        Intervals::setScale(0.01);
+        QVERIFY(!listOpenedBeforeTheLink);
+        QVERIFY(state.items().bItemListLoaded);
+        // The grant of a full cycle handed the memory access back to the server before the list opened.
+        QVERIFY(server.calls.contains(QStringLiteral("NCEMemAccess 0")));
+        lc.shutDown();
     }
 
     void theLinkReachesTheListAndThePanelsWhileTheyAreThere()
@@ -343,10 +427,16 @@ private slots:
             lc.tick();
         };
 
-        // An outside request names a list in quotes: the next full cycle takes it and the list opens.
+        // An outside request, written into the settings file by another program, names a list in quotes: the
+        // next full cycle takes it and the list opens.
         const QString path = dir.filePath(QStringLiteral("Demo List.itl"));
         QVERIFY(QFile::copy(QStringLiteral(MORVANE_DATA_DIR "/Example_Item_Lists/MV-Tutorial-Demo-44.itl"), path));
-        settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("Command"), u'"' + path + u'"');
+        settings.Sync();
+        {
+            Settings outside(settings.FileName());
+            outside.SaveSetting(QStringLiteral("Main"), QStringLiteral("Command"), u'"' + path + u'"');
+            outside.Sync();
+        }
         fullCycle();
         QCOMPARE(settings.GetSetting(QStringLiteral("Main"), QStringLiteral("Command"), QString()),
                  QStringLiteral("None"));

@@ -69,3 +69,33 @@ TEST(Settings, AFileThatCannotBeReadSafelyIsNamedBeforeAnyRead)
     EXPECT_EQ(Settings::storeProblem(), QString());
     qputenv("XDG_CONFIG_HOME", oldConfig);
 }
+
+// The file holds the update account's password: only its owner reads it, whether it is new or was left open
+// to others by an earlier version, and it stays so when it is written again.
+TEST(Settings, TheFileIsReadableByItsOwnerOnly)
+{
+    QTemporaryDir tmp;
+    constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                        QFileDevice::WriteOther;
+    const QString fresh = tmp.filePath(QStringLiteral("new/Morvane.conf"));
+    const QString earlier = tmp.filePath(QStringLiteral("Morvane.conf"));
+    {
+        QFile f(earlier);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Update]\nFtpUser=maker\n");
+        f.close();
+        ASSERT_TRUE(f.setPermissions(ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    }
+    for (const QString &file : {fresh, earlier}) {
+        Settings s(file);
+        s.SaveSetting(QStringLiteral("Update"), QStringLiteral("FtpPassword"), QStringLiteral("secret"));
+        s.Sync();
+        s.SaveSetting(QStringLiteral("Update"), QStringLiteral("FtpPort"), 21);
+        s.Sync();
+        EXPECT_EQ(QFile(file).permissions() & others, QFileDevice::Permissions()) << file.toStdString();
+        EXPECT_EQ(Settings(file).GetSetting(QStringLiteral("Update"), QStringLiteral("FtpPassword")),
+                  QStringLiteral("secret"));
+    }
+    EXPECT_EQ(Settings(earlier).GetSetting(QStringLiteral("Update"), QStringLiteral("FtpUser")), QStringLiteral("maker"));
+}

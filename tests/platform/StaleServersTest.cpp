@@ -1,12 +1,16 @@
 #include "platform/StaleServers.h"
+#include "platform/SpecialFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -121,6 +125,80 @@ TEST(StaleServers, AStartEndsOnlyItsOwnHomesServersWhoseOwnerHasGone)
     ownedByUs.end();
     StaleServers::dropRecord(ourRecord);
     EXPECT_TRUE(records(homeA.path()).isEmpty());
+}
+
+// A record planted by someone else names another home's live server: a start ends nothing and removes nothing,
+// whether the record lies in a folder that others can write to or is a file that another user owns.
+TEST(StaleServers, ARecordThatSomeoneElseCouldHavePlantedEndsNothing)
+{
+    QTemporaryDir tmp, homeB, shared, privateDir;
+    const QString name = QStringLiteral("MorvaneStaleTest%1").arg(::getpid());
+    const QString server = tmp.filePath(name);
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), server));
+    QFile(server).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    Running ofHomeB(server);
+    Running goneOwner(QStringLiteral("/bin/sleep"));
+    ASSERT_TRUE(ofHomeB.running());
+    const quint64 ownerGoneStarted = goneOwner.started();
+    const pid_t ownerGonePid = goneOwner.pid();
+    goneOwner.end();
+    const QString socket = makeSocket(homeB.filePath(QStringLiteral("live.sock")));
+    ASSERT_FALSE(socket.isEmpty());
+    const StaleServers::Record planted{ofHomeB.pid(), ofHomeB.started(), ownerGonePid, ownerGoneStarted, socket};
+
+    // The shared temporary folder: everybody may write there.
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);
+    writeRecord(shared.path(), planted);
+    EXPECT_EQ(StaleServers::endOrphans(shared.path(), name), 0);
+
+    // A private folder holding a record that is not this user's (only root can give a file away).
+    if (::geteuid() == 0) {
+        writeRecord(privateDir.path(), planted);
+        const QString record = QDir(privateDir.path()).filePath(recordName(ofHomeB.pid()));
+        ASSERT_EQ(::chown(QFile::encodeName(record).constData(), 65534, 65534), 0);
+        EXPECT_EQ(StaleServers::endOrphans(privateDir.path(), name), 0);
+    }
+    EXPECT_TRUE(ofHomeB.running());
+    EXPECT_TRUE(QFile::exists(socket));
+    EXPECT_EQ(records(shared.path()), QStringList{recordName(ofHomeB.pid())});
+}
+
+// Without a usable runtime folder of the session (here the shared temporary folder's "runtime-<user>" is not a
+// folder of ours), the runtime folder is one of our own under the user's cache, made private; one that others
+// could use is refused rather than used.
+TEST(SpecialFolders, TheRuntimeFolderIsNeverOneThatOthersCanUse)
+{
+    QTemporaryDir tmp, cache;
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR"), savedTmp = qgetenv("TMPDIR"),
+                     savedCache = qgetenv("XDG_CACHE_HOME");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    const passwd *pw = ::getpwuid(::geteuid());
+    ASSERT_NE(pw, nullptr);
+    QFile planted(tmp.filePath(QStringLiteral("runtime-") + QString::fromLocal8Bit(pw->pw_name)));
+    ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+    planted.close();
+
+    const QString own = cache.filePath(QStringLiteral("morvane-runtime"));
+    EXPECT_EQ(SpecialFolders::Runtime(), own);
+    EXPECT_TRUE(SpecialFolders::isPrivateFolder(own));
+    EXPECT_EQ(QFileInfo(own).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup |
+                                               QFile::WriteGroup),
+              QFile::Permissions());
+    // Opened up to others since: refused, not used.
+    ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0777), 0);
+    EXPECT_EQ(SpecialFolders::Runtime(), QString());
+
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    qputenv("TMPDIR", savedTmp);
+    qputenv("XDG_CACHE_HOME", savedCache);
+    if (savedRuntime.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    if (savedTmp.isNull())
+        qunsetenv("TMPDIR");
+    if (savedCache.isNull())
+        qunsetenv("XDG_CACHE_HOME");
 }
 
 TEST(StaleServers, ARecordReadsBackAndADamagedOneIsRefused)

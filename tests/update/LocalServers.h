@@ -65,15 +65,14 @@ public:
         return m_requests;
     }
 
-    // Points the update settings at these servers.
+    // Points the update settings at these servers, logging in anonymously: the FTP server offers no TLS, and
+    // the account's password is sent over TLS only.
     void configure(Settings &settings) const
     {
         const QString u = QStringLiteral("Update");
         settings.SaveSetting(u, QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
         settings.SaveSetting(u, QStringLiteral("FtpPort"), ftpPort);
         settings.SaveSetting(u, QStringLiteral("WebPort"), webPort);
-        settings.SaveSetting(u, QStringLiteral("FtpUser"), user);
-        settings.SaveSetting(u, QStringLiteral("FtpPassword"), password);
     }
 
     int ftpPort = 0, webPort = 0, silentPort = 0;

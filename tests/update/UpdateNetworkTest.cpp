@@ -142,7 +142,8 @@ private slots:
         QTest::addRow("web host silent") << "web silent" << int(Result::UpToDate);
         QTest::addRow("FTP server down") << "ftp closed" << int(Result::ConnectionFailed);
         QTest::addRow("FTP server silent") << "ftp silent" << int(Result::ConnectionFailed);
-        QTest::addRow("login refused") << "ftp password" << int(Result::ConnectionFailed);
+        // The account and its right password, but the server offers no TLS: the password is not sent.
+        QTest::addRow("account without TLS") << "ftp account" << int(Result::ConnectionFailed);
         QTest::addRow("no server set") << "none" << int(Result::NotConfigured);
     }
     void serversDownOrSilent()
@@ -159,8 +160,10 @@ private slots:
             s.ftpPort = LocalServers::closedPort();
         else if (which == QLatin1String("ftp silent"))
             s.ftpPort = servers.silentPort;
-        else if (which == QLatin1String("ftp password"))
-            s.password = QStringLiteral("wrong");
+        else if (which == QLatin1String("ftp account")) {
+            s.user = LocalServers::user;
+            s.password = LocalServers::password;
+        }
         else
             s.host.clear();
         QElapsedTimer clock;

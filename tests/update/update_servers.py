@@ -1,5 +1,5 @@
 # The maker's servers for the update tests, on 127.0.0.1 with ports the system picks: an FTP server over a folder
-# (one account), a web host that answers every GET with "ok" and prints its request line, and a port that takes
+# (one account and anonymous login, no TLS), a web host that answers every GET with "ok" and prints its request line, and a port that takes
 # connections and never answers. The first line printed names the three ports; closing stdin ends the servers.
 import logging
 import os
@@ -17,6 +17,7 @@ logging.basicConfig(level=logging.ERROR)
 
 authorizer = DummyAuthorizer()
 authorizer.add_user(user, password, root, perm="elr")
+authorizer.add_anonymous(root, perm="elr")
 FTPHandler.authorizer = authorizer
 ftp = FTPServer(("127.0.0.1", 0), FTPHandler)
 

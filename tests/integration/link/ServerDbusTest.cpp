@@ -133,6 +133,79 @@ TEST(ServerDbusTest, OversizedArgumentsAreRefusedAndTheServerKeepsServing)
               QStringLiteral("L 1234 F"));
 }
 
+QDBusMessage setServerProperty(DBusCommandServer *s, const QString &name, const QVariant &value)
+{
+    QDBusMessage msg =
+        QDBusMessage::createMethodCall(QString(), QStringLiteral("/clsUSBComm"),
+                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
+    msg.setArguments({QStringLiteral("org.morvane.clsUSBComm"), name, QVariant::fromValue(QDBusVariant(value))});
+    return s->connection().call(msg, QDBus::Block, 120000);
+}
+
+// A property write that the server cannot take is answered with an error and stores nothing: a value of the
+// wrong type, out of its range or too long; the last good value stays.
+TEST(ServerDbusTest, PropertyWritesItCannotTakeAreRefusedAndChangeNothing)
+{
+    QSettings(QStringLiteral("Morvane"), QStringLiteral("Morvane"))
+        .setValue(QStringLiteral("Start/ExtraPorts"), QStringLiteral("/dev/morvane-no-such-port"));
+    ServerProcess proc(serverPath());
+    QSignalSpy ready(&proc, &ServerProcess::ready);
+    proc.start();
+    ASSERT_TRUE(ready.wait(60000));
+    DBusCommandServer *s = proc.server();
+    ASSERT_NE(s, nullptr);
+    const QByteArray command = QByteArray::fromHex("0501A200030600");
+    auto n16 = [](int v) { return QVariant::fromValue<qint16>(qint16(v)); };
+
+    struct Case {
+        const char *property;
+        QVariant good;
+        QVariant bad;
+        const char *error;
+    };
+    const QString longText(300, u'x');
+    const QList<Case> cases = {
+        {"NCECommand", command, QByteArray(25, '\x01'), "InvalidArgs"},
+        {"NCECommand", command, QByteArray(100, '\x01'), "InvalidArgs"},
+        {"NCECommand", command, QByteArray(64 * 1024 * 1024, '\x05'), "InvalidArgs"},
+        {"NCECommand", command, QString::fromLatin1(command.toHex()), "InvalidArgs"},
+        {"RxData", QStringLiteral("01 02"), longText, "InvalidArgs"},
+        {"TxData", QStringLiteral("note"), longText, "InvalidArgs"},
+        {"OperateState", true, QStringLiteral("yes"), "InvalidArgs"},
+        {"OperateState", true, 1, "InvalidArgs"},
+        {"NumberCabs", n16(2), QStringLiteral("2"), "InvalidArgs"},
+        {"NumberCabs", n16(64), n16(65), "InvalidArgs"},
+        {"NumberCabs", n16(0), 3, "InvalidArgs"},
+        {"NumberAIUs", n16(1), n16(-1), "InvalidArgs"},
+        {"SystemTypeID", n16(8), n16(9), "InvalidArgs"},
+        {"SystemTypeID", n16(0), n16(-3), "InvalidArgs"},
+        {"ForceAIUReport", n16(128), n16(129), "InvalidArgs"},
+        {"ForceAIUReport", n16(0), n16(-1), "InvalidArgs"},
+        {"NCEUSBAddress", n16(10), n16(64), "InvalidArgs"},
+        {"NCEUSBAddress", n16(3), n16(-1), "InvalidArgs"},
+        {"NextCab", {}, n16(1), "PropertyReadOnly"},
+        {"NoSuchProperty", {}, n16(1), "UnknownProperty"},
+    };
+    for (const Case &c : cases) {
+        const QString name = QLatin1String(c.property);
+        if (c.good.isValid()) {
+            const QDBusMessage taken = setServerProperty(s, name, c.good);
+            ASSERT_EQ(taken.type(), QDBusMessage::ReplyMessage) << c.property << ": " << taken.errorMessage().toStdString();
+        }
+        const QDBusMessage refused = setServerProperty(s, name, c.bad);
+        EXPECT_EQ(refused.type(), QDBusMessage::ErrorMessage) << c.property << " took " << c.bad.typeName();
+        EXPECT_EQ(refused.errorName(), QStringLiteral("org.freedesktop.DBus.Error.") + QLatin1String(c.error))
+            << c.property;
+        if (c.good.isValid() && name != QLatin1String("NextCab")) {
+            const QVariant kept = getProperty(s, c.property);
+            EXPECT_EQ(kept.metaType(), c.good.metaType()) << c.property;
+            EXPECT_EQ(kept, c.good) << c.property;
+        }
+    }
+    // The server goes on serving after every refusal.
+    EXPECT_NE(callServer(s, QStringLiteral("QueueCommand"), {command}).arguments().value(0).toUInt(), 0u);
+}
+
 // A runtime folder whose socket path (with the server's ".starting" while it sets up) would be `length`
 // bytes long: just over the D-Bus library's 99, within the kernel's 107, and far beyond both.
 class DeepRuntimeFolder : public ::testing::TestWithParam<int>

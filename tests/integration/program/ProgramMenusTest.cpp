@@ -122,6 +122,7 @@ struct Program {
         options.showSplash = false;
         options.arguments = {list};
         options.helpDir = QStringLiteral(MORVANE_DATA_DIR "/help");
+        options.startLink = [this] { parts->startLink(); };
         window->Form_Load(options);
         window->show();
         parts->start();
