@@ -4,6 +4,7 @@
 #include "cveditor/frmConfigVars.h"
 
 #include "cveditor/CvEditorHost.h"
+#include "cveditor/FeaturePages.h"
 #include "cveditor/frmConfigVarsAccessory.h"
 #include "cveditor/frmConfigVarsUi.h"
 #include "cveditor/frmProgramCVs.h"
@@ -494,6 +495,8 @@ void frmConfigVars::showAccessoryPage(int tab)
     if (!m_s.isAccessory() || (tab != 1 && tab != 2))
         return;
     QWidget *page = tab == 1 ? m_acsy->paramPage : m_acsy->addrPage;
+    if (tab == 2)
+        m_features->lightItPage()->setVisible(m_s.profile() == u'L');
     m_consistStack[tab - 1]->setCurrentWidget(page);
 }
 
