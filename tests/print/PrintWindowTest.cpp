@@ -169,7 +169,7 @@ private slots:
         {
             auto w = open();
             QVERIFY(w->optListItems(1)->isChecked());
-            QVERIFY(!w->findChild<QGroupBox *>(QStringLiteral("fraOrient"))->isEnabled());
+            QVERIFY(w->optOrient(0)->isEnabled() && !w->optOrient(1)->isEnabled());
             QVERIFY(w->chkCVBlk(3)->isChecked() && w->chkCVBlk(3)->isEnabled());
             w->optListItems(0)->setChecked(true);
             w->cmdCancel_Click();
@@ -187,6 +187,9 @@ private slots:
         w->optListItems(0)->setChecked(true);
         w->optListItems(2)->setChecked(true);
         QVERIFY(QFileInfo(w->sPrintPath()).fileName().startsWith(QLatin1String("Route-Macros-")));
+        // Routes print landscape only: landscape chosen and readable, portrait greyed.
+        QVERIFY(w->optOrient(1)->isChecked() && w->optOrient(1)->isEnabled());
+        QVERIFY(!w->optOrient(0)->isEnabled());
         w->optListItems(0)->setChecked(true);
         QVERIFY(w->optOrient(1)->isChecked());
         QVERIFY(w->optOrient(0)->isEnabled() && w->optOrient(1)->isEnabled());
