@@ -238,9 +238,12 @@ TEST_F(EditorWindow, ALightItsModuleAddressAndProgramAsShareItsParamsPage)
     ASSERT_TRUE(frame->isVisible());
     EXPECT_EQ(frame->property("title").toString(), QStringLiteral("Module Address"));
     EXPECT_TRUE(child<QWidget>(editor, QStringLiteral("lblAccOPAdd0"))->isVisible());
-    EXPECT_FALSE(child<QWidget>(editor, QStringLiteral("lblAccOPAdd1"))->isVisible());
+    for (int n = 1; n < 8; ++n)
+        EXPECT_FALSE(child<QWidget>(editor, QStringLiteral("txtAccOPAdd%1").arg(n))->isVisible()) << n;
     EXPECT_TRUE(address->isVisible() && address->isEnabled());
     EXPECT_EQ(address->text(), QStringLiteral("0100"));
+    EXPECT_GE(address->contentsRect().width() - 4, address->fontMetrics().horizontalAdvance(address->text()))
+        << "the whole address in sight";
     EXPECT_TRUE(child<QWidget>(editor, QStringLiteral("optLiteMode1"))->isVisible()) << "the modes on the same page";
     EXPECT_TRUE(child<QWidget>(editor, QStringLiteral("fraLiteBright"))->isVisible());
     EXPECT_FALSE(child<QWidget>(editor, QStringLiteral("fraNCEOptions"))->isVisible());
