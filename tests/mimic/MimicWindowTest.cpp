@@ -181,12 +181,15 @@ private slots:
         QCOMPARE(p.picture(1, 6, 5), QStringLiteral("TC421"));
         QCOMPARE(p.picture(1, 7, 6), QStringLiteral("TB423"));
 
-        // While no station is connected the set can be saved, edited and new diagrams made, and routes found;
-        // switching by one click and asking the AIUs to report again not.
+        // While no station is connected the set can be saved, edited and new diagrams made, routes found and the
+        // diagrams refreshed (which sends nothing); switching by one click not.
         QVERIFY(p.enabled("mnuMimicSave"));
         QVERIFY(p.enabled("mnuMimicNew"));
         QVERIFY(!p.enabled("mnuMimicPrepClick"));
-        QVERIFY(!p.enabled("mnuMimicRefresh"));
+        QVERIFY(p.enabled("mnuMimicRefresh"));
+        p.window.runHandler(QStringLiteral("mnuMimicRefresh"));
+        QCOMPARE(queued(p.state), QStringList{});
+        QCOMPARE(p.picture(1, 6, 5), QStringLiteral("TC421"));
         QVERIFY(p.enabled("mnuMimicPrepEdit"));
         QVERIFY(p.enabled("mnuMimicPrepFind"));
         const QString saved = p.dir.filePath(QStringLiteral("saved.lmd"));
@@ -432,7 +435,13 @@ private slots:
         station.showPrintOptions();
         auto *panel = station.findChild<frmMimicPrint *>();
         QVERIFY(panel);
+        QVERIFY(panel->isVisible());
+        QCOMPARE(panel->frameGeometry().topLeft(), station.mapToGlobal(QPoint(0, 0)));
+        auto *selectPrinter = panel->findChild<QWidget *>(QStringLiteral("lblSelectPrinter"));
+        QVERIFY(selectPrinter && selectPrinter->isEnabled());
         panel->optImage()->setChecked(true);
+        QVERIFY(!selectPrinter->isEnabled());
+        QVERIFY(!panel->cboPrinters()->isEnabled());
         for (const char *name : {"image.bmp", "image.png"}) {
             const QString path = p.dir.filePath(QLatin1String(name));
             p.files.answer(path);
