@@ -181,15 +181,12 @@ private slots:
         QCOMPARE(p.picture(1, 6, 5), QStringLiteral("TC421"));
         QCOMPARE(p.picture(1, 7, 6), QStringLiteral("TB423"));
 
-        // While no station is connected the set can be saved, edited and new diagrams made, routes found and the
-        // diagrams refreshed (which sends nothing); switching by one click not.
+        // While no station is connected the set can be saved, edited and new diagrams made, and routes found;
+        // switching by one click and asking the AIUs to report again not.
         QVERIFY(p.enabled("mnuMimicSave"));
         QVERIFY(p.enabled("mnuMimicNew"));
         QVERIFY(!p.enabled("mnuMimicPrepClick"));
-        QVERIFY(p.enabled("mnuMimicRefresh"));
-        p.window.runHandler(QStringLiteral("mnuMimicRefresh"));
-        QCOMPARE(queued(p.state), QStringList{});
-        QCOMPARE(p.picture(1, 6, 5), QStringLiteral("TC421"));
+        QVERIFY(!p.enabled("mnuMimicRefresh"));
         QVERIFY(p.enabled("mnuMimicPrepEdit"));
         QVERIFY(p.enabled("mnuMimicPrepFind"));
         const QString saved = p.dir.filePath(QStringLiteral("saved.lmd"));
