@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QRegularExpression>
 #include <QVariant>
 
 namespace {
@@ -22,7 +23,14 @@ QString run(QWidget &window, const SaveRequest &request, bool save)
     dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // Replacing an existing backup is asked first (the dialog's own question).
     dlg.setOption(QFileDialog::DontConfirmOverwrite, false);
-    dlg.setDefaultSuffix(request.defaultExt);
+    // A name typed without an extension takes the one of the file type chosen, else the request's own.
+    auto suffixFor = [&request](const QString &nameFilter) {
+        const QString ext = FileDialogs::filterExtension(nameFilter);
+        return ext.isEmpty() ? request.defaultExt : ext;
+    };
+    dlg.setDefaultSuffix(suffixFor(dlg.selectedNameFilter()));
+    QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg,
+                     [&dlg, suffixFor](const QString &nameFilter) { dlg.setDefaultSuffix(suffixFor(nameFilter)); });
     if (!request.fileName.isEmpty())
         dlg.selectFile(QDir(request.initialDir).filePath(request.fileName));
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
@@ -51,6 +59,14 @@ QString openPath(QWidget &window, const SaveRequest &request)
     if (FileChooser *c = installed(window))
         return c->openPath(request);
     return run(window, request, false);
+}
+
+QString filterExtension(const QString &nameFilter)
+{
+    // "Name (*.csv)": csv. "All Files (*.*)", several patterns, or none name no single extension.
+    static const QRegularExpression one(QStringLiteral("\\(\\*\\.([A-Za-z0-9]+)\\)\\s*$"));
+    const QRegularExpressionMatch m = one.match(nameFilter);
+    return m.hasMatch() ? m.captured(1) : QString();
 }
 
 QString dialogFilter(const QString &pairs)

@@ -17,4 +17,7 @@ QString openPath(QWidget &window, const SaveRequest &request);
 // "Name (*.x)|*.x|Other (*.y)|*.y" as the dialogs take it: "Name (*.x);;Other (*.y)".
 QString dialogFilter(const QString &pairs);
 
+// The one extension a dialog filter names ("Name (*.csv)": "csv"); empty for "*.*" or several patterns.
+QString filterExtension(const QString &nameFilter);
+
 } // namespace FileDialogs

@@ -9,7 +9,7 @@
 
 namespace {
 
-enum class Shape { Label, Lamp, ArrowUp, ArrowDown, Undo, Redo, Stop, Warn, Picto };
+enum class Shape { Label, Lamp, ArrowUp, ArrowDown, Undo, Redo, Stop, Warn, PowerOff, Picto };
 
 struct Look {
     Shape shape;
@@ -81,6 +81,7 @@ const QHash<QString, Look> &looks()
         t.insert(QStringLiteral("imgAtari"), {Shape::Label, off, QStringLiteral("A")});
         t.insert(QStringLiteral("imgUAStop"), {Shape::Stop, QColor(0xd0, 0x10, 0x10), {}});
         t.insert(QStringLiteral("imgUAWarn"), {Shape::Warn, QColor(0xf0, 0xc0, 0x00), {}});
+        t.insert(QStringLiteral("imgPwrOff"), {Shape::PowerOff, QColor(0xd0, 0x10, 0x10), {}});
         t.insert(QStringLiteral("Morvane"), {Shape::Label, QColor(0x1f, 0x4e, 0x79), QStringLiteral("M")});
         return t;
     }();
@@ -420,6 +421,18 @@ QPixmap Pictures::pixmap(const QString &key, int size)
         p.setBrush(look.colour);
         p.setPen(QPen(Qt::white, qMax(1.0, size / 16.0)));
         p.drawPolygon(oct);
+        break;
+    }
+    case Shape::PowerOff: {
+        // The power symbol (a broken ring and its bar) struck through.
+        const qreal w = qMax(1.5, size / 9.0);
+        const QRectF ring = r.adjusted(size * 0.18, size * 0.2, -size * 0.18, -size * 0.16);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QColor(0x40, 0x40, 0x40), w, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(ring, 120 * 16, 300 * 16);
+        p.drawLine(QPointF(r.center().x(), r.top() + size * 0.1), QPointF(r.center().x(), r.center().y()));
+        p.setPen(QPen(look.colour, w, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(r.topLeft() + QPointF(size * 0.1, size * 0.1), r.bottomRight() - QPointF(size * 0.1, size * 0.1));
         break;
     }
     case Shape::Warn: {

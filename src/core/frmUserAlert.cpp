@@ -10,7 +10,7 @@
 #include <QPushButton>
 
 frmUserAlert::frmUserAlert(UserAlertModel &model, QWidget *owner)
-    : QDialog(owner), m_model(model), m_stop(new QLabel), m_warn(new QLabel), m_power(new QLabel),
+    : QDialog(owner), m_model(model), m_stop(new QLabel), m_warn(new QLabel), m_power(new QLabel), m_powerSymbol(new QLabel),
       m_subject(new QLabel), m_note(new QLabel), m_quit(new QPushButton(QStringLiteral("OK"))),
       m_resume(new QPushButton(QStringLiteral("Resume"))), m_cutPower(new QPushButton(QStringLiteral("Cut Power"))),
       m_layout(new DesignLayout(this, {4200, 2400}))
@@ -25,6 +25,11 @@ frmUserAlert::frmUserAlert(UserAlertModel &model, QWidget *owner)
     m_warn->setObjectName(QStringLiteral("imgUAWarn"));
     m_warn->setPixmap(Pictures::pixmap(QStringLiteral("imgUAWarn"), 40));
     m_layout->place(m_warn, 180, 180, 600, 600);
+    m_powerSymbol->setObjectName(QStringLiteral("imgPwrOff"));
+    m_powerSymbol->setPixmap(Pictures::pixmap(QStringLiteral("imgPwrOff"), 32));
+    m_powerSymbol->setAccessibleName(QStringLiteral("Track Power Off"));
+    m_layout->place(m_powerSymbol, 180, 1560, 480, 480);
+    m_power->setObjectName(QStringLiteral("lblPwrOff"));
     m_power->setText(QStringLiteral("Track Power Off !"));
     QFont bold = m_subject->font();
     bold.setBold(true);
@@ -72,6 +77,7 @@ void frmUserAlert::refresh()
     m_stop->setVisible(m_model.isStop());
     m_warn->setVisible(!m_model.isStop());
     m_power->setVisible(m_model.powerOffShown());
+    m_powerSymbol->setVisible(m_model.powerOffShown());
     m_subject->setText(m_model.subject());
     m_note->setText(QString(m_model.note()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     m_quit->setVisible(m_model.okVisible());

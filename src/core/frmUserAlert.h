@@ -34,6 +34,7 @@ private:
     QLabel *m_stop;
     QLabel *m_warn;
     QLabel *m_power;
+    QLabel *m_powerSymbol;
     QLabel *m_subject;
     QLabel *m_note;
     QPushButton *m_quit;

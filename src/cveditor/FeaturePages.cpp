@@ -18,6 +18,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -218,7 +220,11 @@ QWidget *FeaturePages::buildTables()
         fl->addLayout(bl);
         auto *valueBox = new QLineEdit(QStringLiteral("==="), frame);
         valueBox->setObjectName(full ? QStringLiteral("txtSpTab28") : QStringLiteral("txtSpTab03"));
-        valueBox->setMaximumWidth(40);
+        // Wide enough for "===" and any value at the user's font, inside the box's frame and margins.
+        const QFontMetrics fm(valueBox->font());
+        const int text = std::max(fm.horizontalAdvance(QStringLiteral("===")), fm.horizontalAdvance(QStringLiteral("000")));
+        const int frameWidth = valueBox->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, valueBox);
+        valueBox->setFixedWidth(text + 2 * frameWidth + 12);
         valueBox->setAlignment(Qt::AlignCenter);
         auto *scale = new QVBoxLayout;
         scale->addWidget(new QLabel(QStringLiteral("255"), frame));

@@ -77,7 +77,6 @@ frmConfigVars::frmConfigVars(CvEditorHost &host, const CvCatalogue &catalogue, C
     };
     m_tabs->addTab(wrap(buildConfigPage(), 0), QStringLiteral("Config"));
     m_tabs->addTab(wrap(m_features->speedPage(), 1), QStringLiteral("Speed"));
-    m_consistStack[1]->addWidget(m_features->lightItPage());
     m_tabs->addTab(wrap(m_features->functionPage(), 2), QStringLiteral("Funct'n"));
     m_consistStack[2]->addWidget(m_features->namesPage());
     m_tabs->addTab(wrap(buildPagesPage(), 3), QStringLiteral("Pages"));
@@ -87,7 +86,12 @@ frmConfigVars::frmConfigVars(CvEditorHost &host, const CvCatalogue &catalogue, C
     m_consistStack[0]->addWidget(m_consistPage);
     m_acsy->paramPage = buildAccessoryParamPage();
     m_consistStack[0]->addWidget(m_acsy->paramPage);
+    // An NCE accessory's addresses and a Light-It's lamps share one page: a Light-It's module address and its
+    // Program As sit under its modes and effects.
     m_acsy->addrPage = buildAccessoryAddrPage();
+    auto *addrLayout = static_cast<QGridLayout *>(m_acsy->addrPage->layout());
+    addrLayout->addWidget(m_features->lightItPage(), 0, 2, 6, 1);
+    m_features->lightItPage()->hide();
     m_consistStack[1]->addWidget(m_acsy->addrPage);
     m_acsyHiddenPage = buildAccessoryHiddenPage();
     m_consistStack[4]->addWidget(m_acsyHiddenPage);

@@ -4,6 +4,7 @@
 #include "cveditor/frmConfigVars.h"
 
 #include "cveditor/CvEditorHost.h"
+#include "cveditor/FeaturePages.h"
 #include "cveditor/frmConfigVarsAccessory.h"
 #include "cveditor/frmConfigVarsUi.h"
 #include "cveditor/frmProgramCVs.h"
@@ -416,7 +417,8 @@ void frmConfigVars::DisplayAccsyCfig()
     for (int n = 0; n < 8; ++n) {
         const acsy::OutputRow &r = v.rows[size_t(n)];
         QLineEdit *t = w.txtAccOPAdd[size_t(n)];
-        const bool rowShown = !(light && (n == 1 || n == 2));
+        // A Light-It's module address frame holds its one row only.
+        const bool rowShown = !(light && n >= 1);
         w.lblAccOPAdd[size_t(n)]->setVisible(rowShown);
         t->setVisible(rowShown);
         w.optAccAdPrg[size_t(n)]->setVisible(rowShown && !(light && n == 0));
@@ -433,7 +435,7 @@ void frmConfigVars::DisplayAccsyCfig()
     // The timing rows: a one-output decoder shows two address rows, a four-output Mark 2 four.
     for (int n = 0; n < 8; ++n) {
         const bool hiddenByTiming = (v.timing == 1 && n >= 2) || (v.timing == 4 && n >= 4);
-        if (v.timing != 0 && !(light && (n == 1 || n == 2))) {
+        if (v.timing != 0 && !(light && n >= 1)) {
             w.lblAccOPAdd[size_t(n)]->setVisible(!hiddenByTiming);
             w.txtAccOPAdd[size_t(n)]->setVisible(!hiddenByTiming);
             w.optAccAdPrg[size_t(n)]->setVisible(!hiddenByTiming);
@@ -494,6 +496,8 @@ void frmConfigVars::showAccessoryPage(int tab)
     if (!m_s.isAccessory() || (tab != 1 && tab != 2))
         return;
     QWidget *page = tab == 1 ? m_acsy->paramPage : m_acsy->addrPage;
+    if (tab == 2)
+        m_features->lightItPage()->setVisible(m_s.profile() == u'L');
     m_consistStack[tab - 1]->setCurrentWidget(page);
 }
 

@@ -53,6 +53,21 @@ QWidget *frmConfigVars::buildConsistPage()
     m_txtAssgnAddr = numberField(4, page);
     m_txtAssgnAddr->setObjectName(QStringLiteral("txtAssgnAddr"));
     m_txtAssgnAddr->setMaxLength(4);
+    // An address typed for an empty position names the locomotive that answers to it, or says there is none.
+    connect(m_txtAssgnAddr, &QLineEdit::editingFinished, this, [this] {
+        if (ConsistCommands::slot(m_s.EditItem, m_cnSlot).occupied())
+            return;
+        const QString text = m_txtAssgnAddr->text().right(4);
+        bool ok = false;
+        const int address = text.toInt(&ok);
+        if (!ok || address == 0)
+            return;
+        const auto [hi, lo] = ConsistEdit::bytesOf(address, text.size() == 4);
+        const auto &list = m_host.itemList();
+        const int found = ConsistEdit::findItem(list, hi, lo);
+        m_txtAssgnLoco->setText(found >= 0 ? list[size_t(found)].Description()
+                                           : QStringLiteral("Item not found in Loaded Item List"));
+    });
     row->addWidget(new QLabel(QStringLiteral("Assign Address"), page));
     row->addWidget(m_txtAssgnAddr);
     m_optLocoFwd = new QRadioButton(QStringLiteral("Fwd"), page);

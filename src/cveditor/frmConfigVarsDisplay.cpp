@@ -92,8 +92,15 @@ void frmConfigVars::DisplayItemCfig()
         if (m_s.sCnAddrStatus.isEmpty())
             m_s.sCnAddrStatus = a < status.size() ? QString(status.at(a)) : QStringLiteral("N");
     }
-    m_txtUserID[0]->setText(d3(e.MainCV(104)));
-    m_txtUserID[1]->setText(d3(e.MainCV(105)));
+    m_txtUserID[0]->setText(cnst ? QStringLiteral("===") : d3(e.MainCV(104)));
+    m_txtUserID[1]->setText(cnst ? QStringLiteral("===") : d3(e.MainCV(105)));
+    // A consist has no decoder of its own to name a maker.
+    if (cnst) {
+        m_txtManufVer->setText(QStringLiteral("==="));
+        m_txtManufID->setText(QStringLiteral("==="));
+    }
+    m_txtManufVer->setEnabled(!cnst);
+    m_txtManufID->setEnabled(!cnst);
 
     paintConfigPage();
 
@@ -267,8 +274,6 @@ void frmConfigVars::pageRouter(int tab)
             if (m_consistPage->parentWidget() != stack)
                 stack->addWidget(m_consistPage);
             stack->setCurrentWidget(m_consistPage);
-        } else if (tab == 2 && m_s.isAccessory() && m_s.profile() == u'L') {
-            stack->setCurrentWidget(m_features->lightItPage());
         } else if (tab == 3 && m_s.isAccessory()) {
             stack->setCurrentWidget(m_features->namesPage());
             m_features->namesTabShown();

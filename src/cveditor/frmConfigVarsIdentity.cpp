@@ -46,6 +46,8 @@ QWidget *frmConfigVars::buildIdentityPage()
     m_txtPrimAddr->setObjectName(QStringLiteral("txtPrimAddr"));
     m_lblPrimAddr = new QLabel(QStringLiteral("Primary Address"), page);
     form->addRow(m_lblPrimAddr, m_txtPrimAddr);
+    // The box is named by its label, whichever address the label says it holds.
+    m_lblPrimAddr->setBuddy(m_txtPrimAddr);
     identityField(m_txtPrimAddr, identity::Field::Primary,
                   [this](const QString &t) { return identity::primaryAddress(m_s, t); });
 
@@ -73,8 +75,10 @@ QWidget *frmConfigVars::buildIdentityPage()
                       [this, i](const QString &t) { return identity::userId(m_s, i, t); });
     }
     m_txtManufVer = numberField(3, page);
+    m_txtManufVer->setObjectName(QStringLiteral("txtManufVer"));
     m_txtManufVer->setReadOnly(true);
     m_txtManufID = numberField(3, page);
+    m_txtManufID->setObjectName(QStringLiteral("txtManufID"));
     m_txtManufID->setReadOnly(true);
     form->addRow(QStringLiteral("Manufacturer Version"), m_txtManufVer);
     form->addRow(QStringLiteral("Manufacturer ID"), m_txtManufID);

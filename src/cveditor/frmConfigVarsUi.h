@@ -3,11 +3,14 @@
 #pragma once
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QStyle>
 #include <QString>
 
+#include <algorithm>
 #include <iterator>
 
 namespace cvui {
@@ -44,7 +47,13 @@ inline QLineEdit *numberField(int digits, QWidget *parent)
 {
     auto *e = new QLineEdit(parent);
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
-    e->setMaximumWidth(16 + 10 * digits);
+    // Never narrower than its digits (or its "=" fill) at the user's font, however tight the page.
+    const QFontMetrics fm(e->font());
+    const int text = std::max(fm.horizontalAdvance(QString(digits, QLatin1Char('0'))),
+                              fm.horizontalAdvance(QString(digits, QLatin1Char('='))));
+    const int least = text + 2 * e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e) + 12;
+    e->setMinimumWidth(least);
+    e->setMaximumWidth(std::max(least, 16 + 10 * digits));
     e->setAlignment(Qt::AlignCenter);
     return e;
 }

@@ -30,6 +30,8 @@ QGroupBox *optionFrame(const QString &caption, const char *name, QButtonGroup *&
 {
     auto *box = new QGroupBox(caption, parent);
     box->setObjectName(QLatin1String(name));
+    // Named by its own caption, not by the frame around it.
+    box->setAccessibleName(caption);
     auto *lay = new QVBoxLayout(box);
     group = new QButtonGroup(box);
     int i = 0;

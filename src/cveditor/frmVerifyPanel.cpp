@@ -22,6 +22,8 @@ QWidget *optionFrame(QWidget *parent, const char *name, const char *caption, QBu
 {
     auto *box = new QGroupBox(QString::fromLatin1(caption), parent);
     box->setObjectName(QString::fromLatin1(name));
+    // Named by its own caption, not by the frame around it.
+    box->setAccessibleName(QString::fromLatin1(caption));
     auto *lay = new QVBoxLayout(box);
     group = new QButtonGroup(box);
     int i = 0;

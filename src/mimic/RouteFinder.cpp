@@ -26,6 +26,13 @@ namespace {
 
 const QString kUndefined = QStringLiteral("Undefined");
 const QString kFindRoute = QStringLiteral("Find Route"), kRunRoute = QStringLiteral("Run Route");
+
+// The panel's buttons read out what their tip says they do now.
+void tipAndName(QWidget *w, const QString &tip)
+{
+    w->setToolTip(tip);
+    w->setAccessibleName(tip);
+}
 const QString kValueError = QStringLiteral("Entry Value Error");
 constexpr int kColumnLimit = 11, kRowLimit = 8;
 constexpr quint16 kInvertedLink = 0x4000;
@@ -129,12 +136,12 @@ void RouteFinder::showState(RoutePanel &p)
         p.cmdRouteVia->setEnabled(false);
         p.cmdRouteEnd->setEnabled(false);
         p.cmdFindRoute->setText(kRunRoute);
-        p.cmdFindRoute->setToolTip(QStringLiteral("Switch Selected Turnouts on Found Route"));
+        tipAndName(p.cmdFindRoute, QStringLiteral("Switch Selected Turnouts on Found Route"));
         p.cmdSaveRoute->setEnabled(true);
         p.lblSaveRoute->setEnabled(true);
         p.txtRouteNum->setEnabled(true);
         p.cmdCloseRoute->setText(QStringLiteral("Close"));
-        p.cmdCloseRoute->setToolTip(QStringLiteral("Clear any Unsaved Route Data and Exit"));
+        tipAndName(p.cmdCloseRoute, QStringLiteral("Clear any Unsaved Route Data and Exit"));
         p.txtSelected->setText(QStringLiteral("Route Found"));
     } else if (failed) {
         p.showResult(RoutePanel::Result::Failed);
@@ -147,13 +154,13 @@ void RouteFinder::showState(RoutePanel &p)
         for (QPushButton *b : {p.cmdRouteVia, p.cmdRouteEnd, p.cmdRteDirn[0], p.cmdRteDirn[1]})
             b->setEnabled(m_route.bRouteStartSet);
         p.cmdFindRoute->setText(kFindRoute);
-        p.cmdFindRoute->setToolTip(QStringLiteral("Search for Route through Selected Cells"));
+        tipAndName(p.cmdFindRoute, QStringLiteral("Search for Route through Selected Cells"));
         p.cmdSaveRoute->setEnabled(false);
         p.lblSaveRoute->setEnabled(false);
         resetRouteNumber(p);
         p.txtRouteNum->setEnabled(false);
         p.cmdCloseRoute->setText(QStringLiteral("Cancel"));
-        p.cmdCloseRoute->setToolTip(QStringLiteral("Abandon any data entered"));
+        tipAndName(p.cmdCloseRoute, QStringLiteral("Abandon any data entered"));
         p.txtSelected->setText(kUndefined);
         if (!m_route.bRouteStartSet)
             m_route.sRouteStart = m_route.sRouteVia = m_route.sRouteEnd = kUndefined;
@@ -336,9 +343,9 @@ void RouteFinder::findRoute(RoutePanel &p)
         p.cmdRouteVia->setEnabled(false);
         p.cmdRouteEnd->setEnabled(false);
         p.cmdFindRoute->setText(kRunRoute);
-        p.cmdFindRoute->setToolTip(QStringLiteral("Switch Selected Turnouts on Found Route"));
+        tipAndName(p.cmdFindRoute, QStringLiteral("Switch Selected Turnouts on Found Route"));
         p.cmdCloseRoute->setText(QStringLiteral("Close"));
-        p.cmdCloseRoute->setToolTip(QStringLiteral("Clear any Unsaved Route Data and Exit"));
+        tipAndName(p.cmdCloseRoute, QStringLiteral("Clear any Unsaved Route Data and Exit"));
         p.cmdSaveRoute->setEnabled(true);
         p.lblSaveRoute->setEnabled(true);
         p.txtRouteNum->setEnabled(true);

@@ -273,6 +273,8 @@ void frmMimic::showPrintOptions()
         connect(m_print, &frmMimicPrint::cancelled, this, [this] { setHelpTopic(HelpDiagram); });
     }
     setHelpTopic(HelpPanels);
+    // The options open over the diagram window's top left corner, wherever that window is.
+    m_print->move(mapToGlobal(QPoint(0, 0)));
     m_print->show();
     m_print->raise();
 }

@@ -63,7 +63,10 @@ frmMimicPrint::frmMimicPrint(frmMimic &window) : QWidget(&window, Qt::Tool), m_w
     cancel->setToolTip(QStringLiteral("Quit Print Operation"));
     layout->addWidget(dest);
     layout->addWidget(page);
-    layout->addWidget(new QLabel(QStringLiteral("Select Printer"), this));
+    m_lblSelectPrinter = new QLabel(QStringLiteral("Select Printer"), this);
+    m_lblSelectPrinter->setObjectName(QStringLiteral("lblSelectPrinter"));
+    m_lblSelectPrinter->setBuddy(m_printers);
+    layout->addWidget(m_lblSelectPrinter);
     layout->addWidget(m_printers);
     layout->addWidget(m_print);
     layout->addWidget(cancel);
@@ -79,6 +82,7 @@ void frmMimicPrint::destinationChanged()
 {
     const bool printer = m_printer->isChecked();
     m_printers->setEnabled(printer);
+    m_lblSelectPrinter->setEnabled(printer);
     m_a4->parentWidget()->setEnabled(printer);
     m_print->setText(printer ? QStringLiteral("Print") : QStringLiteral("Save"));
 }

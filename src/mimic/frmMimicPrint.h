@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QComboBox;
+class QLabel;
 class QPrinter;
 class QPushButton;
 class QRadioButton;
@@ -38,5 +39,6 @@ private:
     frmMimic &m_window;
     QRadioButton *m_image, *m_printer, *m_a4, *m_letter;
     QComboBox *m_printers;
+    QLabel *m_lblSelectPrinter = nullptr;
     QPushButton *m_print;
 };

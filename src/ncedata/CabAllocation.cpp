@@ -112,6 +112,9 @@ std::array<StackRow, 6> listStack(const std::array<QString, 6> &locos, int depth
         const EntryAddress a = entryAddress(locos[size_t(n)]);
         row.used = true;
         row.address = a.digits();
+        // An empty entry (both address bytes 0) holds no locomotive: nothing to name, whatever the list holds.
+        if (!a.isLong && a.address == 0)
+            continue;
         if (!listOpen) {
             row.description = QStringLiteral("No Item List Loaded");
         } else {

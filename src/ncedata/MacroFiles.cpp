@@ -294,7 +294,12 @@ QString defaultName(MacroFileKind kind, int first, nce::SystemKind systemType, c
                                                           : QStringLiteral("NCE-PwrCab-Macro-");
         break;
     }
-    return prefix + macro::threeDigits(first) + u'-' + macro::threeDigits(last) + QStringLiteral("-Backup-") +
+    // The small stations' sixteen macros are numbered with two digits, the PowerPro's with three.
+    const auto number = [kind](int n) {
+        return kind == MacroFileKind::SmallBackup ? QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'))
+                                                  : macro::threeDigits(n);
+    };
+    return prefix + number(first) + u'-' + number(last) + QStringLiteral("-Backup-") +
            QLocale::c().toString(date, QStringLiteral("dd-MMM-yy")) +
            (kind == MacroFileKind::RouteList ? QStringLiteral(".rbk") : QStringLiteral(".mbk"));
 }

@@ -119,16 +119,12 @@ NceSetupData StationSetupMenus::demoSetupData()
     d.versionText = QStringLiteral(" 6.2.1");
     d.dateText = QStringLiteral("Tue Mar  1 22:30:26 2007");
     d.resetButtonsEnabled = false;
-    d.statusHex = QStringLiteral("2902282E025000040504080202000000"
+    // The window reads its values from these station bytes: ratio 06, clock 06:28 "A" in 12-hour mode, running.
+    d.statusHex = QStringLiteral("2902281C064100040504080202000000"
                                  "01000001010000000000000000000000"
                                  "000A0108000000000000000000000000"
                                  "00000000000000000000000000000000"
                                  "00000000000000000000000000000000");
-    d.clockRatio = QStringLiteral("06");
-    d.hourMode = 0;
-    d.clockHour = QStringLiteral("06");
-    d.clockMinute = QStringLiteral("28");
-    d.clockRun = 1;
     d.packets = {QStringLiteral("008"), QStringLiteral("005"), QStringLiteral("004"), QStringLiteral("002"),
                  QStringLiteral("004")};
     d.cabEnable.fill(QStringLiteral("00"));

@@ -335,6 +335,7 @@ void ThrottleModel::linkLost()
     m_stepText = m_speedDelivered.stepText;
     m_speedActive = m_speedDelivered.active;
     showFunctions(m_functionsDelivered);
+    m_commandsActive = m_speedActive || m_functionsActive;
     showSpeedCell();
     showFunctionCells();
     emit changed();
@@ -414,6 +415,7 @@ void ThrottleModel::pressFunction(int i)
         else
             markFunction(i, *on);
         m_functionsActive = true;
+        m_commandsActive = true;
         endEmStopMarks();
     }
     sendFunctionsAfterPress(i);
@@ -430,6 +432,7 @@ void ThrottleModel::releaseFunction(int i)
         if (i >= 1)
             markFunction(i, false);
         m_functionsActive = true;
+        m_commandsActive = true;
         endEmStopMarks();
     }
     sendFunctionsAfterPress(i);
@@ -483,6 +486,7 @@ void ThrottleModel::dialMoved()
     m_stepText = SpeedDial::stepText(sp.f);
     if (sp.offZero) {
         m_speedActive = true;
+        m_commandsActive = true;
         m_itemStopped = false;
         endEmStopMarks();
         it->setSpeed(qint16(sp.step()));
@@ -602,6 +606,7 @@ void ThrottleModel::stopSequence(bool keepDirection)
     it->setFunctionsHigh(0);
     sendGroup(2, true);
     m_functionsActive = false;
+    m_commandsActive = false;
     endEmStopMarks();
     if (m_outbox && m_outbox->idle())
         m_stopBusy = false;
@@ -638,6 +643,7 @@ void ThrottleModel::emergencyButton()
     }
     restDial();
     m_speedActive = false;
+    m_commandsActive = false;
     m_itemStopped = false;
     m_emStop = true;
     emit changed();
@@ -654,6 +660,7 @@ void ThrottleModel::externalEmStop()
         it->setSpeed(0);
     m_speedDelivered = speedShown();
     showSpeedCell();
+    m_commandsActive = false;
     m_itemStopped = false;
     m_emStop = true;
     m_emStopTooltip = kAllItems;

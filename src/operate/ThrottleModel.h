@@ -65,6 +65,8 @@ public:
     bool pointerLit() const { return m_pointerLit; }
     bool speedActive() const { return m_speedActive; }
     bool functionsActive() const { return m_functionsActive; }
+    // Commands sent since the last stop or emergency stop (the "Commands Active" mark).
+    bool commandsActive() const { return m_commandsActive; }
     bool itemStopped() const { return m_itemStopped; }
     bool emStop() const { return m_emStop; }
     bool stopBusy() const { return m_stopBusy; }
@@ -177,6 +179,7 @@ private:
 
     bool m_speedActive = false;
     bool m_functionsActive = false;
+    bool m_commandsActive = false;
     bool m_itemStopped = false;
     bool m_emStop = false;
     bool m_stopBusy = false;

@@ -286,7 +286,7 @@ void frmOperItem::refresh()
     m_stop->setEnabled(!m_model.stopBusy());
     m_stop->setToolTip(m_model.stopTooltip());
     m_emStopMark->setVisible(m_model.emStop());
-    m_activeMark->setVisible(m_model.speedActive() || m_model.functionsActive());
+    m_activeMark->setVisible(m_model.commandsActive());
     m_speedText->setText(m_model.speedText());
     m_stepText->setText(m_model.stepText());
     const bool fwd = m_model.forward();

@@ -102,10 +102,12 @@ PageLine::PageLine(int width, const QDate &date, const QString &shownPath, bool 
     const QString printed = rtf ? rtfEscape(printedDate(date)) : printedDate(date);
     const QString path = rtf ? rtfEscape(shownPath) : shownPath;
     const int extra = rtf ? rtfEscapeCount(shownPath) + rtfEscapeCount(printedDate(date)) : 0;
-    m_offset = extra;
+    // The blanks that make up for the escapes go at the line's end: "Page" stays in column 1 and the escaped
+    // name still ends the line, so a reader shows it as wide as the printed one.
+    m_offset = 0;
     m_line = blanks(width + extra);
-    put(m_line, 1 + extra, QStringLiteral("Page 1    Printed : "));
-    put(m_line, 21 + extra, printed);
+    put(m_line, 1, QStringLiteral("Page 1    Printed : "));
+    put(m_line, 21, printed);
     if (!path.isEmpty())
         put(m_line, width + extra + 1 - int(path.size()), path);
 }

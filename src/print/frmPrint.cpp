@@ -475,8 +475,10 @@ void frmPrint::applyContent(int index, bool loading)
 {
     m_report = QLatin1String(kContents[index].report);
     const bool blocksOff = index != 1;
+    // A content printed one way only: its orientation stays chosen and readable, the other is greyed. The frame
+    // itself stays enabled, or it would grey the chosen one too.
     auto orient = [this](int selected) {
-        m_fraOrient->setEnabled(false);
+        m_fraOrient->setEnabled(true);
         m_optOrient[size_t(selected)]->setEnabled(true);
         m_optOrient[size_t(1 - selected)]->setEnabled(false);
         m_optOrient[size_t(selected)]->setChecked(true);

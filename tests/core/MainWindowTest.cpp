@@ -30,6 +30,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QLabel>
 #include <QToolBar>
 #include <QTest>
 #include <QTimer>
@@ -283,9 +284,19 @@ private slots:
         QVERIFY(!alert.cmdCutPower()->isHidden());
         QVERIFY(alert.stopShown());
 
-        // Pause in the stop alert cuts the power instead of starting another stop.
+        // Pause in the stop alert cuts the power instead of starting another stop; the power-off display shows
+        // its symbol and words, clear of the buttons.
+        auto *symbol = alert.findChild<QLabel *>(QStringLiteral("imgPwrOff"));
+        auto *words = alert.findChild<QLabel *>(QStringLiteral("lblPwrOff"));
+        QVERIFY(symbol && words);
+        QVERIFY(!symbol->isVisible() && !words->isVisible());
         QTest::keyClick(alert.cmdResume(), Qt::Key_Pause);
         QVERIFY(!state->link().bTrackPowerOn);
+        QVERIFY(symbol->isVisible() && !symbol->pixmap().isNull());
+        QVERIFY(words->isVisible());
+        QCOMPARE(words->text(), QStringLiteral("Track Power Off !"));
+        QVERIFY(!symbol->geometry().intersects(alert.cmdResume()->geometry()));
+        QVERIFY(!symbol->geometry().intersects(words->geometry()));
         QCOMPARE(window->action(QStringLiteral("mnuDiagTrackPower"))->text(), QStringLiteral("Enable Track Power"));
         QVERIFY(messages.asked().isEmpty());
 

@@ -8,13 +8,16 @@
 #include "cveditor/CvGrids.h"
 #include "cveditor/ProgTrack.h"
 #include "cveditor/frmConfigVars.h"
+#include "cveditor/frmProgramCVs.h"
 #include "platform/ScriptedMessages.h"
 
 #include "../link/LinkFakes.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -216,6 +219,121 @@ TEST_F(EditorWindow, ANewAccessoryIsMadeManualWithTheMouse)
     EXPECT_FALSE(manual->isEnabled());
     EXPECT_EQ(tabs()->tabText(2), QStringLiteral("Addrs"));
     EXPECT_FALSE(tabs()->isTabVisible(1));
+}
+
+TEST_F(EditorWindow, ALightItsModuleAddressAndProgramAsShareItsParamsPage)
+{
+    // A Light-It in accessory mode at module address 0100, programmed on main.
+    clsItem lit = item(clsItem::TypeAccessory);
+    lit.setItemFlags(QStringLiteral("__P__L____"));
+    for (auto [slot, value] : {std::pair{112, 1}, {113, 1}, {116, 1}, {119, 1}, {120, 2}, {0, 100}})
+        lit.setHiddenCV(slot, quint8(value));
+    lit.setMainCV(142, 100);
+    open(lit);
+    ASSERT_EQ(tabs()->tabText(2), QStringLiteral("Params"));
+    tabs()->setCurrentIndex(2);
+    auto *frame = child<QWidget>(editor, QStringLiteral("fraAccOPAddr"));
+    auto *address = child<QLineEdit>(editor, QStringLiteral("txtAccOPAdd0"));
+    auto *programAs = button("cmdProgAccsy");
+    ASSERT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->property("title").toString(), QStringLiteral("Module Address"));
+    EXPECT_TRUE(child<QWidget>(editor, QStringLiteral("lblAccOPAdd0"))->isVisible());
+    for (int n = 1; n < 8; ++n)
+        EXPECT_FALSE(child<QWidget>(editor, QStringLiteral("txtAccOPAdd%1").arg(n))->isVisible()) << n;
+    EXPECT_TRUE(address->isVisible() && address->isEnabled());
+    EXPECT_EQ(address->text(), QStringLiteral("0100"));
+    EXPECT_GE(address->contentsRect().width() - 4, address->fontMetrics().horizontalAdvance(address->text()))
+        << "the whole address in sight";
+    EXPECT_TRUE(child<QWidget>(editor, QStringLiteral("optLiteMode1"))->isVisible()) << "the modes on the same page";
+    EXPECT_TRUE(child<QWidget>(editor, QStringLiteral("fraLiteBright"))->isVisible());
+    EXPECT_FALSE(child<QWidget>(editor, QStringLiteral("fraNCEOptions"))->isVisible());
+    ASSERT_TRUE(programAs->isVisible());
+    EXPECT_EQ(programAs->text(), QStringLiteral("Program As"));
+    EXPECT_TRUE(programAs->isEnabled());
+
+    // The user types the new module address: CV143 and CV144 take it.
+    address->setFocus();
+    address->selectAll();
+    QTest::keyClicks(address, QStringLiteral("0300"));
+    QTest::keyClick(address, Qt::Key_Return);
+    EXPECT_EQ(editor->session().EditItem.MainCV(142), 300 & 255);
+    EXPECT_EQ(editor->session().EditItem.MainCV(143), 1);
+    EXPECT_EQ(address->text(), QStringLiteral("0300"));
+
+    host->messages.answer(Msg::OK);
+    QTest::mouseClick(programAs, Qt::LeftButton);
+    ASSERT_TRUE(editor->programDialog() && editor->programDialog()->isVisible());
+    EXPECT_EQ(host->messages.titles(), QStringList{QStringLiteral("Check Light-It in Program Mode")});
+
+    // Another maker's decoder programmed on main shows its addresses without the Light-It's controls.
+    delete editor.data();
+    clsItem acc = item(clsItem::TypeAccessory);
+    for (auto [slot, value] : {std::pair{112, 1}, {113, 2}, {0, 17}, {1, 18}})
+        acc.setHiddenCV(slot, quint8(value));
+    open(acc);
+    tabs()->setCurrentIndex(2);
+    EXPECT_EQ(tabs()->tabText(2), QStringLiteral("Addrs"));
+    EXPECT_TRUE(child<QWidget>(editor, QStringLiteral("fraAccOPAddr"))->isVisible());
+    EXPECT_FALSE(child<QWidget>(editor, QStringLiteral("optLiteMode1"))->isVisible());
+    EXPECT_EQ(button("cmdProgAccsy")->text(), QStringLiteral("Program Accs'y"));
+}
+
+TEST_F(EditorWindow, AConsistShowsNoDecoderIdentityAndNamesATypedMember)
+{
+    clsItem loco = item(clsItem::TypeLoco);
+    loco.setDescription(QStringLiteral("Switcher"));
+    loco.setMainCV(0, 3);
+    clsItem c = item(clsItem::TypeConsist);
+    c.setMainCV(18, 10);
+    c.setMainCV(6, 12);
+    c.setMainCV(104, 7);
+    items = {c, loco};
+    host = std::make_unique<TrackHost>(items, track);
+    editor = new frmConfigVars(*host, CvCatalogue::shared(), *CvEditSession::load(items, QStringLiteral("L1")));
+    editor->show();
+    for (const char *name : {"txtManufVer", "txtManufID", "txtUserID0", "txtUserID1"}) {
+        auto *box = child<QLineEdit>(editor, QString::fromLatin1(name));
+        EXPECT_EQ(box->text(), QStringLiteral("===")) << name;
+        EXPECT_FALSE(box->isEnabled()) << name;
+    }
+
+    tabs()->setCurrentIndex(1);
+    auto *address = child<QLineEdit>(editor, QStringLiteral("txtAssgnAddr"));
+    auto *found = child<QLabel>(editor, QStringLiteral("txtAssgnLoco"));
+    struct Case {
+        const char *typed, *shown;
+    };
+    for (const Case &k : {Case{"3", "Switcher"}, Case{"44", "Item not found in Loaded Item List"},
+                          Case{"0003", "Item not found in Loaded Item List"}}) {
+        address->setFocus();
+        address->selectAll();
+        QTest::keyClicks(address, QString::fromLatin1(k.typed));
+        QTest::keyClick(address, Qt::Key_Return);
+        EXPECT_EQ(found->text(), QString::fromLatin1(k.shown)) << k.typed;
+    }
+}
+
+TEST_F(EditorWindow, ThePrimaryAddressBoxIsNamedByItsLabel)
+{
+    auto name = [this] {
+        QWidget *box = child<QLineEdit>(editor, QStringLiteral("txtPrimAddr"));
+        return QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name);
+    };
+    open(item(clsItem::TypeLoco));
+    EXPECT_EQ(name(), QStringLiteral("Primary Address"));
+    // The Read/Verify option frames each say which option they hold.
+    button("cmdVerify")->click();
+    for (auto [frame, said] : {std::pair{"fraVrfyRange", "CV Range"}, {"fraVfCVScope", "CV Scope"},
+                               {"fraVrfyMode", "Mode"}}) {
+        QWidget *w = child<QWidget>(editor, QString::fromLatin1(frame));
+        ASSERT_TRUE(w && w->isVisible()) << frame;
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name), QString::fromLatin1(said));
+    }
+    delete editor.data();
+    clsItem acc = item(clsItem::TypeAccessory);
+    acc.setMainCV(28, 0xC0);
+    open(acc);
+    EXPECT_EQ(name(), QStringLiteral("Acc'y Output Addr"));
 }
 
 TEST_F(EditorWindow, CtrlLSelectsTheCvsThatFailed)

@@ -255,6 +255,11 @@ TEST(FeaturePages, SliderKeysWheelAndMouseThenCancel)
     Editor e(host, 0);
     e.tab(2);
     e.press(QStringLiteral("cmdDefSpTb0"));
+    // Before a slider is chosen the value box reads "===", all of it in sight.
+    auto *box = child<QLineEdit>(e.ed, QStringLiteral("txtSpTab28"));
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_EQ(box->text(), QStringLiteral("==="));
+    EXPECT_GE(box->contentsRect().width() - 4, box->fontMetrics().horizontalAdvance(box->text()));
     SpeedTableView *view = e.ed->features()->table(0);
     view->focusCursor(5);
     QTest::keyClick(view, Qt::Key_PageUp);

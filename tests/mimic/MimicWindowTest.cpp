@@ -432,7 +432,13 @@ private slots:
         station.showPrintOptions();
         auto *panel = station.findChild<frmMimicPrint *>();
         QVERIFY(panel);
+        QVERIFY(panel->isVisible());
+        QCOMPARE(panel->frameGeometry().topLeft(), station.mapToGlobal(QPoint(0, 0)));
+        auto *selectPrinter = panel->findChild<QWidget *>(QStringLiteral("lblSelectPrinter"));
+        QVERIFY(selectPrinter && selectPrinter->isEnabled());
         panel->optImage()->setChecked(true);
+        QVERIFY(!selectPrinter->isEnabled());
+        QVERIFY(!panel->cboPrinters()->isEnabled());
         for (const char *name : {"image.bmp", "image.png"}) {
             const QString path = p.dir.filePath(QLatin1String(name));
             p.files.answer(path);

@@ -9,6 +9,7 @@
 #include "mimic/frmMimic.h"
 #include "ncedata/MacroState.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -106,6 +107,10 @@ TEST_F(RouteFinderTest, RunRouteWithoutAStationQueuesNothing)
 {
     RoutePanel &p = findShedRoute();
     ASSERT_EQ(p.cmdFindRoute->text(), QStringLiteral("Run Route"));
+    // A screen reader hears what the buttons do now, as their tips say.
+    auto name = [](QWidget *w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
+    EXPECT_EQ(name(p.cmdFindRoute), QStringLiteral("Switch Selected Turnouts on Found Route"));
+    EXPECT_EQ(name(p.cmdCloseRoute), QStringLiteral("Clear any Unsaved Route Data and Exit"));
     p.cmdFindRoute->click();
     EXPECT_EQ(titles, QStringList{QStringLiteral("Run Route")});
     EXPECT_EQ(ms.queue.waiting(), 0);

@@ -133,6 +133,8 @@ TEST(CabAllocation, StackListing)
             return QStringLiteral("Big Boy");
         if (!isLong && key == QLatin1String(">003"))
             return QStringLiteral("Switcher");
+        if (!isLong && key == QLatin1String(">000"))
+            return QStringLiteral("Blank Item #9"); // a blank item carries address 0
         return std::nullopt;
     };
     const auto rows = listStack(locos, 4, true, lookup);
@@ -141,8 +143,9 @@ TEST(CabAllocation, StackListing)
     EXPECT_EQ(rows[1].description, QStringLiteral("Switcher"));
     EXPECT_EQ(rows[1].address, QStringLiteral("0003"));
     EXPECT_EQ(rows[2].description, QStringLiteral("Item not found in Loaded Item List"));
-    // An empty entry is decoded like any other: short address 0.
+    // An empty entry shows address 0 and names no item, not even a blank one at address 0.
     EXPECT_EQ(rows[3].address, QStringLiteral("0000"));
+    EXPECT_EQ(rows[3].description, QString());
     EXPECT_TRUE(rows[3].used);
     EXPECT_EQ(rows[4].description, QStringLiteral(" - - - - - - - - - - - -"));
     EXPECT_EQ(rows[5].address, QStringLiteral(" - - - -"));
@@ -151,6 +154,7 @@ TEST(CabAllocation, StackListing)
     const auto closed = listStack(locos, 2, false, lookup);
     EXPECT_EQ(closed[0].description, QStringLiteral("No Item List Loaded"));
     EXPECT_EQ(closed[0].address, QStringLiteral("1234"));
+    EXPECT_EQ(listStack(locos, 4, false, lookup)[3].description, QString());
     EXPECT_EQ(closed[2].address, QStringLiteral(" - - - -"));
 }
 

@@ -243,6 +243,20 @@ class CabAllocationWindowTest : public QObject
     Q_OBJECT
 
 private slots:
+    // A position holding no locomotive names nothing, though a blank item of the list carries address 0.
+    void anEmptyPositionIsBlankWhateverTheListHolds()
+    {
+        Bench b;
+        b.list.items.push_back({QStringLiteral("Blank Item #9"), 0, false, 0});
+        b.firstRead(readPage(4));
+        auto *desc = b.form->findChild<QLineEdit *>(QStringLiteral("txtItemDesc3"));
+        auto *addr = b.form->findChild<QLineEdit *>(QStringLiteral("txtItemAddr3"));
+        QVERIFY(desc && addr);
+        QCOMPARE(desc->text(), QString());
+        QCOMPARE(addr->text(), QStringLiteral("0000"));
+        QCOMPARE(b.form->findChild<QLineEdit *>(QStringLiteral("txtItemDesc0"))->text(), QStringLiteral("Loco 7"));
+    }
+
     void theWriteIsThePageReadWithOnlyTheNewEntry()
     {
         Bench b;

@@ -241,9 +241,9 @@ TEST(MacroFileNames, ByKindAndSystem)
     EXPECT_EQ(defaultName(MacroFileKind::PowerProBackup, 0, nce::SystemKind::PowerPro, d),
               QStringLiteral("NCE-PwrPro-Macro-000-063-Backup-13-Dec-26.mbk"));
     EXPECT_EQ(defaultName(MacroFileKind::SmallBackup, 40, nce::SystemKind::SB5, d),
-              QStringLiteral("NCE-SmBst5-Macro-040-055-Backup-13-Dec-26.mbk"));
+              QStringLiteral("NCE-SmBst5-Macro-40-55-Backup-13-Dec-26.mbk"));
     EXPECT_EQ(defaultName(MacroFileKind::SmallBackup, 0, nce::SystemKind::DccTwin, d),
-              QStringLiteral("NCE-DCCTwn-Macro-000-015-Backup-13-Dec-26.mbk"));
+              QStringLiteral("NCE-DCCTwn-Macro-00-15-Backup-13-Dec-26.mbk"));
     EXPECT_EQ(defaultName(MacroFileKind::SmallBackup, 0, nce::SystemKind::PowerCab, d),
-              QStringLiteral("NCE-PwrCab-Macro-000-015-Backup-13-Dec-26.mbk"));
+              QStringLiteral("NCE-PwrCab-Macro-00-15-Backup-13-Dec-26.mbk"));
 }

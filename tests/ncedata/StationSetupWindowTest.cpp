@@ -2,6 +2,7 @@
 // checks and marks, Transfer Changes putting the changed groups on the line, the baud-rate question, and the
 // two resets with their questions, confirmation code and the link dropped and searched anew.
 #include "ncedata/SetupNumberBox.h"
+#include "ncedata/StationSetupMenus.h"
 #include "ncedata/frmNCECmndSetup.h"
 #include "ncedata/frmNCESysReset.h"
 #include "platform/ScriptedMessages.h"
@@ -175,6 +176,18 @@ private slots:
                      QStringLiteral("Selected Loco Refresh Enable"));
             QCOMPARE(w.sClockRatio(), QStringLiteral("783C281E1814110F0D0C0B0A090808"));
         }
+    }
+
+    // The tutorial's demonstration window: the clock it shows is the one its data hold.
+    void theDemonstrationShowsItsClockAt0628In12HourMode()
+    {
+        FakeHost host;
+        frmNCECmndSetup w(host, Layout::PowerPro, StationSetupMenus::demoSetupData(), quick());
+        QCOMPARE(find<QLineEdit>(&w, QStringLiteral("txtClockHour"))->text(), QStringLiteral("06"));
+        QCOMPARE(find<QLineEdit>(&w, QStringLiteral("txtClockMinute"))->text(), QStringLiteral("28"));
+        QCOMPARE(find<QLineEdit>(&w, QStringLiteral("txtClockRatio"))->text(), QStringLiteral("06"));
+        QVERIFY(find<QRadioButton>(&w, QStringLiteral("opt1224_0"))->isChecked());
+        QVERIFY(find<QRadioButton>(&w, QStringLiteral("optClockRun_1"))->isChecked());
     }
 
     void typingRollsCheckedAndMarked()

@@ -60,6 +60,41 @@ private slots:
         QVERIFY(messages.asked().isEmpty());
     }
 
+    void theCommandsActiveMarkGoesWithTheEmergencyStopThoughAFunctionStaysOn()
+    {
+        FakeOperateHost host;
+        ScriptedMessages messages;
+        host.addLoco(0);
+        QPointer<frmOperItem> w = new frmOperItem(host, messages);
+        QVERIFY(w->load(QStringLiteral("L1")));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QLabel *mark = nullptr;
+        for (QLabel *l : w->findChildren<QLabel *>())
+            if (l->toolTip() == QLatin1String("Commands Active"))
+                mark = l;
+        QVERIFY(mark);
+        QVERIFY(!mark->isVisible());
+
+        auto buttons = w->findChildren<QToolButton *>();
+        QTest::mouseClick(buttons.first(), Qt::LeftButton); // the headlight on
+        host.tickAll();
+        QVERIFY(host.items[0].Headlight());
+        QVERIFY(mark->isVisible());
+
+        QTest::keyClick(w, Qt::Key_Pause);
+        QVERIFY(w->model().emStop());
+        QVERIFY(host.items[0].Headlight());
+        QVERIFY(!mark->isVisible());
+        w->model().clearEmStop(); // the stop alert's Resume sends nothing for this item
+        QVERIFY(!mark->isVisible());
+
+        QTest::mouseClick(buttons.first(), Qt::LeftButton);
+        QVERIFY(mark->isVisible());
+        w->setShuttingDown(true);
+        delete w.data();
+    }
+
     void accessoryPanelQueuesItsCommandsAndRefusesBadAddresses()
     {
         MorvaneState state;

@@ -243,7 +243,7 @@ TEST_F(ListReportsTest, ListPagesAreFilledToTheirLength)
     const QStringList lines = rtf.lines();
     EXPECT_EQ(lines[2], QLatin1String("\\b Block  AIU-In   Block Name\\b0\\par\\par"));
     const QString firstFoot = lines[2 + 1 + 61];
-    EXPECT_TRUE(firstFoot.startsWith(QLatin1String("\\par\\b   Page 1    Printed : 14 Dec 2026")));
+    EXPECT_TRUE(firstFoot.startsWith(QLatin1String("\\par\\b Page 1    Printed : 14 Dec 2026")));
     EXPECT_TRUE(firstFoot.endsWith(QLatin1String("C:\\\\a\\\\b.lmd\\b0\\par\\page")));
     EXPECT_EQ(lines[2 + 1 + 61 + 3], QStringLiteral("\\par").repeated(60));
     EXPECT_FALSE(lines[lines.size() - 2].endsWith(QLatin1String("\\page")));

@@ -13,6 +13,11 @@
 #include "ReportTestData.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
 #include <QComboBox>
 #include <QLabel>
 #include <QCheckBox>
@@ -164,7 +169,7 @@ private slots:
         {
             auto w = open();
             QVERIFY(w->optListItems(1)->isChecked());
-            QVERIFY(!w->findChild<QGroupBox *>(QStringLiteral("fraOrient"))->isEnabled());
+            QVERIFY(w->optOrient(0)->isEnabled() && !w->optOrient(1)->isEnabled());
             QVERIFY(w->chkCVBlk(3)->isChecked() && w->chkCVBlk(3)->isEnabled());
             w->optListItems(0)->setChecked(true);
             w->cmdCancel_Click();
@@ -182,6 +187,9 @@ private slots:
         w->optListItems(0)->setChecked(true);
         w->optListItems(2)->setChecked(true);
         QVERIFY(QFileInfo(w->sPrintPath()).fileName().startsWith(QLatin1String("Route-Macros-")));
+        // Routes print landscape only: landscape chosen and readable, portrait greyed.
+        QVERIFY(w->optOrient(1)->isChecked() && w->optOrient(1)->isEnabled());
+        QVERIFY(!w->optOrient(0)->isEnabled());
         w->optListItems(0)->setChecked(true);
         QVERIFY(w->optOrient(1)->isChecked());
         QVERIFY(w->optOrient(0)->isEnabled() && w->optOrient(1)->isEnabled());
@@ -293,6 +301,52 @@ private slots:
         QCOMPARE(chooser.asked()[0].fileName, QStringLiteral("Item-Summary-14-Dec-26"));
         QCOMPARE(stored("LastSaved"), path);
         QVERIFY(messages.asked().isEmpty());
+    }
+
+    // The platform's own save dialog: a name typed without an extension takes the file type the user picked.
+    void aNameWithoutExtensionTakesTheChosenFileType_data()
+    {
+        QTest::addColumn<int>("downs");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("firstLine");
+        QTest::newRow("rtf as offered") << 0 << QStringLiteral("typed.rtf") << QStringLiteral("{\\rtf1\\ansi");
+        QTest::newRow("csv") << 1 << QStringLiteral("typed.csv") << QStringLiteral(" , , , , , , ");
+        QTest::newRow("txt") << 2 << QStringLiteral("typed.txt") << QStringLiteral("Description  ");
+        QTest::newRow("all files") << 3 << QStringLiteral("typed.rtf") << QStringLiteral("{\\rtf1\\ansi");
+    }
+    void aNameWithoutExtensionTakesTheChosenFileType()
+    {
+        QFETCH(int, downs);
+        QFETCH(QString, written);
+        QFETCH(QString, firstLine);
+        QTemporaryDir here;
+        sources.listFile = here.filePath(QStringLiteral("Layout.itl"));
+        auto w = open();
+        FileDialogs::install(*w, nullptr);
+        bool driven = false;
+        QTimer::singleShot(0, w.get(), [&] {
+            auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            auto *types = dlg->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            auto *name = dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (!types || !name) {
+                dlg->reject();
+                return;
+            }
+            for (int i = 0; i < downs; ++i)
+                QTest::keyClick(types, Qt::Key_Down);
+            name->clear();
+            QTest::keyClicks(name, QStringLiteral("typed"));
+            QTest::keyClick(name, Qt::Key_Return);
+            driven = true;
+        });
+        w->cmdPrint_Click();
+        QVERIFY(driven);
+        QCOMPARE(QDir(here.path()).entryList({QStringLiteral("typed*")}, QDir::Files), QStringList{written});
+        QFile f(here.filePath(written));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readLine().startsWith(firstLine.toLatin1()));
     }
 
     void aCancelledSaveWritesNothing()

@@ -46,7 +46,14 @@ TEST(ReportFormatTest, RtfPageLineEscapesThePathAndKeepsItsShownWidth)
     const QString text = line.forPage(12);
     EXPECT_EQ(text.size(), 81 + 4);
     EXPECT_TRUE(text.endsWith(QLatin1String("C:\\\\Lists\\\\\\{A\\}.itl")));
-    EXPECT_EQ(text.mid(4, 20), QLatin1String("Page 12   Printed : "));
+    EXPECT_EQ(text.left(20), QLatin1String("Page 12   Printed : "));
+    // As a reader shows it: 81 columns, "Page" in the first, the name ending in the last.
+    QString shown = text;
+    shown.replace(QLatin1String("\\\\"), QLatin1String("\\")).replace(QLatin1String("\\{"), QLatin1String("{"));
+    shown.replace(QLatin1String("\\}"), QLatin1String("}"));
+    EXPECT_EQ(shown.size(), 81);
+    EXPECT_TRUE(shown.startsWith(QLatin1String("Page 12")));
+    EXPECT_TRUE(shown.endsWith(QLatin1String("C:\\Lists\\{A}.itl")));
 }
 
 TEST(ReportFormatTest, CsvFieldsAreQuotedOnlyWhenTheyMustBe)

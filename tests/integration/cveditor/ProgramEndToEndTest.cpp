@@ -5,6 +5,9 @@
 #include "CvEditorStation.h"
 
 #include <QApplication>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
 
 class ProgramEndToEnd : public CvEditorStation
 {
@@ -172,6 +175,60 @@ TEST_P(ProgramEndToEnd, ProgramAccessoryAddressesTheDecoderOnTheMainLineWithTheP
     child<QPushButton>(d, QStringLiteral("cmdProgQuit"))->click();
     EXPECT_TRUE(d->isHidden());
     EXPECT_EQ(host->messages.titles().last(), QStringLiteral("Check Accessory in Operational Mode"));
+    expectGivenBack();
+}
+
+TEST_P(ProgramEndToEnd, ALightItTakesItsModuleAddressAndItsLightingCvsOnTheMainLine)
+{
+    // A Light-It in locomotive mode at module address 0003, lamp 1 on F5; its Params page offers Program As.
+    clsItem lit = clsItem::blankTemplate();
+    lit.setItemType(clsItem::TypeAccessory);
+    lit.setDescription(QStringLiteral("Signal box lamps"));
+    lit.setItemFlags(QStringLiteral("__P__L____"));
+    for (auto [slot, value] : {std::pair{112, 1}, {113, 1}, {116, 1}, {119, 1}, {120, 1}, {0, 3}})
+        lit.setHiddenCV(slot, quint8(value));
+    lit.setMainCV(142, 3);
+    lit.setMainCV(131, 5);
+    items.push_back(lit);
+    frmConfigVars *e = open(QStringLiteral("L3"));
+    ASSERT_TRUE(e);
+    child<QTabWidget>(e, QStringLiteral("sstCfigVars"))->setCurrentIndex(2);
+    auto *programAs = child<QPushButton>(e, QStringLiteral("cmdProgAccsy"));
+    ASSERT_TRUE(programAs->isVisible() && programAs->isEnabled());
+    ASSERT_EQ(programAs->text(), QStringLiteral("Program As"));
+    QTest::mouseClick(programAs, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return e->programDialog() && e->programDialog()->isVisible(); }, 60000));
+    frmProgramCVs *d = e->programDialog();
+    EXPECT_EQ(host->messages.titles().first(), QStringLiteral("Check Light-It in Program Mode"));
+
+    // Its lighting CVs, one per confirmation: CV132 first, to the Light-It at address 3.
+    child<QRadioButton>(d, QStringLiteral("optPrAccsy1"))->click();
+    child<QPushButton>(d, QStringLiteral("cmdProgConf"))->click();
+    ASSERT_TRUE(ends(d));
+    EXPECT_EQ(d->resultText(), QStringLiteral("Programming Completed Successfully"));
+    EXPECT_TRUE(received(usb() ? QStringLiteral("AE 00 03 00 84 05")
+                               : QStringLiteral("95 08 03 EC 83 05 %1").arg(0x03 ^ 0xEC ^ 0x83 ^ 0x05, 2, 16).toUpper()));
+    EXPECT_EQ(simCv(132), 5);
+    EXPECT_EQ(child<QPushButton>(d, QStringLiteral("cmdProgConf"))->text(), QStringLiteral("Next CV"));
+    child<QPushButton>(d, QStringLiteral("cmdProgQuit"))->click();
+    EXPECT_TRUE(d->isHidden());
+    EXPECT_EQ(host->messages.titles().size(), 1) << "a Light-It needs no operational-mode reminder";
+
+    // The module address: a write of CV1 = 1 sent to address 3, which the Light-It in its program mode takes as
+    // its own (the simulated decoder at 3 takes the CV).
+    QTest::mouseClick(programAs, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return d->isVisible(); }, 60000));
+    ASSERT_TRUE(child<QRadioButton>(d, QStringLiteral("optPrAccsy0"))->isChecked());
+    child<QPushButton>(d, QStringLiteral("cmdProgConf"))->click();
+    ASSERT_TRUE(ends(d));
+    EXPECT_EQ(d->resultText(), QStringLiteral("Programming Completed Successfully"));
+    EXPECT_TRUE(received(usb() ? QStringLiteral("AE 00 03 00 01 01")
+                               : QStringLiteral("95 08 03 EC 00 01 %1").arg(0x03 ^ 0xEC ^ 0x00 ^ 0x01, 2, 16).toUpper()));
+    EXPECT_EQ(simCv(1), 1);
+    EXPECT_EQ(e->session().grids.colour(1, 15), CvGrids::Done) << "CV143";
+    EXPECT_EQ(e->session().grids.colour(1, 16), CvGrids::Done) << "CV144";
+    child<QPushButton>(d, QStringLiteral("cmdProgQuit"))->click();
+    EXPECT_TRUE(d->isHidden());
     expectGivenBack();
 }
 
