@@ -51,6 +51,10 @@ void frmOperAcsy::build()
             b->setIconSize(QSize(18, 18));
             b->setFocusPolicy(Qt::NoFocus);
             const int index = 2 * k + d;
+            // The pair of buttons has pictures only: each says in words which output and position it sets.
+            b->setToolTip(QStringLiteral("Output %1 %2").arg(k + 1).arg(d == 0 ? QStringLiteral("Normal")
+                                                                               : QStringLiteral("Reverse")));
+            b->setAccessibleName(b->toolTip());
             connect(b, &QToolButton::clicked, this, [this, index] { m_model.clickOutput(index); });
             m_buttons[std::size_t(index)] = b;
         }
@@ -134,6 +138,9 @@ void frmOperAcsy::build()
         auto *b = new QToolButton(m_frame);
         b->setFixedSize(480 / 15, 480 / 15);
         b->setObjectName(QStringLiteral("cmdOpDirn%1").arg(d));
+        b->setToolTip(d == 0 ? QStringLiteral("Set the Output Address to Normal")
+                             : QStringLiteral("Set the Output Address to Route"));
+        b->setAccessibleName(d == 0 ? QStringLiteral("Normal") : QStringLiteral("Route"));
         b->setIconSize(QSize(24, 24));
         connect(b, &QToolButton::clicked, this, [this, d] {
             m_model.setAddressText(m_address->text());
@@ -327,11 +334,12 @@ bool frmOperAcsy::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
-    if (event->type() == QEvent::KeyPress) {
+    // Where the key first arrives only: a key the focused control leaves goes on to each of its parents.
+    if (event->type() == QEvent::KeyPress && firstKeyDelivery(watched)) {
         auto *k = static_cast<QKeyEvent *>(event);
         if (k->isAutoRepeat())
             return false;
-        if (m_model.keyDown(k->key(), k->modifiers() & Qt::KeypadModifier) == AccessoryModel::KeyAction::Close) {
+        if (m_model.keyDown(tableKey(k), k->modifiers() & Qt::KeypadModifier) == AccessoryModel::KeyAction::Close) {
             close();
             return true;
         }

@@ -1,0 +1,249 @@
+// The operate panels from the keyboard and through the accessibility interfaces, as a keyboard user and a screen
+// reader use them, against a simulated station: the program put together as main() does, the demonstration list
+// open, a panel opened from Item > Operate, keys sent to the shown window (its focus widget and every filter in
+// the way), and the station's log of received commands as the witness: one key, one command.
+#include "../common/ProgramStation.h"
+
+#include "core/frmUserAlert.h"
+#include "items/ItemListAttachment.h"
+#include "items/ItemListController.h"
+#include "items/ItemListState.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QSet>
+#include <QTest>
+#include <QWindow>
+
+namespace {
+
+// One key as the platform gives it: its code, modifiers, the key's own number (X numbers the digit row 1-9, 0 as
+// 10-19, the keypad's 1 as 87) and its text.
+struct Key {
+    int key;
+    Qt::KeyboardModifiers mods;
+    quint32 scan;
+    QString text;
+};
+
+// "L", "2", "PgUp", "Ctrl+Up", "Shift+1" (the ! that Shift makes of the 1 key), "KP1" (the keypad's 1).
+Key parseKey(const QString &name)
+{
+    static const QHash<QString, Key> named{
+        {QStringLiteral("PgUp"), {Qt::Key_PageUp, Qt::NoModifier, 112, {}}},
+        {QStringLiteral("PgDn"), {Qt::Key_PageDown, Qt::NoModifier, 117, {}}},
+        {QStringLiteral("Home"), {Qt::Key_Home, Qt::NoModifier, 110, {}}},
+        {QStringLiteral("Up"), {Qt::Key_Up, Qt::NoModifier, 111, {}}},
+        {QStringLiteral("Ctrl+Up"), {Qt::Key_Up, Qt::ControlModifier, 111, {}}},
+        {QStringLiteral("Ctrl+Down"), {Qt::Key_Down, Qt::ControlModifier, 116, {}}},
+        {QStringLiteral("Tab"), {Qt::Key_Tab, Qt::NoModifier, 23, QStringLiteral("\t")}},
+        {QStringLiteral("Pause"), {Qt::Key_Pause, Qt::NoModifier, 127, {}}},
+        {QStringLiteral("Shift+1"), {Qt::Key_Exclam, Qt::ShiftModifier, 10, QStringLiteral("!")}},
+        {QStringLiteral("Shift+3"), {Qt::Key_NumberSign, Qt::ShiftModifier, 12, QStringLiteral("#")}},
+        {QStringLiteral("KP1"), {Qt::Key_1, Qt::KeypadModifier, 87, QStringLiteral("1")}},
+    };
+    if (named.contains(name))
+        return named.value(name);
+    const QChar c = name.at(0);
+    if (c.isDigit())
+        return {Qt::Key_0 + c.digitValue(), Qt::NoModifier, quint32(c == u'0' ? 19 : 9 + c.digitValue()), name};
+    return {c.toUpper().unicode(), Qt::NoModifier, 0, name.toLower()};
+}
+
+// Presses and releases the key in the shown window, as the platform delivers it.
+void press(QWidget *window, const QString &name)
+{
+    const Key k = parseKey(name);
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(type, k.key, k.mods, k.scan, 0, 0, k.text);
+        QCoreApplication::sendEvent(window->windowHandle(), &e);
+    }
+}
+
+// The control of the window a screen reader finds by this name.
+QAccessibleInterface *named(QAccessibleInterface *in, const QString &name)
+{
+    if (!in)
+        return nullptr;
+    if (in->text(QAccessible::Name) == name && !in->state().invisible)
+        return in;
+    for (int i = 0; i < in->childCount(); ++i)
+        if (QAccessibleInterface *found = named(in->child(i), name))
+            return found;
+    return nullptr;
+}
+
+bool pressNamed(QWidget *window, const QString &name)
+{
+    QAccessibleInterface *in = named(QAccessible::queryAccessibleInterface(window), name);
+    if (!in || !in->actionInterface())
+        return false;
+    in->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    return true;
+}
+
+// Every control a user acts on, shown, with its accessible name.
+void controls(QAccessibleInterface *in, QList<QPair<QString, QString>> &out)
+{
+    static const QSet<QAccessible::Role> acted{QAccessible::Button,      QAccessible::CheckBox,
+                                               QAccessible::RadioButton, QAccessible::EditableText,
+                                               QAccessible::ComboBox,    QAccessible::Slider,
+                                               QAccessible::Dial,        QAccessible::Graphic};
+    for (int i = 0; i < in->childCount(); ++i) {
+        QAccessibleInterface *c = in->child(i);
+        if (!c || c->state().invisible)
+            continue;
+        const bool focusable = c->state().focusable;
+        if (acted.contains(c->role()) || c->actionInterface() || focusable) {
+            if (c->role() != QAccessible::StaticText && c->role() != QAccessible::Grouping)
+                out.append({c->text(QAccessible::Name), c->object() ? QString::fromLatin1(c->object()->metaObject()->className()) : QString()});
+        }
+        controls(c, out);
+    }
+}
+
+} // namespace
+
+class OperateKeysTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ProgramStation> m_p;
+    QString m_prefix;      // the commands that count: those of the item under test
+    qsizetype m_mark = 0; // the log's length before the row
+
+    void startProgram(const QString &system)
+    {
+        m_p.reset();
+        m_p = std::make_unique<ProgramStation>(system);
+        QVERIFY(m_p->stationStarted());
+        const QString list = m_p->dir.filePath(QStringLiteral("Layout.itl"));
+        QVERIFY(QFile::copy(QStringLiteral(MORVANE_DATA_DIR "/Example_Item_Lists/MV-Tutorial-Demo-44.itl"), list));
+        QFile::setPermissions(list, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        m_p->load({list});
+        m_p->start();
+        QVERIFY2(m_p->waitIdle(), qPrintable(m_p->why()));
+    }
+
+    // Item > Operate on the row whose description begins so; the panel, shown and active.
+    QWidget *operate(const QString &description, const char *className)
+    {
+        ItemListController &list = m_p->parts->itemList().controller();
+        int row = 0;
+        for (int r = 1; r <= list.shownRows() && !row; ++r) {
+            const clsItem &item = m_p->parts->itemList().listState().ItemList[size_t(list.indexAtRow(r))];
+            if (item.Description().startsWith(description))
+                row = r;
+        }
+        if (!row)
+            return nullptr;
+        list.selectOnlyRow(row);
+        list.itemClick(row);
+        list.listMouseUp(false, false);
+        m_p->entry(QStringLiteral("mnuItemOperate"))->trigger();
+        QWidget *panel = nullptr;
+        QTest::qWaitFor(
+            [&] {
+                for (QWidget *t : QApplication::topLevelWidgets())
+                    if (t->inherits(className) && t->isVisible())
+                        panel = t;
+                return panel != nullptr;
+            },
+            60000);
+        if (!panel)
+            return nullptr;
+        panel->activateWindow();
+        if (!QTest::qWaitForWindowActive(panel, 60000))
+            return nullptr;
+        return panel;
+    }
+
+    // The commands of the item under test received since the mark.
+    QStringList sent() const
+    {
+        QStringList out;
+        const QStringList all = m_p->sim.received();
+        for (qsizetype i = m_mark; i < all.size(); ++i)
+            if (all.at(i).startsWith(m_prefix))
+                out << all.at(i);
+        return out;
+    }
+    bool waitSent(qsizetype count) { return QTest::qWaitFor([&] { return sent().size() >= count; }, 60000); }
+    void mark() { m_mark = m_p->sim.received().size(); }
+
+    // Runs the steps ("key=command,command|key=...") in the panel: after each key, waits for its commands;
+    // at the end the sentinel press (ordered behind everything the keys sent) and its command, by the beginning
+    // given. Before the sentinel the log then holds exactly what the keys sent.
+    void runSteps(QWidget *panel, const QString &steps, const QString &sentinel, const QString &sentinelCommand)
+    {
+        QStringList expected;
+        mark();
+        for (const QString &step : steps.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+            const QString key = step.section(QLatin1Char('='), 0, 0);
+            const QString commands = step.section(QLatin1Char('='), 1);
+            press(panel, key);
+            if (!commands.isEmpty())
+                expected << commands.split(QLatin1Char(','));
+            QVERIFY2(waitSent(expected.size()),
+                     qPrintable(QStringLiteral("after %1: %2").arg(key, sent().join(QLatin1String("; ")))));
+        }
+        QVERIFY(pressNamed(panel, sentinel));
+        QVERIFY2(QTest::qWaitFor(
+                     [&] { return sent().size() > expected.size() && sent().last().startsWith(sentinelCommand); },
+                     60000),
+                 qPrintable(sent().join(QLatin1String("; "))));
+        QStringList got = sent();
+        got.removeLast();
+        QCOMPARE(got, expected);
+    }
+
+private slots:
+    void initTestCase() { startProgram(QStringLiteral("powercab")); }
+    void cleanupTestCase() { m_p.reset(); }
+
+    // Every key of the throttle's key table sends what the matching button sends, once.
+    void throttleKeys_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<bool>("endsForward");
+        const bool fwd = true;
+        QTest::newRow("L: headlight on") << "L=A2 00 03 07 10" << fwd;
+        QTest::newRow("L twice: on, off") << "L=A2 00 03 07 10|L=A2 00 03 07 00" << fwd;
+        QTest::newRow("2: latching F2 on") << "2=A2 00 03 07 02" << fwd;
+        QTest::newRow("4: latching F4 on") << "4=A2 00 03 07 08" << fwd;
+        QTest::newRow("1: F1 pressed and released") << "1=A2 00 03 07 01,A2 00 03 07 00" << fwd;
+        QTest::newRow("Shift+1 is the 1 key") << "Shift+1=A2 00 03 07 01,A2 00 03 07 00" << fwd;
+        QTest::newRow("5: F5") << "5=A2 00 03 08 01,A2 00 03 08 00" << fwd;
+        QTest::newRow("I: one major step") << "I=A2 00 03 02 10" << fwd;
+        QTest::newRow("PageUp: one major step") << "PgUp=A2 00 03 02 10" << fwd;
+        QTest::newRow("I I S") << "I=A2 00 03 02 10|I=A2 00 03 02 14|S=A2 00 03 02 10" << fwd;
+        QTest::newRow("I PageDown") << "I=A2 00 03 02 10|PgDn=A2 00 03 02 00" << fwd;
+        QTest::newRow("U U: minor steps") << "U=A2 00 03 02 00|U=A2 00 03 02 00" << fwd;
+        QTest::newRow("Ctrl+Up, Ctrl+Down") << "Ctrl+Up=A2 00 03 02 00|Ctrl+Down=A2 00 03 02 00" << fwd;
+        QTest::newRow("I D") << "I=A2 00 03 02 10|D=A2 00 03 02 10" << fwd;
+        QTest::newRow("R: reverse") << "R=A2 00 03 01 00" << false;
+        QTest::newRow("R F") << "R=A2 00 03 01 00|F=A2 00 03 02 00" << fwd;
+        QTest::newRow("9, 0 and the keypad's 1 send nothing") << "9=|0=|KP1=" << fwd;
+    }
+
+    void throttleKeys()
+    {
+        QFETCH(QString, steps);
+        QFETCH(bool, endsForward);
+        m_prefix = QStringLiteral("A2 00 03");
+        QPointer<QWidget> panel = operate(QStringLiteral("GP9"), "frmOperItem");
+        QVERIFY(panel);
+        // The panel opens with the focus on Options, which leaves these keys to the panel.
+        QVERIFY(panel->focusWidget());
+        QCOMPARE(panel->focusWidget()->property("text").toString(), QStringLiteral("Options"));
+        runSteps(panel, steps, endsForward ? QStringLiteral("Reverse") : QStringLiteral("Forward"),
+                 endsForward ? QStringLiteral("A2 00 03 01 ") : QStringLiteral("A2 00 03 02 "));
+        panel->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel, 60000);
+    }
+};
+
+QTEST_MAIN(OperateKeysTest)
+#include "OperateKeysTest.moc"
