@@ -167,8 +167,10 @@ void frmOperItem::build()
     m_stepText->setReadOnly(true);
     m_stepText->setToolTip(QStringLiteral("Current Speed Step"));
     m_stepText->setFocusPolicy(Qt::NoFocus);
-    for (QLineEdit *e : {m_speedText, m_stepText})
+    for (QLineEdit *e : {m_speedText, m_stepText}) {
         e->setStyleSheet(QStringLiteral("background-color: yellow;"));
+        e->setAccessibleName(e->toolTip());
+    }
     const char *const dirNames[2] = {"Rev", "Fwd"};
     const char *const dirWords[2] = {"Reverse", "Forward"};
     for (int d = 0; d < 2; ++d) {

@@ -162,6 +162,8 @@ void frmOperLite::refresh()
     const Mode mode = m_model.mode();
     for (int k = 0; k < 3; ++k) {
         m_leds[std::size_t(k)]->setPixmap(lamp(k, m_model.ledLit(k)));
+        m_leds[std::size_t(k)]->setAccessibleName(
+            QStringLiteral("LED %1 %2").arg(k + 1).arg(m_model.ledLit(k) ? QStringLiteral("lit") : QStringLiteral("off")));
         auto *b = m_ledButtons[std::size_t(k)];
         b->setEnabled(mode == Mode::Loco);
         b->setIcon(

@@ -96,10 +96,13 @@ void controls(QAccessibleInterface *in, QList<QPair<QString, QString>> &out)
         if (!c || c->state().invisible)
             continue;
         const bool focusable = c->state().focusable;
-        if (acted.contains(c->role()) || c->actionInterface() || focusable) {
-            if (c->role() != QAccessible::StaticText && c->role() != QAccessible::Grouping)
-                out.append({c->text(QAccessible::Name), c->object() ? QString::fromLatin1(c->object()->metaObject()->className()) : QString()});
-        }
+        static const QSet<QAccessible::Role> frames{QAccessible::Client, QAccessible::Pane, QAccessible::Grouping,
+                                                    QAccessible::StaticText};
+        if (acted.contains(c->role()) || (focusable && !frames.contains(c->role())))
+            out.append({c->text(QAccessible::Name),
+                        QStringLiteral("%1 (role %2)")
+                            .arg(c->object() ? QString::fromLatin1(c->object()->metaObject()->className()) : QString())
+                            .arg(int(c->role()))});
         controls(c, out);
     }
 }
@@ -127,16 +130,26 @@ class OperateKeysTest : public QObject
         QVERIFY2(m_p->waitIdle(), qPrintable(m_p->why()));
     }
 
+    // The first shown row whose item's description begins so, and its item.
+    int rowOf(const QString &description, clsItem **item = nullptr)
+    {
+        ItemListController &list = m_p->parts->itemList().controller();
+        for (int r = 1; r <= list.shownRows(); ++r) {
+            clsItem &it = m_p->parts->itemList().listState().ItemList[size_t(list.indexAtRow(r))];
+            if (it.Description().startsWith(description)) {
+                if (item)
+                    *item = &it;
+                return r;
+            }
+        }
+        return 0;
+    }
+
     // Item > Operate on the row whose description begins so; the panel, shown and active.
     QWidget *operate(const QString &description, const char *className)
     {
         ItemListController &list = m_p->parts->itemList().controller();
-        int row = 0;
-        for (int r = 1; r <= list.shownRows() && !row; ++r) {
-            const clsItem &item = m_p->parts->itemList().listState().ItemList[size_t(list.indexAtRow(r))];
-            if (item.Description().startsWith(description))
-                row = r;
-        }
+        const int row = rowOf(description);
         if (!row)
             return nullptr;
         list.selectOnlyRow(row);
@@ -144,15 +157,14 @@ class OperateKeysTest : public QObject
         list.listMouseUp(false, false);
         m_p->entry(QStringLiteral("mnuItemOperate"))->trigger();
         QWidget *panel = nullptr;
-        QTest::qWaitFor(
-            [&] {
-                for (QWidget *t : QApplication::topLevelWidgets())
-                    if (t->inherits(className) && t->isVisible())
-                        panel = t;
-                return panel != nullptr;
-            },
-            60000);
-        if (!panel)
+        if (!QTest::qWaitFor(
+                [&] {
+                    for (QWidget *t : QApplication::topLevelWidgets())
+                        if (t->inherits(className) && t->isVisible())
+                            panel = t;
+                    return panel != nullptr;
+                },
+                60000))
             return nullptr;
         panel->activateWindow();
         if (!QTest::qWaitForWindowActive(panel, 60000))
@@ -242,6 +254,122 @@ private slots:
                  endsForward ? QStringLiteral("A2 00 03 01 ") : QStringLiteral("A2 00 03 02 "));
         panel->close();
         QTRY_VERIFY_WITH_TIMEOUT(!panel, 60000);
+    }
+
+    // The accessory panel's hot keys toggle an output once, Shift or not.
+    void accessoryKeys_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::newRow("3") << "3=AD 00 03 04 00";
+        QTest::newRow("Shift+3") << "Shift+3=AD 00 03 04 00";
+        QTest::newRow("keypad 1 and 9 send nothing") << "KP1=|9=";
+    }
+
+    void accessoryKeys()
+    {
+        QFETCH(QString, steps);
+        m_prefix = QStringLiteral("AD ");
+        QPointer<QWidget> panel = operate(QStringLiteral("Yard Throat Turnouts"), "frmOperAcsy");
+        QVERIFY(panel);
+        runSteps(panel, steps, QStringLiteral("Output 3 Normal"), QStringLiteral("AD 00 03 03 00"));
+        panel->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel, 60000);
+    }
+
+    // Tab reaches the speed pointer; Home there returns the dial to rest.
+    void tabReachesTheSpeedPointer()
+    {
+        m_prefix = QStringLiteral("A2 00 03");
+        QPointer<QWidget> panel = operate(QStringLiteral("GP9"), "frmOperItem");
+        QVERIFY(panel);
+        mark();
+        press(panel, QStringLiteral("Tab"));
+        QVERIFY(panel->focusWidget());
+        QCOMPARE(panel->focusWidget()->accessibleName(), QStringLiteral("Speed Control - Click and Drag"));
+        press(panel, QStringLiteral("I"));
+        QVERIFY(waitSent(1));
+        QCOMPARE(sent().last(), QStringLiteral("A2 00 03 02 10"));
+        press(panel, QStringLiteral("Home"));
+        QVERIFY(waitSent(2));
+        QCOMPARE(sent(), QStringList({QStringLiteral("A2 00 03 02 10"), QStringLiteral("A2 00 03 02 00")}));
+        // The pointer's own keys act after the panel's: with the pointer focused, Page Up is two major steps.
+        press(panel, QStringLiteral("PgUp"));
+        QTRY_COMPARE_WITH_TIMEOUT(sent().last(), QStringLiteral("A2 00 03 02 14"), 60000);
+        panel->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel, 60000);
+    }
+
+    // Each control of each operate panel has a name of its own for a screen reader.
+    void everyPanelControlHasItsOwnName_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("className");
+        QTest::newRow("throttle") << "GP9" << "frmOperItem";
+        QTest::newRow("accessory panel") << "Yard Throat Turnouts" << "frmOperAcsy";
+        QTest::newRow("Light-It panel") << "Yard Throat Turnouts" << "frmOperLite";
+    }
+
+    void everyPanelControlHasItsOwnName()
+    {
+        QFETCH(QString, description);
+        QFETCH(QString, className);
+        // The demonstration list has no Light-It decoder: the accessory becomes one for this row.
+        clsItem *lightIt = nullptr;
+        if (className == QLatin1String("frmOperLite")) {
+            QVERIFY(rowOf(description, &lightIt));
+            lightIt->setFlagAt(6, QLatin1Char('L'));
+        }
+        QPointer<QWidget> panel = operate(description, className.toLatin1().constData());
+        QVERIFY(panel);
+        QList<QPair<QString, QString>> found;
+        controls(QAccessible::queryAccessibleInterface(panel), found);
+        QVERIFY(found.size() >= 9);
+        QSet<QString> names;
+        for (const auto &[name, cls] : found) {
+            QVERIFY2(!name.trimmed().isEmpty(), qPrintable(QStringLiteral("a %1 without a name").arg(cls)));
+            QVERIFY2(!names.contains(name), qPrintable(QStringLiteral("two controls named %1").arg(name)));
+            names.insert(name);
+        }
+        panel->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel, 60000);
+        if (lightIt)
+            lightIt->setFlagAt(6, QLatin1Char(' '));
+    }
+
+    // Pause in a throttle is that throttle's emergency stop; pressed again it stops everything; in the stop alert
+    // it cuts the track power. On a PowerPro, whose stop alert has Cut Power.
+    void pauseInAPanelAndInTheAlert()
+    {
+        startProgram(QStringLiteral("powerpro"));
+        m_prefix = QString();
+        QPointer<QWidget> panel = operate(QStringLiteral("SD40"), "frmOperItem");
+        QVERIFY(panel);
+        const auto alert = [] {
+            for (QWidget *t : QApplication::topLevelWidgets())
+                if (t->inherits("frmUserAlert") && t->isVisible())
+                    return t;
+            return static_cast<QWidget *>(nullptr);
+        };
+        mark();
+        press(panel, QStringLiteral("Pause"));
+        QVERIFY2(QTest::qWaitFor([&] { return sent().contains(QStringLiteral("A2 DB 75 06 00")); }, 60000),
+                 qPrintable(sent().join(QLatin1String("; "))));
+        QVERIFY(!alert());
+        QVERIFY(!sent().contains(QStringLiteral("93 60 00 41 41")));
+
+        press(panel, QStringLiteral("Pause"));
+        QVERIFY(QTest::qWaitFor([&] { return alert() != nullptr; }, 60000));
+        QVERIFY(QTest::qWaitFor([&] { return sent().contains(QStringLiteral("93 60 00 41 41")); }, 60000));
+        QWidget *stop = alert();
+        stop->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(stop, 60000));
+        QAccessibleInterface *cut = named(QAccessible::queryAccessibleInterface(stop), QStringLiteral("Cut Power"));
+        QVERIFY(cut);
+        mark();
+        press(stop, QStringLiteral("Pause"));
+        QVERIFY(QTest::qWaitFor([&] { return sent().contains(QStringLiteral("8B")); }, 60000));
+        QVERIFY(!named(QAccessible::queryAccessibleInterface(stop), QStringLiteral("Cut Power")));
+        QVERIFY(!sent().contains(QStringLiteral("93 60 00 41 41")));
     }
 };
 
