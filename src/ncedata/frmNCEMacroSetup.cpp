@@ -231,6 +231,11 @@ void frmNCEMacroSetup::build()
     m_grid->installEventFilter(this);
     top->addWidget(m_grid);
     buildEditor();
+
+    // Key preview: the window sees every key before the control that has the focus, wherever that is.
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+    installEventFilter(this);
 }
 
 int frmNCEMacroSetup::cellMargin() const

@@ -8,11 +8,16 @@
 #include "items/ItemListAttachment.h"
 #include "items/ItemListController.h"
 #include "items/ItemListState.h"
+#include "ncedata/MacroEntry.h"
+#include "ncedata/MacroMenus.h"
+#include "ncedata/frmNCEMacroSetup.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QTableWidget>
 #include <QSet>
 #include <QTest>
 #include <QWindow>
@@ -35,6 +40,7 @@ Key parseKey(const QString &name)
         {QStringLiteral("PgUp"), {Qt::Key_PageUp, Qt::NoModifier, 112, {}}},
         {QStringLiteral("PgDn"), {Qt::Key_PageDown, Qt::NoModifier, 117, {}}},
         {QStringLiteral("Home"), {Qt::Key_Home, Qt::NoModifier, 110, {}}},
+        {QStringLiteral("End"), {Qt::Key_End, Qt::NoModifier, 115, {}}},
         {QStringLiteral("Up"), {Qt::Key_Up, Qt::NoModifier, 111, {}}},
         {QStringLiteral("Ctrl+Up"), {Qt::Key_Up, Qt::ControlModifier, 111, {}}},
         {QStringLiteral("Ctrl+Down"), {Qt::Key_Down, Qt::ControlModifier, 116, {}}},
@@ -334,6 +340,50 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!panel, 60000);
         if (lightIt)
             lightIt->setFlagAt(6, QLatin1Char(' '));
+    }
+
+    // The route macro window's keys act with the focus anywhere in the window: on the set option it opens with,
+    // Ctrl+R runs the selected macro (the station holds it: its execute command), End and Home pick the entry.
+    void macroWindowKeysActFromAnyControl()
+    {
+        // Station macro 1 (PowerCab: 16 macros of 16 bytes at 0E00): accessory 5 Normal.
+        QByteArray image(16 * 16, '\0');
+        const MacroEntryBytes entry = *macro::EncodeAccessory(5, true);
+        image[16] = char(entry.t);
+        image[17] = char(entry.u);
+        m_p->sim.poke(0x0E00, image);
+        m_p->entry(QStringLiteral("mnuRouteDisplay"))->trigger();
+        frmNCEMacroSetup *form = m_p->parts->macros().window();
+        QVERIFY(form && form->isVisible());
+        form->LoadTimer_Timer();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form, 60000));
+        QPointer<QWidget> opening = form->focusWidget();
+        QVERIFY(opening);
+        QVERIFY(opening.data() != static_cast<QWidget *>(form->fxgMacros()));
+        form->cmdRetrieveSet_Click();
+        QVERIFY2(QTest::qWaitFor([&] { return !form->transferRunning() && m_p->quiet(); }, 120000),
+                 qPrintable(m_p->why()));
+        form->pressCell(1, 2, Qt::LeftButton, Qt::NoModifier);
+        opening->setFocus();
+        QCOMPARE(form->focusWidget(), opening.data());
+
+        m_prefix = QStringLiteral("9C");
+        mark();
+        const Key ctrlR{Qt::Key_R, Qt::ControlModifier, 27, QStringLiteral("\x12")};
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent e(type, ctrlR.key, ctrlR.mods, ctrlR.scan, 0, 0, ctrlR.text);
+            QCoreApplication::sendEvent(form->windowHandle(), &e);
+        }
+        QVERIFY2(waitSent(1), qPrintable(m_p->why()));
+        QCOMPARE(sent(), QStringList{QStringLiteral("9C 01")});
+        press(form, QStringLiteral("End"));
+        QCOMPARE(form->lblMacrAcsy()->text(), QStringLiteral("10"));
+        press(form, QStringLiteral("Home"));
+        QCOMPARE(form->lblMacrAcsy()->text(), QStringLiteral("1"));
+        QCOMPARE(form->focusWidget(), opening.data());
+        form->cmdMacroQuit_Click();
+        QVERIFY2(m_p->waitIdle(), qPrintable(m_p->why()));
     }
 
     // Pause in a throttle is that throttle's emergency stop; pressed again it stops everything; in the stop alert
