@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QTableWidget>
 #include <QSet>
 #include <QTest>
@@ -69,14 +70,15 @@ void press(QWidget *window, const QString &name)
 }
 
 // The control of the window a screen reader finds by this name.
-QAccessibleInterface *named(QAccessibleInterface *in, const QString &name)
+// The control a screen reader finds by this name: a shown one, or (`hiddenToo`) an entry of a closed menu.
+QAccessibleInterface *named(QAccessibleInterface *in, const QString &name, bool hiddenToo = false)
 {
     if (!in)
         return nullptr;
-    if (in->text(QAccessible::Name) == name && !in->state().invisible)
+    if (in->text(QAccessible::Name) == name && (hiddenToo || !in->state().invisible))
         return in;
     for (int i = 0; i < in->childCount(); ++i)
-        if (QAccessibleInterface *found = named(in->child(i), name))
+        if (QAccessibleInterface *found = named(in->child(i), name, hiddenToo))
             return found;
     return nullptr;
 }
@@ -384,6 +386,33 @@ private slots:
         QCOMPARE(form->focusWidget(), opening.data());
         form->cmdMacroQuit_Click();
         QVERIFY2(m_p->waitIdle(), qPrintable(m_p->why()));
+    }
+
+    // While a throttle holds an item, the Edit menu is locked: its entries, reached by a screen reader through the
+    // menu bar, run nothing.
+    void aLockedMenuRunsNoEntry()
+    {
+        QPointer<QWidget> panel = operate(QStringLiteral("GP9"), "frmOperItem");
+        QVERIFY(panel);
+        clsItem *gp9 = nullptr;
+        const int row = rowOf(QStringLiteral("GP9"), &gp9);
+        QVERIFY(row);
+        ItemListController &list = m_p->parts->itemList().controller();
+        list.selectOnlyRow(row);
+        list.itemClick(row);
+        list.listMouseUp(false, false);
+        QVERIFY(!m_p->window->itemEnabled(QStringLiteral("mnuEdit")));
+        QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(m_p->window->menuBar());
+        QAccessibleInterface *edit = named(bar, QStringLiteral("Edit"), true);
+        QVERIFY(edit);
+        QAccessibleInterface *del = named(edit, QStringLiteral("Delete Item"), true);
+        QVERIFY(del && del->actionInterface());
+        del->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCoreApplication::processEvents();
+        QVERIFY(!gp9->Deleted());
+        QCOMPARE(rowOf(QStringLiteral("GP9")), row);
+        panel->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel, 60000);
     }
 
     // Pause in a throttle is that throttle's emergency stop; pressed again it stops everything; in the stop alert
