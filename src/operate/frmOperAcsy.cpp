@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -89,7 +90,8 @@ void frmOperAcsy::build()
         auto *use = new QCheckBox(QStringLiteral("Use"), outputs);
         DesignLayout::of(outputs).place(use, x + 570, y + 360, 660, 255);
         use->hide();
-        connect(use, &QCheckBox::clicked, this, [this, k](bool on) { m_model.setUseBox(k, on); });
+        // The state, however it changed (a click, the Space key, an assistive tool's toggle), drives the model.
+        connect(use, &QCheckBox::toggled, this, [this, k](bool on) { m_model.setUseBox(k, on); });
         m_useBoxes[std::size_t(k)] = use;
     }
 
@@ -98,11 +100,15 @@ void frmOperAcsy::build()
     m_modes[0] = new QRadioButton(QStringLiteral("Operate"), this);
     // Two lines, as the design gives the button two lines of height.
     m_modes[1] = new QRadioButton(QStringLiteral("Program /\nSetUp"), this);
+    m_modes[1]->setAccessibleName(QStringLiteral("Program / SetUp"));
     auto *modes = new QHBoxLayout;
     for (int i = 0; i < 2; ++i) {
         m_modes[std::size_t(i)]->setFont(bold);
         modes->addWidget(m_modes[std::size_t(i)]);
-        connect(m_modes[std::size_t(i)], &QRadioButton::clicked, this, [this, i] { m_model.setProgramMode(i == 1); });
+        connect(m_modes[std::size_t(i)], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on)
+                m_model.setProgramMode(i == 1);
+        });
     }
     m_modes[0]->setChecked(true);
 
@@ -252,11 +258,18 @@ void frmOperAcsy::refresh()
         m_captionBoxes[std::size_t(k)]->setVisible(opt);
         m_captionBoxes[std::size_t(k)]->setEnabled(opt && m_model.useBox(k));
         m_useBoxes[std::size_t(k)]->setVisible(opt);
-        m_useBoxes[std::size_t(k)]->setChecked(opt ? m_model.useBox(k) : m_model.inUse(k));
+        {
+            // Showing the model's state is not an edit.
+            const QSignalBlocker quiet(m_useBoxes[std::size_t(k)]);
+            m_useBoxes[std::size_t(k)]->setChecked(opt ? m_model.useBox(k) : m_model.inUse(k));
+        }
         m_useBoxes[std::size_t(k)]->setEnabled(m_model.exists(k));
     }
     m_frame->setEnabled(prog && !opt);
-    m_modes[prog ? 1 : 0]->setChecked(true);
+    {
+        const QSignalBlocker quiet0(m_modes[0]), quiet1(m_modes[1]);
+        m_modes[prog ? 1 : 0]->setChecked(true);
+    }
     m_modes[0]->setEnabled(!opt);
     m_modes[1]->setEnabled(!opt);
     m_options->setVisible(!opt);

@@ -82,7 +82,7 @@ void frmOperItem::build()
         lt->hide();
         m_latchBoxes[std::size_t(i)] = lt;
         if (i >= 1) {
-            connect(u, &QCheckBox::clicked, this, [this, i](bool on) {
+            connect(u, &QCheckBox::toggled, this, [this, i](bool on) {
                 m_captionBoxes[std::size_t(i)]->setEnabled(on);
                 m_latchBoxes[std::size_t(i)]->setEnabled(on);
             });

@@ -284,6 +284,27 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!panel, 60000);
     }
 
+    // "Program / SetUp" chosen by a screen reader's toggle puts the panel into its program mode, as a click does.
+    void accessoryModeChosenByAnAssistiveTool()
+    {
+        QPointer<QWidget> panel = operate(QStringLiteral("Yard Throat Turnouts"), "frmOperAcsy");
+        QVERIFY(panel);
+        auto *check = panel->findChild<QWidget *>(QStringLiteral("cmdCheck"));
+        QVERIFY(check && !check->isEnabled());
+        QAccessibleInterface *mode = named(QAccessible::queryAccessibleInterface(panel), QStringLiteral("Program / SetUp"));
+        QVERIFY(mode && mode->actionInterface());
+        QVERIFY(mode->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        mode->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(mode->state().checked);
+        QTRY_VERIFY_WITH_TIMEOUT(check->isEnabled(), 60000);
+        QAccessibleInterface *operateMode = named(QAccessible::queryAccessibleInterface(panel), QStringLiteral("Operate"));
+        QVERIFY(operateMode);
+        operateMode->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QTRY_VERIFY_WITH_TIMEOUT(!check->isEnabled(), 60000);
+        panel->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel, 60000);
+    }
+
     // Tab reaches the speed pointer; Home there returns the dial to rest.
     void tabReachesTheSpeedPointer()
     {
