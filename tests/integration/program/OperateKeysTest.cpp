@@ -163,6 +163,14 @@ class OperateKeysTest : public QObject
         list.selectOnlyRow(row);
         list.itemClick(row);
         list.listMouseUp(false, false);
+        // As a user waits for the Item menu to open for the row.
+        if (!QTest::qWaitFor(
+                [&] {
+                    return m_p->window->itemEnabled(QStringLiteral("mnuItem")) &&
+                           m_p->window->itemEnabled(QStringLiteral("mnuItemOperate"));
+                },
+                60000))
+            return nullptr;
         m_p->entry(QStringLiteral("mnuItemOperate"))->trigger();
         QWidget *panel = nullptr;
         if (!QTest::qWaitFor(
