@@ -14,6 +14,7 @@
 #include "core/TextFormat.h"
 #include "core/CommonTexts.h"
 
+#include <QSignalBlocker>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QCloseEvent>
@@ -182,7 +183,7 @@ void frmAIUAllocView::build()
         m_block[size_t(i)] = blk;
         m_desc[size_t(i)] = desc;
         connect(turn, &QLineEdit::textEdited, this, [this, i] { checkTyped(i); });
-        connect(blk, &QCheckBox::clicked, this, [this, i](bool ticked) {
+        connect(blk, &QCheckBox::toggled, this, [this, i](bool ticked) {
             if (m_filling)
                 return;
             m_copy.setBlock(i, ticked);
@@ -277,7 +278,10 @@ void frmAIUAllocView::fillFrame()
     m_filling = true;
     const int a = m_copy.iSelAIU;
     for (int i = 0; i < aiu::kInputs; ++i) {
-        m_block[size_t(i)]->setChecked(m_copy.isBlock(i));
+        {
+            const QSignalBlocker shown(m_block[size_t(i)]);
+            m_block[size_t(i)]->setChecked(m_copy.isBlock(i));
+        }
         m_turn[size_t(i)]->setText(m_copy.numberText(i));
         m_desc[size_t(i)]->setText(m_copy.ViewInputNames[size_t(a)][size_t(i)]);
         const QColor c = AllocationWorkingCopy::markColour(m_copy.shownMark(i));
@@ -504,7 +508,10 @@ bool frmAIUAllocView::eventFilter(QObject *watched, QEvent *event)
         if (key == Qt::Key_B) {
             if (!m_block[size_t(i)]->isChecked()) {
                 m_copy.setBlock(i, true);
-                m_block[size_t(i)]->setChecked(true);
+                {
+                    const QSignalBlocker shown(m_block[size_t(i)]);
+                    m_block[size_t(i)]->setChecked(true);
+                }
                 showLabels();
             }
             m_typed = true;

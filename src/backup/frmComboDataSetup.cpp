@@ -18,6 +18,7 @@
 #include "platform/Settings.h"
 #include "core/CommonTexts.h"
 
+#include <QSignalBlocker>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -96,13 +97,16 @@ frmComboDataSetup::frmComboDataSetup(MainWindowHost &window, MorvaneState &state
     add("cmdRestoreNow", QStringLiteral("Restore Now"), &frmComboDataSetup::cmdRestoreNow_Click);
     add("cmdComboSave", QStringLiteral("OK"), &frmComboDataSetup::cmdComboSave_Click);
     column->addLayout(row);
-    connect(m_chkAuto, &QCheckBox::clicked, this, &frmComboDataSetup::chkAutoLoadCombo_Click);
+    connect(m_chkAuto, &QCheckBox::toggled, this, &frmComboDataSetup::chkAutoLoadCombo_Click);
 
     // Form_Load
     m_loading = true;
     setWindowTitle(captionFor(m_ms.link().iSystemType));
     HelpKeyFilter::setHelpContext(this, HelpTopic::ComboData);
-    m_chkAuto->setChecked(m_settings.GetInt(CommonTexts::MainSection, QStringLiteral("ComboLoadAuto"), 0) == 1);
+    {
+        const QSignalBlocker shown(m_chkAuto);
+        m_chkAuto->setChecked(m_settings.GetInt(CommonTexts::MainSection, QStringLiteral("ComboLoadAuto"), 0) == 1);
+    }
     readSelection();
     m_loading = false;
 }
@@ -303,7 +307,10 @@ void frmComboDataSetup::chkAutoLoadCombo_Click()
     if (m_settings.GetInt(CommonTexts::MainSection, QStringLiteral("ComboSystemID"), 0) != nce::toInt(m_ms.link().iSystemType)) {
         ask(kRefusal, QStringLiteral("Incorrect File Format"));
         m_loading = true;
-        m_chkAuto->setChecked(false);
+        {
+            const QSignalBlocker shown(m_chkAuto);
+            m_chkAuto->setChecked(false);
+        }
         m_loading = false;
     }
 }

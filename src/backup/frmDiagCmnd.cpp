@@ -56,8 +56,14 @@ frmDiagCmnd::frmDiagCmnd(CommandLog &log, MorvaneState &state, Settings &setting
     row->addWidget(save);
     row->addWidget(close);
     column->addLayout(row);
-    connect(m_optActivity, &QRadioButton::clicked, this, [this] { showList(0); });
-    connect(m_optQueue, &QRadioButton::clicked, this, [this] { showList(1); });
+    connect(m_optActivity, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            showList(0);
+    });
+    connect(m_optQueue, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            showList(1);
+    });
     connect(save, &QPushButton::clicked, this, &frmDiagCmnd::cmdSave_Click);
     connect(close, &QPushButton::clicked, this, &QWidget::hide);
 

@@ -82,6 +82,8 @@ public:
 
     void setItemEnabled(const QString &name, bool enabled) override;
     bool itemEnabled(const QString &name) const override;
+    // Whether a menu entry may run: it and every menu title above it are enabled.
+    bool entryReachable(const QAction *entry) const;
     void setItemVisible(const QString &name, bool visible) override;
     void setItemChecked(const QString &name, bool checked) override;
     void setItemCaption(const QString &name, const QString &caption) override;

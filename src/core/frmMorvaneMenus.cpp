@@ -55,7 +55,10 @@ void frmMorvane::buildMenus()
                 a->setShortcut(QKeySequence(QLatin1String(e.shortcut)));
             a->setCheckable(e.kind == Kind::Check);
             const QString handler = QLatin1String(e.handlerKey());
-            connect(a, &QAction::triggered, this, [this, handler] { runHandler(handler); });
+            connect(a, &QAction::triggered, this, [this, a, handler] {
+                if (entryReachable(a))
+                    runHandler(handler);
+            });
             break;
         }
         }
@@ -72,7 +75,10 @@ void frmMorvane::buildMenus()
                                                 : QStringLiteral("Mimic %1").arg(i, 2, 10, QLatin1Char('0')));
         a->setObjectName(name);
         a->setVisible(i == 0);
-        connect(a, &QAction::triggered, this, [this, name] { runHandler(name); });
+        connect(a, &QAction::triggered, this, [this, a, name] {
+            if (entryReachable(a))
+                runHandler(name);
+        });
         m_items.insert(name, a);
     }
 }
@@ -213,6 +219,18 @@ bool frmMorvane::hasHandler(const QString &name) const
 {
     const auto it = m_handlers.constFind(name);
     return it != m_handlers.constEnd() && *it;
+}
+
+bool frmMorvane::entryReachable(const QAction *entry) const
+{
+    // A lock often disables only a menu's title: its entries stay enabled but must not run, whether they are
+    // reached by a shortcut or by an assistive tool that lists the menu's entries.
+    if (!entry->isEnabled())
+        return false;
+    for (auto *m = qobject_cast<const QMenu *>(entry->parent()); m; m = qobject_cast<const QMenu *>(m->parentWidget()))
+        if (!m->menuAction()->isEnabled())
+            return false;
+    return true;
 }
 
 void frmMorvane::runHandler(const QString &name)

@@ -68,8 +68,11 @@ frmFindItem::frmFindItem(ItemListController &controller, QWidget *parent)
             find();
     });
     for (int i = 0; i < 2; ++i) {
-        connect(m_fields[i], &QCheckBox::clicked, this, &frmFindItem::optionsChanged);
-        connect(m_dirn[i], &QRadioButton::clicked, this, &frmFindItem::optionsChanged);
+        connect(m_fields[i], &QCheckBox::toggled, this, &frmFindItem::optionsChanged);
+        connect(m_dirn[i], &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                optionsChanged();
+        });
     }
     showState();
 }

@@ -155,10 +155,10 @@ frmMimicEditPanel::frmMimicEditPanel(QWidget *parent) : MimicCornerPanel(parent)
 
     connect(icbElements, qOverload<int>(&QComboBox::activated), this, [this](int i) { emit picked(i + 1); });
     connect(cboLinkMimic, qOverload<int>(&QComboBox::activated), this, &frmMimicEditPanel::linkChosen);
-    connect(chkShowBlk, &QCheckBox::clicked, this, &frmMimicEditPanel::showBlkClicked);
-    connect(chkBoldText, &QCheckBox::clicked, this, &frmMimicEditPanel::boldClicked);
-    connect(chkOpenPath, &QCheckBox::clicked, this, &frmMimicEditPanel::openPathClicked);
-    connect(chkGridlines, &QCheckBox::clicked, this, &frmMimicEditPanel::gridlinesClicked);
+    connect(chkShowBlk, &QCheckBox::toggled, this, &frmMimicEditPanel::showBlkClicked);
+    connect(chkBoldText, &QCheckBox::toggled, this, &frmMimicEditPanel::boldClicked);
+    connect(chkOpenPath, &QCheckBox::toggled, this, &frmMimicEditPanel::openPathClicked);
+    connect(chkGridlines, &QCheckBox::toggled, this, &frmMimicEditPanel::gridlinesClicked);
     const std::pair<QLineEdit *, MimicCellEdit::Text> texts[] = {{txtMimicTitle, MimicCellEdit::Text::Title},
                                                                  {txtBlockName, MimicCellEdit::Text::BlockName},
                                                                  {txtDesc, MimicCellEdit::Text::Desc}};
@@ -205,7 +205,10 @@ void frmMimicEditPanel::show(const CellEditFields &f)
     setText(txtBlockNum, f.blockNum);
     txtBlockNum->setEnabled(f.blockNumEnabled);
     lblBlockNum->setEnabled(f.blockNumEnabled);
-    chkShowBlk->setChecked(f.showBlk);
+    {
+        const QSignalBlocker shown(chkShowBlk);
+        chkShowBlk->setChecked(f.showBlk);
+    }
     chkShowBlk->setEnabled(f.showBlkEnabled);
     setText(txtBlockName, f.blockName);
     txtBlockName->setEnabled(f.blockNameEnabled);
@@ -215,9 +218,15 @@ void frmMimicEditPanel::show(const CellEditFields &f)
     setText(txtDesc, f.desc);
     txtDesc->setEnabled(f.descEnabled);
     lblDesc->setEnabled(f.descEnabled);
-    chkBoldText->setChecked(f.bold);
+    {
+        const QSignalBlocker shown(chkBoldText);
+        chkBoldText->setChecked(f.bold);
+    }
     chkBoldText->setEnabled(f.boldEnabled);
-    chkOpenPath->setChecked(f.openPath);
+    {
+        const QSignalBlocker shown(chkOpenPath);
+        chkOpenPath->setChecked(f.openPath);
+    }
     chkOpenPath->setEnabled(f.openPathEnabled);
     cboLinkMimic->setVisible(f.linkVisible);
     lblLinkMimic->setVisible(f.linkVisible);
@@ -232,7 +241,10 @@ void frmMimicEditPanel::show(const CellEditFields &f)
 void frmMimicEditPanel::setGridlines(bool on)
 {
     const QSignalBlocker b(chkGridlines);
-    chkGridlines->setChecked(on);
+    {
+        const QSignalBlocker shown(chkGridlines);
+        chkGridlines->setChecked(on);
+    }
 }
 
 void frmMimicEditPanel::setClipboard(bool pasteEnabled, bool block)

@@ -8,6 +8,7 @@
 #include "platform/PulsorTimer.h"
 #include "platform/OpenMessages.h"
 
+#include <QSignalBlocker>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -128,7 +129,10 @@ void frmNCEAllocate::design()
         m_opt[size_t(n)]->setAutoExclusive(false);
         // Only as wide as its circle, so that a click beside it does not look taken.
         m_opt[size_t(n)]->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        connect(m_opt[size_t(n)], &QRadioButton::clicked, this, [this, n] { optAvail_Click(n); });
+        connect(m_opt[size_t(n)], &QRadioButton::toggled, this, [this, n](bool on) {
+            if (on)
+                optAvail_Click(n);
+        });
         rows->addWidget(m_desc[size_t(n)], n + 1, 0);
         rows->addWidget(m_addr[size_t(n)], n + 1, 1);
         rows->addWidget(m_opt[size_t(n)], n + 1, 2);
@@ -385,7 +389,10 @@ void frmNCEAllocate::ShowAllocItems(int cab)
         m_savedCab = cab;
         for (int n = 0; n < 6; ++n) {
             setRowColour(n, allocColour::Normal);
-            m_opt[size_t(n)]->setChecked(false);
+            {
+                const QSignalBlocker shown(m_opt[size_t(n)]);
+                m_opt[size_t(n)]->setChecked(false);
+            }
         }
         optAvail_Click(0);
         bRefresh = false;
@@ -428,9 +435,15 @@ void frmNCEAllocate::optAvail_Click(int index)
     if (m_itemPlaced)
         return;
     setRowColour(m_selEntry, allocColour::Normal);
-    m_opt[size_t(m_selEntry)]->setChecked(false);
+    {
+        const QSignalBlocker shown(m_opt[size_t(m_selEntry)]);
+        m_opt[size_t(m_selEntry)]->setChecked(false);
+    }
     m_selEntry = index;
-    m_opt[size_t(index)]->setChecked(true);
+    {
+        const QSignalBlocker shown(m_opt[size_t(index)]);
+        m_opt[size_t(index)]->setChecked(true);
+    }
     setRowColour(index, allocColour::Chosen);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/WaitCursor.h"
 #include "core/TextFormat.h"
 
+#include <QSignalBlocker>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -154,7 +155,10 @@ void frmNCECnstSetup::buildControls()
         named(new QRadioButton(QStringLiteral("Current Item List")), "optAssigned1", fraAssigned, 3720, 270, 2000, 255);
     optAssigned[0]->setChecked(true);
     for (int i = 0; i < 2; ++i)
-        connect(optAssigned[size_t(i)], &QRadioButton::clicked, this, [this, i] { optAssigned_Click(i); });
+        connect(optAssigned[size_t(i)], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on)
+                optAssigned_Click(i);
+        });
     auto *addrHead = named(new QLabel(QStringLiteral("Addr")), "lblLocoAddress", fraAssigned, 750, 570, 540, 255);
     auto *descHead = named(new QLabel(QStringLiteral("Loco Description (if available from Item List)")), "lblLocoDesc",
                            fraAssigned, 1350, 570, 4380, 255);
@@ -379,7 +383,10 @@ void frmNCECnstSetup::ShowConsist(int a)
             optAssigned[0]->setEnabled(d.stationOption);
             optAssigned[1]->setEnabled(d.listOption);
             if (d.selectOption)
-                optAssigned[size_t(*d.selectOption)]->setChecked(true);
+                {
+                    const QSignalBlocker shown(optAssigned[size_t(*d.selectOption)]);
+                    optAssigned[size_t(*d.selectOption)]->setChecked(true);
+                }
             for (int n = 0; n < 6; ++n) {
                 txtLocoAddr[size_t(n)]->setText(d.memberAddress[size_t(n)]);
                 txtLocoDesc[size_t(n)]->setText(d.memberDescription[size_t(n)]);

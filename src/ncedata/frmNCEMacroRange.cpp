@@ -85,7 +85,10 @@ frmNCEMacroRange::frmNCEMacroRange(Mode mode, int start, MessageService &message
             m_types[i] = new QRadioButton(QLatin1String(texts[i]), this);
             m_types[i]->setObjectName(QStringLiteral("optSaveType%1").arg(i));
             layout->addWidget(m_types[i]);
-            connect(m_types[i], &QRadioButton::clicked, this, [this] { showLast(m_first->text().trimmed().toInt()); });
+            connect(m_types[i], &QRadioButton::toggled, this, [this](bool on) {
+                if (on)
+                    showLast(m_first->text().trimmed().toInt());
+            });
         }
         m_types[0]->setChecked(true);
     }

@@ -18,6 +18,7 @@
 #include "core/CommonTexts.h"
 #include "core/TextFormat.h"
 
+#include <QSignalBlocker>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -90,7 +91,10 @@ frmNCEMacroSetup::frmNCEMacroSetup(MacroState &macros, MorvaneState &state, Link
         }
         button(QStringLiteral("cmdSaveFile"))->setEnabled(false);
     } else {
-        m_sets[m.SelectedMacroSet]->setChecked(true);
+        {
+            const QSignalBlocker shown(m_sets[m.SelectedMacroSet]);
+            m_sets[m.SelectedMacroSet]->setChecked(true);
+        }
     }
     m_boldMacro = 0;
     m_boldEntry = 1;
@@ -145,7 +149,10 @@ void frmNCEMacroSetup::build()
         m_loaded[k]->setVisible(false);
         setGrid->addWidget(m_sets[k], k, 0);
         setGrid->addWidget(m_loaded[k], k, 1);
-        connect(m_sets[k], &QRadioButton::clicked, this, [this, k] { optMacSet_Click(k); });
+        connect(m_sets[k], &QRadioButton::toggled, this, [this, k](bool on) {
+            if (on)
+                optMacSet_Click(k);
+        });
     }
     upper->addWidget(m_setFrame);
 
@@ -230,6 +237,11 @@ void frmNCEMacroSetup::build()
     m_grid->installEventFilter(this);
     top->addWidget(m_grid);
     buildEditor();
+
+    // Key preview: the window sees every key before the control that has the focus, wherever that is.
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+    installEventFilter(this);
 }
 
 int frmNCEMacroSetup::cellMargin() const
@@ -291,7 +303,9 @@ void frmNCEMacroSetup::buildEditor()
     for (int i = 0; i < 2; ++i) {
         m_kind[i]->setObjectName(QStringLiteral("optEntry%1").arg(i));
         m_dir[i]->setObjectName(QStringLiteral("optAcsyDir%1").arg(i));
-        connect(m_kind[i], &QRadioButton::clicked, this, [this, i] {
+        connect(m_kind[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (!on)
+                return;
             m_entryKind = i;
             HelpKeyFilter::setHelpContext(this, i == 0 ? HelpTopic::MacroAccessory : HelpTopic::MacroLink);
             m_dir[0]->setEnabled(i == 0);
@@ -301,7 +315,9 @@ void frmNCEMacroSetup::buildEditor()
             if (m_editor->isVisible())
                 m_setAddr->setFocus();
         });
-        connect(m_dir[i], &QRadioButton::clicked, this, [this] {
+        connect(m_dir[i], &QRadioButton::toggled, this, [this](bool on) {
+            if (!on)
+                return;
             m_setAddr->selectAll();
             if (m_editor->isVisible())
                 m_setAddr->setFocus();
@@ -478,11 +494,17 @@ void frmNCEMacroSetup::fillEditorFromCell(int macroNo, int entry)
 {
     const MacroEntryText p = macro::ParseMacroEntryText(m_grid->item(macroNo, entry + 1)->text());
     m_entryKind = p.link ? 1 : 0;
-    m_kind[m_entryKind]->setChecked(true);
+    {
+        const QSignalBlocker shown(m_kind[m_entryKind]);
+        m_kind[m_entryKind]->setChecked(true);
+    }
     m_dir[0]->setEnabled(!p.link);
     m_dir[1]->setEnabled(!p.link);
     m_setAddr->setText(p.value);
-    m_dir[p.normal ? 0 : 1]->setChecked(true);
+    {
+        const QSignalBlocker shown(m_dir[p.normal ? 0 : 1]);
+        m_dir[p.normal ? 0 : 1]->setChecked(true);
+    }
 }
 
 void frmNCEMacroSetup::HighlightSelectedMacro()
@@ -506,7 +528,10 @@ void frmNCEMacroSetup::optMacSet_Click(int index)
     if (m_init)
         return;
     m.SelectedMacroSet = index;
-    m_sets[index]->setChecked(true);
+    {
+        const QSignalBlocker shown(m_sets[index]);
+        m_sets[index]->setChecked(true);
+    }
     applyTransferRule();
     if ((m.MacroSetEdited & macro::setBit(index)) && memoryGate())
         button(QStringLiteral("cmdUpdateSet"))->setEnabled(true);
@@ -531,7 +556,10 @@ void frmNCEMacroSetup::showSavedRoute(int first, int count)
     button(QStringLiteral("cmdSaveFile"))->setEnabled(true);
     const int set = macro::setOf(first);
     m_init = true;
-    m_sets[set]->setChecked(true);
+    {
+        const QSignalBlocker shown(m_sets[set]);
+        m_sets[set]->setChecked(true);
+    }
     m_init = false;
     m.SelectedMacroSet = set;
     applyTransferRule();

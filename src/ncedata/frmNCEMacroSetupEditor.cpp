@@ -364,6 +364,14 @@ bool frmNCEMacroSetup::handleKey(QKeyEvent *k)
 
 bool frmNCEMacroSetup::eventFilter(QObject *watched, QEvent *event)
 {
+    // A key the focused control leaves is offered to each of its parents in turn: the window's keys act where the
+    // key first arrives (the focus widget, or the window when nothing has the focus), once.
+    if (event->type() == QEvent::KeyPress && watched == (focusWidget() ? focusWidget() : this)) {
+        const bool used = handleKey(static_cast<QKeyEvent *>(event));
+        // The grid's own Home, End and page keys would move its current cell: the window's meaning replaces them.
+        if (watched == m_grid)
+            return used;
+    }
     if (watched == m_grid->viewport()) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
@@ -397,13 +405,11 @@ bool frmNCEMacroSetup::eventFilter(QObject *watched, QEvent *event)
             return false;
         }
     }
-    if (watched == m_grid && event->type() == QEvent::KeyPress)
-        return handleKey(static_cast<QKeyEvent *>(event));
     if (watched == m_setAddr) {
         if (event->type() == QEvent::KeyPress) {
             auto *k = static_cast<QKeyEvent *>(event);
             if (k->key() == Qt::Key_Pause)
-                return handleKey(k);
+                return true;
             if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
                 cmdAcceptEdit_Click();
                 return true;

@@ -6,6 +6,7 @@
 
 class MessageService;
 class OperateHost;
+class QKeyEvent;
 
 // The window side that the operate panels share: a titled window that deletes itself when closed, the panel's
 // compact font and fixed size in twips, and the closing that asks whether changed options update the item.
@@ -16,11 +17,20 @@ public:
     // Set by the program's exit: the closing then asks without taking the link.
     void setShuttingDown(bool on) { m_shuttingDown = on; }
 
+    // The key of the panels' key tables: the digits 0-9 of the main keyboard by the key pressed, whatever Shift
+    // makes of it (Shift+1 is the 1 key), so that a press and its release name the same key; every other key as
+    // it stands.
+    static int tableKey(const QKeyEvent *e);
+
 protected:
     OperatePanelWindow(OperateHost &host, MessageService &messages, Qt::WindowFlags extraFlags, QWidget *parent);
 
     // The panel's controls take their designed places (twips) in this layout; its inside is the designed size.
     void setPanelSize(int widthTwips, int heightTwips);
+
+    // A key the focused control leaves is offered to each of its parents in turn, and the panel watches them all
+    // (key preview): true only where the key first arrives, so that the panel acts on it once.
+    bool firstKeyDelivery(const QObject *watched) const;
 
     // Closes the panel's model once; when its options changed, the user chooses whether they update the item.
     template <typename Model>

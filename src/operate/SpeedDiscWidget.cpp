@@ -26,8 +26,10 @@ double px(double twips) { return twips / kTwips; }
 
 SpeedDiscWidget::SpeedDiscWidget(ThrottleModel &model, QWidget *parent) : QWidget(parent), m_model(model)
 {
-    setFocusPolicy(Qt::ClickFocus);
+    // The pointer takes the focus from a click or from Tab: a keyboard user moves it and returns it to rest.
+    setFocusPolicy(Qt::StrongFocus);
     setToolTip(QStringLiteral("Speed Control - Click and Drag"));
+    setAccessibleName(toolTip());
     setFixedSize(sizeHint());
     connect(&m_model, &ThrottleModel::changed, this, qOverload<>(&QWidget::update));
 }

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -51,6 +52,10 @@ void frmOperAcsy::build()
             b->setIconSize(QSize(18, 18));
             b->setFocusPolicy(Qt::NoFocus);
             const int index = 2 * k + d;
+            // The pair of buttons has pictures only: each says in words which output and position it sets.
+            b->setToolTip(QStringLiteral("Output %1 %2").arg(k + 1).arg(d == 0 ? QStringLiteral("Normal")
+                                                                               : QStringLiteral("Reverse")));
+            b->setAccessibleName(b->toolTip());
             connect(b, &QToolButton::clicked, this, [this, index] { m_model.clickOutput(index); });
             m_buttons[std::size_t(index)] = b;
         }
@@ -85,7 +90,8 @@ void frmOperAcsy::build()
         auto *use = new QCheckBox(QStringLiteral("Use"), outputs);
         DesignLayout::of(outputs).place(use, x + 570, y + 360, 660, 255);
         use->hide();
-        connect(use, &QCheckBox::clicked, this, [this, k](bool on) { m_model.setUseBox(k, on); });
+        // The state, however it changed (a click, the Space key, an assistive tool's toggle), drives the model.
+        connect(use, &QCheckBox::toggled, this, [this, k](bool on) { m_model.setUseBox(k, on); });
         m_useBoxes[std::size_t(k)] = use;
     }
 
@@ -94,11 +100,15 @@ void frmOperAcsy::build()
     m_modes[0] = new QRadioButton(QStringLiteral("Operate"), this);
     // Two lines, as the design gives the button two lines of height.
     m_modes[1] = new QRadioButton(QStringLiteral("Program /\nSetUp"), this);
+    m_modes[1]->setAccessibleName(QStringLiteral("Program / SetUp"));
     auto *modes = new QHBoxLayout;
     for (int i = 0; i < 2; ++i) {
         m_modes[std::size_t(i)]->setFont(bold);
         modes->addWidget(m_modes[std::size_t(i)]);
-        connect(m_modes[std::size_t(i)], &QRadioButton::clicked, this, [this, i] { m_model.setProgramMode(i == 1); });
+        connect(m_modes[std::size_t(i)], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on)
+                m_model.setProgramMode(i == 1);
+        });
     }
     m_modes[0]->setChecked(true);
 
@@ -134,6 +144,9 @@ void frmOperAcsy::build()
         auto *b = new QToolButton(m_frame);
         b->setFixedSize(480 / 15, 480 / 15);
         b->setObjectName(QStringLiteral("cmdOpDirn%1").arg(d));
+        b->setToolTip(d == 0 ? QStringLiteral("Set the Output Address to Normal")
+                             : QStringLiteral("Set the Output Address to Route"));
+        b->setAccessibleName(d == 0 ? QStringLiteral("Normal") : QStringLiteral("Route"));
         b->setIconSize(QSize(24, 24));
         connect(b, &QToolButton::clicked, this, [this, d] {
             m_model.setAddressText(m_address->text());
@@ -245,11 +258,18 @@ void frmOperAcsy::refresh()
         m_captionBoxes[std::size_t(k)]->setVisible(opt);
         m_captionBoxes[std::size_t(k)]->setEnabled(opt && m_model.useBox(k));
         m_useBoxes[std::size_t(k)]->setVisible(opt);
-        m_useBoxes[std::size_t(k)]->setChecked(opt ? m_model.useBox(k) : m_model.inUse(k));
+        {
+            // Showing the model's state is not an edit.
+            const QSignalBlocker quiet(m_useBoxes[std::size_t(k)]);
+            m_useBoxes[std::size_t(k)]->setChecked(opt ? m_model.useBox(k) : m_model.inUse(k));
+        }
         m_useBoxes[std::size_t(k)]->setEnabled(m_model.exists(k));
     }
     m_frame->setEnabled(prog && !opt);
-    m_modes[prog ? 1 : 0]->setChecked(true);
+    {
+        const QSignalBlocker quiet0(m_modes[0]), quiet1(m_modes[1]);
+        m_modes[prog ? 1 : 0]->setChecked(true);
+    }
     m_modes[0]->setEnabled(!opt);
     m_modes[1]->setEnabled(!opt);
     m_options->setVisible(!opt);
@@ -327,11 +347,12 @@ bool frmOperAcsy::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
-    if (event->type() == QEvent::KeyPress) {
+    // Where the key first arrives only: a key the focused control leaves goes on to each of its parents.
+    if (event->type() == QEvent::KeyPress && firstKeyDelivery(watched)) {
         auto *k = static_cast<QKeyEvent *>(event);
         if (k->isAutoRepeat())
             return false;
-        if (m_model.keyDown(k->key(), k->modifiers() & Qt::KeypadModifier) == AccessoryModel::KeyAction::Close) {
+        if (m_model.keyDown(tableKey(k), k->modifiers() & Qt::KeypadModifier) == AccessoryModel::KeyAction::Close) {
             close();
             return true;
         }

@@ -33,6 +33,14 @@ QPoint functionPlace(int i)
     return QPoint(120 + col * 2160, 120 + row * 600 + col * 300);
 }
 
+// The function's own words from its caption: "FL - Headlight" and "F3 - Bell" give "Headlight" and "Bell".
+QString functionWords(const QString &caption)
+{
+    const qsizetype dash = caption.indexOf(QLatin1String(" - "));
+    const QString words = (dash >= 0 && dash <= 3 ? caption.mid(dash + 3) : caption).trimmed();
+    return words.isEmpty() ? QStringLiteral("Function") : words;
+}
+
 } // namespace
 
 frmOperItem::frmOperItem(OperateHost &host, MessageService &messages, QWidget *parent)
@@ -74,7 +82,7 @@ void frmOperItem::build()
         lt->hide();
         m_latchBoxes[std::size_t(i)] = lt;
         if (i >= 1) {
-            connect(u, &QCheckBox::clicked, this, [this, i](bool on) {
+            connect(u, &QCheckBox::toggled, this, [this, i](bool on) {
                 m_captionBoxes[std::size_t(i)]->setEnabled(on);
                 m_latchBoxes[std::size_t(i)]->setEnabled(on);
             });
@@ -100,6 +108,7 @@ void frmOperItem::build()
     DesignLayout::of(this).place(m_emStop, 3300, 2760, 900, 375);
     m_emStop->setIcon(OperatePictures::icon(QStringLiteral("EmStop"), 20));
     m_emStop->setFocusPolicy(Qt::NoFocus);
+    m_emStop->setAccessibleName(QStringLiteral("Emergency Stop"));
     connect(m_emStop, &QPushButton::clicked, this, [this] { m_model.emergencyButton(); });
 
     m_options = new QPushButton(QStringLiteral("Options"), this);
@@ -145,6 +154,7 @@ void frmOperItem::build()
     m_stop->setIcon(OperatePictures::icon(QStringLiteral("Stop"), 22));
     m_stop->setIconSize(QSize(22, 22));
     m_stop->setFocusPolicy(Qt::NoFocus);
+    m_stop->setAccessibleName(QStringLiteral("Stop Item"));
     m_stop->raise();
     connect(m_stop, &QToolButton::clicked, this, [this] { m_model.stopButton(); });
     m_speedText = new QLineEdit(QStringLiteral("000%"), m_speedFrame);
@@ -157,9 +167,12 @@ void frmOperItem::build()
     m_stepText->setReadOnly(true);
     m_stepText->setToolTip(QStringLiteral("Current Speed Step"));
     m_stepText->setFocusPolicy(Qt::NoFocus);
-    for (QLineEdit *e : {m_speedText, m_stepText})
+    for (QLineEdit *e : {m_speedText, m_stepText}) {
         e->setStyleSheet(QStringLiteral("background-color: yellow;"));
+        e->setAccessibleName(e->toolTip());
+    }
     const char *const dirNames[2] = {"Rev", "Fwd"};
+    const char *const dirWords[2] = {"Reverse", "Forward"};
     for (int d = 0; d < 2; ++d) {
         auto *l = new QLabel(QString::fromLatin1(dirNames[d]), m_speedFrame);
         DesignLayout::of(m_speedFrame).place(l, d == 0 ? 240 : 1860, 2340, 420, 240);
@@ -169,6 +182,8 @@ void frmOperItem::build()
         DesignLayout::of(m_speedFrame).place(b, d == 0 ? 300 : 1920, 2580, 360, 360);
         b->setIconSize(QSize(20, 20));
         b->setFocusPolicy(Qt::NoFocus);
+        b->setToolTip(QString::fromLatin1(dirWords[d]));
+        b->setAccessibleName(b->toolTip());
         connect(b, &QToolButton::clicked, this, [this, d] { m_model.setDirection(d == 1); });
         m_dirButtons[std::size_t(d)] = b;
     }
@@ -178,11 +193,15 @@ void frmOperItem::build()
     DesignLayout::of(m_speedFrame).place(dec, 2040, 240, 360, 240);
     const int stepPlace[4][2] = {{60, 480}, {60, 840}, {2040, 840}, {2040, 480}};
     const char *const stepIcon[4] = {"GreenUp", "GreenUp", "RedDown", "RedDown"};
+    const char *const stepWords[4] = {"Increase Speed (minor)", "Increase Speed (major)", "Decrease Speed (major)",
+                                      "Decrease Speed (minor)"};
     for (int s = 0; s < 4; ++s) {
         auto *b = new QToolButton(m_speedFrame);
         DesignLayout::of(m_speedFrame).place(b, stepPlace[s][0], stepPlace[s][1], 300, 300);
         b->setIcon(OperatePictures::icon(QString::fromLatin1(stepIcon[s]), s == 1 || s == 2 ? 18 : 12));
         b->setFocusPolicy(Qt::NoFocus);
+        b->setToolTip(QString::fromLatin1(stepWords[s]));
+        b->setAccessibleName(b->toolTip());
         connect(b, &QToolButton::clicked, this, [this, s] { m_model.stepButton(s); });
         m_stepButtons[std::size_t(s)] = b;
     }
@@ -259,6 +278,16 @@ void frmOperItem::refresh()
         b->setIcon(OperatePictures::icon(ThrottleModel::pictureKey(m_model.fnTag(i)), 24));
         b->setProperty("tag", ThrottleModel::tagName(m_model.fnTag(i)));
         b->setEnabled(!opt && m_model.fnEnabled(i));
+        // Each button says which function it is and whether it stays on when released.
+        const QString what = QStringLiteral("F%1 - %2").arg(i).arg(functionWords(m_model.fnLabel(i)));
+        const ThrottleModel::FnTag tag = m_model.fnTag(i);
+        const bool latching = tag == ThrottleModel::FnTag::LatchDn || tag == ThrottleModel::FnTag::LatchUp ||
+                              tag == ThrottleModel::FnTag::LatchGy;
+        b->setAccessibleName(what);
+        b->setToolTip(!m_model.fnEnabled(i) ? what + QStringLiteral(" (not in use)")
+                      : latching            ? what + QStringLiteral(" (latching: press for on, press again for off)")
+                                            : what + QStringLiteral(" (momentary: on while held down)"));
+        b->setAccessibleDescription(b->toolTip());
         auto *l = m_fnLabels[std::size_t(i)];
         l->setText(m_model.fnLabel(i));
         l->setEnabled(m_model.fnEnabled(i));
@@ -332,18 +361,22 @@ bool frmOperItem::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
-        if (k->isAutoRepeat() && k->key() >= Qt::Key_0 && k->key() <= Qt::Key_9)
+        // The key goes on to the focused control: the speed pointer answers its own keys after the panel.
+        if (!firstKeyDelivery(watched))
+            return false;
+        const int key = tableKey(k);
+        if (k->isAutoRepeat() && key >= Qt::Key_0 && key <= Qt::Key_9)
             return false;
         // Typing in a caption box is the box's own business.
-        if (m_model.optionsMode() && k->key() != Qt::Key_Pause)
+        if (m_model.optionsMode() && key != Qt::Key_Pause)
             return false;
-        m_model.keyDown(k->key(), k->modifiers() & Qt::ControlModifier, k->modifiers() & Qt::KeypadModifier);
+        m_model.keyDown(key, k->modifiers() & Qt::ControlModifier, k->modifiers() & Qt::KeypadModifier);
         return false;
     }
     if (event->type() == QEvent::KeyRelease) {
         auto *k = static_cast<QKeyEvent *>(event);
-        if (!k->isAutoRepeat())
-            m_model.keyUp(k->key(), k->modifiers() & Qt::KeypadModifier);
+        if (firstKeyDelivery(watched) && !k->isAutoRepeat())
+            m_model.keyUp(tableKey(k), k->modifiers() & Qt::KeypadModifier);
         return false;
     }
     if (event->type() == QEvent::Wheel && !m_model.optionsMode()) {

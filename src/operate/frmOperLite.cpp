@@ -82,6 +82,7 @@ void frmOperLite::build()
     m_acsyButton = new QToolButton(this);
     DesignLayout::of(this).place(m_acsyButton, 1260, 1470, 480, 480);
     m_acsyButton->setIconSize(QSize(24, 24));
+    m_acsyButton->setAccessibleName(QStringLiteral("Accessory"));
     connect(m_acsyButton, &QToolButton::clicked, this, [this] { m_model.pressAccessory(); });
 
     auto *brightness = new QLabel(QStringLiteral("Adjust Brightness"), this);
@@ -97,6 +98,7 @@ void frmOperLite::build()
         DesignLayout::of(this).place(e, bx[k], 2520, 480, 285);
         e->setReadOnly(true);
         e->setToolTip(QStringLiteral("0 - 255"));
+        e->setAccessibleName(QStringLiteral("LED %1 Brightness").arg(k + 1));
         e->setStyleSheet(QStringLiteral("background-color: %1;").arg(QString::fromLatin1(kLedColours[k])));
         e->installEventFilter(this);
         m_bright[std::size_t(k)] = e;
@@ -109,6 +111,7 @@ void frmOperLite::build()
         DesignLayout::of(this).place(b, arrows[i][0], arrows[i][1], 300, 300);
         b->setIcon(OperatePictures::icon(QString::fromLatin1(arrowIcons[i]), i == 1 || i == 2 ? 16 : 10));
         b->setToolTip(QString::fromLatin1(arrowTips[i]));
+        b->setAccessibleName(QStringLiteral("Brightness ") + b->toolTip());
         connect(b, &QToolButton::clicked, this, [this, i] { m_model.brightnessButton(i); });
         m_brightButtons[std::size_t(i)] = b;
     }
@@ -134,6 +137,8 @@ void frmOperLite::build()
         auto *b = new QToolButton(m_aspects);
         DesignLayout::of(m_aspects).place(b, x, y, 330, 720);
         b->setIconSize(QSize(16, 40));
+        b->setAccessibleName(
+            QStringLiteral("Aspect %1").arg(int(LightItCommands::aspectNumber(k)), 2, 10, QLatin1Char('0')));
         connect(b, &QToolButton::clicked, this, [this, k] { m_model.pressAspect(k); });
         m_aspectButtons[std::size_t(k)] = b;
         auto *n = new QLabel(QStringLiteral("%1").arg(int(LightItCommands::aspectNumber(k)), 2, 10, QLatin1Char('0')),
@@ -157,6 +162,8 @@ void frmOperLite::refresh()
     const Mode mode = m_model.mode();
     for (int k = 0; k < 3; ++k) {
         m_leds[std::size_t(k)]->setPixmap(lamp(k, m_model.ledLit(k)));
+        m_leds[std::size_t(k)]->setAccessibleName(
+            QStringLiteral("LED %1 %2").arg(k + 1).arg(m_model.ledLit(k) ? QStringLiteral("lit") : QStringLiteral("off")));
         auto *b = m_ledButtons[std::size_t(k)];
         b->setEnabled(mode == Mode::Loco);
         b->setIcon(
@@ -164,6 +171,7 @@ void frmOperLite::refresh()
         m_locoLabels[std::size_t(k)]->setText(mode == Mode::Loco ? m_model.ledFunctionLabel(k)
                                                                  : QStringLiteral("F%1").arg(k));
         m_locoLabels[std::size_t(k)]->setEnabled(mode == Mode::Loco);
+        b->setAccessibleName(QStringLiteral("LED %1 - %2").arg(k + 1).arg(m_locoLabels[std::size_t(k)]->text()));
         const bool selected = m_model.transferLed() ? *m_model.transferLed() == k : m_model.brightIndex() == k;
         m_markers[std::size_t(k)]->setVisible(selected);
         m_bright[std::size_t(k)]->setText(QString::number(m_model.brightness(k)));

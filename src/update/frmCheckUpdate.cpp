@@ -18,6 +18,7 @@
 #include "update/frmChkUpdtStatus.h"
 #include "core/CommonTexts.h"
 
+#include <QSignalBlocker>
 #include <QCloseEvent>
 #include <QDir>
 #include <QGridLayout>
@@ -149,7 +150,10 @@ void frmCheckUpdate::buildControls()
     connect(cmdShowDetails, &QPushButton::clicked, this, &frmCheckUpdate::cmdShowDetails_Click);
     connect(cmdQuitUpdate, &QPushButton::clicked, this, &frmCheckUpdate::cmdQuitUpdate_Click);
     for (int i = 0; i < 3; ++i)
-        connect(optAutoCheck[i], &QRadioButton::clicked, this, [this, i] { optAutoCheck_Click(i); });
+        connect(optAutoCheck[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on)
+                optAutoCheck_Click(i);
+        });
     connect(txtDays, &QLineEdit::textEdited, this, &frmCheckUpdate::txtDays_Change);
     connect(udbDaysUp, &QToolButton::clicked, this, [this] { udbDays_Change(1); });
     connect(udbDaysDown, &QToolButton::clicked, this, [this] { udbDays_Change(-1); });
@@ -173,7 +177,10 @@ void frmCheckUpdate::Form_Load()
     Settings &s = m_ctx.settings;
     const auto schedule =
         UpdateSchedule::windowSchedule(s.GetSetting(CommonTexts::MainSection, QStringLiteral("ChkFreq"), QStringLiteral("0")));
-    optAutoCheck[schedule.option]->setChecked(true);
+    {
+        const QSignalBlocker shown(optAutoCheck[schedule.option]);
+        optAutoCheck[schedule.option]->setChecked(true);
+    }
     if (schedule.option == UpdateSchedule::WindowSchedule::EveryDays)
         txtDays->setText(QString::number(schedule.days));
     if (schedule.writeFreq)

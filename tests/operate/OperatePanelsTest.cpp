@@ -43,18 +43,19 @@ private slots:
         QCOMPARE(host.entries[0].wire.size(), 1);
         QCOMPARE(host.entries[0].wire.last().toHex(' '), QByteArray("05 01 93 10 03 90 93"));
 
-        QTest::keyClick(w, Qt::Key_I); // one major step up
+        // Keys as the platform delivers them: to the window, which hands them to its focus widget.
+        QTest::keyClick(w->windowHandle(), Qt::Key_I); // one major step up
         host.tickAll();
         QCOMPARE(host.entries[0].wire.last().toHex(' '), QByteArray("05 01 a2 00 03 02 10"));
 
-        QTest::keyClick(w, Qt::Key_X); // stop
+        QTest::keyClick(w->windowHandle(), Qt::Key_X); // stop
         QTRY_VERIFY([&] {
             host.tickAll();
             return !w->model().stopBusy();
         }());
         if (!qEnvironmentVariableIsEmpty("MORVANE_SHOTS"))
             w->grab().save(qEnvironmentVariable("MORVANE_SHOTS") + QStringLiteral("/throttle.png"));
-        QTest::keyClick(w, Qt::Key_X); // second press closes
+        QTest::keyClick(w->windowHandle(), Qt::Key_X); // second press closes
         QTRY_VERIFY(w.isNull());
         QCOMPARE(host.slotMap, QStringLiteral("DDDDDDDD"));
         QVERIFY(messages.asked().isEmpty());

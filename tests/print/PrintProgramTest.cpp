@@ -46,7 +46,11 @@ class PrintProgramTest : public QObject
             options.helpDir = QStringLiteral(MORVANE_DATA_DIR "/help");
             window->Form_Load(options);
             window->show();
-            return QTest::qWaitFor([&] { return state.items().bItemListLoaded; }, 30000);
+            // The link's search for a station holds the File menu; with none to find, it gives the menu back.
+            parts->start();
+            return QTest::qWaitFor(
+                [&] { return state.items().bItemListLoaded && window->itemEnabled(QStringLiteral("mnuFile")); },
+                180000);
         }
         ~Program()
         {
@@ -78,6 +82,7 @@ private slots:
         QAction *button = p.window->button(QStringLiteral("Print"));
         QVERIFY(menu && menu->isEnabled());
         QVERIFY(button && button->isEnabled());
+        QVERIFY(p.window->itemEnabled(QStringLiteral("mnuFile")));
 
         ScriptedFileChooser chooser;
         const QString csv = p.dir.filePath(QStringLiteral("summary.csv"));

@@ -115,7 +115,11 @@ private slots:
 
         // Item > Allocate NCE Cab on the GP9: the window opens on cab 02, which is not there, so nothing can be
         // placed until a cab is chosen.
-        rows.setCurrentRow(gp9);
+        // Chosen as a click chooses it: the Item menu opens for the row.
+        rows.selectOnlyRow(gp9);
+        rows.itemClick(gp9);
+        rows.listMouseUp(false, false);
+        QVERIFY(QTest::qWaitFor([&] { return window->itemEnabled(QStringLiteral("mnuItem")); }, 60000));
         QAction *allocate = window->action(QStringLiteral("mnuItemAllocNCE"));
         QVERIFY(allocate->isEnabled());
         allocate->trigger();
@@ -176,7 +180,11 @@ private slots:
         QVERIFY(QTest::qWaitFor(idle, 180000));
 
         // Item > Deallocate on the GP9: the window opens on cab 03 with the GP9's own position chosen.
-        rows.setCurrentRow(gp9);
+        // Chosen as a click chooses it: the Item menu opens for the row.
+        rows.selectOnlyRow(gp9);
+        rows.itemClick(gp9);
+        rows.listMouseUp(false, false);
+        QVERIFY(QTest::qWaitFor([&] { return window->itemEnabled(QStringLiteral("mnuItem")); }, 60000));
         QAction *deallocate = window->action(QStringLiteral("mnuItemDeallocate"));
         QVERIFY(deallocate->isEnabled());
         deallocate->trigger();

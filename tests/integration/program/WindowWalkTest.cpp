@@ -156,7 +156,14 @@ struct Walk {
                     b->click();
     }
     void run(const char *entry) { p.window->runHandler(QLatin1String(entry)); }
-    void trigger(const char *entry) { p.window->action(QLatin1String(entry))->trigger(); }
+    // As a user would: once the entry's menu is open to them.
+    void trigger(const char *entry)
+    {
+        QAction *a = p.window->action(QLatin1String(entry));
+        QVERIFY(a);
+        QVERIFY2(QTest::qWaitFor([&] { return p.window->entryReachable(a); }, 60000), entry);
+        a->trigger();
+    }
 };
 
 bool stationQuiet(Walk &w, QWidget *) { return w.p.quiet(); }
