@@ -83,7 +83,7 @@ private slots:
         QVERIFY(host.items[0].Headlight());
         QVERIFY(mark->isVisible());
 
-        QTest::keyClick(w, Qt::Key_Pause);
+        QTest::keyClick(w->windowHandle(), Qt::Key_Pause);
         QVERIFY(w->model().emStop());
         QVERIFY(host.items[0].Headlight());
         QVERIFY(!mark->isVisible());
