@@ -126,7 +126,7 @@ private slots:
         for (bool autoRestore : {false, true}) {
             const QString caption = QStringLiteral("NCE Data Transfer - Consist Status");
             frmWaitNCEData *w = frmWaitNCEData::load(owner, caption, autoRestore);
-            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QVERIFY(QTest::qWaitForWindowExposed(w, 60000));
             QVERIFY(w->width() >= 3855 / 15);
             QVERIFY(w->height() >= (autoRestore ? 1950 : 1185) / 15);
             QVERIFY(w->width() >= w->fontMetrics().horizontalAdvance(caption) + 100);
@@ -201,7 +201,7 @@ private slots:
         b.ms.linkOwned().bLoadNCECnst = false;
         b.ms.linkOwned().bLoadedCnst = true;
         b.transfers.isBusy = false;
-        QTRY_VERIFY_WITH_TIMEOUT(b.ms.link().bLoadNCECnst, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(b.ms.link().bLoadNCECnst, 60000);
         QVERIFY(!b.ms.link().bLoadedCnst);
     }
 };

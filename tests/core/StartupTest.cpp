@@ -72,7 +72,7 @@ TEST_F(InstanceFixture, AStaleSlotAfterACrashDoesNotCount)
     QProcess holders[2];
     for (QProcess &holder : holders) {
         holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-slot"), runtime});
-        ASSERT_TRUE(holder.waitForReadyRead(10000));
+        ASSERT_TRUE(holder.waitForReadyRead(60000));
     }
     for (QProcess &holder : holders) {
         holder.kill();

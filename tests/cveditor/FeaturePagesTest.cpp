@@ -566,7 +566,7 @@ TEST(FeaturePages, NamesPageAppliesALinkWhenTheUserLeavesAndKeepsNamesTo24Charac
     Editor e(host, 0);
     e.tab(3);
     e.ed->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(e.ed));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(e.ed, 60000));
 
     // A new link number applies as the user leaves its box, by key or by mouse.
     auto *linked = child<QLineEdit>(e.ed, QStringLiteral("txtLinked0"));

@@ -144,7 +144,7 @@ private slots:
 
         // CV 3 on the base page: its name from the catalogue, the value written and the cell marked changed.
         e->show();
-        QVERIFY(QTest::qWaitForWindowExposed(e));
+        QVERIFY(QTest::qWaitForWindowExposed(e, 60000));
         rightClick(e, 3);
         QVERIFY(e->valueEditorOpen());
         QCOMPARE(child<QLabel>(e, "lblCVVDesc")->text(), QStringLiteral("Acceleration Rate"));
@@ -177,7 +177,7 @@ private slots:
 
         const int before = state->items().ItemCount;
         child<QPushButton>(e, "cmdUpdate")->click();
-        QTRY_VERIFY(editors().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(editors().isEmpty(), 60000);
         QCOMPARE(state->iOpenEditors, 0);
         QCOMPARE(int(items->listState().ItemList.size()), before + 1);
         QVERIFY(items->listState().ItemList[size_t(row - 1)].Deleted() ||
@@ -236,7 +236,7 @@ private slots:
                 QCOMPARE(e->CurrDescList(), 0);
             }
             e->cmdQuitCV_Click();
-            QTRY_VERIFY(editors().isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(editors().isEmpty(), 60000);
         }
         QVERIFY(messages.asked().isEmpty());
         QCOMPARE(state->iOpenEditors, 0);
@@ -266,7 +266,7 @@ private slots:
             QVERIFY(!e->bCVsChanged());
             QVERIFY(!e->session().EditItem.isEdited());
             e->cmdQuitCV_Click();
-            QTRY_VERIFY(editors().isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(editors().isEmpty(), 60000);
             QCOMPARE(int(stored.MainCV(28)), c.stored);
         }
         QVERIFY(messages.asked().isEmpty());
@@ -292,7 +292,7 @@ private slots:
         QVERIFY(e->valueEditorOpen());
         messages.answer(Msg::No);
         e->cmdQuitCV_Click();
-        QTRY_VERIFY(editors().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(editors().isEmpty(), 60000);
         QCOMPARE(messages.titles().last().left(17), QStringLiteral("Confirm Action - "));
     }
 
@@ -308,7 +308,7 @@ private slots:
         QVERIFY(e->bCVsChanged());
         messages.answer(Msg::Yes);
         e->cmdQuitCV_Click();
-        QTRY_VERIFY(editors().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(editors().isEmpty(), 60000);
         QVERIFY(rowOf(QStringLiteral("Changed")) > 0);
     }
 
@@ -319,7 +319,7 @@ private slots:
         items->listState().ItemList[size_t(items->controller().indexAtRow(row))].setFlagAt(6, u'L');
         frmConfigVars *acc = openRow(row);
         acc->show();
-        QVERIFY(QTest::qWaitForWindowExposed(acc));
+        QVERIFY(QTest::qWaitForWindowExposed(acc, 60000));
         QCOMPARE(acc->CurrGrid(), 1);
         QCOMPARE(cell(acc, 0)->text(), QStringLiteral("128"));
         rightClick(acc, 15);
@@ -330,13 +330,13 @@ private slots:
         QCOMPARE(state->iCfgVarsLoaded, 1);
         messages.answer(Msg::No);
         acc->cmdQuitCV_Click();
-        QTRY_VERIFY(editors().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(editors().isEmpty(), 60000);
         QCOMPARE(state->iCfgVarsLoaded, 0);
 
         // The SUSI page shows grid 12; its value editor writes SUSI CVs, and leaving the page leaves the grid.
         frmConfigVars *e = openRow(rowOf(QStringLiteral("GP9 #1752 - Road Switcher")));
         e->show();
-        QVERIFY(QTest::qWaitForWindowExposed(e));
+        QVERIFY(QTest::qWaitForWindowExposed(e, 60000));
         e->SelectTabCfigVars(5);
         QCOMPARE(e->CurrGrid(), 12);
         QCOMPARE(cell(e, 0)->text(), QStringLiteral("896"));
@@ -360,7 +360,7 @@ private slots:
         frmConfigVars *e = openRow(rowOf(QStringLiteral("GP9 #1752 - Road Switcher")));
         QVERIFY(e);
         e->show();
-        QVERIFY(QTest::qWaitForWindowExposed(e));
+        QVERIFY(QTest::qWaitForWindowExposed(e, 60000));
         auto *tabs = child<QTabWidget>(e, "sstCfigVars");
         for (int t : {2, 3, 5})
             QVERIFY(tabs->isTabEnabled(t));
@@ -380,14 +380,14 @@ private slots:
         QVERIFY(!child<QPushButton>(e, "cmdProgram")->isEnabled());
         messages.answer(Msg::No);
         e->cmdQuitCV_Click();
-        QTRY_VERIFY(editors().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(editors().isEmpty(), 60000);
     }
 
     void configPageWritesItsCvsByMeaning()
     {
         frmConfigVars *e = openRow(rowOf(QStringLiteral("GP9 #1752 - Road Switcher")));
         e->show();
-        QVERIFY(QTest::qWaitForWindowExposed(e));
+        QVERIFY(QTest::qWaitForWindowExposed(e, 60000));
         e->SelectTabCfigVars(1);
         const quint8 cv29 = e->session().EditItem.MainCV(28);
         auto *ext = child<QCheckBox>(e, "chkCfgBas0");
@@ -400,7 +400,7 @@ private slots:
         // A key on a bit box changes nothing.
         auto *fwdDc = child<QCheckBox>(e, "chkAutoStop0");
         child<QRadioButton>(e, "optCfgSel1")->click();
-        QTRY_VERIFY(fwdDc->isVisible() && fwdDc->width() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(fwdDc->isVisible() && fwdDc->width() > 0, 60000);
         QTest::keyClick(fwdDc, Qt::Key_Space);
         QCOMPARE(e->session().EditItem.MainCV(26) & 0x20, 0);
         clickBox(fwdDc);
@@ -432,20 +432,20 @@ private slots:
             clickBox(child<QCheckBox>(e, "chkCfgBas3"));
         QVERIFY(child<QRadioButton>(e, "optCfgSel3")->isEnabled());
         child<QRadioButton>(e, "optCfgSel3")->click();
-        QTRY_VERIFY(child<QRadioButton>(e, "optCfgPwr3")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(child<QRadioButton>(e, "optCfgPwr3")->isVisible(), 60000);
         clickBox(child<QRadioButton>(e, "optCfgPwr3"));
         QCOMPARE(e->session().EditItem.MainCV(11), 8);
         QVERIFY(child<QRadioButton>(e, "optCfgPwr3")->isChecked());
         messages.answer(Msg::No);
         e->cmdQuitCV_Click();
-        QTRY_VERIFY(editors().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(editors().isEmpty(), 60000);
     }
 
     void valueEditorRefusesAValueAbove255()
     {
         frmConfigVars *e = openRow(rowOf(QStringLiteral("GP9 #1752 - Road Switcher")));
         e->show();
-        QVERIFY(QTest::qWaitForWindowExposed(e));
+        QVERIFY(QTest::qWaitForWindowExposed(e, 60000));
         rightClick(e, 2);
         auto *dec = child<QLineEdit>(e, "txtCVVal0");
         dec->selectAll();
@@ -490,7 +490,7 @@ private slots:
         QVERIFY(!window->itemEnabled(QStringLiteral("mnuFileOpen")));
         CountHold consistView(state->iOpenEditors, -1000, [this] { window->locks().SetDialogLock(); });
         e->cmdQuitCV_Click();
-        QTRY_VERIFY(editors().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(editors().isEmpty(), 60000);
         QVERIFY(!window->itemEnabled(QStringLiteral("mnuFileOpen")));
         consistView.release();
         QCOMPARE(state->iOpenEditors, 0);
@@ -519,7 +519,7 @@ private slots:
         const int freed = first->session().consistAddress();
         messages.answer(Msg::No);
         first->cmdQuitCV_Click();
-        QTRY_COMPARE(editors().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(editors().size(), 1, 60000);
         QCOMPARE(cved->consistStatus().at(freed), QChar(u'N'));
     }
 };

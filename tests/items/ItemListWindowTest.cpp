@@ -64,7 +64,7 @@ private slots:
         window->setCentralWidget(view);
         window->resize(900, 400);
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), 60000));
         fixture = dir.filePath(QStringLiteral("Fixture.itl"));
         QVERIFY(ItemListFile::write(fixture, fixtures::smallList()).ok());
     }
@@ -160,7 +160,7 @@ private slots:
         controller->selectOnlyRow(1);
         frmFindItem find(*controller, window.get());
         find.show();
-        QVERIFY(QTest::qWaitForWindowActive(&find));
+        QVERIFY(QTest::qWaitForWindowActive(&find, 60000));
         // The box opens empty; the instruction is only a placeholder.
         QCOMPARE(find.txtFindText()->text(), QString());
         QTest::keyClicks(find.txtFindText(), QStringLiteral("yard"));

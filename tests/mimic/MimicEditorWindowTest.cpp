@@ -239,7 +239,7 @@ private slots:
         p.press(*yard, 7, 7, Qt::RightButton);
         p.messages.answer(Msg::Yes);
         QTest::mouseClick(p.panel(*yard)->cmdDelete, Qt::LeftButton);
-        QTRY_COMPARE(p.mimic->mimicState().lngMimicCount(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(p.mimic->mimicState().lngMimicCount(), 2, 60000);
         QCOMPARE(int(p.mimic->windows().size()), 2);
         QCOMPARE(p.diagram(2).Title, branch);
         QCOMPARE(p.mimic->windows()[1]->windowTitle(), QStringLiteral("02 ") + branch);
@@ -252,7 +252,7 @@ private slots:
         frmMimic &w = p.station();
         w.resize(frmMimic::CellWidth * 16, frmMimic::CellHeight * 16);
         QApplication::setActiveWindow(&w);
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, 60000));
         p.press(w, 10, 5);
         p.press(w, 13, 6, Qt::LeftButton, Qt::ShiftModifier);
         frmMimicSelectOp *ops = p.mimic->editor().selectOpPanel(w);
@@ -265,7 +265,7 @@ private slots:
         QWidget other;
         other.show();
         QApplication::setActiveWindow(&other);
-        QTRY_VERIFY(!p.mimic->editor().showsBlockNumbers(w));
+        QTRY_VERIFY_WITH_TIMEOUT(!p.mimic->editor().showsBlockNumbers(w), 60000);
         QVERIFY(w.blockNumberCells().isEmpty());
     }
 

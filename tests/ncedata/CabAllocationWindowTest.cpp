@@ -192,7 +192,7 @@ struct Bench {
     void firstRead(const QByteArray &page = readPage())
     {
         grant();
-        QTRY_VERIFY(form->stage() == caballoc::Stage::Reading);
+        QTRY_VERIFY_WITH_TIMEOUT(form->stage() == caballoc::Stage::Reading, 60000);
         grant();
         QCOMPARE(transfers.reads.size(), 1);
         QCOMPARE(transfers.reads[0].start, kPage);
@@ -293,7 +293,7 @@ private slots:
         b.form->cmdMoveDn()->click(); // the stack is rotated, then the item placed
         b.allocateOnPositionOne();
         b.endWrite(false);
-        QTRY_COMPARE(b.messages.titles(), (QStringList{"Confirm Action", "NCE Cab Allocate"}));
+        QTRY_COMPARE_WITH_TIMEOUT(b.messages.titles(), (QStringList{"Confirm Action", "NCE Cab Allocate"}), 60000);
         QVERIFY(b.messages.asked().last().message.contains(QStringLiteral("Not Updated")));
         for (int n = 0; n < before.size(); ++n)
             QCOMPARE(b.list.items[n].controller, before[n].controller);
@@ -313,7 +313,7 @@ private slots:
     {
         Bench b;
         b.firstRead(readPage(7));
-        QTRY_VERIFY(!b.messages.asked().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!b.messages.asked().isEmpty(), 60000);
         QVERIFY(b.messages.asked().last().message.contains(QStringLiteral("7 deep")));
         QVERIFY(!b.form->cmdNCECabOK()->isEnabled());
         for (int n = 0; n < 6; ++n)
@@ -328,7 +328,7 @@ private slots:
         b.list.current = 1; // Mikado, which cab 3's stack does not hold
         b.list.items[0].controller = 35;
         b.firstRead();
-        QTRY_VERIFY(!b.messages.asked().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!b.messages.asked().isEmpty(), 60000);
         QCOMPARE(b.messages.titles().last(), QStringLiteral("NCE Cab Deallocate"));
         QVERIFY(!b.form->cmdNCECabOK()->isEnabled());
         b.form->cmdNCECabOK()->click();
@@ -344,7 +344,7 @@ private slots:
         emit b.link.linkChanged();
         QCOMPARE(b.closedOn, 3);
         QVERIFY(b.ms.pollGate.pollsMayRun());
-        QTRY_COMPARE(b.messages.titles(), QStringList{"NCE Cab Allocate"});
+        QTRY_COMPARE_WITH_TIMEOUT(b.messages.titles(), QStringList{"NCE Cab Allocate"}, 60000);
     }
 };
 

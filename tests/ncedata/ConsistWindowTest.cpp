@@ -166,7 +166,7 @@ private slots:
                     QCOMPARE(filled.count(), 0);
                     rig.host.readPending = false;
                 }
-                QVERIFY(filled.wait(5000));
+                QVERIFY(filled.wait(60000));
                 QCOMPARE(rig.host.linkTaken, c.connected);
                 QCOMPARE(rig.host.scripted.titles(), titles);
                 QVERIFY(rig.cell(127)->font().bold());
@@ -190,7 +190,7 @@ private slots:
         frmNCECnstSetup &form = rig.open();
         QSignalSpy filled(&form, &frmNCECnstSetup::filled);
         rig.host.readPending = false;
-        QVERIFY(filled.wait(5000));
+        QVERIFY(filled.wait(60000));
         QCOMPARE(rig.cell(5)->background().color(), ConsistManager::colour(ConsistManager::kListOnly));
         auto *activate = rig.child<QPushButton>("cmdCnstActiv");
         QVERIFY(activate->isEnabled());

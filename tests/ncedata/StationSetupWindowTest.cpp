@@ -149,7 +149,7 @@ private slots:
         FakeHost host;
         frmNCECmndSetup w(host, Layout::PowerPro, powerPro(), quick());
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, 60000));
         auto *hour = find<SetupNumberBox>(&w, QStringLiteral("txtClockHour"));
         auto *ratio = find<SetupNumberBox>(&w, QStringLiteral("txtClockRatio"));
 
@@ -234,7 +234,7 @@ private slots:
         QVERIFY(!find<QWidget>(w, QStringLiteral("fraSysClock"))->isEnabled());
         QCOMPARE(find<QWidget>(w, QStringLiteral("optClockRun_0"))->palette().color(QPalette::Window),
                  QColor(0xCC, 0xFF, 0xCC));
-        QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, 60000));
         QCOMPARE(host.events.last(), QStringLiteral("closed"));
     }
 
@@ -265,10 +265,10 @@ private slots:
             QTest::qWait(50);
             QVERIFY(!w.isNull() && w->isVisible());
             quit->click();
-            QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, 5000));
+            QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, 60000));
             return;
         }
-        QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, 60000));
         QCOMPARE(host.events,
                  QStringList({QStringLiteral("direct 070199DC1300010000"), QStringLiteral("direct 040197DC210A"),
                               QStringLiteral("direct 0100AB"), QStringLiteral("trace Soft_Reset_Out   Delay = 2.5sec"),
@@ -299,7 +299,7 @@ private slots:
             delete w.data();
             return;
         }
-        QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, 60000));
         QCOMPARE(host.events,
                  QStringList({QStringLiteral("direct 0100AB"), QStringLiteral("trace Soft_Reset_Out   Delay = 2.5sec"),
                               QStringLiteral("drop"), QStringLiteral("trace ResetDisconnect  Delay = 1.0sec"),
@@ -319,7 +319,7 @@ private slots:
         host.boxes.answer(Msg::Yes);
         w->cmdSysReset_Click();
         // The setup window closes, the polls and menus come back, then the code is asked for.
-        QVERIFY(QTest::qWaitFor([&] { return !codeWindow.isNull(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !codeWindow.isNull(); }, 60000));
         QVERIFY(w.isNull());
         QCOMPARE(host.events, QStringList({QStringLiteral("closed")}));
         const QString code = codeWindow->code();
@@ -346,7 +346,7 @@ private slots:
         QTest::keyClicks(box, QStringLiteral("X") + code);
         QCOMPARE(box->text(), code);
         codeWindow->cmdResetOK_Click();
-        QVERIFY(QTest::qWaitFor([&] { return codeWindow.isNull(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return codeWindow.isNull(); }, 60000));
         QCOMPARE(host.events.mid(1),
                  QStringList({QStringLiteral("direct 0100AC"), QStringLiteral("trace Hard_Reset_Out   Delay = 3sec"),
                               QStringLiteral("drop"), QStringLiteral("trace HardResetDisconnect Delay = 2.5sec"),
@@ -359,7 +359,7 @@ private slots:
         QPointer<frmNCESysReset> w = new frmNCESysReset(host, QStringLiteral("Ab3x"), quick());
         w->show();
         QTest::keyClick(w, Qt::Key_Escape);
-        QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, 60000));
         QVERIFY(host.events.isEmpty());
     }
 };

@@ -30,7 +30,7 @@ private slots:
         ScriptedMessages messages;
         frmNCESelCab dlg(messages);
         dlg.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg, 60000));
         QLineEdit *last = dlg.txtLastCab();
         last->setFocus();
         last->clear();

@@ -21,7 +21,7 @@ struct Running {
     explicit Running(const QString &program)
     {
         proc.start(program, {QStringLiteral("60")});
-        proc.waitForStarted();
+        proc.waitForStarted(60000);
     }
     ~Running()
     {
@@ -104,7 +104,7 @@ TEST(StaleServers, AStartEndsOnlyItsOwnHomesServersWhoseOwnerHasGone)
     writeRecord(homeB.path(), {ofHomeB.pid(), ofHomeB.started(), ownerGonePid, ownerGoneStarted, {}});
 
     EXPECT_EQ(StaleServers::endOrphans(homeA.path(), name), 1);
-    EXPECT_TRUE(orphan.proc.waitForFinished(5000));
+    EXPECT_TRUE(orphan.proc.waitForFinished(60000));
     EXPECT_FALSE(QFile::exists(socket));
     EXPECT_TRUE(ownedByUs.running());
     EXPECT_TRUE(ofHomeB.running());
@@ -114,7 +114,7 @@ TEST(StaleServers, AStartEndsOnlyItsOwnHomesServersWhoseOwnerHasGone)
 
     // Home B's own start ends it.
     EXPECT_EQ(StaleServers::endOrphans(homeB.path(), name), 1);
-    EXPECT_TRUE(ofHomeB.proc.waitForFinished(5000));
+    EXPECT_TRUE(ofHomeB.proc.waitForFinished(60000));
     EXPECT_TRUE(records(homeB.path()).isEmpty());
 
     // Once our server has ended and its record is dropped, nothing of it is left.

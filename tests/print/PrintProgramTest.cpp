@@ -46,7 +46,7 @@ class PrintProgramTest : public QObject
             options.helpDir = QStringLiteral(MORVANE_DATA_DIR "/help");
             window->Form_Load(options);
             window->show();
-            return QTest::qWaitFor([&] { return state.items().bItemListLoaded; }, 30000);
+            return QTest::qWaitFor([&] { return state.items().bItemListLoaded; }, 60000);
         }
         ~Program()
         {

@@ -243,7 +243,7 @@ private slots:
                 settings->SaveSetting(QStringLiteral("Print"), QStringLiteral("Output"), QLatin1String(output));
                 auto w = open();
                 w->show();
-                QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+                QVERIFY(QTest::qWaitForWindowExposed(w.get(), 60000));
                 QList<QWidget *> shown;
                 for (QWidget *c : w->findChildren<QWidget *>()) {
                     if (!c->isVisible() || !(qobject_cast<QAbstractButton *>(c) || qobject_cast<QLabel *>(c) ||

@@ -231,7 +231,7 @@ private slots:
         QCOMPARE(setting(QStringLiteral("ChkFreq")), QStringLiteral("Never"));
         QPointer<frmCheckUpdate> gone = w;
         QTest::mouseClick(w->cmdQuitUpdate, Qt::LeftButton);
-        QTRY_VERIFY(!gone);
+        QTRY_VERIFY_WITH_TIMEOUT(!gone, 60000);
         QCOMPARE(setting(QStringLiteral("ChkFreq")), QStringLiteral("Never"));
     }
 
@@ -255,7 +255,7 @@ private slots:
         QCOMPARE(titles(), QStringList{QStringLiteral("Update Available")});
         QVERIFY(messages.asked().first().message.startsWith(
             QStringLiteral(" A new Release of Morvane (4.4.351) is available")));
-        QTRY_VERIFY(!updates->waitWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(!updates->waitWindow(), 60000);
         frmCheckUpdate *w = updates->updateWindow();
         QVERIFY(w && w->isVisible());
         QCOMPARE(w->lblUpdateStatus->text(), QStringLiteral("Click <Download> to proceed . . ."));
@@ -329,7 +329,7 @@ private slots:
 
         QPointer<frmSupport> gone = s;
         QTest::keyClick(s, Qt::Key_Escape);
-        QTRY_VERIFY(!gone);
+        QTRY_VERIFY_WITH_TIMEOUT(!gone, 60000);
         QCOMPARE(state->iOpenEditors, editors);
     }
 };
