@@ -2,6 +2,7 @@
 // click in the focused box replacing its number, moving an AIU, the file buttons (a damaged file changes nothing,
 // a save is the file's exact bytes, a duplicate writes nothing), Load Alloc making the working copy current, Close
 // asking about unsaved edits, and File > Auto Load choosing a file.
+#include "TestMain.h"
 #include "aiu/AiuAttachment.h"
 #include "aiu/frmAIUAllocView.h"
 #include "backup/FileDialogs.h"
@@ -343,5 +344,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(AllocationView)
+MORVANE_QTEST_MAIN(AllocationView)
 #include "AllocationViewTest.moc"

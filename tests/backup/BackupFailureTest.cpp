@@ -1,6 +1,7 @@
 // The consist entries over a link whose server and clock are fakes: a start that cannot be made, or access
 // that is not granted, gives back everything the entry took (menus, polls, the wait window, the transfer
 // request) and sends nothing; a finished restore marks the consists to be read again.
+#include "TestMain.h"
 #include "../link/LinkFakes.h"
 
 #include "backup/BackupMenus.h"
@@ -206,5 +207,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(BackupFailureTest)
+MORVANE_QTEST_MAIN(BackupFailureTest)
 #include "BackupFailureTest.moc"

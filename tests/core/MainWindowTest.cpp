@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "core/EmergencyStop.h"
 #include "core/MorvaneState.h"
 #include "core/Startup.h"
@@ -469,5 +470,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MainWindowTest)
+MORVANE_QTEST_MAIN(MainWindowTest)
 #include "MainWindowTest.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "platform/StaleServers.h"
 
 #include <QCoreApplication>
@@ -176,7 +177,7 @@ TEST_F(ProgramFixture, AStartEndsOnlyTheLeftoverServerOfItsOwnHome)
 
 } // namespace
 
-int main(int argc, char **argv)
+MORVANE_TEST_MAIN(ProgramTest)
 {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

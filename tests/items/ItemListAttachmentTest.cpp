@@ -1,5 +1,6 @@
 // The item list in the main window as a new user meets it: with Auto Load on, the first start opens the
 // demonstration list; the window's menu items edit and undo it.
+#include "TestMain.h"
 #include "core/MorvaneState.h"
 #include "core/SubsystemWindows.h"
 #include "core/frmMorvane.h"
@@ -162,5 +163,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ItemListAttachmentTest)
+MORVANE_QTEST_MAIN(ItemListAttachmentTest)
 #include "ItemListAttachmentTest.moc"

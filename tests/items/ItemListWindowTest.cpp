@@ -1,4 +1,5 @@
 // The item list on screen (offscreen platform): the view, its header, the actions and the dialogs.
+#include "TestMain.h"
 #include "ItemFixtures.h"
 #include "core/MorvaneState.h"
 #include "items/ItemListActions.h"
@@ -206,5 +207,5 @@ private:
     QString fixture;
 };
 
-QTEST_MAIN(ItemListWindowTest)
+MORVANE_QTEST_MAIN(ItemListWindowTest)
 #include "ItemListWindowTest.moc"

@@ -1,6 +1,7 @@
 // The link bound to the item list and the operate panels as the program binds them, with a recording server:
 // an outside request opens a list, cab reports reach the list's Controller column, AIU reports reach an open
 // accessory panel and the accessory's outputs column, and nothing reaches an attachment that has gone.
+#include "TestMain.h"
 #include "LinkFakes.h"
 
 #include "core/MorvaneState.h"
@@ -44,9 +45,9 @@ QString cabReport(int cab, int address)
     return hex2(cab) + QStringLiteral("0500") + hex2(address) + QStringLiteral("061305");
 }
 
-const QString kPowerCab = QStringLiteral("System Connect Success @1-#:Handle=3:Port=/dev/pts/7:Rate=9600:NCE-USB=1:"
+const QString kLinkProgramPowerCab = QStringLiteral("System Connect Success @1-#:Handle=3:Port=/dev/pts/7:Rate=9600:NCE-USB=1:"
                                          "NCEType=PowerCab:NCESyID=1:NCECfig=3:NCESoft=7.3.3-#");
-const QString kPowerPro = QStringLiteral("System Connect Success @2-#:Handle=4:Port=1:Rate=9600:NCE-USB=0:"
+const QString kLinkProgramPowerPro = QStringLiteral("System Connect Success @2-#:Handle=4:Port=1:Rate=9600:NCE-USB=0:"
                                          "NCEType=PowerPro:NCESyID=8:NCECfig=0:NCESoft=6.2.1-#");
 
 // The program as main() puts it together, with a recording server in place of the command server.
@@ -156,8 +157,8 @@ private slots:
     void severalStationsAreListedToChooseFromOrToLeave()
     {
         Program p(false);
-        emit p.server.finished(kPowerCab);
-        emit p.server.finished(kPowerPro);
+        emit p.server.finished(kLinkProgramPowerCab);
+        emit p.server.finished(kLinkProgramPowerPro);
         emit p.server.finished(QStringLiteral("System Scan Completed @2"));
         QTRY_COMPARE_WITH_TIMEOUT(p.selectConnection().size(), 2, 60000);
         QVERIFY(p.selectConnection().at(0).startsWith(QStringLiteral("01 NCE PowerCab - ")));
@@ -454,5 +455,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(LinkProgramTest)
+MORVANE_QTEST_MAIN(LinkProgramTest)
 #include "LinkProgramTest.moc"

@@ -3,6 +3,7 @@
 // the panel, a selection copied and pasted, the set saved and loaded back; the panel's own Save, Delete and Print
 // buttons; the corner markers that point at the pressed cell; block numbers that go when the window loses the
 // focus; presses refused while a station is found or a CV editor is open.
+#include "TestMain.h"
 #include "backup/FileDialogs.h"
 #include "backup/ScriptedFileChooser.h"
 #include "core/MorvaneState.h"
@@ -291,5 +292,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MimicEditorWindowTest)
+MORVANE_QTEST_MAIN(MimicEditorWindowTest)
 #include "MimicEditorWindowTest.moc"

@@ -3,6 +3,7 @@
 // new entry changed, the item list's marks change only once the station has taken the write (the loco that
 // loses its position freed by its own item), a failed write changes no mark, a stack deeper than six is
 // refused, and the polls come back whichever way the window ends.
+#include "TestMain.h"
 #include "../link/LinkFakes.h"
 
 #include "core/MorvaneState.h"
@@ -124,7 +125,7 @@ struct FakeList : AllocationList {
 // Cab 3 of a PowerPro: every byte of its page its own, a stack three deep holding locos 7, 5 and 9.
 constexpr std::uint32_t kPage = 0x8B00;
 
-QByteArray readPage(int depth = 3)
+QByteArray cabAllocationWindowReadPage(int depth = 3)
 {
     QByteArray page(256, '\0');
     for (int o = 0; o < 256; ++o)
@@ -189,7 +190,7 @@ struct Bench {
     }
 
     // The window's first read, answered as the engine does: the record decoded, then the window told.
-    void firstRead(const QByteArray &page = readPage())
+    void firstRead(const QByteArray &page = cabAllocationWindowReadPage())
     {
         grant();
         QTRY_VERIFY_WITH_TIMEOUT(form->stage() == caballoc::Stage::Reading, 60000);
@@ -253,7 +254,7 @@ private slots:
         QCOMPARE(w.purpose, WritePurpose::CabAllocation);
         QCOMPARE(w.start, kPage);
         QCOMPARE(w.end, kPage + 0xFF);
-        QByteArray want = readPage();
+        QByteArray want = cabAllocationWindowReadPage();
         want.replace(0x34, 18, QByteArray::fromHex("00C4D20E") + QByteArray(14, '\0'));
         const auto got = backup::cabPage(w.text, kPage);
         QVERIFY(got.has_value());
@@ -298,7 +299,7 @@ private slots:
         for (int n = 0; n < before.size(); ++n)
             QCOMPARE(b.list.items[n].controller, before[n].controller);
         // The record holds the stack as it was read, not as moved and placed.
-        const QString page = QString::fromLatin1(readPage().toHex().toUpper());
+        const QString page = QString::fromLatin1(cabAllocationWindowReadPage().toHex().toUpper());
         QCOMPARE(b.ms.cabs().CabList[3].Loco(0), page.mid(2 * 0x20, 36));
         QCOMPARE(b.ms.cabs().CabList[3].Loco(1), page.mid(2 * 0x34, 36));
         QCOMPARE(b.form->txtItemDesc(1)->text(), QStringLiteral("Loco 5 on cab 4"));
@@ -312,7 +313,7 @@ private slots:
     void aStackDeeperThanSixIsRefused()
     {
         Bench b;
-        b.firstRead(readPage(7));
+        b.firstRead(cabAllocationWindowReadPage(7));
         QTRY_VERIFY_WITH_TIMEOUT(!b.messages.asked().isEmpty(), 60000);
         QVERIFY(b.messages.asked().last().message.contains(QStringLiteral("7 deep")));
         QVERIFY(!b.form->cmdNCECabOK()->isEnabled());
@@ -348,5 +349,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(CabAllocationWindowTest)
+MORVANE_QTEST_MAIN(CabAllocationWindowTest)
 #include "CabAllocationWindowTest.moc"

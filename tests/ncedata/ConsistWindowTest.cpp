@@ -1,6 +1,7 @@
 // The consist manager window driven as a user drives it: the backup-file view (grid, selection, a transfer
 // with chosen directions), and the command-station view's opening (the read it asks for, the link it takes, the
 // not-connected message and the once-per-run USB warning) and Activate sending its commands.
+#include "TestMain.h"
 #include "ncedata/frmNCECnstSetup.h"
 
 #include "ConsistFakeList.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-class FakeHost : public ConsistManagerHost
+class ConsistWindowFakeHost : public ConsistManagerHost
 {
 public:
     ScriptedMessages scripted;
@@ -56,7 +57,7 @@ struct Rig {
     MorvaneState state;
     ConsistViewState view;
     ConsistFakeList list{state};
-    FakeHost host;
+    ConsistWindowFakeHost host;
     QPointer<frmNCECnstSetup> form;
 
     frmNCECnstSetup &open()
@@ -219,5 +220,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ConsistWindowTest)
+MORVANE_QTEST_MAIN(ConsistWindowTest)
 #include "ConsistWindowTest.moc"

@@ -1,6 +1,7 @@
 // The setup window as a user drives it: filled from an area read, digits typed into its boxes with their
 // checks and marks, Transfer Changes putting the changed groups on the line, the baud-rate question, and the
 // two resets with their questions, confirmation code and the link dropped and searched anew.
+#include "TestMain.h"
 #include "ncedata/SetupNumberBox.h"
 #include "ncedata/frmNCECmndSetup.h"
 #include "ncedata/frmNCESysReset.h"
@@ -18,7 +19,7 @@ using nce::setup::Layout;
 
 namespace {
 
-struct FakeHost : StationSetupHost {
+struct StationSetupWindowFakeHost : StationSetupHost {
     QStringList events; // "direct HEX", "queue HEX", "drop", "search", "trace TEXT", "closed", "estop"
     ScriptedMessages boxes;
 
@@ -119,7 +120,7 @@ private slots:
         QFETCH(bool, cabsEnabled);
         QFETCH(bool, trackPowerEnabled);
         QFETCH(bool, refreshEnabled);
-        FakeHost host;
+        StationSetupWindowFakeHost host;
         const auto l = Layout(layout);
         frmNCECmndSetup w(host, l, l == Layout::PowerPro ? powerPro() : small(l), quick());
         QCOMPARE(find<QLineEdit>(&w, QStringLiteral("txtClockRatio"))->text(), ratio);
@@ -146,7 +147,7 @@ private slots:
 
     void typingRollsCheckedAndMarked()
     {
-        FakeHost host;
+        StationSetupWindowFakeHost host;
         frmNCECmndSetup w(host, Layout::PowerPro, powerPro(), quick());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w, 60000));
@@ -221,7 +222,7 @@ private slots:
 
     void transferWritesChangedGroupsAndCloses()
     {
-        FakeHost host;
+        StationSetupWindowFakeHost host;
         QPointer<frmNCECmndSetup> w = new frmNCECmndSetup(host, Layout::PowerCab, small(Layout::PowerCab), quick());
         w->show();
         find<QRadioButton>(w, QStringLiteral("optClockRun_0"))->setChecked(true);
@@ -247,7 +248,7 @@ private slots:
     void baudRateChange()
     {
         QFETCH(bool, confirmed);
-        FakeHost host;
+        StationSetupWindowFakeHost host;
         QPointer<frmNCECmndSetup> w = new frmNCECmndSetup(host, Layout::PowerPro, powerPro(), quick());
         w->show();
         find<QRadioButton>(w, QStringLiteral("optBaudRate_1"))->setChecked(true);
@@ -285,7 +286,7 @@ private slots:
     void powerOnReset()
     {
         QFETCH(bool, confirmed);
-        FakeHost host;
+        StationSetupWindowFakeHost host;
         QPointer<frmNCECmndSetup> w = new frmNCECmndSetup(host, Layout::PowerPro, powerPro(), quick());
         w->show();
         host.boxes.answer(confirmed ? Msg::Yes : Msg::No);
@@ -308,7 +309,7 @@ private slots:
 
     void factoryResetAsksForTheCode()
     {
-        FakeHost host;
+        StationSetupWindowFakeHost host;
         QPointer<frmNCECmndSetup> w = new frmNCECmndSetup(host, Layout::PowerPro, powerPro(), quick());
         QPointer<frmNCESysReset> codeWindow;
         w->showResetCode = [&](const QString &code) {
@@ -355,7 +356,7 @@ private slots:
 
     void codeWindowCancelSendsNothing()
     {
-        FakeHost host;
+        StationSetupWindowFakeHost host;
         QPointer<frmNCESysReset> w = new frmNCESysReset(host, QStringLiteral("Ab3x"), quick());
         w->show();
         QTest::keyClick(w, Qt::Key_Escape);
@@ -364,5 +365,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(StationSetupWindowTest)
+MORVANE_QTEST_MAIN(StationSetupWindowTest)
 #include "StationSetupWindowTest.moc"

@@ -1,4 +1,5 @@
 // The operate windows driven as a user would: buttons, keys, and what reaches the operate buffer.
+#include "TestMain.h"
 #include "FakeOperateHost.h"
 #include "core/MorvaneState.h"
 #include "operate/BasicTurnoutControl.h"
@@ -227,5 +228,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(OperatePanelsTest)
+MORVANE_QTEST_MAIN(OperatePanelsTest)
 #include "OperatePanelsTest.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "platform/StaleServers.h"
 
 #include <QCoreApplication>
@@ -170,7 +171,7 @@ TEST(StaleServers, AProcessIsKnownByItsStartTimeWhileItRuns)
 
 } // namespace
 
-int main(int argc, char **argv)
+MORVANE_TEST_MAIN(StaleServersTest)
 {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

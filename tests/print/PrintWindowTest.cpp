@@ -1,5 +1,6 @@
 // The print window over fixed report data: its remembered choices, the states its options put the controls in,
 // the file export chosen by the file's extension, and the printer path with its data checks.
+#include "TestMain.h"
 #include "aiu/AiuTables.h"
 #include "backup/FileDialogs.h"
 #include "backup/ScriptedFileChooser.h"
@@ -336,5 +337,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PrintWindowTest)
+MORVANE_QTEST_MAIN(PrintWindowTest)
 #include "PrintWindowTest.moc"

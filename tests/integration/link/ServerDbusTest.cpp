@@ -1,5 +1,6 @@
 // The operator's program's client of its own command server: the server process is started on a private
 // socket, the calls keep their D-Bus signatures, and the server's signals come back.
+#include "TestMain.h"
 #include "link/DBusCommandServer.h"
 #include "link/ServerProcess.h"
 #include "core/MorvaneState.h"
@@ -240,7 +241,7 @@ TEST(ServerDbusTest, HowTheServerEndedInWords)
 
 } // namespace
 
-int main(int argc, char **argv)
+MORVANE_TEST_MAIN(ServerDbusTest)
 {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -3,6 +3,7 @@
 // recall stack read, the item is placed on position 2 and confirmed, and the cab's page in the station then holds
 // its recall entry with every other byte as it was (the loco it replaced is free again); Item > Deallocate takes
 // it out again and the station holds the empty entry.
+#include "TestMain.h"
 #include "app/ProgramParts.h"
 #include "core/MorvaneState.h"
 #include "core/frmMorvane.h"
@@ -208,5 +209,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(CabAllocationEndToEnd)
+MORVANE_QTEST_MAIN(CabAllocationEndToEnd)
 #include "CabAllocationEndToEndTest.moc"

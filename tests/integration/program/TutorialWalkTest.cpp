@@ -1,6 +1,7 @@
 // The start-up tutorial in the whole program, put together as main() does, with no station and with a
 // simulated one: Next walks all 47 steps, each demonstrated window showing, and Back returns to step 1; the
 // Index restarts at a section; the start-up setting is kept; and the user's own list file is never written.
+#include "TestMain.h"
 #include "app/ProgramParts.h"
 #include "core/MorvaneState.h"
 #include "core/frmMorvane.h"
@@ -96,7 +97,7 @@ private:
     QTimer m_timer;
 };
 
-struct Program {
+struct TutorialWalkProgram {
     QTemporaryDir dir;
     std::unique_ptr<Sim> sim;
     Settings settings;
@@ -147,7 +148,7 @@ struct Program {
         parts->start();
         return true;
     }
-    ~Program()
+    ~TutorialWalkProgram()
     {
         parts.reset();
         window.reset();
@@ -402,7 +403,7 @@ private slots:
 
     void walksAllStepsAndBackWithNoStation()
     {
-        Program p;
+        TutorialWalkProgram p;
         QVERIFY(p.start({}, true));
         QVERIFY(QTest::qWaitFor([&] { return p.startedUp(); }, kWait));
         // A list opened at start-up keeps the tutorial from showing itself.
@@ -414,7 +415,7 @@ private slots:
 
     void indexContinueLandsOnEachSectionsFirstStep()
     {
-        Program p;
+        TutorialWalkProgram p;
         QVERIFY(p.start({}, true));
         QVERIFY(QTest::qWaitFor([&] { return p.startedUp(); }, kWait));
         DialogAnswers dialogs(p.demo("MV-Tutorial-Demo-44.itl"));
@@ -432,7 +433,7 @@ private slots:
 
     void theUsersUnsavedMacrosAndMimicsAreOfferedForSavingBeforeTheExamplesReplaceThem()
     {
-        Program p;
+        TutorialWalkProgram p;
         QVERIFY(p.start({}, true));
         QVERIFY(QTest::qWaitFor([&] { return p.startedUp(); }, kWait));
         // The user's own route list and mimic set, open and changed since they were saved.
@@ -476,7 +477,7 @@ private slots:
     void showsItselfAtStartUpUntilSwitchedOff()
     {
         {
-            Program p;
+            TutorialWalkProgram p;
             p.settings.SaveSetting(QStringLiteral("Start"), QStringLiteral("NoShow"), QStringLiteral("0"));
             QVERIFY(p.start({}, false));
             QVERIFY(QTest::qWaitFor(
@@ -493,7 +494,7 @@ private slots:
         }
         QCOMPARE(Settings().GetInt(QStringLiteral("Start"), QStringLiteral("NoShow"), 0), 1);
         {
-            Program p;
+            TutorialWalkProgram p;
             QVERIFY(p.start({}, false));
             QVERIFY(QTest::qWaitFor([&] { return p.startedUp(); }, kWait));
             // Not due, so no later tick can show it.
@@ -510,7 +511,7 @@ private slots:
         }
         QCOMPARE(Settings().GetInt(QStringLiteral("Start"), QStringLiteral("NoShow"), 1), 0);
         {
-            Program p;
+            TutorialWalkProgram p;
             QVERIFY(p.start({}, false));
             QVERIFY(QTest::qWaitFor(
                 [&] {
@@ -523,7 +524,7 @@ private slots:
 
     void walksAllStepsAndBackWithAStation()
     {
-        Program p;
+        TutorialWalkProgram p;
         QVERIFY(p.start(QStringLiteral("powercab"), true));
         QVERIFY(QTest::qWaitFor([&] { return p.startedUp(); }, 180000));
         const QStringList faults = p.walk();
@@ -532,5 +533,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TutorialWalkTest)
+MORVANE_QTEST_MAIN(TutorialWalkTest)
 #include "TutorialWalkTest.moc"
