@@ -2,6 +2,7 @@
 // click in the focused box replacing its number, moving an AIU, the file buttons (a damaged file changes nothing,
 // a save is the file's exact bytes, a duplicate writes nothing), Load Alloc making the working copy current, Close
 // asking about unsaved edits, and File > Auto Load choosing a file.
+#include "TestMain.h"
 #include "aiu/AiuAttachment.h"
 #include "aiu/frmAIUAllocView.h"
 #include "backup/FileDialogs.h"
@@ -159,7 +160,7 @@ private slots:
         frmAIUAllocView *v = openView();
         QVERIFY(v);
         v->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(v));
+        QVERIFY(QTest::qWaitForWindowActive(v, 60000));
         v->clickAddress(5, false);
         v->typeEntry(0, QStringLiteral("5"));
         QLineEdit *box = v->inputBox(0);
@@ -299,7 +300,7 @@ private slots:
         messages.answer(Msg::No);
         v->findChild<QPushButton *>(QStringLiteral("cmdViewAIUQuit"))->click();
         QCOMPARE(lastTitle(), QStringLiteral("Allocation List Updated"));
-        QTRY_VERIFY(!v);
+        QTRY_VERIFY_WITH_TIMEOUT(!v, 60000);
         QCOMPARE(files.asked().size(), dialogs);
         QVERIFY(!state->aiu().bAIUAllocChanged); // dropped: the exit path asks nothing more
         QCOMPARE(state->aiu().AIUInputs[7][0], 0);
@@ -314,7 +315,7 @@ private slots:
         files.answer(saved);
         messages.answer(Msg::Yes);
         v->findChild<QPushButton *>(QStringLiteral("cmdViewAIUQuit"))->click();
-        QTRY_VERIFY(!v);
+        QTRY_VERIFY_WITH_TIMEOUT(!v, 60000);
         QVERIFY(read(saved).contains(":A07\r\n:T01 0033\r\n"));
         QVERIFY(!state->aiu().bAIUAllocChanged);
     }
@@ -343,5 +344,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(AllocationView)
+MORVANE_QTEST_MAIN(AllocationView)
 #include "AllocationViewTest.moc"

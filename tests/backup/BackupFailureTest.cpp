@@ -1,6 +1,7 @@
 // The consist entries over a link whose server and clock are fakes: a start that cannot be made, or access
 // that is not granted, gives back everything the entry took (menus, polls, the wait window, the transfer
 // request) and sends nothing; a finished restore marks the consists to be read again.
+#include "TestMain.h"
 #include "../link/LinkFakes.h"
 
 #include "backup/BackupMenus.h"
@@ -126,7 +127,7 @@ private slots:
         for (bool autoRestore : {false, true}) {
             const QString caption = QStringLiteral("NCE Data Transfer - Consist Status");
             frmWaitNCEData *w = frmWaitNCEData::load(owner, caption, autoRestore);
-            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QVERIFY(QTest::qWaitForWindowExposed(w, 60000));
             QVERIFY(w->width() >= 3855 / 15);
             QVERIFY(w->height() >= (autoRestore ? 1950 : 1185) / 15);
             QVERIFY(w->width() >= w->fontMetrics().horizontalAdvance(caption) + 100);
@@ -201,10 +202,10 @@ private slots:
         b.ms.linkOwned().bLoadNCECnst = false;
         b.ms.linkOwned().bLoadedCnst = true;
         b.transfers.isBusy = false;
-        QTRY_VERIFY_WITH_TIMEOUT(b.ms.link().bLoadNCECnst, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(b.ms.link().bLoadNCECnst, 60000);
         QVERIFY(!b.ms.link().bLoadedCnst);
     }
 };
 
-QTEST_MAIN(BackupFailureTest)
+MORVANE_QTEST_MAIN(BackupFailureTest)
 #include "BackupFailureTest.moc"

@@ -1,4 +1,5 @@
 // The consist backup and restore entries of the main window without a station, and the transfer wait window.
+#include "TestMain.h"
 #include "backup/BackupMenus.h"
 #include "backup/frmWaitNCEData.h"
 #include "core/MorvaneState.h"
@@ -66,5 +67,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(BackupMenusTest)
+MORVANE_QTEST_MAIN(BackupMenusTest)
 #include "BackupMenusTest.moc"

@@ -2,6 +2,7 @@
 // that shows and hides the menu, the status log's save (a failed save keeps the log), the table views, the
 // setup window's auto-restore switch, F1 in a Diagnostics window, and a combined restore refused on a
 // system not known before anything is sent.
+#include "TestMain.h"
 #include "../link/LinkFakes.h"
 
 #include "backup/BackupMenus.h"
@@ -55,7 +56,7 @@ struct RecordingTransfers : MemoryTransfers {
     bool busy() const override { return false; }
 };
 
-struct Bench {
+struct DiagnosticsBench {
     QTemporaryDir dir;
     MorvaneState ms;
     Settings settings{dir.filePath(QStringLiteral("Morvane.conf"))};
@@ -72,7 +73,7 @@ struct Bench {
     BackupMenus menus{window, ms, link, settings};
     DiagnosticsMenu diag{window, ms, link, settings};
 
-    Bench()
+    DiagnosticsBench()
     {
         window.setMessageService(&messages);
         FileDialogs::install(window, &files);
@@ -116,7 +117,7 @@ class DiagnosticsTest : public QObject
 private slots:
     void shiftAltRightButtonOnTheStatusBarShowsAndHidesTheMenu()
     {
-        Bench b;
+        DiagnosticsBench b;
         b.window.setItemVisible(QStringLiteral("mnuDiag"), false); // as the start-up leaves it
         b.window.show();
         for (auto mods : {Qt::KeyboardModifiers(Qt::ShiftModifier), Qt::KeyboardModifiers(Qt::AltModifier),
@@ -140,7 +141,7 @@ private slots:
 
     void readingTwiceIsOnUntilTheUserTurnsItOff()
     {
-        Bench b;
+        DiagnosticsBench b;
         QVERIFY(b.window.itemEnabled(QStringLiteral("mnuDiagVerifyReads")));
         QVERIFY(b.window.itemChecked(QStringLiteral("mnuDiagVerifyReads")));
         b.window.runHandler(QStringLiteral("mnuDiagVerifyReads"));
@@ -159,7 +160,7 @@ private slots:
 
     void aFailedSaveKeepsTheStatusLogAndASavedOneEmptiesIt()
     {
-        Bench b;
+        DiagnosticsBench b;
         b.window.runHandler(QStringLiteral("mnuDiagStopLog"));
         QVERIFY(!b.ms.log.bStatusLog());
         b.ms.log.write(QStringLiteral("first line"));
@@ -230,7 +231,7 @@ private slots:
 
     void theSetupWindowSwitchesTheAutomaticRestore()
     {
-        Bench b;
+        DiagnosticsBench b;
         b.ms.linkOwned().iSystemType = nce::SystemKind::PowerCab;
         b.settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("ComboSystemID"), QStringLiteral("2"));
         frmComboDataSetup w(b.window, b.ms, b.settings, b.link, b.menus);
@@ -254,7 +255,7 @@ private slots:
 
     void f1InADiagnosticsWindowOpensItsOwnPage()
     {
-        Bench b;
+        DiagnosticsBench b;
         auto *raw = new frmNCECommand(b.messages, &b.window);
         QTest::keyClick(raw, Qt::Key_F1);
         QVERIFY(b.window.helpWindow());
@@ -264,7 +265,7 @@ private slots:
 
     void theMemoryDumpChecksTheConnectionFirst()
     {
-        Bench b;
+        DiagnosticsBench b;
         b.ms.linkOwned().bConnected = false;
         auto *dump = new frmPwrCabDump(b.window, b.ms, b.settings, b.link);
         dump->cmdPageReadOK_Click();
@@ -278,7 +279,7 @@ private slots:
 
     void aCombinedRestoreOnASystemNotKnownSendsNothing()
     {
-        Bench b;
+        DiagnosticsBench b;
         b.menus.setTransferState(b.transfer);
         b.ms.linkOwned().bUSBMemAccess = true;
         b.ms.linkOwned().iSystemType = nce::SystemKind::None; // the cab scan has not said which system this is
@@ -304,5 +305,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(DiagnosticsTest)
+MORVANE_QTEST_MAIN(DiagnosticsTest)
 #include "DiagnosticsTest.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "core/EmergencyStop.h"
 #include "core/LocoPanelControl.h"
 #include "core/MorvaneState.h"
@@ -232,7 +233,7 @@ TEST_F(EmStopFixture, EveryWaitIsBoundedAndGivesBackWhatItTook)
 
 } // namespace
 
-int main(int argc, char **argv)
+MORVANE_TEST_MAIN(EmergencyStopTest)
 {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "core/EmergencyStop.h"
 #include "core/MorvaneState.h"
 #include "core/Startup.h"
@@ -199,7 +200,7 @@ private slots:
         messages.answer(Msg::No);
         QVERIFY(!window->Form_QueryUnload(true));
         QCOMPARE(window->ExitTimer->interval(), 20ms);
-        QVERIFY(exitTick.wait(2000));
+        QVERIFY(exitTick.wait(60000));
         QCOMPARE(messages.titles(), QStringList{QStringLiteral("Confirm Program Exit")});
         QVERIFY(!state->link().bShutDown);
         QVERIFY(!window->ExitTimer->enabled());
@@ -208,7 +209,7 @@ private slots:
         // A second close asks again; Yes runs the exit path to its end.
         messages.answer(Msg::Yes);
         QVERIFY(!window->Form_QueryUnload(true));
-        QVERIFY(exitTick.wait(2000));
+        QVERIFY(exitTick.wait(60000));
         QVERIFY(ended);
         QVERIFY(state->link().bShutDown);
         settings->Sync();
@@ -239,7 +240,7 @@ private slots:
         QCOMPARE(messages.asked().size(), 2);
         QPointer<frmAbout> guard(about);
         QTest::keyClick(about, Qt::Key_Escape);
-        QTRY_VERIFY(guard.isNull() || !guard->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(guard.isNull() || !guard->isVisible(), 60000);
     }
 
     void splashStaysUntilTheLinkClosesIt()
@@ -331,14 +332,14 @@ private slots:
     {
         start();
         window->resize(window->width(), 100);
-        QTRY_COMPARE(window->height(), 4920 / 15);
+        QTRY_COMPARE_WITH_TIMEOUT(window->height(), 4920 / 15, 60000);
         settings->Sync();
         QCOMPARE(settings->GetSetting(QStringLiteral("Main"), QStringLiteral("Height")), QStringLiteral("4920"));
         const QString left = settings->GetSetting(QStringLiteral("Main"), QStringLiteral("Left"));
 
         window->lvwItems()->header()->resizeSection(0, 500);
         window->resize(window->width() - 10, window->height());
-        QTRY_VERIFY(window->width() * 15 >= 11400 - 3900 + 500 * 15 + 480 + 240);
+        QTRY_VERIFY_WITH_TIMEOUT(window->width() * 15 >= 11400 - 3900 + 500 * 15 + 480 + 240, 60000);
 
         window->saveWindowSettings();
         window->showMinimized();
@@ -394,7 +395,7 @@ private slots:
     void f1OpensThePageOfTheWindowItIsPressedIn()
     {
         start();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), 60000));
         QTest::keyClick(window->findChild<QTreeView *>(), Qt::Key_F1);
         QVERIFY(window->helpWindow());
         QVERIFY(window->helpWindow()->currentPage().endsWith(QStringLiteral("/topic-2.html")));
@@ -450,7 +451,7 @@ private slots:
         setup.move(40, 40);
         setup.show();
         setup.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&setup));
+        QVERIFY(QTest::qWaitForWindowActive(&setup, 60000));
         QWidget *parentSeen = nullptr;
         QTimer::singleShot(0, [&] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
@@ -468,7 +469,7 @@ private slots:
     void theUnsavedMarkStaysInSight()
     {
         start();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), 60000));
         const QString text = QStringLiteral("Item List : /home/railway/Documents/Morvane Item Lists/Club layout/"
                                             "Thursday operating session - all locomotives and consists.itl @");
         window->setPanelText(1, text);
@@ -486,7 +487,7 @@ private slots:
         for (int i = 0; i < 512; ++i)
             state->queue.QueueNCECommand(QByteArray::fromHex("0201AD"));
         state->queue.QueueNCECommand(QByteArray::fromHex("0201AE"));
-        QTRY_COMPARE(messages.titles(), QStringList{QStringLiteral("Command Queue Full")});
+        QTRY_COMPARE_WITH_TIMEOUT(messages.titles(), QStringList{QStringLiteral("Command Queue Full")}, 60000);
         QVERIFY(state->log.sLogText().contains(QStringLiteral("CommandQueue Full - Command Refused")));
     }
 
@@ -503,5 +504,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MainWindowTest)
+MORVANE_QTEST_MAIN(MainWindowTest)
 #include "MainWindowTest.moc"

@@ -29,7 +29,7 @@ struct FakeMenus : MainMenus {
     }
 };
 
-struct FakeServer : NullServerControl {
+struct MenuLocksFakeServer : NullServerControl {
     QList<bool> operateStates;
     void setOperateState(bool l) override { operateStates << l; }
 };
@@ -37,7 +37,7 @@ struct FakeServer : NullServerControl {
 struct LockFixture : ::testing::Test {
     std::unique_ptr<MorvaneState> state = std::make_unique<MorvaneState>();
     FakeMenus menus;
-    FakeServer server;
+    MenuLocksFakeServer server;
     MenuLocks locks{*state, menus, server};
 };
 

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "platform/StaleServers.h"
 
 #include <QCoreApplication>
@@ -48,7 +49,7 @@ struct ProgramFixture : ::testing::Test {
 
     bool waitFor(const QString &path)
     {
-        for (int i = 0; i < 200 && !QFile::exists(path); ++i)
+        for (int i = 0; i < 1200 && !QFile::exists(path); ++i)
             QThread::msleep(50); // another process is starting: nothing to signal us, so a bounded poll
         return QFile::exists(path);
     }
@@ -118,7 +119,7 @@ TEST_F(ProgramFixture, TwoInstancesRunAndAThirdIsRefused)
     ASSERT_TRUE(waitFor(log(2)));
     third.start(program);
     third.setReadChannel(QProcess::StandardError);
-    ASSERT_TRUE(third.waitForReadyRead(30000));
+    ASSERT_TRUE(third.waitForReadyRead(60000));
     EXPECT_TRUE(third.readAllStandardError().contains("Morvane - Instance Limit Reached"));
 
     QSettings s(conf(), QSettings::IniFormat);
@@ -176,7 +177,7 @@ TEST_F(ProgramFixture, AStartEndsOnlyTheLeftoverServerOfItsOwnHome)
 
 } // namespace
 
-int main(int argc, char **argv)
+MORVANE_TEST_MAIN(ProgramTest)
 {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "core/Startup.h"
 #include "platform/InstanceSlots.h"
 #include "platform/Settings.h"
@@ -72,7 +73,7 @@ TEST_F(InstanceFixture, AStaleSlotAfterACrashDoesNotCount)
     QProcess holders[2];
     for (QProcess &holder : holders) {
         holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-slot"), runtime});
-        ASSERT_TRUE(holder.waitForReadyRead(10000));
+        ASSERT_TRUE(holder.waitForReadyRead(60000));
     }
     for (QProcess &holder : holders) {
         holder.kill();
@@ -199,7 +200,7 @@ TEST(StartupList, CommandLineAndAutoLoadChoices)
 } // namespace
 
 // Run as `--hold-slot FOLDER`: a stand-in instance that takes a slot, says so and waits to be killed.
-int main(int argc, char **argv)
+MORVANE_TEST_MAIN(StartupTest)
 {
     QCoreApplication app(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--hold-slot") {

@@ -28,7 +28,7 @@ bool marked(const CvEditSession &s) { return s.bCVsChanged && s.EditItem.isEdite
 quint32 colour(const CvEditSession &s, int cv) { return s.grids.colour(cv <= 128 ? 0 : 1, cv <= 128 ? cv : cv - 128); }
 
 // An NCE decoder programmed on main with `outputs` outputs.
-CvEditSession nce(int outputs, bool mark2, int sel = 0)
+CvEditSession accessoryPagesNce(int outputs, bool mark2, int sel = 0)
 {
     CvEditSession s = accessory();
     setSlot(s, ProgMain, 1);
@@ -128,7 +128,7 @@ TEST(AccessoryDisplay, ALightItIsAddressedByItsModuleAddressAndShowsItsMode)
 
 TEST(AccessoryDisplay, OutputRowsByCountAndLink)
 {
-    CvEditSession none = nce(0, false);
+    CvEditSession none = accessoryPagesNce(0, false);
     View v = display(none, true, {});
     EXPECT_FALSE(v.addressFrameEnabled);
     EXPECT_FALSE(v.progAccsyEnabled);
@@ -141,7 +141,7 @@ TEST(AccessoryDisplay, OutputRowsByCountAndLink)
     }
 
     // Output 1 linked to its own address (3005, "R", name flag), output 2 to turnout 100 of another item.
-    CvEditSession s = nce(3, false);
+    CvEditSession s = accessoryPagesNce(3, false);
     s.EditItem.setFunctionName(0, QStringLiteral("Yard throat").leftJustified(24) + QStringLiteral("Own link"));
     setSlot(s, LinkFlags + 0, 5 | 16);
     setSlot(s, LinkLo + 0, 3005 & 255);
@@ -169,7 +169,7 @@ TEST(AccessoryDisplay, OutputRowsByCountAndLink)
 
 TEST(AccessoryDisplay, LinkedNamesComeFromTheListedAccessoryOutputs)
 {
-    CvEditSession owner = nce(2, false);
+    CvEditSession owner = accessoryPagesNce(2, false);
     owner.EditItem.setFunctionName(1, QStringLiteral("Branch West").leftJustified(48));
     CvEditSession plain = accessory();
     setCV(plain, 1, 3); // outputs 9-12
@@ -200,7 +200,7 @@ TEST(AccessoryDisplay, NceOptionsByOutputsAndFamilyKeepTheirCVsInLine)
         {"eight", 8, false, 0, {false, false, false, false, true}, Polarity, 4, 33},
     };
     for (const Case &c : cases) {
-        CvEditSession s = nce(c.outputs, c.mark2, c.sel);
+        CvEditSession s = accessoryPagesNce(c.outputs, c.mark2, c.sel);
         setSlot(s, c.setSlot, 1);
         setCV(s, 36, 0);
         const View v = display(s, true, {});
@@ -213,14 +213,14 @@ TEST(AccessoryDisplay, NceOptionsByOutputsAndFamilyKeepTheirCVsInLine)
         EXPECT_FALSE(s.bCVsChanged) << c.what;
     }
     // Two outputs, not Mark 2, output 2 selected: CV36 is not the toggle's CV.
-    CvEditSession two = nce(2, false, 1);
+    CvEditSession two = accessoryPagesNce(2, false, 1);
     setCV(two, 36, 7);
     display(two, true, {});
     EXPECT_EQ(cv(two, 36), 7);
 
     // No options: four outputs without Mark 2, or a Light-It.
-    for (CvEditSession s : {nce(4, false), [] {
-                                CvEditSession l = nce(1, false);
+    for (CvEditSession s : {accessoryPagesNce(4, false), [] {
+                                CvEditSession l = accessoryPagesNce(1, false);
                                 setSlot(l, LightIt, 1);
                                 return l;
                             }()}) {
@@ -234,7 +234,7 @@ TEST(AccessoryDisplay, NceOptionsByOutputsAndFamilyKeepTheirCVsInLine)
 
 TEST(AccessoryDisplay, FamilyBoxesOfAnNceDecoder)
 {
-    CvEditSession s = nce(1, true);
+    CvEditSession s = accessoryPagesNce(1, true);
     setSlot(s, LightIt, 1);
     // A freshly opened window: the NCE box was unticked.
     View v = display(s, false, {});
@@ -248,7 +248,7 @@ TEST(AccessoryDisplay, FamilyBoxesOfAnNceDecoder)
     EXPECT_TRUE(v.lightIt.enabled);
     EXPECT_FALSE(v.qsdd.enabled);
 
-    CvEditSession manual = nce(2, false);
+    CvEditSession manual = accessoryPagesNce(2, false);
     setSlot(manual, ProgMain, 0);
     setSlot(manual, Manual, 1);
     manual.EditItem.setFlagAt(6, u'M');
@@ -291,7 +291,7 @@ TEST(AccessoryAddressPage, NumberOfOutputsGivesDefaultsOnlyToOutputsWithoutAnAdd
 
 TEST(AccessoryAddressPage, NumberOfOutputsSetsTheNceTimings)
 {
-    CvEditSession snap = nce(0, false);
+    CvEditSession snap = accessoryPagesNce(0, false);
     setSlot(snap, KatTime, 9);
     chooseOutputs(snap, 1);
     EXPECT_EQ(slot(snap, Recharge), 15);
@@ -301,7 +301,7 @@ TEST(AccessoryAddressPage, NumberOfOutputsSetsTheNceTimings)
     EXPECT_EQ(cv(snap, 3), 9);
     EXPECT_EQ(colour(snap, 38), quint32(CvGrids::Changed));
 
-    CvEditSession qsnap = nce(0, true);
+    CvEditSession qsnap = accessoryPagesNce(0, true);
     chooseOutputs(qsnap, 4);
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(slot(qsnap, OutputTime + k), 25);
@@ -329,14 +329,14 @@ TEST(AccessoryAddressPage, AddressEntry)
         {"rightmost four", false, 1, "10300", AddressError::None, {100, 300, 102, 103}},
     };
     for (const Case &c : cases) {
-        CvEditSession s = nce(4, false);
+        CvEditSession s = accessoryPagesNce(4, false);
         const AddressEntry r = enterAddress(s, c.box, QString::fromLatin1(c.text), c.sequential, {});
         EXPECT_EQ(r.error, c.error) << c.what;
         for (int n = 0; n < 4; ++n)
             EXPECT_EQ(outputAddress(s.EditItem, n), c.addresses[size_t(n)]) << c.what << " output " << n + 1;
         EXPECT_TRUE(marked(s)) << c.what;
     }
-    CvEditSession s = nce(4, false);
+    CvEditSession s = accessoryPagesNce(4, false);
     const AddressEntry bad = enterAddress(s, 1, QStringLiteral("12x"), false, {});
     EXPECT_EQ(bad.error, AddressError::NotNumber);
     EXPECT_EQ(outputAddress(s.EditItem, 1), 101) << "nothing stored";
@@ -353,7 +353,7 @@ TEST(AccessoryAddressPage, AddressEntry)
 
 TEST(AccessoryAddressPage, TheDecoderAddressFollowsTheSelectedOutput)
 {
-    CvEditSession s = nce(4, false);
+    CvEditSession s = accessoryPagesNce(4, false);
     setCV(s, 1, 25);
     enterAddress(s, 1, QStringLiteral("0009"), false, {});
     EXPECT_EQ(cv(s, 1), 25) << "another output's address";
@@ -367,13 +367,13 @@ TEST(AccessoryAddressPage, TheDecoderAddressFollowsTheSelectedOutput)
     EXPECT_EQ(slot(s, SelOutput), 3);
     EXPECT_EQ(cv(s, 1), (103 + 3) / 4 % 64);
 
-    CvEditSession q = nce(4, false);
+    CvEditSession q = accessoryPagesNce(4, false);
     q.EditItem.setFlagAt(6, u'Q');
     enterAddress(q, 1, QStringLiteral("0300"), false, {});
     EXPECT_EQ(cv(q, 43), 44);
     EXPECT_EQ(cv(q, 44), 1);
 
-    CvEditSession l = nce(1, false);
+    CvEditSession l = accessoryPagesNce(1, false);
     l.EditItem.setFlagAt(6, u'L');
     enterAddress(l, 0, QStringLiteral("0600"), false, {});
     EXPECT_EQ(cv(l, 143), 600 & 255);
@@ -398,7 +398,7 @@ TEST(AccessoryAddressPage, OptionBoxesToggleTheirSlotAndCV)
         {"exercise", 2, false, 0, 3, Exercise, 35},
     };
     for (const Case &c : cases) {
-        CvEditSession s = nce(c.outputs, c.mark2, c.sel);
+        CvEditSession s = accessoryPagesNce(c.outputs, c.mark2, c.sel);
         EXPECT_TRUE(toggleOption(s, c.box)) << c.what;
         EXPECT_EQ(slot(s, c.slot), 1) << c.what;
         EXPECT_EQ(cv(s, c.cv), 1) << c.what;
@@ -410,7 +410,7 @@ TEST(AccessoryAddressPage, OptionBoxesToggleTheirSlotAndCV)
 
 TEST(AccessoryAddressPage, TimingsStoreOnlyAChange)
 {
-    CvEditSession s = nce(1, false);
+    CvEditSession s = accessoryPagesNce(1, false);
     setSlot(s, OutputTime, 125);
     EXPECT_FALSE(enterTiming(s, 1, 125));
     EXPECT_FALSE(s.bCVsChanged);
@@ -421,7 +421,7 @@ TEST(AccessoryAddressPage, TimingsStoreOnlyAChange)
     EXPECT_EQ(cv(s, 38), 200);
     EXPECT_TRUE(marked(s));
 
-    CvEditSession q = nce(4, true, 2);
+    CvEditSession q = accessoryPagesNce(4, true, 2);
     EXPECT_TRUE(enterTiming(q, 1, 40));
     EXPECT_EQ(slot(q, OutputTime + 2), 40);
     EXPECT_EQ(cv(q, 67), 40);
@@ -468,13 +468,13 @@ TEST(AccessoryParamPage, ProgramOnMainDerivesOrKeepsTheOutputAddresses)
 
 TEST(AccessoryParamPage, FamilyBoxes)
 {
-    CvEditSession s = nce(2, true);
+    CvEditSession s = accessoryPagesNce(2, true);
     setSlot(s, LightIt, 0);
     toggleNce(s);
     for (int i : {int(Outputs), int(Nce), int(Mark2), int(LightIt)})
         EXPECT_EQ(slot(s, i), 0) << i;
 
-    CvEditSession q = nce(2, false);
+    CvEditSession q = accessoryPagesNce(2, false);
     for (int n = 0; n < 8; ++n)
         setCV(q, 41 + n, 10 + n);
     toggleQsdd(q, {});
@@ -488,7 +488,7 @@ TEST(AccessoryParamPage, FamilyBoxes)
     EXPECT_EQ(q.EditItem.profile(), u'_');
     EXPECT_EQ(slot(q, Outputs), 4);
 
-    CvEditSession l = nce(2, false);
+    CvEditSession l = accessoryPagesNce(2, false);
     toggleLightIt(l);
     EXPECT_EQ(l.EditItem.profile(), u'L');
     EXPECT_EQ(slot(l, Outputs), 1);

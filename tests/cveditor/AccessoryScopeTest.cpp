@@ -29,7 +29,7 @@ std::set<int> selected(const CvGrids &g)
     return out;
 }
 
-clsItem accessory(char profile, int outputs, int addrOut, bool nce, bool mark2, int liteMode = 1)
+clsItem accessoryScopeAccessory(char profile, int outputs, int addrOut, bool nce, bool mark2, int liteMode = 1)
 {
     clsItem it;
     it.setItemType(QStringLiteral("Access'y"));
@@ -53,21 +53,21 @@ TEST(AccessoryScope, EachDecoderGetsItsCellsMarked)
         std::set<int> expected;
         int questions;
     } cases[] = {
-        {accessory('2', 1, 0, true, false), 1, false, {36, 42, 44}, 1},
-        {accessory('2', 1, 0, true, false), 1, true, {3, 36, 38, 40, 42, 44}, 1},
-        {accessory('2', 2, 1, true, false), 1, false, {35, 37, 42, 44}, 0},
-        {accessory('2', 2, 1, true, true), 1, false, {36, 44, 50}, 0},
-        {accessory('2', 8, 5, true, true), 1, false, {36, 44, 54}, 0},
-        {accessory('2', 8, 0, true, false), 1, false, {33}, 0},
-        {accessory('2', 4, 2, true, true), 1, true, {36, 44, 51, 65, 66, 67, 68}, 1},
-        {accessory('2', 1, 0, true, false), 0, false, {1, 9}, 0},
-        {accessory('L', 0, 0, false, false, 4),
+        {accessoryScopeAccessory('2', 1, 0, true, false), 1, false, {36, 42, 44}, 1},
+        {accessoryScopeAccessory('2', 1, 0, true, false), 1, true, {3, 36, 38, 40, 42, 44}, 1},
+        {accessoryScopeAccessory('2', 2, 1, true, false), 1, false, {35, 37, 42, 44}, 0},
+        {accessoryScopeAccessory('2', 2, 1, true, true), 1, false, {36, 44, 50}, 0},
+        {accessoryScopeAccessory('2', 8, 5, true, true), 1, false, {36, 44, 54}, 0},
+        {accessoryScopeAccessory('2', 8, 0, true, false), 1, false, {33}, 0},
+        {accessoryScopeAccessory('2', 4, 2, true, true), 1, true, {36, 44, 51, 65, 66, 67, 68}, 1},
+        {accessoryScopeAccessory('2', 1, 0, true, false), 0, false, {1, 9}, 0},
+        {accessoryScopeAccessory('L', 0, 0, false, false, 4),
          1,
          false,
          {140, 141, 142, 145, 146, 147, 148, 149, 150, 151, 152, 153, 154, 155, 156, 157, 158, 159, 160},
          0},
-        {accessory('L', 0, 0, false, false, 1), 1, false, {132, 133, 134, 137, 138, 139, 140, 141, 142}, 0},
-        {accessory('L', 0, 0, false, false, 2), 0, false, {143, 144}, 0},
+        {accessoryScopeAccessory('L', 0, 0, false, false, 1), 1, false, {132, 133, 134, 137, 138, 139, 140, 141, 142}, 0},
+        {accessoryScopeAccessory('L', 0, 0, false, false, 2), 0, false, {143, 144}, 0},
     };
     for (const auto &c : cases) {
         CvGrids g = whiteGrids();
@@ -91,11 +91,11 @@ TEST(AccessoryScope, OutputAddressWithoutTheNceFlagMarksNothing)
 {
     CvGrids g = whiteGrids();
     g.setColour(0, 36, CvGrids::Changed);
-    EXPECT_FALSE(accessoryscope::apply(g, accessory('0', 1, 0, false, false), 0, [](const QString &) { return true; }));
+    EXPECT_FALSE(accessoryscope::apply(g, accessoryScopeAccessory('0', 1, 0, false, false), 0, [](const QString &) { return true; }));
     EXPECT_TRUE(selected(g).empty());
     // A changed cell selected by the scope is changed-and-selected, and the opposite option returns it.
-    accessoryscope::apply(g, accessory('2', 1, 0, true, false), 1, [](const QString &) { return false; });
+    accessoryscope::apply(g, accessoryScopeAccessory('2', 1, 0, true, false), 1, [](const QString &) { return false; });
     EXPECT_EQ(g.colour(0, 36), CvGrids::ChangedSelected);
-    accessoryscope::apply(g, accessory('2', 1, 0, true, false), 0, [](const QString &) { return false; });
+    accessoryscope::apply(g, accessoryScopeAccessory('2', 1, 0, true, false), 0, [](const QString &) { return false; });
     EXPECT_EQ(g.colour(0, 36), CvGrids::Changed);
 }

@@ -1,6 +1,7 @@
 // The consist commit as a user meets it in the editor: which boxes are asked on each connection, what each
 // answer leaves in the list and on the queue, the commit of a stale copy refused before anything is sent,
 // and Edit Loco opening a member's own editor.
+#include "TestMain.h"
 #include "cveditor/CvCatalogue.h"
 #include "cveditor/CvClipboard.h"
 #include "cveditor/CvEditorHost.h"
@@ -216,7 +217,7 @@ TEST(ConsistCommit, EditLocoOpensTheMembersOwnEditor)
     EXPECT_EQ(host.opened, 0);
 }
 
-int main(int argc, char **argv)
+MORVANE_TEST_MAIN(ConsistCommitTest)
 {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

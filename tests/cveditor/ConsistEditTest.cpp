@@ -10,7 +10,7 @@
 
 namespace {
 
-clsItem loco(int address, quint8 cv19 = 0, const QString &type = clsItem::TypeLoco)
+clsItem consistEditLoco(int address, quint8 cv19 = 0, const QString &type = clsItem::TypeLoco)
 {
     clsItem it = clsItem::blankTemplate();
     it.setItemType(type);
@@ -41,7 +41,7 @@ QByteArray hex(const char *text) { return QByteArray::fromHex(text); }
 TEST(ConsistEdit, AReversedMemberIsSentReversed)
 {
     // A B-unit (22) whose decoder runs reversed in consist 10, in Mid 1; the consist's stored CV62 says forward.
-    std::vector<clsItem> list{loco(21, 0x0A), loco(22, 0x8A), loco(23, 0x0A)};
+    std::vector<clsItem> list{consistEditLoco(21, 0x0A), consistEditLoco(22, 0x8A), consistEditLoco(23, 0x0A)};
     CvEditSession s = consist({21, 22, 0, 0, 0, 23});
     ConsistEdit page;
     page.start(s.EditItem, list);
@@ -70,7 +70,7 @@ TEST(ConsistEdit, AutoAssignFillsAnEmptiedLeadOrRear)
         {"rear never from the lead", {3, 0, 0, 0, 0, 6}, 5, {3, 0, 0, 0, 0, 0}},
     };
     for (const auto &c : cases) {
-        std::vector<clsItem> list{loco(3, 10), loco(4, 10), loco(5, 0x8A), loco(6, 10)};
+        std::vector<clsItem> list{consistEditLoco(3, 10), consistEditLoco(4, 10), consistEditLoco(5, 0x8A), consistEditLoco(6, 10)};
         CvEditSession s = consist(c.members);
         ConsistEdit page;
         page.start(s.EditItem, list);
@@ -81,7 +81,7 @@ TEST(ConsistEdit, AutoAssignFillsAnEmptiedLeadOrRear)
     }
 
     // The moved member keeps its direction, and the commit gives it its new position; the removed one is freed.
-    std::vector<clsItem> list{loco(3, 10), loco(5, 0x8A)};
+    std::vector<clsItem> list{consistEditLoco(3, 10), consistEditLoco(5, 0x8A)};
     CvEditSession s = consist({3, 0, 5, 0, 0, 0});
     ConsistEdit page;
     page.start(s.EditItem, list);
@@ -103,12 +103,12 @@ TEST(ConsistEdit, AutoAssignFillsAnEmptiedLeadOrRear)
 
 TEST(ConsistEdit, AddressesAreCheckedBeforeTheyJoin)
 {
-    clsItem member = loco(7, 12, clsItem::TypeMultiple);
+    clsItem member = consistEditLoco(7, 12, clsItem::TypeMultiple);
     member.setFlagAt(8, u'L');
     clsItem other = clsItem::blankTemplate();
     other.setItemType(clsItem::TypeConsist);
     other.setMainCV(18, 5);
-    std::vector<clsItem> list{loco(3, 10), member, other, loco(8)};
+    std::vector<clsItem> list{consistEditLoco(3, 10), member, other, consistEditLoco(8)};
     CvEditSession s = consist({3, 0, 0, 0, 0, 0});
     ConsistEdit page;
     page.start(s.EditItem, list);

@@ -11,17 +11,17 @@
 
 namespace {
 
-QByteArray hex(const char *text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
+QByteArray cvEditorModelHex(const char *text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
 
 std::vector<QByteArray> hexes(std::initializer_list<const char *> texts)
 {
     std::vector<QByteArray> out;
     for (const char *t : texts)
-        out.push_back(hex(t));
+        out.push_back(cvEditorModelHex(t));
     return out;
 }
 
-clsItem loco(const QString &desc, int shortAddr)
+clsItem cvEditorModelLoco(const QString &desc, int shortAddr)
 {
     clsItem it = clsItem::blankTemplate();
     it.setItemType(clsItem::TypeLoco);
@@ -32,7 +32,7 @@ clsItem loco(const QString &desc, int shortAddr)
 }
 
 // Consist 5: Lead short 3 forward, Rear long 1234 reversed, no mids.
-clsItem consist(int address)
+clsItem cvEditorModelConsist(int address)
 {
     clsItem c = clsItem::blankTemplate();
     c.setItemType(clsItem::TypeConsist);
@@ -72,7 +72,7 @@ TEST(ConsistCommands, TransfersPutTheStationsBytesInQueueOrder)
                 "06 01 AE C4 D2 00 13 85"})},
     };
     for (const auto &t : cases) {
-        const auto tr = ConsistCommands::activate(consist(t.address), t.holds, t.conn);
+        const auto tr = ConsistCommands::activate(cvEditorModelConsist(t.address), t.holds, t.conn);
         EXPECT_EQ(tr.commands, t.bytes) << t.address;
         EXPECT_EQ(tr.lead, (std::array<quint8, 2>{0x00, 0x03}));
         EXPECT_EQ(tr.rear, (std::array<quint8, 2>{0xC4, 0xD2}));
@@ -82,7 +82,7 @@ TEST(ConsistCommands, TransfersPutTheStationsBytesInQueueOrder)
 
 TEST(ConsistCommands, MemoryEntryCarriesTheFirstTwoMidsAndReleaseClearsCv19)
 {
-    clsItem c = consist(120);
+    clsItem c = cvEditorModelConsist(120);
     // Mids in slots Mid 2, Mid 3, Mid 4 (short 7, 8, 9).
     c.setMainCV(54, 7);
     c.setMainCV(56, 8);
@@ -92,10 +92,10 @@ TEST(ConsistCommands, MemoryEntryCarriesTheFirstTwoMidsAndReleaseClearsCv19)
     EXPECT_EQ(tail, hexes({"03 01 B3 0D 38", "02 01 B4 03", "02 01 B4 00", "02 01 B4 D2", "02 01 B4 C4", "02 01 B4 07",
                            "02 01 B4 00", "02 01 B4 08", "02 01 B4 00"}));
     // Mid 4 still gets its two CV19 writes.
-    EXPECT_EQ(std::count(tr.commands.begin(), tr.commands.end(), hex("06 01 AE 00 09 00 13 78")), 2);
+    EXPECT_EQ(std::count(tr.commands.begin(), tr.commands.end(), cvEditorModelHex("06 01 AE 00 09 00 13 78")), 2);
     EXPECT_EQ(tr.mids, (std::array<quint8, 8>{0, 0, 0, 7, 0, 8, 0, 9}));
 
-    clsItem l = loco(QStringLiteral("Long"), 3);
+    clsItem l = cvEditorModelLoco(QStringLiteral("Long"), 3);
     l.setMainCV(16, 0xC4);
     l.setMainCV(17, 0xD2);
     l.setMainCV(28, 0x22);
@@ -110,7 +110,7 @@ TEST(CvEditSession, LoadGivesMakersTheirIndexPagesAndMarksOnlyWhatItChanged)
         bool edited;
     } cases[] = {{'1', 0, 3, true}, {'6', 3, 4, true}, {'3', 0, 0, false}, {'3', 2, 4, true}, {'2', 0, 0, false}};
     for (const auto &t : cases) {
-        clsItem it = loco(QStringLiteral("L"), 3);
+        clsItem it = cvEditorModelLoco(QStringLiteral("L"), 3);
         it.setFlagAt(6, QLatin1Char(t.profile));
         it.setIndexPages(qint16(t.pages));
         auto s = CvEditSession::load({it}, QStringLiteral("L1"));
@@ -138,7 +138,7 @@ TEST(CvEditSession, LoadGivesMakersTheirIndexPagesAndMarksOnlyWhatItChanged)
 
 TEST(CvEditSession, CommitAppendsTheCopyAndUndoBringsTheOldEntryBack)
 {
-    std::vector<clsItem> list{loco(QStringLiteral("Switcher"), 3), loco(QStringLiteral("Mogul"), 4)};
+    std::vector<clsItem> list{cvEditorModelLoco(QStringLiteral("Switcher"), 3), cvEditorModelLoco(QStringLiteral("Mogul"), 4)};
     ItemUndoRing undo;
     undo.SaveUndoState(list);
     auto s = CvEditSession::load(list, QStringLiteral("L2"));
@@ -163,7 +163,7 @@ TEST(CvEditSession, CommitAppendsTheCopyAndUndoBringsTheOldEntryBack)
 
 TEST(CvEditSession, ASecondCommitFromAStaleCopyIsRefused)
 {
-    std::vector<clsItem> list{loco(QStringLiteral("Switcher"), 3)};
+    std::vector<clsItem> list{cvEditorModelLoco(QStringLiteral("Switcher"), 3)};
     auto first = CvEditSession::load(list, QStringLiteral("L1"));
     auto second = CvEditSession::load(list, QStringLiteral("L1"));
     first->setDescription(QStringLiteral("One"));
@@ -223,7 +223,7 @@ TEST(CvEditSession, TypeChangesOfABlankItem)
 TEST(CvGrids, SelectionRulesAndTheButtonSummary)
 {
     CvGrids g;
-    clsItem it = loco(QStringLiteral("L"), 3);
+    clsItem it = cvEditorModelLoco(QStringLiteral("L"), 3);
     g.fill(it, CvCatalogue::shared(), false, false);
     g.markChanged(0, 7);
     g.selectRange(0, 5, 25);
@@ -271,7 +271,7 @@ TEST(CvGrids, GreyingFollowsTheProfileCatalogueAndShowAll)
 
 TEST(CvClipboard, CopyAndPastePartsButNeverLinkSlots)
 {
-    clsItem from = loco(QStringLiteral("From"), 3);
+    clsItem from = cvEditorModelLoco(QStringLiteral("From"), 3);
     from.setIndexPages(4);
     from.setMainCV(2, 44);
     from.setExtCV(5, 55);
@@ -281,7 +281,7 @@ TEST(CvClipboard, CopyAndPastePartsButNeverLinkSlots)
     from.setHiddenCV(48, 9); // linked partner's address
     from.setIndexCV(4, 200, 88);
     CvClipboard clip;
-    clsItem to = loco(QStringLiteral("To"), 5);
+    clsItem to = cvEditorModelLoco(QStringLiteral("To"), 5);
     EXPECT_FALSE(clip.pasteMain(to));
     clip.copyFrom(from);
     EXPECT_TRUE(clip.bCVsCopied && clip.bIndxCVsCopied);
@@ -297,7 +297,7 @@ TEST(CvClipboard, CopyAndPastePartsButNeverLinkSlots)
     EXPECT_TRUE(clip.pasteIndexed(to));
     EXPECT_EQ(to.IndexCV(4, 200), 88);
     // A later copy of an item without index pages keeps the index part.
-    clip.copyFrom(loco(QStringLiteral("Plain"), 9));
+    clip.copyFrom(cvEditorModelLoco(QStringLiteral("Plain"), 9));
     EXPECT_TRUE(clip.bIndxCVsCopied);
     EXPECT_EQ(clip.byCopyIndxCVs[3 * 256 + 200], 88);
 }

@@ -10,7 +10,7 @@ using namespace features;
 
 namespace {
 
-CvEditSession session()
+CvEditSession decoderFeaturesSession()
 {
     CvEditSession s;
     s.EditItem = clsItem::blankTemplate();
@@ -108,7 +108,7 @@ TEST(DecoderFeatures, SliderKeysAndMouse)
 TEST(DecoderFeatures, SpeedStepOptions)
 {
     // 28 steps on a 128-step item whose CV29 already has bit 1: CV29 untouched, yet "EP".
-    CvEditSession s = session();
+    CvEditSession s = decoderFeaturesSession();
     s.EditItem.setSpeedSteps(128);
     s.EditItem.setMainCV(28, 0x06);
     EXPECT_TRUE(chooseSpeedSteps(s, 28));
@@ -118,7 +118,7 @@ TEST(DecoderFeatures, SpeedStepOptions)
     EXPECT_EQ(marks(s), QStringLiteral("EP"));
 
     // 14 steps clears bit 1; a selected cell becomes selected and changed.
-    s = session();
+    s = decoderFeaturesSession();
     s.EditItem.setSpeedSteps(28);
     s.EditItem.setMainCV(28, 0x26);
     s.grids.setColour(0, 29, CvGrids::Selected);
@@ -128,13 +128,13 @@ TEST(DecoderFeatures, SpeedStepOptions)
     EXPECT_EQ(shownSpeedSteps(s.EditItem), 14);
 
     // 128 steps leaves CV29 and marks only "E"; the option in force changes nothing.
-    s = session();
+    s = decoderFeaturesSession();
     s.EditItem.setMainCV(28, 0x02);
     EXPECT_TRUE(chooseSpeedSteps(s, 128));
     EXPECT_EQ(s.EditItem.MainCV(28), 0x02);
     EXPECT_EQ(marks(s), QStringLiteral("E_"));
     EXPECT_EQ(shownSpeedSteps(s.EditItem), 128);
-    s = session();
+    s = decoderFeaturesSession();
     EXPECT_FALSE(chooseSpeedSteps(s, 28));
     EXPECT_FALSE(s.bCVsChanged);
 }
@@ -148,18 +148,18 @@ TEST(DecoderFeatures, ByteBoxesAndAdjustments)
     for (const Case &c : cases)
         EXPECT_EQ(byteBoxValue(QString::fromLatin1(c.text)).value_or(-1), c.value) << c.text;
 
-    CvEditSession s = session();
+    CvEditSession s = decoderFeaturesSession();
     EXPECT_TRUE(setSpeedAdjust(s, 7, 5));
     EXPECT_EQ(s.EditItem.MainCV(94), 5);
     EXPECT_EQ(s.grids.colour(0, 95), quint32(CvGrids::Changed));
-    CvEditSession same = session();
+    CvEditSession same = decoderFeaturesSession();
     EXPECT_FALSE(setSpeedAdjust(same, 0, same.EditItem.MainCV(2)));
     EXPECT_FALSE(same.bCVsChanged);
 }
 
 TEST(DecoderFeatures, SpeedTableSaveWritesOnlyChangedCVs)
 {
-    CvEditSession s = session();
+    CvEditSession s = decoderFeaturesSession();
     s.EditItem.setMainCV(1, 10);
     s.EditItem.setMainCV(5, 100);
     s.EditItem.setMainCV(4, 200);
@@ -202,7 +202,7 @@ TEST(DecoderFeatures, FunctionBits)
     EXPECT_EQ(mappingBit(5, 2).mask, 0); // outside F4's outputs
 
     // F2, output 4: CV 36 = 8; twice restores the value but leaves the cell "changed".
-    CvEditSession s = session();
+    CvEditSession s = decoderFeaturesSession();
     s.grids.setColour(0, 36, CvGrids::Selected);
     toggleBit(s, mappingBit(3, 3));
     EXPECT_EQ(s.EditItem.MainCV(35), 8);
@@ -234,7 +234,7 @@ TEST(DecoderFeatures, SusiRangesAndCVs)
     EXPECT_EQ(susiCV(3, 2, 0), 980);
     EXPECT_EQ(susiCV(4, 0, 0), 901);
 
-    CvEditSession s = session();
+    CvEditSession s = decoderFeaturesSession();
     selectSusiRange(s, 1);
     EXPECT_EQ(s.EditItem.SusiCV(0), 2);
     EXPECT_FALSE(s.bCVsChanged);
@@ -242,14 +242,14 @@ TEST(DecoderFeatures, SusiRangesAndCVs)
     EXPECT_EQ(s.EditItem.SusiCV(942 - 897), 7);
     EXPECT_EQ(s.grids.colour(CvGrids::SusiGrid, 46), quint32(CvGrids::Changed)); // column 5, row 7
     EXPECT_EQ(marks(s), QStringLiteral("EP"));
-    CvEditSession same = session();
+    CvEditSession same = decoderFeaturesSession();
     EXPECT_FALSE(setSusiValue(same, 973, 0));
     EXPECT_FALSE(same.bCVsChanged);
 }
 
 TEST(DecoderFeatures, LightItModesEffectsAndBrightness)
 {
-    CvEditSession s = session();
+    CvEditSession s = decoderFeaturesSession();
     s.EditItem.setHiddenCV(120, 1);
     EXPECT_FALSE(chooseLiteMode(s, 0));
     EXPECT_FALSE(s.bCVsChanged);
@@ -261,7 +261,7 @@ TEST(DecoderFeatures, LightItModesEffectsAndBrightness)
         EXPECT_EQ(liteModeOption(quint8(slot)), option) << slot;
 
     // The same effect again still counts as a change.
-    s = session();
+    s = decoderFeaturesSession();
     s.EditItem.setMainCV(136, 1);
     chooseLiteEffect(s, 0, 1);
     EXPECT_EQ(s.grids.colour(1, 9), quint32(CvGrids::Changed));
@@ -269,7 +269,7 @@ TEST(DecoderFeatures, LightItModesEffectsAndBrightness)
     chooseLiteEffect(s, 5, 28);
     EXPECT_EQ(s.EditItem.MainCV(133), 28);
 
-    s = session();
+    s = decoderFeaturesSession();
     EXPECT_TRUE(setLiteBrightness(s, 2, 5));
     EXPECT_EQ(s.EditItem.MainCV(141), 5);
     EXPECT_FALSE(setLiteBrightness(s, 2, 5));
@@ -277,10 +277,10 @@ TEST(DecoderFeatures, LightItModesEffectsAndBrightness)
 
 TEST(DecoderFeatures, LightItDefaultsAndAspectMap)
 {
-    CvEditSession s = session();
+    CvEditSession s = decoderFeaturesSession();
     s.EditItem.setItemType(clsItem::TypeAccessory);
     s.EditItem.setMainCV(248, 9);
-    setLightItDefaults(s);
+    features::setLightItDefaults(s);
     const clsItem &e = s.EditItem;
     EXPECT_EQ(e.HiddenCV(113), 1);
     EXPECT_EQ(e.HiddenCV(120), 1);

@@ -2,6 +2,7 @@
 // accessory's pages stay where the user put them while its boxes are ticked, its address is typed on the Identity
 // page, a blank accessory is made manual, Ctrl+L picks the failed CVs, and the window manager's close asks
 // before edits are lost.
+#include "TestMain.h"
 #include "cveditor/CvCatalogue.h"
 #include "cveditor/CvClipboard.h"
 #include "cveditor/CvEditorHost.h"
@@ -366,7 +367,7 @@ TEST_F(EditorWindow, TheWindowManagersCloseAsksBeforeEditsAreLost)
     EXPECT_EQ(host->messages.titles().size(), 2);
 }
 
-int main(int argc, char **argv)
+MORVANE_TEST_MAIN(EditorWindowTest)
 {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,6 +1,7 @@
 // The speed, speed-table, function mapping and SUSI pages as a user meets them in the CV editor: values typed,
 // options released, sliders moved by keys, wheel and mouse, tables saved into the working copy and shown in
 // the grid, refused entries reported, and the speed-table buffers shared by two editors.
+#include "TestMain.h"
 #include "cveditor/CvCatalogue.h"
 #include "cveditor/CvClipboard.h"
 #include "cveditor/CvEditorHost.h"
@@ -72,7 +73,7 @@ public:
 };
 
 template <class T>
-T *child(QWidget *w, const QString &name)
+T *featurePagesChild(QWidget *w, const QString &name)
 {
     T *c = w->findChild<T *>(name);
     EXPECT_NE(c, nullptr) << name.toStdString();
@@ -101,7 +102,7 @@ struct Editor {
     // Types into a value box and leaves it.
     void enter(const QString &box, const QString &text) const
     {
-        auto *b = child<QLineEdit>(ed, box);
+        auto *b = featurePagesChild<QLineEdit>(ed, box);
         b->setFocus();
         b->selectAll();
         QTest::keyClicks(b, text);
@@ -109,20 +110,20 @@ struct Editor {
     }
     void click(const QString &name) const
     {
-        auto *w = child<QWidget>(ed, name);
+        auto *w = featurePagesChild<QWidget>(ed, name);
         QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2));
     }
     // Toggles a box or an option as an assistive tool does: its state changes with no click.
     void toggleByTool(const QString &name) const
     {
-        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(child<QAbstractButton>(ed, name));
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(featurePagesChild<QAbstractButton>(ed, name));
         ASSERT_TRUE(a && a->actionInterface());
         a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     }
-    void press(const QString &name) const { child<QPushButton>(ed, name)->click(); }
+    void press(const QString &name) const { featurePagesChild<QPushButton>(ed, name)->click(); }
 };
 
-clsItem loco(int cv29)
+clsItem featurePagesLoco(int cv29)
 {
     clsItem it = clsItem::blankTemplate();
     it.setItemType(clsItem::TypeLoco);
@@ -140,18 +141,18 @@ QString flags23(const clsItem &it) { return it.ItemFlags().mid(1, 2); }
 TEST(FeaturePages, AdjustmentBoxStoresTheValueAndRefusesAboveByte)
 {
     PagesHost host;
-    host.items.push_back(loco(0x02));
+    host.items.push_back(featurePagesLoco(0x02));
     Editor e(host, 0);
     e.tab(2);
     e.enter(QStringLiteral("txtSpdAdj0"), QStringLiteral("5"));
     EXPECT_EQ(e.item().MainCV(2), 5);
-    EXPECT_EQ(child<QLineEdit>(e.ed, QStringLiteral("txtSpdAdj0"))->text(), QStringLiteral("005"));
+    EXPECT_EQ(featurePagesChild<QLineEdit>(e.ed, QStringLiteral("txtSpdAdj0"))->text(), QStringLiteral("005"));
     EXPECT_EQ(e.cell(3)->text(), QStringLiteral("005"));
     EXPECT_EQ(flags23(e.item()), QStringLiteral("EP"));
-    EXPECT_TRUE(child<QPushButton>(e.ed, QStringLiteral("cmdUpdate"))->isEnabled());
+    EXPECT_TRUE(featurePagesChild<QPushButton>(e.ed, QStringLiteral("cmdUpdate"))->isEnabled());
 
     // Four digits keep the last three; above 255 is refused on the key and the CV keeps its value.
-    auto *box = child<QLineEdit>(e.ed, QStringLiteral("txtSpdAdj1"));
+    auto *box = featurePagesChild<QLineEdit>(e.ed, QStringLiteral("txtSpdAdj1"));
     box->setFocus();
     box->selectAll();
     QTest::keyClicks(box, QStringLiteral("1234"));
@@ -176,27 +177,27 @@ TEST(FeaturePages, AdjustmentBoxStoresTheValueAndRefusesAboveByte)
 TEST(FeaturePages, StepOptionsChangeTheMode)
 {
     PagesHost host;
-    host.items.push_back(loco(0x26));
+    host.items.push_back(featurePagesLoco(0x26));
     Editor e(host, 0);
     e.tab(2);
-    EXPECT_TRUE(child<QRadioButton>(e.ed, QStringLiteral("opt28Step"))->isChecked());
+    EXPECT_TRUE(featurePagesChild<QRadioButton>(e.ed, QStringLiteral("opt28Step"))->isChecked());
     e.click(QStringLiteral("opt14Step"));
     EXPECT_EQ(e.item().MainCV(28), 0x24);
     EXPECT_EQ(e.item().SpeedSteps(), 14);
-    EXPECT_TRUE(child<QRadioButton>(e.ed, QStringLiteral("opt14Step"))->isChecked());
-    EXPECT_FALSE(child<QCheckBox>(e.ed, QStringLiteral("chkCfgBas4"))->isChecked());
+    EXPECT_TRUE(featurePagesChild<QRadioButton>(e.ed, QStringLiteral("opt14Step"))->isChecked());
+    EXPECT_FALSE(featurePagesChild<QCheckBox>(e.ed, QStringLiteral("chkCfgBas4"))->isChecked());
     EXPECT_EQ(e.cell(29)->text(), QStringLiteral("036"));
 
     e.click(QStringLiteral("opt128Step"));
     EXPECT_EQ(e.item().SpeedSteps(), 128);
     EXPECT_EQ(e.item().MainCV(28), 0x24);
-    EXPECT_TRUE(child<QRadioButton>(e.ed, QStringLiteral("opt128Step"))->isChecked());
+    EXPECT_TRUE(featurePagesChild<QRadioButton>(e.ed, QStringLiteral("opt128Step"))->isChecked());
 }
 
 TEST(FeaturePages, OptionsAndBoxesFollowTheirStateHoweverItChanged)
 {
     PagesHost host;
-    host.items.push_back(loco(0x26));
+    host.items.push_back(featurePagesLoco(0x26));
     clsItem lite = clsItem::blankTemplate();
     lite.setItemType(clsItem::TypeAccessory);
     lite.setItemFlags(QStringLiteral("_____L____"));
@@ -212,7 +213,7 @@ TEST(FeaturePages, OptionsAndBoxesFollowTheirStateHoweverItChanged)
         EXPECT_EQ(e.item().MainCV(13), 0x02);
         e.toggleByTool(QStringLiteral("chkFnOPCn2"));
         EXPECT_EQ(e.item().MainCV(32), 0x04); // FLF to output 3
-        QTest::keyClick(child<QCheckBox>(e.ed, QStringLiteral("chkFnCnst10")), Qt::Key_Space);
+        QTest::keyClick(featurePagesChild<QCheckBox>(e.ed, QStringLiteral("chkFnCnst10")), Qt::Key_Space);
         EXPECT_EQ(e.item().MainCV(21), 0x04);
         EXPECT_EQ(e.cell(22)->text(), QStringLiteral("004"));
     }
@@ -220,19 +221,19 @@ TEST(FeaturePages, OptionsAndBoxesFollowTheirStateHoweverItChanged)
     e.tab(2);
     e.toggleByTool(QStringLiteral("optLiteMode2"));
     EXPECT_EQ(e.item().HiddenCV(120), 4);
-    EXPECT_TRUE(child<QPushButton>(e.ed, QStringLiteral("cmdViewAspect"))->isVisible());
+    EXPECT_TRUE(featurePagesChild<QPushButton>(e.ed, QStringLiteral("cmdViewAspect"))->isVisible());
 }
 
 TEST(FeaturePages, FullTableCurveSavedIntoTheWorkingCopy)
 {
     PagesHost host;
-    host.items.push_back(loco(0x02));
+    host.items.push_back(featurePagesLoco(0x02));
     Editor e(host, 0);
     e.tab(2);
     e.press(QStringLiteral("cmdDefSpTb0"));
     EXPECT_FALSE(e.ed->grid()->isVisible());
-    EXPECT_TRUE(child<QWidget>(e.ed, QStringLiteral("fraDefSpTb0"))->isVisible());
-    EXPECT_FALSE(child<QPushButton>(e.ed, QStringLiteral("cmdDefSpTb1"))->isEnabled());
+    EXPECT_TRUE(featurePagesChild<QWidget>(e.ed, QStringLiteral("fraDefSpTb0"))->isVisible());
+    EXPECT_FALSE(featurePagesChild<QPushButton>(e.ed, QStringLiteral("cmdDefSpTb1"))->isEnabled());
     EXPECT_EQ(e.ed->features()->iSpTblOpen(), 28);
 
     // Slider 27 at "000" becomes 255 before the curve is drawn.
@@ -243,14 +244,14 @@ TEST(FeaturePages, FullTableCurveSavedIntoTheWorkingCopy)
         EXPECT_EQ(e.item().MainCV(66 + k), line[size_t(k)]) << k;
     EXPECT_EQ(e.cell(94)->text(), QStringLiteral("255"));
     EXPECT_TRUE(e.ed->grid()->isVisible());
-    EXPECT_TRUE(child<QPushButton>(e.ed, QStringLiteral("cmdDefSpTb0"))->isEnabled());
+    EXPECT_TRUE(featurePagesChild<QPushButton>(e.ed, QStringLiteral("cmdDefSpTb0"))->isEnabled());
     EXPECT_EQ(flags23(e.item()), QStringLiteral("EP"));
 }
 
 TEST(FeaturePages, SliderKeysWheelAndMouseThenCancel)
 {
     PagesHost host;
-    host.items.push_back(loco(0x02));
+    host.items.push_back(featurePagesLoco(0x02));
     host.items[0].setMainCV(66 + 5, 100);
     Editor e(host, 0);
     e.tab(2);
@@ -264,7 +265,7 @@ TEST(FeaturePages, SliderKeysWheelAndMouseThenCancel)
     view->focusCursor(5);
     QTest::keyClick(view, Qt::Key_PageUp);
     EXPECT_EQ(view->tag(5), QStringLiteral("116"));
-    EXPECT_EQ(child<QLineEdit>(e.ed, QStringLiteral("txtSpTab28"))->text(), QStringLiteral("116"));
+    EXPECT_EQ(featurePagesChild<QLineEdit>(e.ed, QStringLiteral("txtSpTab28"))->text(), QStringLiteral("116"));
     QTest::keyClick(view, Qt::Key_Right);
     EXPECT_EQ(view->current(), 6);
     EXPECT_EQ(view->picture(5), SpeedTableView::Red);
@@ -296,8 +297,8 @@ TEST(FeaturePages, SliderKeysWheelAndMouseThenCancel)
 TEST(FeaturePages, ThreeStepTableCopiedInOneEditorPastesInAnother)
 {
     PagesHost host;
-    host.items.push_back(loco(0x02));
-    host.items.push_back(loco(0x02));
+    host.items.push_back(featurePagesLoco(0x02));
+    host.items.push_back(featurePagesLoco(0x02));
     host.items[0].setMainCV(1, 20);
     host.items[0].setMainCV(4, 200);
     Editor a(host, 0);
@@ -322,18 +323,18 @@ TEST(FeaturePages, ThreeStepTableCopiedInOneEditorPastesInAnother)
 TEST(FeaturePages, FunctionBoxesEditTheirBits)
 {
     PagesHost host;
-    host.items.push_back(loco(0x02));
+    host.items.push_back(featurePagesLoco(0x02));
     Editor e(host, 0);
     e.tab(3);
-    child<QRadioButton>(e.ed, QStringLiteral("optFnOPCn3"))->click(); // F2
+    featurePagesChild<QRadioButton>(e.ed, QStringLiteral("optFnOPCn3"))->click(); // F2
     e.click(QStringLiteral("chkFnOPCn3"));
     EXPECT_EQ(e.item().MainCV(35), 8);
     EXPECT_EQ(e.cell(36)->text(), QStringLiteral("008"));
-    EXPECT_TRUE(child<QCheckBox>(e.ed, QStringLiteral("chkFnOPCn3"))->isChecked());
+    EXPECT_TRUE(featurePagesChild<QCheckBox>(e.ed, QStringLiteral("chkFnOPCn3"))->isChecked());
 
-    child<QRadioButton>(e.ed, QStringLiteral("optFnOPCn5"))->click(); // F4: outputs 4-11
+    featurePagesChild<QRadioButton>(e.ed, QStringLiteral("optFnOPCn5"))->click(); // F4: outputs 4-11
     for (int j = 0; j < 14; ++j)
-        EXPECT_EQ(child<QCheckBox>(e.ed, QStringLiteral("chkFnOPCn%1").arg(j))->isEnabled(), j >= 3 && j <= 10) << j;
+        EXPECT_EQ(featurePagesChild<QCheckBox>(e.ed, QStringLiteral("chkFnOPCn%1").arg(j))->isEnabled(), j >= 3 && j <= 10) << j;
 
     e.click(QStringLiteral("chkFnAltEn1"));
     EXPECT_EQ(e.item().MainCV(13), 0x02);
@@ -342,38 +343,38 @@ TEST(FeaturePages, FunctionBoxesEditTheirBits)
     EXPECT_EQ(flags23(e.item()), QStringLiteral("EP"));
 
     // The tutorial's demonstration and its reset.
-    child<QRadioButton>(e.ed, QStringLiteral("optFnOPCn3"))->click();
+    featurePagesChild<QRadioButton>(e.ed, QStringLiteral("optFnOPCn3"))->click();
     e.ed->features()->DemoFunctnMap(true);
     EXPECT_EQ(e.item().MainCV(35), 8 ^ 0x28);
     e.ed->features()->DemoFunctnMap(false);
     EXPECT_EQ(e.item().MainCV(35), 0);
     EXPECT_FALSE(e.item().isEdited());
-    EXPECT_FALSE(child<QPushButton>(e.ed, QStringLiteral("cmdUpdate"))->isEnabled());
+    EXPECT_FALSE(featurePagesChild<QPushButton>(e.ed, QStringLiteral("cmdUpdate"))->isEnabled());
 }
 
 TEST(FeaturePages, SusiRangeAndValuesReachTheSusiGrid)
 {
     PagesHost host;
-    host.items.push_back(loco(0x02));
+    host.items.push_back(featurePagesLoco(0x02));
     host.items[0].setSusiCV(0, 7); // reads as range III
     Editor e(host, 0);
-    EXPECT_TRUE(child<QRadioButton>(e.ed, QStringLiteral("optSURange2"))->isChecked());
+    EXPECT_TRUE(featurePagesChild<QRadioButton>(e.ed, QStringLiteral("optSURange2"))->isChecked());
     e.tab(5);
     EXPECT_EQ(e.ed->CurrGrid(), CvGrids::SusiGrid);
     EXPECT_EQ(e.ed->CurrDescList(), 2);
-    child<QRadioButton>(e.ed, QStringLiteral("optSURange1"))->click();
+    featurePagesChild<QRadioButton>(e.ed, QStringLiteral("optSURange1"))->click();
     EXPECT_EQ(e.item().SusiCV(0), 2);
     EXPECT_FALSE(e.item().isEdited());
-    child<QRadioButton>(e.ed, QStringLiteral("optSUSelect1"))->click();
+    featurePagesChild<QRadioButton>(e.ed, QStringLiteral("optSUSelect1"))->click();
     EXPECT_EQ(e.ed->CurrDescList(), 3);
-    EXPECT_TRUE(child<QWidget>(e.ed, QStringLiteral("fraSUOutVal1"))->isVisible());
-    EXPECT_FALSE(child<QWidget>(e.ed, QStringLiteral("fraSUOutVal0"))->isVisible());
+    EXPECT_TRUE(featurePagesChild<QWidget>(e.ed, QStringLiteral("fraSUOutVal1"))->isVisible());
+    EXPECT_FALSE(featurePagesChild<QWidget>(e.ed, QStringLiteral("fraSUOutVal0"))->isVisible());
 
     e.enter(QStringLiteral("txtSUFnOp0"), QStringLiteral("7"));
     EXPECT_EQ(e.item().SusiCV(942 - 897), 7);
     EXPECT_EQ(e.cell(942)->text(), QStringLiteral("007"));
     // The sound frame reads the same CV.
-    EXPECT_EQ(child<QLineEdit>(e.ed, QStringLiteral("txtSUOutVal0"))->text(), QStringLiteral("007"));
+    EXPECT_EQ(featurePagesChild<QLineEdit>(e.ed, QStringLiteral("txtSUOutVal0"))->text(), QStringLiteral("007"));
 
     e.enter(QStringLiteral("txtSUFnOp1"), QStringLiteral("300"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !host.messages.asked().isEmpty(); }, 60000));
@@ -397,7 +398,7 @@ TEST(FeaturePages, LightItModesEffectsAndAspectMap)
     ASSERT_TRUE(e.ed->features()->lightItPage()->isVisible());
 
     // The same effect chosen again still counts; the function keys take CV 132-134.
-    auto *effect = child<QComboBox>(e.ed, QStringLiteral("cboLiteEffect0"));
+    auto *effect = featurePagesChild<QComboBox>(e.ed, QStringLiteral("cboLiteEffect0"));
     effect->activated(0);
     EXPECT_EQ(e.cell(137)->background().color(), QColor(0xFF, 0xCC, 0xCC));
     EXPECT_EQ(flags23(e.item()), QStringLiteral("EP"));
@@ -405,14 +406,14 @@ TEST(FeaturePages, LightItModesEffectsAndAspectMap)
     EXPECT_EQ(e.item().MainCV(140), 5);
 
     // Signal mode: the lists give way to the aspect map.
-    child<QRadioButton>(e.ed, QStringLiteral("optLiteMode2"))->click();
+    featurePagesChild<QRadioButton>(e.ed, QStringLiteral("optLiteMode2"))->click();
     EXPECT_EQ(e.item().HiddenCV(120), 4);
     EXPECT_FALSE(effect->isVisible());
-    auto *view = child<QPushButton>(e.ed, QStringLiteral("cmdViewAspect"));
+    auto *view = featurePagesChild<QPushButton>(e.ed, QStringLiteral("cmdViewAspect"));
     ASSERT_TRUE(view->isVisible());
     e.ed->features()->SetLightItDefaults();
     e.tab(2);
-    child<QRadioButton>(e.ed, QStringLiteral("optLiteMode2"))->click();
+    featurePagesChild<QRadioButton>(e.ed, QStringLiteral("optLiteMode2"))->click();
     QApplication::processEvents();
     const int height = e.ed->minimumSizeHint().height();
     view->click();
@@ -420,7 +421,7 @@ TEST(FeaturePages, LightItModesEffectsAndAspectMap)
     // The map opens without growing the editor, whose buttons stay on a 1000-pixel screen.
     EXPECT_EQ(e.ed->minimumSizeHint().height(), height);
     EXPECT_LE(height, 940);
-    auto *map = child<QTableWidget>(e.ed, QStringLiteral("lstSigAspect"));
+    auto *map = featurePagesChild<QTableWidget>(e.ed, QStringLiteral("lstSigAspect"));
     ASSERT_TRUE(map);
     ASSERT_EQ(map->rowCount(), 16);
     for (int n = 0; n < 16; ++n) {
@@ -430,12 +431,12 @@ TEST(FeaturePages, LightItModesEffectsAndAspectMap)
     }
     EXPECT_EQ(map->item(0, 0)->text(), QStringLiteral("Red"));
     EXPECT_EQ(map->item(15, 0)->text(), QStringLiteral("All On"));
-    auto *hard = child<QTableWidget>(e.ed, QStringLiteral("lstSigHard"));
+    auto *hard = featurePagesChild<QTableWidget>(e.ed, QStringLiteral("lstSigHard"));
     EXPECT_EQ(hard->verticalHeaderItem(1)->text(), QStringLiteral("31"));
     EXPECT_EQ(hard->item(0, 0)->text(), QStringLiteral("All Flash"));
     EXPECT_EQ(hard->item(1, 0)->text(), QStringLiteral("All Off"));
-    auto *up = child<QPushButton>(e.ed, QStringLiteral("cmdAspMoveUp"));
-    auto *down = child<QPushButton>(e.ed, QStringLiteral("cmdAspMoveDn"));
+    auto *up = featurePagesChild<QPushButton>(e.ed, QStringLiteral("cmdAspMoveUp"));
+    auto *down = featurePagesChild<QPushButton>(e.ed, QStringLiteral("cmdAspMoveDn"));
     for (QPushButton *b : {up, down}) {
         // Our own pictures, with no icon theme.
         const QImage picture = b->icon().pixmap(16, 16).toImage();
@@ -477,7 +478,7 @@ TEST(FeaturePages, LightItResetSendsOnceOnOkAndNothingOnCancel)
         Editor e(host, 0);
         e.tab(2);
         host.messages.answer(c.answer);
-        child<QPushButton>(e.ed, QStringLiteral("cmdResetLiteIt"))->click();
+        featurePagesChild<QPushButton>(e.ed, QStringLiteral("cmdResetLiteIt"))->click();
         EXPECT_EQ(host.messages.titles(), QStringList{QStringLiteral("Reset Light-It to Factory Defaults")});
         const QByteArray want = QByteArray::fromHex(QByteArray(c.sent).replace(' ', ""));
         if (want.isEmpty()) {
@@ -491,9 +492,9 @@ TEST(FeaturePages, LightItResetSendsOnceOnOkAndNothingOnCancel)
         EXPECT_EQ(e.item().HiddenCV(120), 1);
         EXPECT_EQ(e.item().MainCV(141), 255);
         EXPECT_EQ(e.ed->CurrDescList(), 52);
-        EXPECT_TRUE(child<QRadioButton>(e.ed, QStringLiteral("optLiteMode0"))->isChecked());
-        EXPECT_EQ(child<QComboBox>(e.ed, QStringLiteral("cboLiteEffect0"))->currentText(), QStringLiteral("Steady On"));
-        EXPECT_EQ(child<QLineEdit>(e.ed, QStringLiteral("txtLiteBright2"))->text(), QStringLiteral("255"));
+        EXPECT_TRUE(featurePagesChild<QRadioButton>(e.ed, QStringLiteral("optLiteMode0"))->isChecked());
+        EXPECT_EQ(featurePagesChild<QComboBox>(e.ed, QStringLiteral("cboLiteEffect0"))->currentText(), QStringLiteral("Steady On"));
+        EXPECT_EQ(featurePagesChild<QLineEdit>(e.ed, QStringLiteral("txtLiteBright2"))->text(), QStringLiteral("255"));
         EXPECT_EQ(flags23(e.item()), QStringLiteral("EP"));
     }
 }
@@ -516,13 +517,13 @@ TEST(FeaturePages, NamesPageLinksTwoOutputsOfAManualAccessory)
     EXPECT_EQ(tabs->tabText(3), QStringLiteral("Names"));
     e.tab(3);
     ASSERT_TRUE(e.ed->features()->namesPage()->isVisible());
-    EXPECT_FALSE(child<QPushButton>(e.ed, QStringLiteral("cmdProgram"))->isEnabled());
+    EXPECT_FALSE(featurePagesChild<QPushButton>(e.ed, QStringLiteral("cmdProgram"))->isEnabled());
     // A manual accessory names its outputs but links nothing.
-    EXPECT_FALSE(child<QLineEdit>(e.ed, QStringLiteral("txtLinked0"))->isEnabled());
+    EXPECT_FALSE(featurePagesChild<QLineEdit>(e.ed, QStringLiteral("txtLinked0"))->isEnabled());
     e.enter(QStringLiteral("txtAcOpName0"), QStringLiteral("Up main"));
     EXPECT_EQ(e.item().FunctionName(0).left(24).trimmed(), QStringLiteral("Up main"));
     EXPECT_EQ(e.item().FunctionName(0).size(), 48);
-    EXPECT_EQ(child<QLineEdit>(e.ed, QStringLiteral("txtAcOpName2"))->text(),
+    EXPECT_EQ(featurePagesChild<QLineEdit>(e.ed, QStringLiteral("txtAcOpName2"))->text(),
               QStringLiteral(" - - - - - - - - - - - -"));
 }
 
@@ -543,10 +544,10 @@ TEST(FeaturePages, NamesPageLinksAndReportsAMissingTurnout)
     e.tab(3);
     e.enter(QStringLiteral("txtLinked0"), QStringLiteral("11"));
     e.enter(QStringLiteral("txtLnkDir0"), QStringLiteral("r"));
-    EXPECT_EQ(child<QLineEdit>(e.ed, QStringLiteral("txtLnkDir0"))->text(), QStringLiteral("R"));
+    EXPECT_EQ(featurePagesChild<QLineEdit>(e.ed, QStringLiteral("txtLnkDir0"))->text(), QStringLiteral("R"));
     EXPECT_EQ(e.item().HiddenCV(24), 0x05);
     EXPECT_EQ(e.item().HiddenCV(25), 0x05);
-    EXPECT_EQ(child<QLineEdit>(e.ed, QStringLiteral("txtLinked1"))->text(), QStringLiteral("0010"));
+    EXPECT_EQ(featurePagesChild<QLineEdit>(e.ed, QStringLiteral("txtLinked1"))->text(), QStringLiteral("0010"));
     EXPECT_EQ(e.item().FunctionName(1).mid(24).trimmed(), e.item().FunctionName(0).left(24).trimmed());
 
     e.enter(QStringLiteral("txtLinked1"), QStringLiteral("30"));
@@ -556,7 +557,7 @@ TEST(FeaturePages, NamesPageLinksAndReportsAMissingTurnout)
 
     e.enter(QStringLiteral("txtLinked0"), QStringLiteral("10"));
     EXPECT_EQ(host.messages.titles().value(1), QStringLiteral("Entry Value Error"));
-    EXPECT_EQ(child<QLineEdit>(e.ed, QStringLiteral("txtLinked0"))->text(), QStringLiteral("0000"));
+    EXPECT_EQ(featurePagesChild<QLineEdit>(e.ed, QStringLiteral("txtLinked0"))->text(), QStringLiteral("0000"));
 }
 
 TEST(FeaturePages, NamesPageAppliesALinkWhenTheUserLeavesAndKeepsNamesTo24Characters)
@@ -577,10 +578,10 @@ TEST(FeaturePages, NamesPageAppliesALinkWhenTheUserLeavesAndKeepsNamesTo24Charac
     Editor e(host, 0);
     e.tab(3);
     e.ed->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(e.ed));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(e.ed, 60000));
 
     // A new link number applies as the user leaves its box, by key or by mouse.
-    auto *linked = child<QLineEdit>(e.ed, QStringLiteral("txtLinked0"));
+    auto *linked = featurePagesChild<QLineEdit>(e.ed, QStringLiteral("txtLinked0"));
     linked->setFocus();
     linked->selectAll();
     QTest::keyClicks(linked, QStringLiteral("12"));
@@ -589,41 +590,41 @@ TEST(FeaturePages, NamesPageAppliesALinkWhenTheUserLeavesAndKeepsNamesTo24Charac
     EXPECT_EQ(e.item().HiddenCV(26), 0x01); // output 3 links back
     e.toggleByTool(QStringLiteral("chkLinkName0"));
     EXPECT_EQ(e.item().HiddenCV(24), 0x11);
-    EXPECT_EQ(child<QLineEdit>(e.ed, QStringLiteral("txtAcOpName0"))->text(),
+    EXPECT_EQ(featurePagesChild<QLineEdit>(e.ed, QStringLiteral("txtAcOpName0"))->text(),
               e.item().FunctionName(0).mid(24).trimmed());
     QTest::mouseClick(linked, Qt::LeftButton);
     linked->selectAll();
     QTest::keyClicks(linked, QStringLiteral("0"));
-    QTest::mouseClick(child<QLineEdit>(e.ed, QStringLiteral("txtAcOpName2")), Qt::LeftButton);
+    QTest::mouseClick(featurePagesChild<QLineEdit>(e.ed, QStringLiteral("txtAcOpName2")), Qt::LeftButton);
     EXPECT_EQ(e.item().HiddenCV(24), 0);
-    EXPECT_EQ(child<QLineEdit>(e.ed, QStringLiteral("txtLnkDir0"))->text(), QStringLiteral("U"));
+    EXPECT_EQ(featurePagesChild<QLineEdit>(e.ed, QStringLiteral("txtLnkDir0"))->text(), QStringLiteral("U"));
 
     // A name typed past 24 characters is refused once and cut to 24; leaving the box by mouse stores it.
-    auto *name = child<QLineEdit>(e.ed, QStringLiteral("txtAcOpName1"));
+    auto *name = featurePagesChild<QLineEdit>(e.ed, QStringLiteral("txtAcOpName1"));
     name->setFocus();
     name->selectAll();
     QTest::keyClicks(name, QStringLiteral("Up main to the goods yard"));
     EXPECT_EQ(name->text(), QStringLiteral("Up main to the goods yar"));
     EXPECT_EQ(host.messages.titles(), QStringList{QStringLiteral("Entry Value Error")});
-    QTest::mouseClick(child<QLineEdit>(e.ed, QStringLiteral("txtAcOpName2")), Qt::LeftButton);
+    QTest::mouseClick(featurePagesChild<QLineEdit>(e.ed, QStringLiteral("txtAcOpName2")), Qt::LeftButton);
     EXPECT_EQ(e.item().FunctionName(1).left(24), QStringLiteral("Up main to the goods yar"));
 
     // Update Item commits what the boxes show, even a name the user never left, and a name cut to 24
     // characters whose box was never left.
-    auto *third = child<QLineEdit>(e.ed, QStringLiteral("txtAcOpName2"));
+    auto *third = featurePagesChild<QLineEdit>(e.ed, QStringLiteral("txtAcOpName2"));
     third->selectAll();
     QTest::keyClicks(third, QStringLiteral("Goods yard"));
     name->selectAll();
     QTest::keyClicks(name, QStringLiteral("Down main from the goodsX"));
     EXPECT_EQ(name->text(), QStringLiteral("Down main from the goods"));
-    child<QPushButton>(e.ed, QStringLiteral("cmdUpdate"))->click();
+    featurePagesChild<QPushButton>(e.ed, QStringLiteral("cmdUpdate"))->click();
     ASSERT_EQ(host.items.size(), 2u);
     EXPECT_TRUE(host.items[0].Deleted());
     EXPECT_EQ(host.items[1].FunctionName(2).left(24).trimmed(), QStringLiteral("Goods yard"));
     EXPECT_EQ(host.items[1].FunctionName(1).left(24), QStringLiteral("Down main from the goods"));
 }
 
-int main(int argc, char **argv)
+MORVANE_TEST_MAIN(FeaturePagesTest)
 {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -7,7 +7,7 @@
 
 namespace {
 
-CvEditSession session(const QString &type)
+CvEditSession identityEntrySession(const QString &type)
 {
     CvEditSession s;
     s.EditItem = clsItem::blankTemplate();
@@ -18,7 +18,7 @@ CvEditSession session(const QString &type)
 // An accessory with output addressing (CV29 bit 6) and decoder address `decoder`.
 CvEditSession outputAddressed(int decoder)
 {
-    CvEditSession s = session(clsItem::TypeAccessory);
+    CvEditSession s = identityEntrySession(clsItem::TypeAccessory);
     s.EditItem.setMainCV(28, 0xC0);
     s.EditItem.setMainCV(0, quint8(decoder % 64));
     s.EditItem.setMainCV(8, quint8(decoder / 64));
@@ -33,7 +33,7 @@ const QString kAnalog = QStringLiteral("Primary Address must be between 001 and 
 
 TEST(IdentityEntry, ALocomotivesPrimaryAddressIsOneTo127WithTheAnalogWarning)
 {
-    CvEditSession s = session(clsItem::TypeLoco);
+    CvEditSession s = identityEntrySession(clsItem::TypeLoco);
     s.EditItem.setMainCV(0, 3);
     // Typing 2, 0, 0: the third key is refused at once.
     EXPECT_FALSE(identity::typing(s, identity::Field::Primary, QStringLiteral("20")).refused());
@@ -58,7 +58,7 @@ TEST(IdentityEntry, ALocomotivesPrimaryAddressIsOneTo127WithTheAnalogWarning)
 TEST(IdentityEntry, AnAccessoryAddressIsTypedByDecoderOrByOutput)
 {
     // Decoder addressing: 300 is CV1 44, CV9 4.
-    CvEditSession s = session(clsItem::TypeAccessory);
+    CvEditSession s = identityEntrySession(clsItem::TypeAccessory);
     s.EditItem.setMainCV(28, 0x80);
     identity::Entry r = identity::primaryAddress(s, QStringLiteral("300"));
     EXPECT_EQ(r.text, QStringLiteral("0300"));
@@ -134,7 +134,7 @@ TEST(IdentityEntry, ALightItsAddressGoesToCv143AndCv144)
 
 TEST(IdentityEntry, ExtendedConsistAndUserIdentifiers)
 {
-    CvEditSession s = session(clsItem::TypeLoco);
+    CvEditSession s = identityEntrySession(clsItem::TypeLoco);
     EXPECT_EQ(identity::extendedAddress(s, QStringLiteral("9999")).text, QStringLiteral("9999"));
     EXPECT_EQ(s.EditItem.MainCV(16), 0xE7);
     EXPECT_EQ(s.EditItem.MainCV(17), 15);
@@ -148,7 +148,7 @@ TEST(IdentityEntry, ExtendedConsistAndUserIdentifiers)
     identity::userId(s, 1, QStringLiteral("42"));
     EXPECT_EQ(s.EditItem.MainCV(105), 42);
 
-    CvEditSession c = session(clsItem::TypeConsist);
+    CvEditSession c = identityEntrySession(clsItem::TypeConsist);
     c.EditItem.setMainCV(18, 5);
     QString status(128, u'N');
     status[5] = u'A';
@@ -170,7 +170,7 @@ TEST(IdentityEntry, ExtendedConsistAndUserIdentifiers)
 TEST(IdentityEntry, ManualNumbersTheOutputsFromTheDecoderAddress)
 {
     // Decoder address 5, three outputs, output 1 selected, no stored address: outputs 17, 18 and 19.
-    CvEditSession s = session(clsItem::TypeAccessory);
+    CvEditSession s = identityEntrySession(clsItem::TypeAccessory);
     s.EditItem.setMainCV(28, 0xA0);
     s.EditItem.setMainCV(0, 5);
     s.EditItem.setHiddenCV(acsy::Outputs, 3);
@@ -185,7 +185,7 @@ TEST(IdentityEntry, ManualNumbersTheOutputsFromTheDecoderAddress)
     EXPECT_EQ(s.EditItem.ItemFlags().mid(1, 2), QStringLiteral("EP"));
 
     // A stored address of the selected output is kept, and so are the others.
-    s = session(clsItem::TypeAccessory);
+    s = identityEntrySession(clsItem::TypeAccessory);
     s.EditItem.setMainCV(0, 5);
     s.EditItem.setHiddenCV(acsy::Outputs, 3);
     acsy::storeOutputAddress(s.EditItem, 0, 300);

@@ -13,9 +13,9 @@ using namespace indexpage;
 
 namespace {
 
-std::string hex(const QByteArray &b) { return b.toHex(' ').toUpper().toStdString(); }
+std::string indexPageHex(const QByteArray &b) { return b.toHex(' ').toUpper().toStdString(); }
 
-CvEditSession session(char profile, int pages)
+CvEditSession indexPageSession(char profile, int pages)
 {
     CvEditSession s;
     s.EditItem.setItemType(clsItem::TypeLoco);
@@ -30,7 +30,7 @@ std::vector<std::string> run(Selector &sel, CvEditSession &s, const Request &r, 
     std::vector<std::string> out;
     for (int guard = 0; guard < 4; ++guard) {
         const Step st = qsi ? sel.qsi(s, r, true, seq) : sel.nmra(s, r, true, seq);
-        out.push_back(hex(st.command));
+        out.push_back(indexPageHex(st.command));
         if (st.last || st.command.isEmpty())
             break;
     }
@@ -45,8 +45,8 @@ TEST(IndexPage, SingleCommandsAreByteExact)
         QByteArray command;
         const char *expected;
     } cases[] = {
-        {enterProgTrack(0x21), "01 21 9E"},
-        {leaveProgTrack(0x41), "01 41 9F"},
+        {indexpage::enterProgTrack(0x21), "01 21 9E"},
+        {indexpage::leaveProgTrack(0x41), "01 41 9F"},
         {progTrackWrite(0x41, 0, 31, 16), "04 41 A0 00 1F 10"},
         {progTrackWrite(0x61, 1, 512, 9), "04 61 A8 02 00 09"},
         {progTrackRead(0xC2, 0, 3), "03 C2 A1 00 03"},
@@ -59,7 +59,7 @@ TEST(IndexPage, SingleCommandsAreByteExact)
         {opsWriteSerial({0xC1, 0x2C, true}, 1, 1), "08 01 96 08 C1 2C EC 00 01 00"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(hex(c.command), c.expected);
+        EXPECT_EQ(indexPageHex(c.command), c.expected);
     EXPECT_EQ(locoAddress(3, 0xC4, 0xD2, 0x22).hi, 0xC4);
     EXPECT_EQ(locoAddress(3, 0xC4, 0xD2, 0x02).lo, 3);
 }
@@ -79,7 +79,7 @@ TEST(IndexPage, SequenceTagsCycleThroughThreeBases)
 
 TEST(IndexPage, NmraPageIsSelectedOncePerGrid)
 {
-    CvEditSession s = session('2', 4);
+    CvEditSession s = indexPageSession('2', 4);
     s.EditItem.setIndexCV(1, 0, 5);
     s.EditItem.setIndexCV(1, 1, 7);
     s.EditItem.setIndexCV(1, 128, 9);
@@ -112,7 +112,7 @@ TEST(IndexPage, NmraDecoderCvOfEachPage)
     for (const auto &c : cases)
         EXPECT_EQ(decoderCV(c.grid, c.virtualCV), c.decoderCV) << c.virtualCV;
 
-    CvEditSession s = session('2', 4);
+    CvEditSession s = indexPageSession('2', 4);
     s.EditItem.setExtCV(1, 0x2A);
     Selector sel;
     Sequence seq;
@@ -122,7 +122,7 @@ TEST(IndexPage, NmraDecoderCvOfEachPage)
 
 TEST(IndexPage, MainLineWritesOnUsbAndSerial)
 {
-    CvEditSession s = session('2', 4);
+    CvEditSession s = indexPageSession('2', 4);
     s.EditItem.setIndexCV(2, 1, 5);
     const struct {
         Track track;
@@ -144,7 +144,7 @@ TEST(IndexPage, MainLineWritesOnUsbAndSerial)
 
 TEST(IndexPage, QsiWritesBothIndexCvsBeforeEveryTarget)
 {
-    CvEditSession s = session('3', 4);
+    CvEditSession s = indexPageSession('3', 4);
     s.EditItem.setIndexCV(1, 1, 0x44);
     s.EditItem.setIndexCV(4, 300 - 256, 0x55);
     Selector sel;
@@ -174,15 +174,15 @@ TEST(IndexPage, QsiWritesBothIndexCvsBeforeEveryTarget)
 
 TEST(IndexPage, AnIndexWriteNotAcknowledgedIsMarkedAndTheSequenceGoesOn)
 {
-    CvEditSession s = session('2', 4);
+    CvEditSession s = indexPageSession('2', 4);
     Selector sel;
     Sequence seq;
     const Request r{true, Track::Programming, 0, 4, 1030, 0, {}};
     sel.nmra(s, r, true, seq);                    // CV31 = 16
     const Step cv32 = sel.nmra(s, r, false, seq); // its reply failed
     EXPECT_EQ(s.grids.colour(0, 31), CvGrids::Changed);
-    EXPECT_EQ(hex(cv32.command), "04 61 A0 00 20 01");
+    EXPECT_EQ(indexPageHex(cv32.command), "04 61 A0 00 20 01");
     const Step read = sel.nmra(s, r, true, seq);
     EXPECT_TRUE(read.last);
-    EXPECT_EQ(hex(read.command), "03 A2 A1 01 06");
+    EXPECT_EQ(indexPageHex(read.command), "03 A2 A1 01 06");
 }

@@ -11,7 +11,7 @@ using namespace outputlinks;
 
 namespace {
 
-clsItem accessory(const QString &desc, std::initializer_list<int> addresses)
+clsItem outputLinksAccessory(const QString &desc, std::initializer_list<int> addresses)
 {
     clsItem it = clsItem::blankTemplate();
     it.setItemType(clsItem::TypeAccessory);
@@ -38,8 +38,8 @@ struct Fixture {
 
     Fixture()
     {
-        list.push_back(accessory(QStringLiteral("Station throat"), {10, 11, 12, 13}));
-        clsItem yard = accessory(QStringLiteral("Yard"), {20});
+        list.push_back(outputLinksAccessory(QStringLiteral("Station throat"), {10, 11, 12, 13}));
+        clsItem yard = outputLinksAccessory(QStringLiteral("Yard"), {20});
         yard.setFunctionName(0, QStringLiteral("Yard Lead").leftJustified(24) +
                                     QStringLiteral("Not Linked").leftJustified(24));
         list.push_back(yard);

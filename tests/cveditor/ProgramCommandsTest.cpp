@@ -16,18 +16,18 @@ QByteArray bytes(std::initializer_list<int> values)
     return out;
 }
 
-std::string hex(const QByteArray &b) { return b.toHex(' ').toUpper().toStdString(); }
+std::string programCommandsHex(const QByteArray &b) { return b.toHex(' ').toUpper().toStdString(); }
 
-struct Case {
+struct ProgramCommandsCase {
     const char *name;
     QByteArray got;
     QByteArray want;
 };
 
-void check(const std::vector<Case> &cases)
+void check(const std::vector<ProgramCommandsCase> &cases)
 {
-    for (const Case &c : cases)
-        EXPECT_EQ(hex(c.got), hex(c.want)) << c.name;
+    for (const ProgramCommandsCase &c : cases)
+        EXPECT_EQ(programCommandsHex(c.got), programCommandsHex(c.want)) << c.name;
 }
 
 const LocoTrackAddress kShort3{3, 0, 0, 0x06};
@@ -37,8 +37,8 @@ const LocoTrackAddress kShort3{3, 0, 0, 0x06};
 TEST(ProgramCommandsTest, ProgrammingTrack)
 {
     check({
-        {"enter", enterProgTrack(0x21), bytes({1, 0x21, 0x9E})},
-        {"leave", leaveProgTrack(0x61), bytes({1, 0x61, 0x9F})},
+        {"enter", ProgramCommands::enterProgTrack(0x21), bytes({1, 0x21, 0x9E})},
+        {"leave", ProgramCommands::leaveProgTrack(0x61), bytes({1, 0x61, 0x9F})},
         {"page register", pageRegister(0x41), bytes({3, 0x41, 0xA6, 6, 1})},
         {"paged CV31", write(ProgMode::Paged, 31, 16, 0x41), bytes({4, 0x41, 0xA0, 0, 31, 16})},
         {"paged CV32", write(ProgMode::Paged, 32, 1, 0x61), bytes({4, 0x61, 0xA0, 0, 32, 1})},

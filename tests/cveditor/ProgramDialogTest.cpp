@@ -1,6 +1,7 @@
 // The Program dialog's options as a user meets them: the settings loaded and saved, Address mode forcing All
 // CVs, the main track clearing the mode and giving it back, the main-line-only systems, the refusal while
 // operate panels are open, and a refused Confirm leaving only Finish.
+#include "TestMain.h"
 #include "cveditor/CvCatalogue.h"
 #include "cveditor/CvClipboard.h"
 #include "cveditor/CvEditorHost.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-struct IdleLink : ProgTrackLink {
+struct ProgramDialogIdleLink : ProgTrackLink {
     Connection conn{false, false, 0, 0, nce::SystemKind::None};
     Connection connection() const override { return conn; }
     void send(const QByteArray &, std::function<void(quint32)> taken) override { taken(0); }
@@ -87,7 +88,7 @@ private:
 };
 
 template <class T>
-T *child(QWidget *w, const QString &name)
+T *programDialogChild(QWidget *w, const QString &name)
 {
     return w->findChild<T *>(name);
 }
@@ -95,7 +96,7 @@ T *child(QWidget *w, const QString &name)
 struct ProgramDialog : ::testing::Test {
     QTemporaryDir dir;
     Settings settings{dir.filePath(QStringLiteral("t.conf"))};
-    IdleLink link;
+    ProgramDialogIdleLink link;
     FakeScheduler sched;
     ProgTrack track{link, sched};
     std::vector<clsItem> items;
@@ -111,7 +112,7 @@ struct ProgramDialog : ::testing::Test {
         host = std::make_unique<DialogHost>(items, track, settings);
         editor = std::make_unique<frmConfigVars>(*host, CvCatalogue::shared(),
                                                  *CvEditSession::load(items, QStringLiteral("L1")));
-        child<QPushButton>(editor.get(), QStringLiteral("cmdProgram"))->click();
+        programDialogChild<QPushButton>(editor.get(), QStringLiteral("cmdProgram"))->click();
         return editor->programDialog();
     }
     // An accessory decoder programmed on main with two outputs; `profile` "_" NCE, "L" Light-It.
@@ -140,7 +141,7 @@ struct ProgramDialog : ::testing::Test {
     }
     QRadioButton *opt(frmProgramCVs *d, const char *name, int i)
     {
-        return child<QRadioButton>(d, QStringLiteral("%1%2").arg(QLatin1String(name)).arg(i));
+        return programDialogChild<QRadioButton>(d, QStringLiteral("%1%2").arg(QLatin1String(name)).arg(i));
     }
 };
 
@@ -167,10 +168,10 @@ TEST_F(ProgramDialog, SettingsAndTheRulesOfTheOptions)
     EXPECT_TRUE(opt(d, "optProgCV", 1)->isEnabled());
 
     // The main track clears the mode buttons; unchecking gives Direct back.
-    auto *main = child<QCheckBox>(d, QStringLiteral("chkProgMain"));
+    auto *main = programDialogChild<QCheckBox>(d, QStringLiteral("chkProgMain"));
     EXPECT_EQ(main->text(), QStringLiteral("Program on  Main Track"));
     main->setChecked(true);
-    EXPECT_FALSE(child<QGroupBox>(d, QStringLiteral("fraProgMode"))->isEnabled());
+    EXPECT_FALSE(programDialogChild<QGroupBox>(d, QStringLiteral("fraProgMode"))->isEnabled());
     for (int i = 0; i < 4; ++i)
         EXPECT_FALSE(opt(d, "optPrMode", i)->isChecked()) << i;
     main->setChecked(false);
@@ -178,10 +179,10 @@ TEST_F(ProgramDialog, SettingsAndTheRulesOfTheOptions)
 
     // Not connected: Confirm is refused and only Finish remains; Finish saves the options.
     main->setChecked(true);
-    child<QPushButton>(d, QStringLiteral("cmdProgConf"))->click();
+    programDialogChild<QPushButton>(d, QStringLiteral("cmdProgConf"))->click();
     EXPECT_EQ(d->resultText(), QStringLiteral("No Connection to NCE System"));
-    EXPECT_FALSE(child<QPushButton>(d, QStringLiteral("cmdProgConf"))->isEnabled());
-    auto *quit = child<QPushButton>(d, QStringLiteral("cmdProgQuit"));
+    EXPECT_FALSE(programDialogChild<QPushButton>(d, QStringLiteral("cmdProgConf"))->isEnabled());
+    auto *quit = programDialogChild<QPushButton>(d, QStringLiteral("cmdProgQuit"));
     EXPECT_EQ(quit->text(), QStringLiteral("Finish"));
     quit->click();
     EXPECT_TRUE(d->isHidden());
@@ -194,17 +195,17 @@ TEST_F(ProgramDialog, TheChangedScopeStaysChosenWhenTheDialogOpensAgainAfterARun
 {
     frmProgramCVs *d = open();
     ASSERT_TRUE(d);
-    child<QPushButton>(d, QStringLiteral("cmdProgQuit"))->click();
+    programDialogChild<QPushButton>(d, QStringLiteral("cmdProgQuit"))->click();
     ASSERT_TRUE(editor->editSession().setCV(0, 3, 25, false));
     for (int round = 0; round < 2; ++round) {
-        child<QPushButton>(editor.get(), QStringLiteral("cmdProgram"))->click();
+        programDialogChild<QPushButton>(editor.get(), QStringLiteral("cmdProgram"))->click();
         ASSERT_TRUE(opt(d, "optProgCV", 2)->isEnabled());
         if (round == 0)
             opt(d, "optProgCV", 2)->click();
         EXPECT_TRUE(opt(d, "optProgCV", 2)->isChecked()) << "round " << round << ": not All CVs behind the user's back";
         // A run that ends (here refused: not connected) leaves its frames disabled until the dialog closes.
-        child<QPushButton>(d, QStringLiteral("cmdProgConf"))->click();
-        child<QPushButton>(d, QStringLiteral("cmdProgQuit"))->click();
+        programDialogChild<QPushButton>(d, QStringLiteral("cmdProgConf"))->click();
+        programDialogChild<QPushButton>(d, QStringLiteral("cmdProgQuit"))->click();
         ASSERT_TRUE(d->isHidden());
     }
     EXPECT_EQ(settings.GetInt(QStringLiteral("Program"), QStringLiteral("Scope"), -1), 2);
@@ -222,12 +223,12 @@ TEST_F(ProgramDialog, OptionsChosenWithoutAMouseClickCount)
     frmProgramCVs *d = open();
     ASSERT_TRUE(d);
     toggle(opt(d, "optPrMode", 2));
-    child<QPushButton>(d, QStringLiteral("cmdProgQuit"))->click();
+    programDialogChild<QPushButton>(d, QStringLiteral("cmdProgQuit"))->click();
     EXPECT_EQ(settings.GetInt(QStringLiteral("Program"), QStringLiteral("Mode"), -1), 2);
 
     editor->cmdVerify_Click();
     auto vrfy = [this](const char *name, int i) {
-        return child<QRadioButton>(editor.get(), QStringLiteral("%1%2").arg(QLatin1String(name)).arg(i));
+        return programDialogChild<QRadioButton>(editor.get(), QStringLiteral("%1%2").arg(QLatin1String(name)).arg(i));
     };
     toggle(vrfy("optVrfyCV", 1));
     toggle(vrfy("optVfRange", 1));
@@ -236,7 +237,7 @@ TEST_F(ProgramDialog, OptionsChosenWithoutAMouseClickCount)
     EXPECT_FALSE(vrfy("optVrfyCV", 1)->isEnabled());
     toggle(vrfy("optVfMode", 1));
     toggle(vrfy("optVrfyCV", 1));
-    child<QPushButton>(editor.get(), QStringLiteral("cmdVrfyQuit"))->click();
+    programDialogChild<QPushButton>(editor.get(), QStringLiteral("cmdVrfyQuit"))->click();
     EXPECT_EQ(settings.GetInt(QStringLiteral("Verify"), QStringLiteral("Scope"), -1), 1);
     EXPECT_EQ(settings.GetInt(QStringLiteral("Verify"), QStringLiteral("Range"), -1), 1);
     EXPECT_EQ(settings.GetInt(QStringLiteral("Verify"), QStringLiteral("Mode"), -1), 1);
@@ -247,11 +248,11 @@ TEST_F(ProgramDialog, MainLineOnlySystemsAndOpenPanels)
     link.conn = {true, true, 7, 1, nce::SystemKind::SB5}; // behind a version 7 interface
     frmProgramCVs *d = open();
     ASSERT_TRUE(d);
-    auto *main = child<QCheckBox>(d, QStringLiteral("chkProgMain"));
+    auto *main = programDialogChild<QCheckBox>(d, QStringLiteral("chkProgMain"));
     EXPECT_TRUE(main->isChecked());
     EXPECT_FALSE(main->isEnabled());
-    EXPECT_FALSE(child<QGroupBox>(d, QStringLiteral("fraProgMode"))->isEnabled());
-    child<QPushButton>(d, QStringLiteral("cmdProgQuit"))->click();
+    EXPECT_FALSE(programDialogChild<QGroupBox>(d, QStringLiteral("fraProgMode"))->isEnabled());
+    programDialogChild<QPushButton>(d, QStringLiteral("cmdProgQuit"))->click();
 
     host->panelsOpen = true;
     host->messages.answer(Msg::OK);
@@ -268,7 +269,7 @@ TEST_F(ProgramDialog, ProgramAccessoryOpensTheDialogPresetForTheDecoderOnTheMain
     frmConfigVars *e = openAccessory(u'_');
     CvEditSession &s = e->editSession();
     ASSERT_TRUE(s.setCV(0, 1, 9, false)); // CV1 changed, CV9 as loaded
-    auto *button = child<QPushButton>(e, QStringLiteral("cmdProgAccsy"));
+    auto *button = programDialogChild<QPushButton>(e, QStringLiteral("cmdProgAccsy"));
     ASSERT_TRUE(button->isEnabled());
     host->messages.answer(Msg::OK);
     button->click();
@@ -279,25 +280,25 @@ TEST_F(ProgramDialog, ProgramAccessoryOpensTheDialogPresetForTheDecoderOnTheMain
     EXPECT_EQ(s.grids.colour(0, 1), quint32(CvGrids::ChangedSelected));
     EXPECT_EQ(s.grids.colour(0, 9), quint32(CvGrids::Selected));
 
-    auto *main = child<QCheckBox>(d, QStringLiteral("chkProgMain"));
+    auto *main = programDialogChild<QCheckBox>(d, QStringLiteral("chkProgMain"));
     EXPECT_TRUE(main->isChecked());
     EXPECT_FALSE(main->isEnabled());
-    EXPECT_TRUE(child<QGroupBox>(d, QStringLiteral("fraPrAcScope"))->isVisible());
+    EXPECT_TRUE(programDialogChild<QGroupBox>(d, QStringLiteral("fraPrAcScope"))->isVisible());
     EXPECT_TRUE(opt(d, "optPrAccsy", 0)->isChecked());
     EXPECT_TRUE(opt(d, "optPrAccsy", 1)->isEnabled());
     EXPECT_EQ(opt(d, "optPrAccsy", 1)->text(), QStringLiteral("NCE Addn'l CVs"));
-    EXPECT_FALSE(child<QGroupBox>(d, QStringLiteral("fraProgRange"))->isVisible());
+    EXPECT_FALSE(programDialogChild<QGroupBox>(d, QStringLiteral("fraProgRange"))->isVisible());
     EXPECT_TRUE(opt(d, "optPrRange", 0)->isChecked());
     EXPECT_TRUE(opt(d, "optProgCV", 1)->isChecked());
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(opt(d, "optProgCV", i)->isEnabled()) << i;
     for (int i = 0; i < 4; ++i)
         EXPECT_FALSE(opt(d, "optPrMode", i)->isChecked() || opt(d, "optPrMode", i)->isEnabled()) << i;
-    EXPECT_TRUE(child<QPushButton>(d, QStringLiteral("cmdProgConf"))->isEnabled());
+    EXPECT_TRUE(programDialogChild<QPushButton>(d, QStringLiteral("cmdProgConf"))->isEnabled());
 
     // Cancel: the polls come back and the user is reminded to return the decoder to its operational mode.
     host->messages.answer(Msg::OK);
-    child<QPushButton>(d, QStringLiteral("cmdProgQuit"))->click();
+    programDialogChild<QPushButton>(d, QStringLiteral("cmdProgQuit"))->click();
     EXPECT_TRUE(d->isHidden());
     EXPECT_EQ(link.resumes, 1);
     EXPECT_EQ(host->messages.titles().last(), QStringLiteral("Check Accessory in Operational Mode"));
@@ -305,20 +306,20 @@ TEST_F(ProgramDialog, ProgramAccessoryOpensTheDialogPresetForTheDecoderOnTheMain
         << "the accessory's fixed options are not the user's";
 
     // Program CVs afterwards opens on the user's own options again.
-    child<QPushButton>(e, QStringLiteral("cmdProgram"))->click();
-    EXPECT_FALSE(child<QGroupBox>(d, QStringLiteral("fraPrAcScope"))->isVisible());
-    EXPECT_TRUE(child<QGroupBox>(d, QStringLiteral("fraProgRange"))->isVisible());
+    programDialogChild<QPushButton>(e, QStringLiteral("cmdProgram"))->click();
+    EXPECT_FALSE(programDialogChild<QGroupBox>(d, QStringLiteral("fraPrAcScope"))->isVisible());
+    EXPECT_TRUE(programDialogChild<QGroupBox>(d, QStringLiteral("fraProgRange"))->isVisible());
     EXPECT_TRUE(opt(d, "optPrRange", 1)->isChecked());
     EXPECT_TRUE(opt(d, "optPrMode", 1)->isChecked());
     EXPECT_TRUE(opt(d, "optPrMode", 1)->isEnabled());
-    child<QPushButton>(d, QStringLiteral("cmdProgQuit"))->click();
+    programDialogChild<QPushButton>(d, QStringLiteral("cmdProgQuit"))->click();
     EXPECT_EQ(link.resumes, 1);
 }
 
 TEST_F(ProgramDialog, ProgramAsMarksTheLightItModuleAddress)
 {
     frmConfigVars *e = openAccessory(u'L');
-    auto *button = child<QPushButton>(e, QStringLiteral("cmdProgAccsy"));
+    auto *button = programDialogChild<QPushButton>(e, QStringLiteral("cmdProgAccsy"));
     EXPECT_EQ(button->text(), QStringLiteral("Program As"));
     host->messages.answer(Msg::OK);
     button->click();
@@ -330,7 +331,7 @@ TEST_F(ProgramDialog, ProgramAsMarksTheLightItModuleAddress)
     EXPECT_EQ(s.grids.colour(0, 1), quint32(CvGrids::Normal));
     EXPECT_EQ(host->messages.titles(), QStringList{QStringLiteral("Check Light-It in Program Mode")});
     EXPECT_EQ(opt(d, "optPrAccsy", 1)->text(), QStringLiteral("Lighting CVs"));
-    child<QPushButton>(d, QStringLiteral("cmdProgQuit"))->click();
+    programDialogChild<QPushButton>(d, QStringLiteral("cmdProgQuit"))->click();
     EXPECT_EQ(host->messages.titles().size(), 1) << "no operational-mode reminder for a Light-It";
     EXPECT_EQ(link.resumes, 1);
 }
@@ -339,31 +340,31 @@ TEST_F(ProgramDialog, TheAccessoryPagesEditTheWorkingCopy)
 {
     frmConfigVars *e = openAccessory(u'_', false);
     const CvEditSession &s = e->session();
-    auto *tabs = child<QTabWidget>(e, QStringLiteral("sstCfigVars"));
+    auto *tabs = programDialogChild<QTabWidget>(e, QStringLiteral("sstCfigVars"));
     EXPECT_TRUE(tabs->isTabEnabled(1));
     EXPECT_FALSE(tabs->isTabVisible(2));
-    EXPECT_FALSE(child<QCheckBox>(e, QStringLiteral("chkAccNCE"))->isEnabled());
+    EXPECT_FALSE(programDialogChild<QCheckBox>(e, QStringLiteral("chkAccNCE"))->isEnabled());
 
-    child<QCheckBox>(e, QStringLiteral("chkAccProg"))->click();
+    programDialogChild<QCheckBox>(e, QStringLiteral("chkAccProg"))->click();
     EXPECT_TRUE(tabs->isTabVisible(2));
     EXPECT_EQ(tabs->tabText(2), QStringLiteral("Addrs"));
     EXPECT_TRUE(s.EditItem.MainCV(28) & 0x40);
-    auto *nceBox = child<QCheckBox>(e, QStringLiteral("chkAccNCE"));
+    auto *nceBox = programDialogChild<QCheckBox>(e, QStringLiteral("chkAccNCE"));
     ASSERT_TRUE(nceBox->isEnabled());
     nceBox->click();
     EXPECT_EQ(s.EditItem.HiddenCV(116), 1);
     EXPECT_TRUE(nceBox->isChecked());
 
-    auto *outputs = child<QComboBox>(e, QStringLiteral("cboNumOutputs"));
+    auto *outputs = programDialogChild<QComboBox>(e, QStringLiteral("cboNumOutputs"));
     outputs->setCurrentIndex(1);
     emit outputs->activated(1);
     EXPECT_EQ(s.EditItem.HiddenCV(113), 2);
-    EXPECT_EQ(child<QLineEdit>(e, QStringLiteral("txtAccOPAdd0"))->text(), QStringLiteral("0017"));
-    EXPECT_EQ(child<QLineEdit>(e, QStringLiteral("txtAccOPAdd1"))->text(), QStringLiteral("0018"));
-    EXPECT_EQ(child<QLineEdit>(e, QStringLiteral("txtAccOPAdd2"))->text(), QStringLiteral("===="));
-    EXPECT_TRUE(child<QPushButton>(e, QStringLiteral("cmdProgAccsy"))->isEnabled());
+    EXPECT_EQ(programDialogChild<QLineEdit>(e, QStringLiteral("txtAccOPAdd0"))->text(), QStringLiteral("0017"));
+    EXPECT_EQ(programDialogChild<QLineEdit>(e, QStringLiteral("txtAccOPAdd1"))->text(), QStringLiteral("0018"));
+    EXPECT_EQ(programDialogChild<QLineEdit>(e, QStringLiteral("txtAccOPAdd2"))->text(), QStringLiteral("===="));
+    EXPECT_TRUE(programDialogChild<QPushButton>(e, QStringLiteral("cmdProgAccsy"))->isEnabled());
 
-    auto *second = child<QLineEdit>(e, QStringLiteral("txtAccOPAdd1"));
+    auto *second = programDialogChild<QLineEdit>(e, QStringLiteral("txtAccOPAdd1"));
     second->selectAll();
     QTest::keyClicks(second, QStringLiteral("0300"));
     QTest::keyClick(second, Qt::Key_Return);
@@ -379,17 +380,17 @@ TEST_F(ProgramDialog, TheAccessoryPagesEditTheWorkingCopy)
     EXPECT_EQ(second->text(), QStringLiteral("0001"));
     EXPECT_EQ(s.EditItem.HiddenCV(1), 300 & 255) << "stored only when the box is validated";
 
-    auto *exercise = child<QCheckBox>(e, QStringLiteral("chkNCEOpts3"));
+    auto *exercise = programDialogChild<QCheckBox>(e, QStringLiteral("chkNCEOpts3"));
     ASSERT_TRUE(exercise->isEnabled());
     exercise->click();
     EXPECT_EQ(s.EditItem.HiddenCV(32), 1);
     EXPECT_EQ(s.EditItem.MainCV(34), 1);
     EXPECT_TRUE(exercise->isChecked());
     EXPECT_TRUE(s.EditItem.isEdited());
-    EXPECT_TRUE(child<QPushButton>(e, QStringLiteral("cmdUpdate"))->isEnabled());
+    EXPECT_TRUE(programDialogChild<QPushButton>(e, QStringLiteral("cmdUpdate"))->isEnabled());
 }
 
-int main(int argc, char **argv)
+MORVANE_TEST_MAIN(ProgramDialogTest)
 {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

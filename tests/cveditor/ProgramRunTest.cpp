@@ -12,7 +12,7 @@
 
 namespace {
 
-struct FakeProgLink : ProgTrackLink {
+struct ProgramRunFakeProgLink : ProgTrackLink {
     Connection conn{true, false, 0, 0, nce::SystemKind::PowerPro};
     QList<QByteArray> sent;
     QStringList calls;
@@ -37,9 +37,9 @@ struct FakeProgLink : ProgTrackLink {
     void giveBackLink() override { calls << QStringLiteral("give back"); }
 };
 
-QString hex(const QByteArray &b) { return QString::fromLatin1(b.toHex(' ').toUpper()); }
+QString programRunHex(const QByteArray &b) { return QString::fromLatin1(b.toHex(' ').toUpper()); }
 
-CvEditSession session(const QString &type, QChar profile, int index = 0)
+CvEditSession programRunSession(const QString &type, QChar profile, int index = 0)
 {
     CvEditSession s;
     s.EditItem = clsItem::blankTemplate();
@@ -56,10 +56,10 @@ CvEditSession session(const QString &type, QChar profile, int index = 0)
 }
 
 struct RunFixture : ::testing::Test {
-    FakeProgLink link;
+    ProgramRunFakeProgLink link;
     FakeScheduler sched;
     ProgTrack track{link, sched};
-    CvEditSession s = session(clsItem::TypeLoco, u'0');
+    CvEditSession s = programRunSession(clsItem::TypeLoco, u'0');
     std::unique_ptr<ProgramRun> run;
     QList<ProgramRun::Outcome> ended;
 
@@ -102,7 +102,7 @@ struct RunFixture : ::testing::Test {
     {
         QStringList out;
         for (const QByteArray &c : link.sent)
-            out << hex(c);
+            out << programRunHex(c);
         return out;
     }
 };
@@ -123,7 +123,7 @@ TEST_F(RunFixture, PagedWriteOfAChangedCvOnTheProgrammingTrack)
     sched.advance(1499);
     EXPECT_EQ(link.sent.size(), 1);
     sched.advance(1);
-    EXPECT_EQ(hex(link.sent.last()), QStringLiteral("04 41 A0 00 03 19"));
+    EXPECT_EQ(programRunHex(link.sent.last()), QStringLiteral("04 41 A0 00 03 19"));
     EXPECT_EQ(colour(3), CvGrids::InProgress);
     // An answer that comes early waits for the tick, one interval after the command went out.
     sched.advance(200);
@@ -133,7 +133,7 @@ TEST_F(RunFixture, PagedWriteOfAChangedCvOnTheProgrammingTrack)
     EXPECT_EQ(colour(3), CvGrids::InProgress);
     sched.advance(1);
     EXPECT_EQ(colour(3), CvGrids::Done);
-    EXPECT_EQ(hex(link.sent.last()), QStringLiteral("04 61 A0 00 05 C8"));
+    EXPECT_EQ(programRunHex(link.sent.last()), QStringLiteral("04 61 A0 00 05 C8"));
     // An answer that misses a tick is taken at the one after: the run never hurries to make up.
     sched.advance(1000);
     EXPECT_EQ(link.sent.size(), 3);
@@ -142,9 +142,9 @@ TEST_F(RunFixture, PagedWriteOfAChangedCvOnTheProgrammingTrack)
     sched.advance(699);
     EXPECT_EQ(link.sent.size(), 3);
     sched.advance(1);
-    EXPECT_EQ(hex(link.sent.last()), QStringLiteral("04 21 A0 00 06 07"));
+    EXPECT_EQ(programRunHex(link.sent.last()), QStringLiteral("04 21 A0 00 06 07"));
     answerAtTick();
-    EXPECT_EQ(hex(link.sent.last()), QStringLiteral("01 41 9F"));
+    EXPECT_EQ(programRunHex(link.sent.last()), QStringLiteral("01 41 9F"));
     answer();
     EXPECT_TRUE(run->active()) << "the leave answer is taken at the closing tick";
     sched.advance(1000);
@@ -204,7 +204,7 @@ TEST_F(RunFixture, FailedWriteKeepsTheCellMarkedAndGivesEverythingBack)
     answerAtTick(false); // no decoder on the track
     EXPECT_EQ(colour(3), CvGrids::Changed) << "never whitened as if written";
     EXPECT_EQ(run->failedCells().count({0, 3}), 1u);
-    EXPECT_EQ(hex(link.sent.last()), QStringLiteral("01 61 9F"));
+    EXPECT_EQ(programRunHex(link.sent.last()), QStringLiteral("01 61 9F"));
     answerAtTick();
     EXPECT_EQ(ended, QList<ProgramRun::Outcome>({ProgramRun::Outcome::Failed}));
     EXPECT_EQ(colour(7), CvGrids::Changed) << "nothing after the failure is written";
@@ -231,7 +231,7 @@ TEST_F(RunFixture, NoAnswerEndsAtTheDeadlineAndALostLinkEndsAtOnce)
     answer();
     sched.advance(1500);
     sched.advance(10000); // the write is never answered
-    EXPECT_EQ(hex(link.sent.last()), QStringLiteral("01 61 9F"));
+    EXPECT_EQ(programRunHex(link.sent.last()), QStringLiteral("01 61 9F"));
     sched.advance(10000); // nor the leave
     EXPECT_EQ(ended, QList<ProgramRun::Outcome>({ProgramRun::Outcome::Failed}));
     EXPECT_EQ(link.calls.last(), QStringLiteral("give back"));
@@ -260,7 +260,7 @@ TEST_F(RunFixture, CancelLetsTheCommandOnItsWayFinish)
     EXPECT_TRUE(run->active());
     answerAtTick();
     EXPECT_EQ(colour(3), CvGrids::Done) << "the station confirmed it";
-    EXPECT_EQ(hex(link.sent.last()), QStringLiteral("01 61 9F"));
+    EXPECT_EQ(programRunHex(link.sent.last()), QStringLiteral("01 61 9F"));
     answerAtTick();
     EXPECT_EQ(ended, QList<ProgramRun::Outcome>({ProgramRun::Outcome::Cancelled}));
     EXPECT_EQ(colour(4), CvGrids::Changed);
@@ -285,7 +285,7 @@ TEST_F(RunFixture, SecondEditorIsRefusedWithTheHoldersNumber)
     run->options.scope = 2;
     run->confirm(ProgramRun::Start::Confirm);
 
-    CvEditSession other = session(clsItem::TypeLoco, u'0', 2);
+    CvEditSession other = programRunSession(clsItem::TypeLoco, u'0', 2);
     other.grids.setColour(0, 3, CvGrids::Changed);
     ProgramRun second(other, track, sched);
     QList<ProgramRun::Outcome> secondEnded;
@@ -329,7 +329,7 @@ TEST_F(RunFixture, MainTrackWritesAreMarkedOnlyAfterTheStationAccepted)
     answer();
     EXPECT_EQ(colour(5), CvGrids::Done);
     sched.advance(1000);
-    EXPECT_EQ(hex(link.sent.last()), QStringLiteral("06 61 AE 00 03 00 06 1E"));
+    EXPECT_EQ(programRunHex(link.sent.last()), QStringLiteral("06 61 AE 00 03 00 06 1E"));
     answer(false);
     EXPECT_EQ(colour(6), CvGrids::Changed);
     EXPECT_EQ(ended, QList<ProgramRun::Outcome>({ProgramRun::Outcome::Failed}));
@@ -383,7 +383,7 @@ TEST_F(RunFixture, MainTrackWritesGoToTheAddressTheDecoderHasOnTheTrack)
     // The loco is at 3; the editor's Primary Address reads 5 and CV5 20, neither programmed yet.
     for (const bool usb : {true, false}) {
         SCOPED_TRACE(usb ? "USB" : "serial");
-        s = session(clsItem::TypeLoco, u'0');
+        s = programRunSession(clsItem::TypeLoco, u'0');
         link.conn.nceUsb = usb;
         link.sent.clear();
         ended.clear();
@@ -396,7 +396,7 @@ TEST_F(RunFixture, MainTrackWritesGoToTheAddressTheDecoderHasOnTheTrack)
         run->confirm(ProgramRun::Start::Confirm);
         answerAll();
         ASSERT_EQ(link.sent.size(), 1);
-        EXPECT_EQ(hex(link.sent[0].mid(2)), usb ? QStringLiteral("AE 00 03 00 05 14") : "95 08 03 EC 04 14 FF");
+        EXPECT_EQ(programRunHex(link.sent[0].mid(2)), usb ? QStringLiteral("AE 00 03 00 05 14") : "95 08 03 EC 04 14 FF");
 
         // Scope Changed: CV1 goes to the address the decoder still has, then the run ends; the CVs after it
         // go to the new address.
@@ -411,8 +411,8 @@ TEST_F(RunFixture, MainTrackWritesGoToTheAddressTheDecoderHasOnTheTrack)
         EXPECT_EQ(ended, QList<ProgramRun::Outcome>({ProgramRun::Outcome::Completed, ProgramRun::Outcome::Cancelled,
                                                      ProgramRun::Outcome::Completed}));
         ASSERT_EQ(link.sent.size(), 2);
-        EXPECT_EQ(hex(link.sent[0].mid(2)), usb ? QStringLiteral("AE 00 03 00 01 05") : "95 08 03 EC 00 05 EA");
-        EXPECT_EQ(hex(link.sent[1].mid(2)), usb ? QStringLiteral("AE 00 05 00 05 14") : "95 08 05 EC 04 14 F9");
+        EXPECT_EQ(programRunHex(link.sent[0].mid(2)), usb ? QStringLiteral("AE 00 03 00 01 05") : "95 08 03 EC 00 05 EA");
+        EXPECT_EQ(programRunHex(link.sent[1].mid(2)), usb ? QStringLiteral("AE 00 05 00 05 14") : "95 08 05 EC 04 14 F9");
     }
 }
 
@@ -438,13 +438,13 @@ TEST_F(RunFixture, AnAddressWrittenOnTheProgrammingTrackIsTheOneTheMainTrackUses
     run->confirm(ProgramRun::Start::Confirm);
     answerAll();
     ASSERT_EQ(link.sent.size(), 1);
-    EXPECT_EQ(hex(link.sent[0].mid(2)),
+    EXPECT_EQ(programRunHex(link.sent[0].mid(2)),
               "95 08 07 EC 02 1E " + QString::number(0x07 ^ 0xEC ^ 0x02 ^ 0x1E, 16).toUpper());
 }
 
 TEST_F(RunFixture, AccessoryOnTheMainTrack)
 {
-    s = session(clsItem::TypeAccessory, u'0');
+    s = programRunSession(clsItem::TypeAccessory, u'0');
     s.EditItem.setHiddenCV(0, 10); // output 1 at address 10
     s.EditItem.setHiddenCV(2, 40); // output 3 at address 40
     s.EditItem.setHiddenCV(114, 2);
@@ -496,7 +496,7 @@ TEST_F(RunFixture, RangesOfTheWalk)
         {"SUSI block", clsItem::TypeLoco, u'0', 0, 12, 1, 897, 1024},
     };
     for (const Case &c : cases) {
-        s = session(c.type, c.profile);
+        s = programRunSession(c.type, c.profile);
         s.EditItem.setIndexPages(qint16(c.indexPages));
         make();
         run->options.range = c.range;

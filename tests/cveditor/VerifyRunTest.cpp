@@ -29,7 +29,7 @@ QCoreApplication &app()
     return a;
 }
 
-std::string hex(const QByteArray &b) { return b.toHex(' ').toUpper().toStdString(); }
+std::string verifyRunHex(const QByteArray &b) { return b.toHex(' ').toUpper().toStdString(); }
 
 // A programming track with a decoder on it: answers every command in turn when the test pumps it, and moves
 // its clock over the run's pauses when nothing waits for an answer.
@@ -75,7 +75,7 @@ struct FakeTrack {
         t.send = [this](const QByteArray &c, VerifyRun::ReplyFn fn) {
             if (refuse)
                 return false;
-            sent.push_back(hex(c));
+            sent.push_back(verifyRunHex(c));
             sentAt.push_back(now);
             waiting.emplace_back(c, std::move(fn));
             return true;
@@ -139,7 +139,7 @@ struct FakeTrack {
     }
 };
 
-CvEditSession loco()
+CvEditSession verifyRunLoco()
 {
     CvEditSession s;
     s.EditItem.setItemType(clsItem::TypeLoco);
@@ -149,9 +149,9 @@ CvEditSession loco()
     return s;
 }
 
-struct Fixture {
-    Fixture() { app(); }
-    CvEditSession s = loco();
+struct VerifyRunFixture {
+    VerifyRunFixture() { app(); }
+    CvEditSession s = verifyRunLoco();
     indexpage::Selector sel;
     FakeTrack fake;
     VerifyRun run{s, sel, CvCatalogue::shared()};
@@ -166,7 +166,7 @@ struct Fixture {
 
 TEST(VerifyRun, PagedReadOfAGridStoresWhatDiffersAndLeavesTheTrack)
 {
-    Fixture f;
+    VerifyRunFixture f;
     f.watch();
     for (int cv = 1; cv <= 128; ++cv)
         f.fake.cvs[cv] = quint8(cv);
@@ -194,18 +194,18 @@ TEST(VerifyRun, PagedReadOfAGridStoresWhatDiffersAndLeavesTheTrack)
 TEST(VerifyRun, EachValueIsReadUntilTwoReadsAgree)
 {
     // CV 3 holds 42; its first answer comes back garbled as 127 (42 XOR 0x55).
-    auto garbledOnce = [](Fixture &f) {
+    auto garbledOnce = [](VerifyRunFixture &f) {
         f.fake.tamper = [n = 0](const QByteArray &c, VerifyRun::Reply &r) mutable {
             if (quint8(c[2]) == 0xA1 && quint8(c[4]) == 3 && n++ == 0)
                 r.value ^= 0x55;
         };
     };
-    auto readsOf = [](const Fixture &f, const char *cmdTail) {
+    auto readsOf = [](const VerifyRunFixture &f, const char *cmdTail) {
         return std::count_if(f.fake.sent.begin(), f.fake.sent.end(),
                              [&](const std::string &s) { return s.size() > 6 && s.substr(6) == cmdTail; });
     };
     {
-        Fixture f;
+        VerifyRunFixture f;
         f.fake.cvs[3] = 42;
         garbledOnce(f);
         ASSERT_EQ(f.run.start(f.fake.track(), {0, 0, 0, true}, 5, 0, true, true), VerifyRun::Outcome::Started);
@@ -218,7 +218,7 @@ TEST(VerifyRun, EachValueIsReadUntilTwoReadsAgree)
     }
     {
         // Read once (the setting off), the garbled value is stored: what the second read is for.
-        Fixture f;
+        VerifyRunFixture f;
         f.fake.cvs[3] = 42;
         garbledOnce(f);
         ASSERT_EQ(f.run.start(f.fake.track(), {0, 0, 0, false}, 5, 0, true, true), VerifyRun::Outcome::Started);
@@ -227,7 +227,7 @@ TEST(VerifyRun, EachValueIsReadUntilTwoReadsAgree)
     }
     {
         // Five answers, no two alike: nothing is stored and the cell is struck as a failed read.
-        Fixture f;
+        VerifyRunFixture f;
         f.fake.cvs[3] = 42;
         f.fake.tamper = [n = 0](const QByteArray &c, VerifyRun::Reply &r) mutable {
             if (quint8(c[2]) == 0xA1 && quint8(c[4]) == 3)
@@ -258,7 +258,7 @@ TEST(VerifyRun, RegisterAndAddressModesReadTheirRegistersAfterThePageRegister)
         {3, 0, 0, {"01 21 9E", "03 41 A6 06 01", "02 E2 A7 01", "01 21 9F"}, 29},
     };
     for (const auto &c : cases) {
-        Fixture f;
+        VerifyRunFixture f;
         f.fake.cvs[29] = 6;
         ASSERT_EQ(f.run.start(f.fake.track(), {c.mode, c.range, 0}, 1, c.grid, true, true),
                   VerifyRun::Outcome::Started);
@@ -268,7 +268,7 @@ TEST(VerifyRun, RegisterAndAddressModesReadTheirRegistersAfterThePageRegister)
     }
     // Register mode on grid 1 and Address mode on any other grid have nothing to read.
     for (const auto &[mode, grid] : {std::pair{2, 1}, std::pair{3, 1}}) {
-        Fixture f;
+        VerifyRunFixture f;
         EXPECT_EQ(f.run.start(f.fake.track(), {mode, 0, 0}, 1, grid, true, true), VerifyRun::Outcome::NoCVs);
         EXPECT_EQ(f.run.result(), QString::fromLatin1(VerifyRun::NoCVsText));
         EXPECT_TRUE(f.fake.sent.empty());
@@ -278,7 +278,7 @@ TEST(VerifyRun, RegisterAndAddressModesReadTheirRegistersAfterThePageRegister)
 
 TEST(VerifyRun, ScopeSelectedReadsOnlySelectedCells)
 {
-    Fixture f;
+    VerifyRunFixture f;
     f.s.grids.setColour(0, 3, CvGrids::Selected);
     f.s.grids.setColour(0, 9, CvGrids::ChangedSelected);
     f.fake.cvs[3] = 3;
@@ -291,7 +291,7 @@ TEST(VerifyRun, ScopeSelectedReadsOnlySelectedCells)
 
 TEST(VerifyRun, NoDecoderFailsTheEntryAndGivesEverythingBack)
 {
-    Fixture f;
+    VerifyRunFixture f;
     f.watch();
     f.fake.decoderOn = false;
     // A decoder that answers nothing: the entry is acknowledged, every read fails.
@@ -310,7 +310,7 @@ TEST(VerifyRun, NoDecoderFailsTheEntryAndGivesEverythingBack)
     EXPECT_FALSE(f.run.good());
 
     // The page-register write is refused: the run fails and leaves at once.
-    Fixture g;
+    VerifyRunFixture g;
     g.watch();
     g.fake.decoderOn = false;
     ASSERT_EQ(g.run.start(g.fake.track(), {2, 0, 0}, 1, 0, true, true), VerifyRun::Outcome::Started);
@@ -337,7 +337,7 @@ TEST(VerifyRun, FailedReadsAreReportedAndKeepTheChangedMarks)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f;
+        VerifyRunFixture f;
         f.fake.cvs = {{1, 9}, {2, 2}, {3, 3}};
         f.s.grids.setColour(0, 1, CvGrids::Selected);
         f.s.grids.setColour(0, 2, CvGrids::ChangedSelected);
@@ -383,7 +383,7 @@ TEST(VerifyRun, TheDecoderPowersUpBeforeTheFirstCommandAfterTheEntry)
     };
     for (const Case &c : {Case{true, 0, 4000}, Case{false, 0, 1500}, Case{false, 2, 1500}}) {
         SCOPED_TRACE(c.usb ? "USB" : "serial");
-        Fixture f;
+        VerifyRunFixture f;
         f.s.grids.setColour(0, 3, CvGrids::Selected);
         ASSERT_EQ(f.run.start(f.fake.track(c.usb), {c.mode, 0, 1}, 1, 0, true, true), VerifyRun::Outcome::Started);
         f.fake.next();
@@ -401,7 +401,7 @@ TEST(VerifyRun, TheDecoderPowersUpBeforeTheFirstCommandAfterTheEntry)
 
 TEST(VerifyRun, CancelEndsAtTheAnswerInProgress)
 {
-    Fixture f;
+    VerifyRunFixture f;
     f.watch();
     ASSERT_EQ(f.run.start(f.fake.track(), {0, 0, 0}, 1, 0, true, true), VerifyRun::Outcome::Started);
     // Answer the entry and two reads, then cancel with the third read out.
@@ -432,7 +432,7 @@ TEST(VerifyRun, AStaleOrMissingAnswerNeverBecomesAValue)
 {
     // A read whose answer carries another tag (fail) is a failed read; a read with no answer at all ends
     // the run; a refused command ends it with nothing left waiting.
-    Fixture f;
+    VerifyRunFixture f;
     ASSERT_EQ(f.run.start(f.fake.track(), {0, 0, 0}, 1, 0, true, true), VerifyRun::Outcome::Started);
     auto step = [&f](VerifyRun::Reply r) {
         f.fake.next(r);
@@ -449,7 +449,7 @@ TEST(VerifyRun, AStaleOrMissingAnswerNeverBecomesAValue)
     EXPECT_EQ(f.fake.ended, 1);
     EXPECT_FALSE(f.run.active());
 
-    Fixture g;
+    VerifyRunFixture g;
     g.watch();
     ASSERT_EQ(g.run.start(g.fake.track(), {0, 0, 0}, 1, 0, true, true), VerifyRun::Outcome::Started);
     g.fake.refuse = true;
@@ -460,7 +460,7 @@ TEST(VerifyRun, AStaleOrMissingAnswerNeverBecomesAValue)
 
 TEST(VerifyRun, RefusedStartsTakeNothing)
 {
-    Fixture f;
+    VerifyRunFixture f;
     EXPECT_EQ(f.run.start(f.fake.track(), {0, 0, 0}, 1, 0, true, false), VerifyRun::Outcome::NotConnected);
     EXPECT_EQ(f.run.result(), QString::fromLatin1(VerifyRun::NoConnectionText));
     f.fake.holder = 7;
@@ -472,7 +472,7 @@ TEST(VerifyRun, RefusedStartsTakeNothing)
 
 TEST(VerifyRun, SerialStationEntersTheTrackAgainForTheNextGrid)
 {
-    Fixture f;
+    VerifyRunFixture f;
     f.s.grids.setColour(0, 128, CvGrids::Selected);
     f.s.grids.setColour(1, 1, CvGrids::Selected);
     f.fake.cvs[128] = 128;
@@ -487,7 +487,7 @@ TEST(VerifyRun, SerialStationEntersTheTrackAgainForTheNextGrid)
 
 TEST(VerifyRun, IndexPageCvsAreReadThroughTheirPage)
 {
-    Fixture f;
+    VerifyRunFixture f;
     f.s.EditItem.setIndexPages(4);
     f.s.grids.setColour(4, 1, CvGrids::Selected);
     f.s.grids.setColour(4, 2, CvGrids::Selected);
@@ -505,7 +505,7 @@ TEST(VerifyRun, IndexPageCvsAreReadThroughTheirPage)
 TEST(VerifyRun, ARunWhoseWindowGoesAwayGivesTheTrackBack)
 {
     app();
-    CvEditSession s = loco();
+    CvEditSession s = verifyRunLoco();
     indexpage::Selector sel;
     FakeTrack fake;
     auto run = std::make_unique<VerifyRun>(s, sel, CvCatalogue::shared());

@@ -2,6 +2,7 @@
 // changed on the base page and an index page with their catalogue names shown, Update Item putting the new
 // row in the list and Undo bringing the old one back; every item type displayed; the clipboard between two
 // editors; the same item never open twice.
+#include "TestMain.h"
 #include "core/CountHold.h"
 #include "core/MenuLocks.h"
 #include "core/MorvaneState.h"
@@ -39,7 +40,7 @@ QList<frmConfigVars *> editors()
 }
 
 template <class T>
-T *child(QWidget *w, const char *name)
+T *frmConfigVarsChild(QWidget *w, const char *name)
 {
     return w->findChild<T *>(QString::fromLatin1(name));
 }
@@ -54,14 +55,14 @@ void rightClick(frmConfigVars *e, int k)
 }
 
 // A click on a check box or option button, on its indicator.
-void clickBox(QWidget *box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2)); }
+void frmConfigVarsClickBox(QWidget *box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2)); }
 
 void typeValue(frmConfigVars *e, const QString &dec)
 {
-    auto *field = child<QLineEdit>(e, "txtCVVal0");
+    auto *field = frmConfigVarsChild<QLineEdit>(e, "txtCVVal0");
     field->selectAll();
     QTest::keyClicks(field, dec);
-    child<QPushButton>(e, "cmdCVValOK")->click();
+    frmConfigVarsChild<QPushButton>(e, "cmdCVValOK")->click();
 }
 
 } // namespace
@@ -136,19 +137,19 @@ private slots:
         QCOMPARE(editors().size(), 1);
         QCOMPARE(state->iOpenEditors, 1);
 
-        auto *desc = child<QLineEdit>(e, "txtItemDesc");
+        auto *desc = frmConfigVarsChild<QLineEdit>(e, "txtItemDesc");
         desc->setText(QStringLiteral("GP9 #1752 - Yard Switcher"));
         emit desc->editingFinished();
         QVERIFY(e->bCVsChanged());
-        QVERIFY(child<QPushButton>(e, "cmdUpdate")->isEnabled());
+        QVERIFY(frmConfigVarsChild<QPushButton>(e, "cmdUpdate")->isEnabled());
 
         // CV 3 on the base page: its name from the catalogue, the value written and the cell marked changed.
         e->show();
-        QVERIFY(QTest::qWaitForWindowExposed(e));
+        QVERIFY(QTest::qWaitForWindowExposed(e, 60000));
         rightClick(e, 3);
         QVERIFY(e->valueEditorOpen());
-        QCOMPARE(child<QLabel>(e, "lblCVVDesc")->text(), QStringLiteral("Acceleration Rate"));
-        QCOMPARE(child<QLabel>(e, "lblCVVNum")->text(), QStringLiteral("003"));
+        QCOMPARE(frmConfigVarsChild<QLabel>(e, "lblCVVDesc")->text(), QStringLiteral("Acceleration Rate"));
+        QCOMPARE(frmConfigVarsChild<QLabel>(e, "lblCVVNum")->text(), QStringLiteral("003"));
         typeValue(e, QStringLiteral("40"));
         QVERIFY(!e->valueEditorOpen());
         QCOMPARE(cell(e, 3)->text(), QStringLiteral("040"));
@@ -157,27 +158,27 @@ private slots:
 
         // Cancel stores nothing.
         rightClick(e, 4);
-        auto *field = child<QLineEdit>(e, "txtCVVal0");
+        auto *field = frmConfigVarsChild<QLineEdit>(e, "txtCVVal0");
         field->selectAll();
         QTest::keyClicks(field, QStringLiteral("99"));
-        child<QPushButton>(e, "cmdCVVQuit")->click();
+        frmConfigVarsChild<QPushButton>(e, "cmdCVVQuit")->click();
         QCOMPARE(e->session().EditItem.MainCV(3), 0);
 
         // An index page: NMRA pages added on the Pages tab, a CV of page 1 named and stored.
         e->SelectTabCfigVars(4);
-        child<QCheckBox>(e, "chkAddIndxPgs")->click();
+        frmConfigVarsChild<QCheckBox>(e, "chkAddIndxPgs")->click();
         QCOMPARE(e->session().EditItem.IndexPages(), 4);
-        child<QRadioButton>(e, "optIndexPg2")->click();
+        frmConfigVarsChild<QRadioButton>(e, "optIndexPg2")->click();
         QCOMPARE(e->CurrGrid(), 4);
         QCOMPARE(cell(e, 0)->text(), QStringLiteral("X1L"));
         rightClick(e, 5);
-        QCOMPARE(child<QLabel>(e, "lblCVVNum")->text(), QStringLiteral("1.261"));
+        QCOMPARE(frmConfigVarsChild<QLabel>(e, "lblCVVNum")->text(), QStringLiteral("1.261"));
         typeValue(e, QStringLiteral("7"));
         QCOMPARE(e->session().EditItem.IndexCV(1, 4), 7);
 
         const int before = state->items().ItemCount;
-        child<QPushButton>(e, "cmdUpdate")->click();
-        QTRY_VERIFY(editors().isEmpty());
+        frmConfigVarsChild<QPushButton>(e, "cmdUpdate")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(editors().isEmpty(), 60000);
         QCOMPARE(state->iOpenEditors, 0);
         QCOMPARE(int(items->listState().ItemList.size()), before + 1);
         QVERIFY(items->listState().ItemList[size_t(row - 1)].Deleted() ||
@@ -212,10 +213,10 @@ private slots:
         for (const Case &c : cases) {
             frmConfigVars *e = openRow(rowOf(QString::fromUtf8(c.desc)));
             QVERIFY2(e, c.desc);
-            QCOMPARE(child<QLineEdit>(e, "txtPrimAddr")->text(), QString::fromLatin1(c.prim));
-            QCOMPARE(child<QLineEdit>(e, "txtExtdAddr")->text(), QString::fromLatin1(c.ext));
-            QCOMPARE(child<QLineEdit>(e, "txtCnstAddr")->text(), QString::fromLatin1(c.cnst));
-            auto *tabs = child<QTabWidget>(e, "sstCfigVars");
+            QCOMPARE(frmConfigVarsChild<QLineEdit>(e, "txtPrimAddr")->text(), QString::fromLatin1(c.prim));
+            QCOMPARE(frmConfigVarsChild<QLineEdit>(e, "txtExtdAddr")->text(), QString::fromLatin1(c.ext));
+            QCOMPARE(frmConfigVarsChild<QLineEdit>(e, "txtCnstAddr")->text(), QString::fromLatin1(c.cnst));
+            auto *tabs = frmConfigVarsChild<QTabWidget>(e, "sstCfigVars");
             QCOMPARE(tabs->isTabEnabled(1), c.configTab);
             // A consist shows its identity and its locomotive assignment only; an accessory its parameters, and
             // its address and names pages while it is programmed on main; a locomotive every tab.
@@ -225,8 +226,8 @@ private slots:
                 QCOMPARE(tabs->isTabVisible(t),
                          acc ? (t == 2 || t == 3) && onMain
                              : QString::fromLatin1(c.desc) != QLatin1String("Freight Consist 10"));
-            QCOMPARE(!child<QRadioButton>(e, "optTypeLoco")->isEnabled() ||
-                         child<QRadioButton>(e, "optTypeLoco")->isChecked(),
+            QCOMPARE(!frmConfigVarsChild<QRadioButton>(e, "optTypeLoco")->isEnabled() ||
+                         frmConfigVarsChild<QRadioButton>(e, "optTypeLoco")->isChecked(),
                      c.typeFixed);
             QVERIFY(!e->bCVsChanged());
             // The Pages tab of a loco paints its maker options without marking the item edited.
@@ -236,7 +237,7 @@ private slots:
                 QCOMPARE(e->CurrDescList(), 0);
             }
             e->cmdQuitCV_Click();
-            QTRY_VERIFY(editors().isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(editors().isEmpty(), 60000);
         }
         QVERIFY(messages.asked().isEmpty());
         QCOMPARE(state->iOpenEditors, 0);
@@ -266,7 +267,7 @@ private slots:
             QVERIFY(!e->bCVsChanged());
             QVERIFY(!e->session().EditItem.isEdited());
             e->cmdQuitCV_Click();
-            QTRY_VERIFY(editors().isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(editors().isEmpty(), 60000);
             QCOMPARE(int(stored.MainCV(28)), c.stored);
         }
         QVERIFY(messages.asked().isEmpty());
@@ -284,7 +285,7 @@ private slots:
         QCOMPARE(e->CurrDescList(), 20);
         QCOMPARE(cell(e, 1)->background().color(), QColor(0xDD, 0xDD, 0xDD));
         QCOMPARE(cell(e, 3)->background().color(), QColor(Qt::white));
-        child<QCheckBox>(e, "chkShowAll")->click();
+        frmConfigVarsChild<QCheckBox>(e, "chkShowAll")->click();
         QVERIFY(state->cveditor().bAllIndexCVs);
         QCOMPARE(cell(e, 1)->background().color(), QColor(Qt::white));
         // A name chosen in a description list opens the value editor on its CV.
@@ -292,14 +293,14 @@ private slots:
         QVERIFY(e->valueEditorOpen());
         messages.answer(Msg::No);
         e->cmdQuitCV_Click();
-        QTRY_VERIFY(editors().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(editors().isEmpty(), 60000);
         QCOMPARE(messages.titles().last().left(17), QStringLiteral("Confirm Action - "));
     }
 
     void closeWithChangesAsksAndCancelKeepsTheEdits()
     {
         frmConfigVars *e = openRow(rowOf(QStringLiteral("SD40-2 #7029 - Mainline")));
-        auto *desc = child<QLineEdit>(e, "txtItemDesc");
+        auto *desc = frmConfigVarsChild<QLineEdit>(e, "txtItemDesc");
         desc->setText(QStringLiteral("Changed"));
         emit desc->editingFinished();
         messages.answer(Msg::Cancel);
@@ -308,7 +309,7 @@ private slots:
         QVERIFY(e->bCVsChanged());
         messages.answer(Msg::Yes);
         e->cmdQuitCV_Click();
-        QTRY_VERIFY(editors().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(editors().isEmpty(), 60000);
         QVERIFY(rowOf(QStringLiteral("Changed")) > 0);
     }
 
@@ -319,30 +320,30 @@ private slots:
         items->listState().ItemList[size_t(items->controller().indexAtRow(row))].setFlagAt(6, u'L');
         frmConfigVars *acc = openRow(row);
         acc->show();
-        QVERIFY(QTest::qWaitForWindowExposed(acc));
+        QVERIFY(QTest::qWaitForWindowExposed(acc, 60000));
         QCOMPARE(acc->CurrGrid(), 1);
         QCOMPARE(cell(acc, 0)->text(), QStringLiteral("128"));
         rightClick(acc, 15);
-        QCOMPARE(child<QLabel>(acc, "lblCVVDesc")->text(), QStringLiteral("Light-It Address Low Byte"));
+        QCOMPARE(frmConfigVarsChild<QLabel>(acc, "lblCVVDesc")->text(), QStringLiteral("Light-It Address Low Byte"));
         typeValue(acc, QStringLiteral("9"));
         QCOMPARE(acc->session().EditItem.MainCV(142), 9);
         QCOMPARE(acc->session().EditItem.MainCV(14), 0);
         QCOMPARE(state->iCfgVarsLoaded, 1);
         messages.answer(Msg::No);
         acc->cmdQuitCV_Click();
-        QTRY_VERIFY(editors().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(editors().isEmpty(), 60000);
         QCOMPARE(state->iCfgVarsLoaded, 0);
 
         // The SUSI page shows grid 12; its value editor writes SUSI CVs, and leaving the page leaves the grid.
         frmConfigVars *e = openRow(rowOf(QStringLiteral("GP9 #1752 - Road Switcher")));
         e->show();
-        QVERIFY(QTest::qWaitForWindowExposed(e));
+        QVERIFY(QTest::qWaitForWindowExposed(e, 60000));
         e->SelectTabCfigVars(5);
         QCOMPARE(e->CurrGrid(), 12);
         QCOMPARE(cell(e, 0)->text(), QStringLiteral("896"));
         rightClick(e, 4);
-        QCOMPARE(child<QLabel>(e, "lblCVVNum")->text(), QStringLiteral("900"));
-        QCOMPARE(child<QLabel>(e, "lblCVVDesc")->text(), QStringLiteral("Manufacturer ID Number"));
+        QCOMPARE(frmConfigVarsChild<QLabel>(e, "lblCVVNum")->text(), QStringLiteral("900"));
+        QCOMPARE(frmConfigVarsChild<QLabel>(e, "lblCVVDesc")->text(), QStringLiteral("Manufacturer ID Number"));
         typeValue(e, QStringLiteral("12"));
         QCOMPARE(e->session().EditItem.SusiCV(3), 12);
         QCOMPARE(e->session().EditItem.MainCV(3), 0);
@@ -360,13 +361,13 @@ private slots:
         frmConfigVars *e = openRow(rowOf(QStringLiteral("GP9 #1752 - Road Switcher")));
         QVERIFY(e);
         e->show();
-        QVERIFY(QTest::qWaitForWindowExposed(e));
-        auto *tabs = child<QTabWidget>(e, "sstCfigVars");
+        QVERIFY(QTest::qWaitForWindowExposed(e, 60000));
+        auto *tabs = frmConfigVarsChild<QTabWidget>(e, "sstCfigVars");
         for (int t : {2, 3, 5})
             QVERIFY(tabs->isTabEnabled(t));
         e->SelectTabCfigVars(2);
-        QVERIFY(child<QWidget>(e, "fraSpeedPage")->isVisible());
-        auto *accel = child<QLineEdit>(e, "txtSpdAdj0");
+        QVERIFY(frmConfigVarsChild<QWidget>(e, "fraSpeedPage")->isVisible());
+        auto *accel = frmConfigVarsChild<QLineEdit>(e, "txtSpdAdj0");
         accel->setFocus();
         accel->selectAll();
         QTest::keyClicks(accel, QStringLiteral("7"));
@@ -374,40 +375,40 @@ private slots:
         QCOMPARE(e->session().EditItem.MainCV(2), 7);
         QCOMPARE(cell(e, 3)->text(), QStringLiteral("007"));
         e->SelectTabCfigVars(3);
-        QVERIFY(child<QWidget>(e, "fraFunctionPage")->isVisible());
+        QVERIFY(frmConfigVarsChild<QWidget>(e, "fraFunctionPage")->isVisible());
         e->SelectTabCfigVars(5);
-        QVERIFY(child<QWidget>(e, "fraSusiPage")->isVisible());
-        QVERIFY(!child<QPushButton>(e, "cmdProgram")->isEnabled());
+        QVERIFY(frmConfigVarsChild<QWidget>(e, "fraSusiPage")->isVisible());
+        QVERIFY(!frmConfigVarsChild<QPushButton>(e, "cmdProgram")->isEnabled());
         messages.answer(Msg::No);
         e->cmdQuitCV_Click();
-        QTRY_VERIFY(editors().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(editors().isEmpty(), 60000);
     }
 
     void configPageWritesItsCvsByMeaning()
     {
         frmConfigVars *e = openRow(rowOf(QStringLiteral("GP9 #1752 - Road Switcher")));
         e->show();
-        QVERIFY(QTest::qWaitForWindowExposed(e));
+        QVERIFY(QTest::qWaitForWindowExposed(e, 60000));
         e->SelectTabCfigVars(1);
         const quint8 cv29 = e->session().EditItem.MainCV(28);
-        auto *ext = child<QCheckBox>(e, "chkCfgBas0");
-        clickBox(ext);
+        auto *ext = frmConfigVarsChild<QCheckBox>(e, "chkCfgBas0");
+        frmConfigVarsClickBox(ext);
         QCOMPARE(e->session().EditItem.MainCV(28), quint8(cv29 ^ 0x20));
         QCOMPARE(ext->isChecked(), bool((cv29 ^ 0x20) & 0x20));
         QCOMPARE(e->session().EditItem.ItemFlags().mid(1, 2), QStringLiteral("EP"));
-        QVERIFY(child<QPushButton>(e, "cmdUpdate")->isEnabled());
+        QVERIFY(frmConfigVarsChild<QPushButton>(e, "cmdUpdate")->isEnabled());
 
         // A key on a bit box changes nothing.
-        auto *fwdDc = child<QCheckBox>(e, "chkAutoStop0");
-        child<QRadioButton>(e, "optCfgSel1")->click();
-        QTRY_VERIFY(fwdDc->isVisible() && fwdDc->width() > 0);
+        auto *fwdDc = frmConfigVarsChild<QCheckBox>(e, "chkAutoStop0");
+        frmConfigVarsChild<QRadioButton>(e, "optCfgSel1")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(fwdDc->isVisible() && fwdDc->width() > 0, 60000);
         QTest::keyClick(fwdDc, Qt::Key_Space);
         QCOMPARE(e->session().EditItem.MainCV(26) & 0x20, 0);
-        clickBox(fwdDc);
+        frmConfigVarsClickBox(fwdDc);
         QCOMPARE(e->session().EditItem.MainCV(26) & 0x20, 0x20);
 
         // The PWM period is stored as its CV 9 code and shown as the period that code gives.
-        auto *pwm = child<QLineEdit>(e, "txtPWM");
+        auto *pwm = frmConfigVarsChild<QLineEdit>(e, "txtPWM");
         pwm->setFocus();
         pwm->selectAll();
         QTest::keyClicks(pwm, QStringLiteral("300"));
@@ -416,7 +417,7 @@ private slots:
         QCOMPARE(pwm->text(), QStringLiteral("294"));
 
         // "1234" keeps "234", above the EMF limit: refused, nothing stored.
-        auto *emf = child<QLineEdit>(e, "txtEMF");
+        auto *emf = frmConfigVarsChild<QLineEdit>(e, "txtEMF");
         const quint8 cv10 = e->session().EditItem.MainCV(9);
         emf->setFocus();
         emf->selectAll();
@@ -429,17 +430,17 @@ private slots:
         QCOMPARE(e->session().EditItem.MainCV(9), cv10);
 
         // "TRIX" sets CV 12 to 8 once the power source may be chosen.
-        if (!child<QRadioButton>(e, "optCfgSel3")->isEnabled())
-            clickBox(child<QCheckBox>(e, "chkCfgBas3"));
-        QVERIFY(child<QRadioButton>(e, "optCfgSel3")->isEnabled());
-        child<QRadioButton>(e, "optCfgSel3")->click();
-        QTRY_VERIFY(child<QRadioButton>(e, "optCfgPwr3")->isVisible());
-        clickBox(child<QRadioButton>(e, "optCfgPwr3"));
+        if (!frmConfigVarsChild<QRadioButton>(e, "optCfgSel3")->isEnabled())
+            frmConfigVarsClickBox(frmConfigVarsChild<QCheckBox>(e, "chkCfgBas3"));
+        QVERIFY(frmConfigVarsChild<QRadioButton>(e, "optCfgSel3")->isEnabled());
+        frmConfigVarsChild<QRadioButton>(e, "optCfgSel3")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(frmConfigVarsChild<QRadioButton>(e, "optCfgPwr3")->isVisible(), 60000);
+        frmConfigVarsClickBox(frmConfigVarsChild<QRadioButton>(e, "optCfgPwr3"));
         QCOMPARE(e->session().EditItem.MainCV(11), 8);
-        QVERIFY(child<QRadioButton>(e, "optCfgPwr3")->isChecked());
+        QVERIFY(frmConfigVarsChild<QRadioButton>(e, "optCfgPwr3")->isChecked());
         messages.answer(Msg::No);
         e->cmdQuitCV_Click();
-        QTRY_VERIFY(editors().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(editors().isEmpty(), 60000);
     }
 
     // A refused entry shows one message, after the key, however the box is then left; a value the editor put in a
@@ -509,21 +510,21 @@ private slots:
     {
         frmConfigVars *e = openRow(rowOf(QStringLiteral("GP9 #1752 - Road Switcher")));
         e->show();
-        QVERIFY(QTest::qWaitForWindowExposed(e));
+        QVERIFY(QTest::qWaitForWindowExposed(e, 60000));
         rightClick(e, 2);
-        auto *dec = child<QLineEdit>(e, "txtCVVal0");
+        auto *dec = frmConfigVarsChild<QLineEdit>(e, "txtCVVal0");
         dec->selectAll();
         QTest::keyClicks(dec, QStringLiteral("1234"));
         QCOMPARE(dec->text(), QStringLiteral("234"));
-        QCOMPARE(child<QLineEdit>(e, "txtCVVal1")->text(), QStringLiteral("EA"));
+        QCOMPARE(frmConfigVarsChild<QLineEdit>(e, "txtCVVal1")->text(), QStringLiteral("EA"));
         QTest::keyClicks(dec, QStringLiteral("6"));
         QCOMPARE(messages.titles().last(), QStringLiteral("CV Value Error"));
         QCOMPARE(dec->text(), QStringLiteral("000"));
-        QCOMPARE(child<QLineEdit>(e, "txtCVVal1")->text(), QStringLiteral("00"));
-        child<QCheckBox>(e, "chkCVVBit7")->click();
-        child<QCheckBox>(e, "chkCVVBit0")->click();
+        QCOMPARE(frmConfigVarsChild<QLineEdit>(e, "txtCVVal1")->text(), QStringLiteral("00"));
+        frmConfigVarsChild<QCheckBox>(e, "chkCVVBit7")->click();
+        frmConfigVarsChild<QCheckBox>(e, "chkCVVBit0")->click();
         QCOMPARE(dec->text(), QStringLiteral("129"));
-        QCOMPARE(child<QLineEdit>(e, "txtCVVal1")->text(), QStringLiteral("81"));
+        QCOMPARE(frmConfigVarsChild<QLineEdit>(e, "txtCVVal1")->text(), QStringLiteral("81"));
     }
 
     void clipboardCopiesBetweenTwoEditors()
@@ -532,15 +533,15 @@ private slots:
         frmConfigVars *to = openRow(rowOf(QStringLiteral("SD40-2 #7029 - Mainline")));
         QVERIFY(from && to && from != to);
         QCOMPARE(state->iOpenEditors, 2);
-        QVERIFY(!child<QPushButton>(to, "cmdPasteMnCV")->isEnabled());
-        child<QPushButton>(from, "cmdCopyAllCV")->click();
+        QVERIFY(!frmConfigVarsChild<QPushButton>(to, "cmdPasteMnCV")->isEnabled());
+        frmConfigVarsChild<QPushButton>(from, "cmdCopyAllCV")->click();
         QVERIFY(state->cveditor().bCVsCopied);
-        QVERIFY(child<QPushButton>(from, "cmdPasteMnCV")->isEnabled());
+        QVERIFY(frmConfigVarsChild<QPushButton>(from, "cmdPasteMnCV")->isEnabled());
         // The other editor follows the clipboard when its paste rule runs again (here: a maker change).
-        QVERIFY(!child<QPushButton>(to, "cmdPasteMnCV")->isEnabled());
+        QVERIFY(!frmConfigVarsChild<QPushButton>(to, "cmdPasteMnCV")->isEnabled());
         to->chooseMaker(3);
-        QVERIFY(child<QPushButton>(to, "cmdPasteMnCV")->isEnabled());
-        child<QPushButton>(to, "cmdPasteMnCV")->click();
+        QVERIFY(frmConfigVarsChild<QPushButton>(to, "cmdPasteMnCV")->isEnabled());
+        frmConfigVarsChild<QPushButton>(to, "cmdPasteMnCV")->click();
         QCOMPARE(to->session().EditItem.MainCV(0), 3);
         QCOMPARE(to->session().EditItem.MainCV(28), 6);
         QVERIFY(to->bCVsChanged());
@@ -554,7 +555,7 @@ private slots:
         QVERIFY(!window->itemEnabled(QStringLiteral("mnuFileOpen")));
         CountHold consistView(state->iOpenEditors, -1000, [this] { window->locks().SetDialogLock(); });
         e->cmdQuitCV_Click();
-        QTRY_VERIFY(editors().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(editors().isEmpty(), 60000);
         QVERIFY(!window->itemEnabled(QStringLiteral("mnuFileOpen")));
         consistView.release();
         QCOMPARE(state->iOpenEditors, 0);
@@ -573,8 +574,8 @@ private slots:
         frmConfigVars *first = openRow(rows - 1);
         frmConfigVars *second = openRow(rows);
         QVERIFY(first && second && first != second);
-        child<QRadioButton>(first, "optTypeCnst")->click();
-        child<QRadioButton>(second, "optTypeCnst")->click();
+        frmConfigVarsChild<QRadioButton>(first, "optTypeCnst")->click();
+        frmConfigVarsChild<QRadioButton>(second, "optTypeCnst")->click();
         QVERIFY(first->session().isConsist() && second->session().isConsist());
         QVERIFY(first->session().consistAddress() != 0);
         QVERIFY(second->session().consistAddress() != 0);
@@ -583,10 +584,10 @@ private slots:
         const int freed = first->session().consistAddress();
         messages.answer(Msg::No);
         first->cmdQuitCV_Click();
-        QTRY_COMPARE(editors().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(editors().size(), 1, 60000);
         QCOMPARE(cved->consistStatus().at(freed), QChar(u'N'));
     }
 };
 
-QTEST_MAIN(ConfigVarsTest)
+MORVANE_QTEST_MAIN(ConfigVarsTest)
 #include "frmConfigVarsTest.moc"

@@ -1,6 +1,7 @@
 // The installer launcher: its paths from a folder and from the root, and what each button does through the
 // desktop: the notes page and the guides folder opened or reported missing, the set-up run and its result shown,
 // the PDF viewer found or the package to install named, and which buttons end the launcher.
+#include "TestMain.h"
 #include "installer/LauncherDesktop.h"
 #include "installer/frmInstall.h"
 
@@ -194,5 +195,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(InstallerTest)
+MORVANE_QTEST_MAIN(InstallerTest)
 #include "InstallerTest.moc"

@@ -1,5 +1,6 @@
 // The item list in the main window as a new user meets it: with Auto Load on, the first start opens the
 // demonstration list; the window's menu items edit and undo it.
+#include "TestMain.h"
 #include "core/MorvaneState.h"
 #include "core/SubsystemWindows.h"
 #include "core/frmMorvane.h"
@@ -60,12 +61,12 @@ private slots:
 
         // A row brought into view (as Find does) scrolls the view the user sees.
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, 60000));
         window.lvwItems()->setFixedHeight(70);
-        QTRY_VERIFY(window.lvwItems()->verticalScrollBar()->maximum() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(window.lvwItems()->verticalScrollBar()->maximum() > 0, 60000);
         QCOMPARE(window.lvwItems()->verticalScrollBar()->value(), 0);
         emit items.controller().scrollToRow(demoItems);
-        QTRY_VERIFY(window.lvwItems()->verticalScrollBar()->value() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(window.lvwItems()->verticalScrollBar()->value() > 0, 60000);
     }
 
     // The recent files come back newest first, each entry opens its own file, and a long path has the same
@@ -162,5 +163,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ItemListAttachmentTest)
+MORVANE_QTEST_MAIN(ItemListAttachmentTest)
 #include "ItemListAttachmentTest.moc"

@@ -1,5 +1,6 @@
 // The item list as cab reports and memory transfers mark it: the address search, a cab's marks on a row and
 // its item, their release, and reports that arrive after the list was closed or reopened.
+#include "TestMain.h"
 #include "TestHost.h"
 #include "core/MorvaneState.h"
 #include "items/ItemListController.h"
@@ -205,7 +206,7 @@ TEST_F(ItemListRowsTest, ReportsForAListThatIsGoneChangeOnlyTheCabRecord)
 
 } // namespace
 
-int main(int argc, char **argv)
+MORVANE_TEST_MAIN(ItemListRowsTest)
 {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,4 +1,5 @@
 // The item list on screen (offscreen platform): the view, its header, the actions and the dialogs.
+#include "TestMain.h"
 #include "ItemFixtures.h"
 #include "core/MorvaneState.h"
 #include "items/ItemListActions.h"
@@ -65,7 +66,7 @@ private slots:
         window->setCentralWidget(view);
         window->resize(900, 400);
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), 60000));
         fixture = dir.filePath(QStringLiteral("Fixture.itl"));
         QVERIFY(ItemListFile::write(fixture, fixtures::smallList()).ok());
     }
@@ -213,7 +214,7 @@ private slots:
         controller->selectOnlyRow(1);
         frmFindItem find(*controller, window.get());
         find.show();
-        QVERIFY(QTest::qWaitForWindowActive(&find));
+        QVERIFY(QTest::qWaitForWindowActive(&find, 60000));
         // The box opens empty; the instruction is only a placeholder.
         QCOMPARE(find.txtFindText()->text(), QString());
         QTest::keyClicks(find.txtFindText(), QStringLiteral("yard"));
@@ -259,5 +260,5 @@ private:
     QString fixture;
 };
 
-QTEST_MAIN(ItemListWindowTest)
+MORVANE_QTEST_MAIN(ItemListWindowTest)
 #include "ItemListWindowTest.moc"

@@ -1,4 +1,5 @@
 // The choice window lists the systems found and reports the entry chosen.
+#include "TestMain.h"
 #include "link/frmFoundSystems.h"
 
 #include <QComboBox>
@@ -42,5 +43,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(FoundSystemsWindowTest)
+MORVANE_QTEST_MAIN(FoundSystemsWindowTest)
 #include "FoundSystemsWindowTest.moc"

@@ -1,5 +1,6 @@
 // The link tick, the exclusive-access handshake, the connection results and the reconnect rules, driven with a
 // recording server and a fake clock.
+#include "TestMain.h"
 #include "LinkFakes.h"
 
 #include "core/MainMenus.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-QByteArray hex(const char *h) { return QByteArray::fromHex(h); }
+QByteArray linkControllerHex(const char *h) { return QByteArray::fromHex(h); }
 
 class LinkTest : public ::testing::Test
 {
@@ -64,9 +65,9 @@ protected:
 TEST_F(LinkTest, DrainsOneQueueEntryPerTickAndSuspendsThePollsMeanwhile)
 {
     connect();
-    ms.queue.QueueNCECommand(hex("0501A2000306 00"));
-    ms.queue.QueueNCECommand(hex("FF")); // skipped unsent
-    ms.queue.QueueNCECommand(hex("0501AD0001 0300"));
+    ms.queue.QueueNCECommand(linkControllerHex("0501A2000306 00"));
+    ms.queue.QueueNCECommand(linkControllerHex("FF")); // skipped unsent
+    ms.queue.QueueNCECommand(linkControllerHex("0501AD0001 0300"));
     tick();
     EXPECT_EQ(queueCalls(server.take()), (QStringList{"NumberAIUs 0", "NumberCabs 0", "Queue 0501A200030600"}));
     tick(); // still waiting for the reply: the next tick does not start
@@ -90,8 +91,8 @@ TEST_F(LinkTest, DrainsOneQueueEntryPerTickAndSuspendsThePollsMeanwhile)
 TEST_F(LinkTest, ALateReplyNeverEndsTheWaitOfTheNextCommand)
 {
     connect();
-    ms.queue.QueueNCECommand(hex("0501A2000306 00"));
-    ms.queue.QueueNCECommand(hex("0501A2000307 00"));
+    ms.queue.QueueNCECommand(linkControllerHex("0501A2000306 00"));
+    ms.queue.QueueNCECommand(linkControllerHex("0501A2000307 00"));
     tick();
     sched.advance(4000); // no reply within 4 s
     EXPECT_EQ(timeouts, QStringList{"Acsy Command Timed Out"});
@@ -108,7 +109,7 @@ TEST_F(LinkTest, ALateReplyNeverEndsTheWaitOfTheNextCommand)
 TEST_F(LinkTest, AReplyThatReportsATimeOutEndsTheWaitAtOnce)
 {
     connect();
-    ms.queue.QueueNCECommand(hex("0501A2000306 00"));
+    ms.queue.QueueNCECommand(linkControllerHex("0501A2000306 00"));
     tick();
     replyTo(1, FakeServer::timedOutReply());
     EXPECT_EQ(timeouts, QStringList{"Acsy Command Timed Out"});
@@ -119,16 +120,16 @@ TEST_F(LinkTest, AReplyThatReportsATimeOutEndsTheWaitAtOnce)
 TEST_F(LinkTest, OperateSlotsAreServedCyclicallyOnePerTick)
 {
     connect();
-    ms.opBuff.send(2, hex("0501A2000302 00"));
-    ms.opBuff.send(5, hex("0501A2000305 00"));
+    ms.opBuff.send(2, linkControllerHex("0501A2000302 00"));
+    ms.opBuff.send(5, linkControllerHex("0501A2000305 00"));
     ms.opBuff.iOpBuffIndex = 4;
     tick();
-    EXPECT_EQ(server.sent.last(), hex("0501A200030500"));
+    EXPECT_EQ(server.sent.last(), linkControllerHex("0501A200030500"));
     EXPECT_EQ(ms.opBuff.iOpBuffIndex, 6);
     EXPECT_EQ(ms.opBuff.OpCmndBuff[5].state, QStringLiteral("0")); // freed before the reply
     replyTo(1);
     tick();
-    EXPECT_EQ(server.sent.last(), hex("0501A200030200"));
+    EXPECT_EQ(server.sent.last(), linkControllerHex("0501A200030200"));
     EXPECT_EQ(ms.opBuff.iOpBuffIndex, 3);
     replyTo(2);
     tick();
@@ -136,11 +137,11 @@ TEST_F(LinkTest, OperateSlotsAreServedCyclicallyOnePerTick)
     EXPECT_FALSE(ms.opBuff.bOpCmndPending);
 
     // No reply within 2 s: the operate time-out; an emergency stop ends such a wait at once, silently.
-    ms.opBuff.send(1, hex("0501A2000301 00"));
+    ms.opBuff.send(1, linkControllerHex("0501A2000301 00"));
     tick();
     sched.advance(2000);
     EXPECT_EQ(timeouts, QStringList{"Operate Command Timed Out"});
-    ms.opBuff.send(1, hex("0501A2000301 00"));
+    ms.opBuff.send(1, linkControllerHex("0501A2000301 00"));
     tick();
     ASSERT_TRUE(link.tickRunning());
     link.setEmergencyStopActive(true);
@@ -154,7 +155,7 @@ TEST_F(LinkTest, PanelCommandsWaitWhileAUsbWriteRuns)
 {
     connect(true);
     ms.transfersOwned().bNCERestore = true;
-    ms.opBuff.send(2, hex("0501A2000302 00"));
+    ms.opBuff.send(2, linkControllerHex("0501A2000302 00"));
     tick();
     tick();
     EXPECT_TRUE(server.sent.isEmpty());
@@ -162,14 +163,14 @@ TEST_F(LinkTest, PanelCommandsWaitWhileAUsbWriteRuns)
     ms.transfersOwned().bNCERestore = false;
     tick();
     ASSERT_EQ(server.sent.size(), 1);
-    EXPECT_EQ(server.sent.last(), hex("0501A200030200"));
+    EXPECT_EQ(server.sent.last(), linkControllerHex("0501A200030200"));
 }
 
 TEST_F(LinkTest, CommandsWrittenWhileUnconnectedAreDropped)
 {
     ms.linkOwned().bConnectTried = true;
-    ms.opBuff.send(3, hex("0501A2000303 00"));
-    ms.queue.QueueNCECommand(hex("0501A2000306 00"));
+    ms.opBuff.send(3, linkControllerHex("0501A2000303 00"));
+    ms.queue.QueueNCECommand(linkControllerHex("0501A2000306 00"));
     tick();
     EXPECT_TRUE(server.sent.isEmpty());
     EXPECT_EQ(ms.opBuff.OpCmndBuff[3].state, QStringLiteral("0"));
@@ -225,7 +226,7 @@ struct FakeTransfers : MemoryTransfers {
         return {};
     }
     void startScanStep() override { calls << QStringLiteral("ScanStep"); }
-    void onReply(const QString &hex, quint32 id) override { replies << qMakePair(hex, id); }
+    void onReply(const QString &linkControllerHex, quint32 id) override { replies << qMakePair(linkControllerHex, id); }
     bool busy() const override { return isBusy; }
     // What the link asks the engines to start afresh, apart from the starts.
     QStringList resets;
@@ -540,8 +541,8 @@ TEST_F(LinkTest, PrepareConnectResetsOnlyTheLinkState)
     ms.aiuOwned().AIUInputs[3][4] = 0x2005;
     ms.startupOwned().bCabStatusAuto = true;
     ms.linkOwned().bItemAllocCleared = true; // a scan was cut short
-    ms.queue.QueueNCECommand(hex("0501A2000306 00"));
-    ms.opBuff.send(0, hex("0501A2000301 00"));
+    ms.queue.QueueNCECommand(linkControllerHex("0501A2000306 00"));
+    ms.opBuff.send(0, linkControllerHex("0501A2000301 00"));
     link.prepareConnect();
     EXPECT_FALSE(ms.link().bItemAllocCleared);
     EXPECT_FALSE(ms.link().bConnected);
@@ -610,7 +611,7 @@ TEST_F(LinkTest, AMemoryReadStartsOnceTheServerIsFreeAndRepliesGoToTheEngines)
     EXPECT_EQ(transfers.calls, (QStringList{"Range dc00 dcf0", "MemoryRead"}));
 
     // While the transfer holds the link the tick sends no queued command; its replies reach the engines.
-    ms.queue.QueueNCECommand(hex("0501AD000103 00"));
+    ms.queue.QueueNCECommand(linkControllerHex("0501AD000103 00"));
     for (int i = 0; i < 3; ++i)
         tick();
     EXPECT_TRUE(server.sent.isEmpty());
@@ -646,8 +647,8 @@ TEST_F(LinkTest, AMemoryReadLetsTheCommandsQueuedBeforeItGoFirst)
     FakeTransfers transfers;
     link.setTransfers(&transfers);
     connect(true);
-    ms.queue.GenCmdPkt(hex("0301B3023C"), 0, 0, 0);
-    ms.queue.GenCmdPkt(hex("0201B433"), 0, 0, 0);
+    ms.queue.GenCmdPkt(linkControllerHex("0301B3023C"), 0, 0, 0);
+    ms.queue.GenCmdPkt(linkControllerHex("0201B433"), 0, 0, 0);
     ASSERT_TRUE(link.nceMemoryRead({nce::MemArea::Cabs, 0x0300, 0x03FF, ReadPurpose::Backup}));
     EXPECT_TRUE(link.transferBusy());
     tick();
@@ -673,7 +674,7 @@ TEST_F(LinkTest, AQueueThatCannotBeSentStopsTheReadAndKeepsItsCommands)
     QStringList failures;
     QObject::connect(&link, &LinkController::transferFailed, [&](const QString &t, const QString &) { failures << t; });
     link.holdTraffic(true); // the programming track holds the line
-    ms.queue.GenCmdPkt(hex("0201B433"), 0, 0, 0);
+    ms.queue.GenCmdPkt(linkControllerHex("0201B433"), 0, 0, 0);
     ASSERT_TRUE(link.nceMemoryRead({nce::MemArea::Cabs, 0x0300, 0x03FF, ReadPurpose::Backup}));
     sched.advance(10000);
     EXPECT_EQ(failures, QStringList{"Data Transfer Error"});
@@ -850,7 +851,7 @@ TEST_F(LinkTest, ASerialScanShowsTheTurnoutStatesItReadBeforeItMarksTheCabs)
 
 } // namespace
 
-int main(int argc, char **argv)
+MORVANE_TEST_MAIN(LinkControllerTest)
 {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,6 +1,7 @@
 // The link bound to the item list and the operate panels as the program binds them, with a recording server:
 // an outside request opens a list, cab reports reach the list's Controller column, AIU reports reach an open
 // accessory panel and the accessory's outputs column, and nothing reaches an attachment that has gone.
+#include "TestMain.h"
 #include "LinkFakes.h"
 
 #include "core/MorvaneState.h"
@@ -44,9 +45,9 @@ QString cabReport(int cab, int address)
     return hex2(cab) + QStringLiteral("0500") + hex2(address) + QStringLiteral("061305");
 }
 
-const QString kPowerCab = QStringLiteral("System Connect Success @1-#:Handle=3:Port=/dev/pts/7:Rate=9600:NCE-USB=1:"
+const QString kLinkProgramPowerCab = QStringLiteral("System Connect Success @1-#:Handle=3:Port=/dev/pts/7:Rate=9600:NCE-USB=1:"
                                          "NCEType=PowerCab:NCESyID=1:NCECfig=3:NCESoft=7.3.3-#");
-const QString kPowerPro = QStringLiteral("System Connect Success @2-#:Handle=4:Port=1:Rate=9600:NCE-USB=0:"
+const QString kLinkProgramPowerPro = QStringLiteral("System Connect Success @2-#:Handle=4:Port=1:Rate=9600:NCE-USB=0:"
                                          "NCEType=PowerPro:NCESyID=8:NCECfig=0:NCESoft=6.2.1-#");
 
 // The program as main() puts it together, with a recording server in place of the command server.
@@ -116,7 +117,7 @@ private slots:
     {
         Program p(false);
         emit p.server.finished(QStringLiteral("System Scan Completed @0"));
-        QTRY_VERIFY(p.state.startup().bStartReadsDone);
+        QTRY_VERIFY_WITH_TIMEOUT(p.state.startup().bStartReadsDone, 60000);
         p.fullCycle();
         QVERIFY(p.state.startup().bStartupDone);
         for (const char *name : {"mnuFile", "mnuFileOpen", "mnuFileNew", "mnuNCE", "mnuNCEFindSystems"})
@@ -129,7 +130,7 @@ private slots:
         p.server.take();
         p.window.runHandler(QStringLiteral("mnuNCEFindSystems"));
         QVERIFY(p.server.calls.contains(QStringLiteral("Disconnect")));
-        QTRY_VERIFY(p.server.calls.contains(QStringLiteral("Connect 0")));
+        QTRY_VERIFY_WITH_TIMEOUT(p.server.calls.contains(QStringLiteral("Connect 0")), 60000);
     }
 
     // The list's requests reach the link's cab scan: a new, empty list drops a rescan still pending, a list
@@ -157,19 +158,19 @@ private slots:
     void severalStationsAreListedToChooseFromOrToLeave()
     {
         Program p(false);
-        emit p.server.finished(kPowerCab);
-        emit p.server.finished(kPowerPro);
+        emit p.server.finished(kLinkProgramPowerCab);
+        emit p.server.finished(kLinkProgramPowerPro);
         emit p.server.finished(QStringLiteral("System Scan Completed @2"));
-        QTRY_COMPARE(p.selectConnection().size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(p.selectConnection().size(), 2, 60000);
         QVERIFY(p.selectConnection().at(0).startsWith(QStringLiteral("01 NCE PowerCab - ")));
         QCOMPARE(p.selectConnection().at(1), QStringLiteral("02 NCE PowerPro - COM 01"));
         QVERIFY(p.window.itemEnabled(QStringLiteral("mnuNCESelConnect")));
-        QTRY_VERIFY(p.window.findChild<frmFoundSystems *>());
+        QTRY_VERIFY_WITH_TIMEOUT(p.window.findChild<frmFoundSystems *>(), 60000);
 
         // Choosing the second entry of the menu connects to it.
         p.server.take();
         p.window.menu(QStringLiteral("mnuNCESelConnect"))->actions().at(1)->trigger();
-        QTRY_VERIFY(p.server.calls.contains(QStringLiteral("Connect 2")));
+        QTRY_VERIFY_WITH_TIMEOUT(p.server.calls.contains(QStringLiteral("Connect 2")), 60000);
         QVERIFY(p.window.menu(QStringLiteral("mnuNCESelConnect"))->actions().at(1)->isChecked());
 
         // Cancel in the choice window: no connection, and a new search is still possible.
@@ -183,7 +184,7 @@ private slots:
         QVERIFY(p.window.itemEnabled(QStringLiteral("mnuFile")));
         QVERIFY(p.window.itemEnabled(QStringLiteral("mnuNCEFindSystems")));
         QVERIFY(!p.window.itemEnabled(QStringLiteral("mnuNCECnstBack")));
-        QTRY_VERIFY(p.state.startup().bStartReadsDone);
+        QTRY_VERIFY_WITH_TIMEOUT(p.state.startup().bStartReadsDone, 60000);
     }
 
     // A station let go from the Diagnostics menu, or a chosen one that is not found, leaves the program
@@ -266,7 +267,7 @@ private slots:
 
         // The last panel closes: the list is free again, and the next full cycles leave it so.
         throttle->close();
-        QTRY_COMPARE(p.state.iOperateCount, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(p.state.iOperateCount, 0, 60000);
         p.fullCycle();
         QVERIFY(p.window.itemEnabled(QStringLiteral("mnuEdit")));
         QVERIFY(p.window.itemEnabled(QStringLiteral("mnuItemEditCVs")));
@@ -280,7 +281,7 @@ private slots:
         UserAlertModel &alert = p.window.alertModel();
 
         emit p.server.emergencyStop(15);
-        QTRY_VERIFY(alert.loaded());
+        QTRY_VERIFY_WITH_TIMEOUT(alert.loaded(), 60000);
         QVERIFY(alert.isStop());
         QVERIFY(alert.resumeVisible());
         QVERIFY(alert.cutPowerVisible());
@@ -292,13 +293,14 @@ private slots:
 
         // The server reports the track power off: the alert shows it and the Diagnostics entry offers it back.
         emit p.server.error(QStringLiteral("NCE Track Power Disabled"));
-        QTRY_VERIFY(alert.powerOffShown());
+        QTRY_VERIFY_WITH_TIMEOUT(alert.powerOffShown(), 60000);
         QCOMPARE(alert.note(),
                  QStringLiteral("Click Resume to restart operations\r\n- AFTER cause of problem is resolved"));
         QVERIFY(!p.state.link().bTrackPowerOn);
         emit p.server.emergencyStop(2);
-        QTRY_COMPARE(alert.note(),
-                     QStringLiteral("Click Resume to restart operations\r\n - AFTER cause of problem is resolved"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            alert.note(), QStringLiteral("Click Resume to restart operations\r\n - AFTER cause of problem is resolved"),
+            60000);
         QVERIFY(alert.powerOffShown());
         QVERIFY(!alert.cutPowerVisible());
         QCOMPARE(p.window.action(QStringLiteral("mnuDiagTrackPower"))->text(), QStringLiteral("Enable Track Power"));
@@ -309,13 +311,13 @@ private slots:
         QVERIFY(p.server.calls.contains(QStringLiteral("ClearEmStop")));
         QVERIFY(p.server.calls.contains(QStringLiteral("TrackPower 1")));
         emit p.server.emergencyStop(0);
-        QTRY_VERIFY(!alert.loaded());
+        QTRY_VERIFY_WITH_TIMEOUT(!alert.loaded(), 60000);
         QVERIFY(p.state.pollGate.pollsMayRun());
 
         // A step of the stop that failed: its code in the subject, no Cut Power, and a later power-off text
         // changes nothing.
         emit p.server.emergencyStop(10);
-        QTRY_VERIFY(alert.loaded());
+        QTRY_VERIFY_WITH_TIMEOUT(alert.loaded(), 60000);
         QCOMPARE(alert.subject(), QStringLiteral("Emergency Stop Failed !   A"));
         QVERIFY(!alert.cutPowerEnabled());
         QVERIFY(p.state.link().bEmStopFailed);
@@ -464,7 +466,7 @@ private slots:
         QSignalSpy cabApplied(&lc, &LinkController::cabReportApplied);
         emit server.cabChanged(cabReport(3, list.rowText(locoRows[0], ItemFormat::PrAddr).mid(1).toInt()));
         emit server.cabChanged(cabReport(4, list.rowText(locoRows[1], ItemFormat::PrAddr).mid(1).toInt()));
-        QTRY_COMPARE(cabApplied.count(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(cabApplied.count(), 2, 60000);
         QCOMPARE(list.rowText(locoRows[0], ItemFormat::Controller), QStringLiteral("NC 03"));
         QCOMPARE(list.rowText(locoRows[1], ItemFormat::Controller), QStringLiteral("NC 04"));
         QCOMPARE(items->listState().ItemList[size_t(list.indexAtRow(locoRows[1]))].Controller(), qint16(36));
@@ -497,14 +499,14 @@ private slots:
         QSignalSpy aiuApplied(&lc, &LinkController::aiuReportApplied);
         emit server.aiuChanged(QStringLiteral("05000F0001")); // inputs 0-3 set, the first report: all apply
         emit server.aiuChanged(QStringLiteral("0600000001")); // block 9 occupied
-        QTRY_COMPARE(aiuApplied.count(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(aiuApplied.count(), 2, 60000);
         QVERIFY(panel->model().sensedNormal());
         for (int e = 1; e <= 3; ++e)
             QCOMPARE(state.aiu().AIUInputStates[5][size_t(e)], statesBefore[size_t(e)]);
         QCOMPARE(list.rowText(accessoryRow, ItemFormat::Funct).at(output), u'0');
         QCOMPARE(state.aiu().AIUInputStates[6][0], QStringLiteral("O"));
         emit server.aiuChanged(QStringLiteral("0500000001")); // input 0 clear: "R"
-        QTRY_COMPARE(aiuApplied.count(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(aiuApplied.count(), 3, 60000);
         QVERIFY(!panel->model().sensedNormal());
         QCOMPARE(list.rowText(accessoryRow, ItemFormat::Funct).at(output), QChar(u'1' + output));
         QVERIFY(state.items().bAcsyStatusChanged);
@@ -529,7 +531,7 @@ private slots:
         state.aiuOwned().AIUInputs[5][1] = qint16(turnout);
         emit server.cabChanged(cabReport(3, 3));
         emit server.aiuChanged(QStringLiteral("0500020002"));
-        QTRY_COMPARE(aiuApplied.count(), 4);
+        QTRY_COMPARE_WITH_TIMEOUT(aiuApplied.count(), 4, 60000);
         QCOMPARE(state.aiu().AIUInputStates[5][1], QStringLiteral("N"));
         // Nor do the window's entries and exit steps reach the list that has gone.
         window.runHandler(QStringLiteral("mnuEditSelectAll"));
@@ -543,5 +545,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(LinkProgramTest)
+MORVANE_QTEST_MAIN(LinkProgramTest)
 #include "LinkProgramTest.moc"

@@ -1,5 +1,6 @@
 // The 70 cell pictures: keys and descriptions, the picture every element class gets from a full redraw with
 // the codes it then stores, and the pictures drawn at any scale.
+#include "TestMain.h"
 #include "core/MorvaneState.h"
 #include "mimic/CellPictures.h"
 #include "mimic/DemoMimicSet.h"
@@ -201,7 +202,7 @@ TEST(CellPictures, PicturesAreDrawnInTheirColoursAtAnyScale)
     }
 }
 
-int main(int argc, char **argv)
+MORVANE_TEST_MAIN(CellPicturesTest)
 {
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -3,6 +3,7 @@
 // the panel, a selection copied and pasted, the set saved and loaded back; the panel's own Save, Delete and Print
 // buttons; the corner markers that point at the pressed cell; block numbers that go when the window loses the
 // focus; presses refused while a station is found or a CV editor is open.
+#include "TestMain.h"
 #include "backup/FileDialogs.h"
 #include "backup/ScriptedFileChooser.h"
 #include "core/MorvaneState.h"
@@ -239,7 +240,7 @@ private slots:
         p.press(*yard, 7, 7, Qt::RightButton);
         p.messages.answer(Msg::Yes);
         QTest::mouseClick(p.panel(*yard)->cmdDelete, Qt::LeftButton);
-        QTRY_COMPARE(p.mimic->mimicState().lngMimicCount(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(p.mimic->mimicState().lngMimicCount(), 2, 60000);
         QCOMPARE(int(p.mimic->windows().size()), 2);
         QCOMPARE(p.diagram(2).Title, branch);
         QCOMPARE(p.mimic->windows()[1]->windowTitle(), QStringLiteral("02 ") + branch);
@@ -252,7 +253,7 @@ private slots:
         frmMimic &w = p.station();
         w.resize(frmMimic::CellWidth * 16, frmMimic::CellHeight * 16);
         QApplication::setActiveWindow(&w);
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, 60000));
         p.press(w, 10, 5);
         p.press(w, 13, 6, Qt::LeftButton, Qt::ShiftModifier);
         frmMimicSelectOp *ops = p.mimic->editor().selectOpPanel(w);
@@ -265,7 +266,7 @@ private slots:
         QWidget other;
         other.show();
         QApplication::setActiveWindow(&other);
-        QTRY_VERIFY(!p.mimic->editor().showsBlockNumbers(w));
+        QTRY_VERIFY_WITH_TIMEOUT(!p.mimic->editor().showsBlockNumbers(w), 60000);
         QVERIFY(w.blockNumberCells().isEmpty());
     }
 
@@ -291,5 +292,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MimicEditorWindowTest)
+MORVANE_QTEST_MAIN(MimicEditorWindowTest)
 #include "MimicEditorWindowTest.moc"

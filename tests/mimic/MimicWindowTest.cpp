@@ -3,6 +3,7 @@
 // replaced unsaved, a text the file cannot hold is named before the save, a double-click on a turnout queues its
 // command only while a station is connected, one-click mode and X, occupancy drawn in a cell, tiling and
 // cascading, and the print and image panel with its errors.
+#include "TestMain.h"
 #include "backup/FileDialogs.h"
 #include "backup/ScriptedFileChooser.h"
 #include "core/MorvaneState.h"
@@ -38,7 +39,7 @@
 
 namespace {
 
-QStringList queued(MorvaneState &state)
+QStringList mimicWindowQueued(MorvaneState &state)
 {
     QStringList out;
     while (state.queue.waiting() > 0) {
@@ -60,7 +61,7 @@ int yellowPixels(const QImage &img)
 }
 
 // The program as main() builds it, without the link: main window, item list, operate panels, mimic panel.
-struct Program {
+struct MimicWindowProgram {
     QTemporaryDir dir;
     MorvaneState state;
     Settings settings{dir.filePath(QStringLiteral("Morvane.conf"))};
@@ -73,7 +74,7 @@ struct Program {
     QString demo;
 
     // `stored`: settings written before the start-up reads them.
-    explicit Program(const std::function<void(Settings &)> &stored = {})
+    explicit MimicWindowProgram(const std::function<void(Settings &)> &stored = {})
     {
         settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("AutoLoadItemList"), QStringLiteral("1"));
         if (stored)
@@ -93,7 +94,7 @@ struct Program {
                         QString::fromLatin1(DemoMimicSet::FileName),
                     demo);
     }
-    ~Program()
+    ~MimicWindowProgram()
     {
         mimic.reset();
         operate.reset();
@@ -127,7 +128,7 @@ class MimicWindowTest : public QObject
 private slots:
     void theFindRouteModeOpensTheRoutePanelOnAPlainPress()
     {
-        Program p;
+        MimicWindowProgram p;
         QVERIFY(!p.window.buttonEnabled(QStringLiteral("FindRoute")));
         p.loadDemo();
         QVERIFY(p.enabled("mnuMimicPrepFind"));
@@ -161,7 +162,7 @@ private slots:
 
     void theDemonstrationSetLoadsShowsAndSavesBackIdentical()
     {
-        Program p;
+        MimicWindowProgram p;
         QVERIFY(p.state.items().bItemListLoaded);
         QVERIFY(!p.enabled("mnuMimicSave"));
         p.loadDemo();
@@ -211,7 +212,7 @@ private slots:
     // cannot hold is named before the save, which goes ahead only when the user says so.
     void aChangedSetIsNeverReplacedUnsaved()
     {
-        Program p;
+        MimicWindowProgram p;
         p.loadDemo(Msg::No);
         MimicState &mimic = p.mimic->mimicState();
         mimic.MimicSet[1].Title = QStringLiteral("Vizid Yard");
@@ -245,7 +246,7 @@ private slots:
 
     void aDamagedFileIsRefusedAndTheOpenSetStays()
     {
-        Program p;
+        MimicWindowProgram p;
         p.loadDemo(Msg::No);
         const auto before = p.mimic->mimicState().MimicSet;
         const QString bad = p.dir.filePath(QStringLiteral("bad.lmd"));
@@ -274,14 +275,14 @@ private slots:
 
     void aTurnoutIsThrownOnlyWhileAStationIsConnected()
     {
-        Program p;
+        MimicWindowProgram p;
         p.loadDemo();
         frmMimic &station = *p.mimic->windows()[0];
         p.state.queue.ClearCommandQueue();
         const int asked = int(p.messages.asked().size());
 
         p.doubleClick(station, 6, 5);
-        QVERIFY(queued(p.state).isEmpty());
+        QVERIFY(mimicWindowQueued(p.state).isEmpty());
         QCOMPARE(int(p.messages.asked().size()), asked + 1);
         QVERIFY(p.messages.asked().last().message.startsWith(QStringLiteral("NCE Command Station Not Connected")));
         QCOMPARE(p.picture(1, 6, 5), QStringLiteral("TC421"));
@@ -289,7 +290,7 @@ private slots:
         p.state.linkOwned().bConnected = true;
         p.mimic->applyMenuState();
         p.doubleClick(station, 6, 5);
-        QCOMPARE(queued(p.state), QStringList{QStringLiteral("05 01 AD 00 05 04 00")});
+        QCOMPARE(mimicWindowQueued(p.state), QStringList{QStringLiteral("05 01 AD 00 05 04 00")});
         QCOMPARE(p.picture(1, 6, 5), QStringLiteral("TC812"));
         QCOMPARE(p.picture(1, 7, 6), QStringLiteral("TB832"));
         // The owner's list column shows output 1 reversed.
@@ -298,7 +299,7 @@ private slots:
         // The junction throws its linked siding points first.
         frmMimic &branch = *p.mimic->windows()[2];
         p.doubleClick(branch, 5, 5);
-        QCOMPARE(queued(p.state),
+        QCOMPARE(mimicWindowQueued(p.state),
                  (QStringList{QStringLiteral("05 01 AD 00 07 04 00"), QStringLiteral("05 01 AD 00 06 04 00")}));
         QCOMPARE(p.picture(3, 9, 5), QStringLiteral("TC812"));
 
@@ -315,9 +316,9 @@ private slots:
         QCOMPARE(p.window.button(QStringLiteral("OneClick"))->toolTip(),
                  QStringLiteral("Execute Actions with Single Click - On"));
         QTest::mouseClick(&station, Qt::LeftButton, {}, station.cellRect(6, 5).center());
-        QCOMPARE(queued(p.state), QStringList{QStringLiteral("05 01 AD 00 05 03 00")});
+        QCOMPARE(mimicWindowQueued(p.state), QStringList{QStringLiteral("05 01 AD 00 05 03 00")});
         QTest::mouseClick(&station, Qt::LeftButton, Qt::ShiftModifier, station.cellRect(6, 5).center());
-        QVERIFY(queued(p.state).isEmpty());
+        QVERIFY(mimicWindowQueued(p.state).isEmpty());
         p.window.runHandler(QStringLiteral("mnuMimicPrepClick"));
         QVERIFY(!p.mimic->mimicState().bOneClickMode);
         QCOMPARE(p.window.button(QStringLiteral("OneClick"))->toolTip(),
@@ -326,7 +327,7 @@ private slots:
 
     void anOccupiedBlockIsDrawnWithYellowBands()
     {
-        Program p;
+        MimicWindowProgram p;
         p.loadDemo();
         frmMimic &station = *p.mimic->windows()[0];
         station.resize(frmMimic::CellWidth * 16, frmMimic::CellHeight * 16);
@@ -347,7 +348,7 @@ private slots:
 
     void theStoredArrangementAndAutomaticLoadReachTheMimicSetAtStart()
     {
-        Program p([](Settings &s) {
+        MimicWindowProgram p([](Settings &s) {
             s.SaveSetting(QStringLiteral("Start"), QStringLiteral("ShowMimics"), QStringLiteral("Tiled"));
             s.SaveSetting(QStringLiteral("Main"), QStringLiteral("AutoLoadMimics"), QStringLiteral("1"));
         });
@@ -359,7 +360,7 @@ private slots:
 
     void windowsAreTiledAndCascaded()
     {
-        Program p;
+        MimicWindowProgram p;
         p.loadDemo(Msg::No);
         for (int i = 0; i < 2; ++i)
             p.window.runHandler(QStringLiteral("mnuMimicNew"));
@@ -390,7 +391,7 @@ private slots:
 
     void theReorderDialogRenumbersTheSet()
     {
-        Program p;
+        MimicWindowProgram p;
         p.loadDemo();
         QVERIFY(p.enabled("mnuMimicReorder"));
         p.window.runHandler(QStringLiteral("mnuMimicReorder"));
@@ -425,7 +426,7 @@ private slots:
 
     void aDiagramIsSavedAsAnImageAndPrintedToPdf()
     {
-        Program p;
+        MimicWindowProgram p;
         p.loadDemo();
         frmMimic &station = *p.mimic->windows()[0];
         FileDialogs::install(station, &p.files);
@@ -467,5 +468,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MimicWindowTest)
+MORVANE_QTEST_MAIN(MimicWindowTest)
 #include "MimicWindowTest.moc"

@@ -1,6 +1,7 @@
 // The route panel as a user drives it, without a station: locations taken by Ctrl+presses, a route that cannot
 // be found, Run Route refused while no station is connected, and Save Route writing the macro table only after
 // its checks and the user's answer.
+#include "TestMain.h"
 #include "core/MorvaneState.h"
 #include "mimic/DemoMimicSet.h"
 #include "mimic/MimicPanel.h"
@@ -151,7 +152,7 @@ TEST_F(RouteFinderTest, SaveRouteWritesTheMacrosOnlyAfterItsChecks)
 
 } // namespace
 
-int main(int argc, char **argv)
+MORVANE_TEST_MAIN(RouteFinderTest)
 {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

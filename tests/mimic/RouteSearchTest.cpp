@@ -32,7 +32,7 @@ clsMimic diagram(int n)
 
 // Row 5 main line with a facing turnout (address 1, shape A: diverging up) at column 4; the diverging leg
 // climbs to row 4. Both lines end at buffer stops.
-clsMimic junction()
+clsMimic routeSearchJunction()
 {
     clsMimic m = diagram(1);
     m.place(0, 5, clsMimic::Terminal);
@@ -78,14 +78,14 @@ TEST(RouteSearch, FindsTheRouteAndTheTurnoutPositions)
 {
     const std::vector<clsMimic> demo = DemoMimicSet::diagrams();
     const Case cases[] = {
-        {"straight, no turnout", {junction()}, "0115", "0135", true, true, ""},
-        {"start equal to end", {junction()}, "0115", "0115", true, true, ""},
-        {"facing turnout, straight on", {junction()}, "0115", "01C5", true, true, "0145A001"},
-        {"facing turnout, diverging", {junction()}, "0115", "01C4", true, true, "01458001"},
-        {"trailing on the diverging leg", {junction()}, "01C4", "0115", false, true, "01458001"},
-        {"trailing on the straight leg", {junction()}, "01C5", "0115", false, true, "0145A001"},
-        {"start on a buffer stop", {junction()}, "0105", "01A4", true, true, "01458001"},
-        {"no way back against the direction", {junction()}, "01A5", "0115", true, false, ""},
+        {"straight, no turnout", {routeSearchJunction()}, "0115", "0135", true, true, ""},
+        {"start equal to end", {routeSearchJunction()}, "0115", "0115", true, true, ""},
+        {"facing turnout, straight on", {routeSearchJunction()}, "0115", "01C5", true, true, "0145A001"},
+        {"facing turnout, diverging", {routeSearchJunction()}, "0115", "01C4", true, true, "01458001"},
+        {"trailing on the diverging leg", {routeSearchJunction()}, "01C4", "0115", false, true, "01458001"},
+        {"trailing on the straight leg", {routeSearchJunction()}, "01C5", "0115", false, true, "0145A001"},
+        {"start on a buffer stop", {routeSearchJunction()}, "0105", "01A4", true, true, "01458001"},
+        {"no way back against the direction", {routeSearchJunction()}, "01A5", "0115", true, false, ""},
         // Station main (turnout 5 Normal), link "Up East" to the yard, up the ladder: 1 R, 2 R, 3 N.
         {"across two diagrams", demo, "0135", "02C3", true, true,
          "0165A005024580010264800202"
@@ -164,7 +164,7 @@ TEST(RouteSearch, AnOutputAndItsSecondLegAreDifferentTurnouts)
 TEST(RouteSearch, ViaLegsAreJoinedAndACrossingOfTheLegsIsRefused)
 {
     MimicState mimic;
-    mimic.MimicSet = {junction()};
+    mimic.MimicSet = {routeSearchJunction()};
     RouteState state;
     state.bRouteEast = true;
     state.bViaFirstLeg = true;

@@ -68,18 +68,18 @@ TEST(CabAllocation, GridOffersWhatEachSystemHas)
         std::uint32_t back;
         bool white;
     } cases[] = {
-        {"PowerCab 00", kPowerCab, 0, colour::Reserved, true},
-        {"PowerCab 02", kPowerCab, 2, colour::Selectable, false},
-        {"PowerCab 05", kPowerCab, 5, colour::Selectable, false},
-        {"PowerCab 06", kPowerCab, 6, colour::Absent, false},
-        {"PowerCab 08", kPowerCab, 8, colour::Absent, false},
-        {"SB5 07", kSb5, 7, colour::Selectable, false},
-        {"SB5 63", kSb5, 63, colour::Absent, false},
-        {"Twin 00", kTwin, 0, colour::Selectable, false},
-        {"Twin 01", kTwin, 1, colour::Selectable, false},
-        {"Twin 09", kTwin, 9, colour::Absent, false},
-        {"PowerPro 01", kPowerPro, 1, colour::Reserved, true},
-        {"PowerPro 63", kPowerPro, 63, colour::Selectable, false},
+        {"PowerCab 00", kPowerCab, 0, caballoc::colour::Reserved, true},
+        {"PowerCab 02", kPowerCab, 2, caballoc::colour::Selectable, false},
+        {"PowerCab 05", kPowerCab, 5, caballoc::colour::Selectable, false},
+        {"PowerCab 06", kPowerCab, 6, caballoc::colour::Absent, false},
+        {"PowerCab 08", kPowerCab, 8, caballoc::colour::Absent, false},
+        {"SB5 07", kSb5, 7, caballoc::colour::Selectable, false},
+        {"SB5 63", kSb5, 63, caballoc::colour::Absent, false},
+        {"Twin 00", kTwin, 0, caballoc::colour::Selectable, false},
+        {"Twin 01", kTwin, 1, caballoc::colour::Selectable, false},
+        {"Twin 09", kTwin, 9, caballoc::colour::Absent, false},
+        {"PowerPro 01", kPowerPro, 1, caballoc::colour::Reserved, true},
+        {"PowerPro 63", kPowerPro, 63, caballoc::colour::Selectable, false},
     };
     auto cells = allDetected();
     for (const Case &c : cases) {
@@ -91,9 +91,9 @@ TEST(CabAllocation, GridOffersWhatEachSystemHas)
     cells[3] = CabCell{false, QStringLiteral("a")};
     cells[4] = CabCell{true, QStringLiteral("d")};
     cells[0] = cells[1] = CabCell{};
-    EXPECT_EQ(gridColours(cells, kPowerPro).back[3], colour::Normal);
-    EXPECT_EQ(gridColours(cells, kPowerPro).back[4], colour::Normal);
-    EXPECT_EQ(gridColours(cells, kTwin).back[0], colour::Selectable);
+    EXPECT_EQ(gridColours(cells, kPowerPro).back[3], caballoc::colour::Normal);
+    EXPECT_EQ(gridColours(cells, kPowerPro).back[4], caballoc::colour::Normal);
+    EXPECT_EQ(gridColours(cells, kTwin).back[0], caballoc::colour::Selectable);
 }
 
 TEST(CabAllocation, GridClicksAndTips)
@@ -106,21 +106,21 @@ TEST(CabAllocation, GridClicksAndTips)
         bool dealloc, placed, taken;
         const char *tip;
     } cases[] = {
-        {"selectable", kPowerCab, 3, colour::Selectable, false, false, true, "Click"},
-        {"selected again", kPowerCab, 3, colour::Selected, false, false, true, "Click"},
-        {"not detected", kPowerPro, 9, colour::Normal, false, false, false, "Click"},
-        {"absent", kPowerCab, 6, colour::Absent, false, false, false, "Not"},
-        {"reserved", kPowerPro, 1, colour::Reserved, false, false, false, "Not"},
-        {"twin own cab", kTwin, 1, colour::Selectable, false, false, true, "Click"},
-        {"deallocating", kPowerPro, 3, colour::Selectable, true, false, false, "Click"},
-        {"item placed", kPowerPro, 3, colour::Selectable, false, true, false, "Click"},
+        {"selectable", kPowerCab, 3, caballoc::colour::Selectable, false, false, true, "Click"},
+        {"selected again", kPowerCab, 3, caballoc::colour::Selected, false, false, true, "Click"},
+        {"not detected", kPowerPro, 9, caballoc::colour::Normal, false, false, false, "Click"},
+        {"absent", kPowerCab, 6, caballoc::colour::Absent, false, false, false, "Not"},
+        {"reserved", kPowerPro, 1, caballoc::colour::Reserved, false, false, false, "Not"},
+        {"twin own cab", kTwin, 1, caballoc::colour::Selectable, false, false, true, "Click"},
+        {"deallocating", kPowerPro, 3, caballoc::colour::Selectable, true, false, false, "Click"},
+        {"item placed", kPowerPro, 3, caballoc::colour::Selectable, false, true, false, "Click"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(clickTaken(c.cab, c.cell, c.sys, c.dealloc, c.placed), c.taken) << c.name;
         EXPECT_TRUE(cellTip(c.cab, c.cell, c.sys).startsWith(QLatin1String(c.tip))) << c.name;
     }
-    EXPECT_EQ(cellTip(2, colour::Selectable, kPowerCab), QStringLiteral("Click to Retrieve/Refresh Allocated Items"));
-    EXPECT_EQ(cellTip(6, colour::Absent, kPowerCab), QStringLiteral("Not Available"));
+    EXPECT_EQ(cellTip(2, caballoc::colour::Selectable, kPowerCab), QStringLiteral("Click to Retrieve/Refresh Allocated Items"));
+    EXPECT_EQ(cellTip(6, caballoc::colour::Absent, kPowerCab), QStringLiteral("Not Available"));
 }
 
 TEST(CabAllocation, StackListing)

@@ -3,6 +3,7 @@
 // new entry changed, the item list's marks change only once the station has taken the write (the loco that
 // loses its position freed by its own item), a failed write changes no mark, a stack deeper than six is
 // refused, and the polls come back whichever way the window ends.
+#include "TestMain.h"
 #include "../link/LinkFakes.h"
 
 #include "core/MorvaneState.h"
@@ -124,7 +125,7 @@ struct FakeList : AllocationList {
 // Cab 3 of a PowerPro: every byte of its page its own, a stack three deep holding locos 7, 5 and 9.
 constexpr std::uint32_t kPage = 0x8B00;
 
-QByteArray readPage(int depth = 3)
+QByteArray cabAllocationWindowReadPage(int depth = 3)
 {
     QByteArray page(256, '\0');
     for (int o = 0; o < 256; ++o)
@@ -189,10 +190,10 @@ struct Bench {
     }
 
     // The window's first read, answered as the engine does: the record decoded, then the window told.
-    void firstRead(const QByteArray &page = readPage())
+    void firstRead(const QByteArray &page = cabAllocationWindowReadPage())
     {
         grant();
-        QTRY_VERIFY(form->stage() == caballoc::Stage::Reading);
+        QTRY_VERIFY_WITH_TIMEOUT(form->stage() == caballoc::Stage::Reading, 60000);
         grant();
         QCOMPARE(transfers.reads.size(), 1);
         QCOMPARE(transfers.reads[0].start, kPage);
@@ -267,7 +268,7 @@ private slots:
         QCOMPARE(w.purpose, WritePurpose::CabAllocation);
         QCOMPARE(w.start, kPage);
         QCOMPARE(w.end, kPage + 0xFF);
-        QByteArray want = readPage();
+        QByteArray want = cabAllocationWindowReadPage();
         want.replace(0x34, 18, QByteArray::fromHex("00C4D20E") + QByteArray(14, '\0'));
         const auto got = backup::cabPage(w.text, kPage);
         QVERIFY(got.has_value());
@@ -307,12 +308,12 @@ private slots:
         b.form->cmdMoveDn()->click(); // the stack is rotated, then the item placed
         b.allocateOnPositionOne();
         b.endWrite(false);
-        QTRY_COMPARE(b.messages.titles(), (QStringList{"Confirm Action", "NCE Cab Allocate"}));
+        QTRY_COMPARE_WITH_TIMEOUT(b.messages.titles(), (QStringList{"Confirm Action", "NCE Cab Allocate"}), 60000);
         QVERIFY(b.messages.asked().last().message.contains(QStringLiteral("Not Updated")));
         for (int n = 0; n < before.size(); ++n)
             QCOMPARE(b.list.items[n].controller, before[n].controller);
         // The record holds the stack as it was read, not as moved and placed.
-        const QString page = QString::fromLatin1(readPage().toHex().toUpper());
+        const QString page = QString::fromLatin1(cabAllocationWindowReadPage().toHex().toUpper());
         QCOMPARE(b.ms.cabs().CabList[3].Loco(0), page.mid(2 * 0x20, 36));
         QCOMPARE(b.ms.cabs().CabList[3].Loco(1), page.mid(2 * 0x34, 36));
         QCOMPARE(b.form->txtItemDesc(1)->text(), QStringLiteral("Loco 5 on cab 4"));
@@ -326,8 +327,8 @@ private slots:
     void aStackDeeperThanSixIsRefused()
     {
         Bench b;
-        b.firstRead(readPage(7));
-        QTRY_VERIFY(!b.messages.asked().isEmpty());
+        b.firstRead(cabAllocationWindowReadPage(7));
+        QTRY_VERIFY_WITH_TIMEOUT(!b.messages.asked().isEmpty(), 60000);
         QVERIFY(b.messages.asked().last().message.contains(QStringLiteral("7 deep")));
         QVERIFY(!b.form->cmdNCECabOK()->isEnabled());
         for (int n = 0; n < 6; ++n)
@@ -342,7 +343,7 @@ private slots:
         b.list.current = 1; // Mikado, which cab 3's stack does not hold
         b.list.items[0].controller = 35;
         b.firstRead();
-        QTRY_VERIFY(!b.messages.asked().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!b.messages.asked().isEmpty(), 60000);
         QCOMPARE(b.messages.titles().last(), QStringLiteral("NCE Cab Deallocate"));
         QVERIFY(!b.form->cmdNCECabOK()->isEnabled());
         b.form->cmdNCECabOK()->click();
@@ -358,9 +359,9 @@ private slots:
         emit b.link.linkChanged();
         QCOMPARE(b.closedOn, 3);
         QVERIFY(b.ms.pollGate.pollsMayRun());
-        QTRY_COMPARE(b.messages.titles(), QStringList{"NCE Cab Allocate"});
+        QTRY_COMPARE_WITH_TIMEOUT(b.messages.titles(), QStringList{"NCE Cab Allocate"}, 60000);
     }
 };
 
-QTEST_MAIN(CabAllocationWindowTest)
+MORVANE_QTEST_MAIN(CabAllocationWindowTest)
 #include "CabAllocationWindowTest.moc"

@@ -10,12 +10,12 @@ using namespace cabstatus;
 
 namespace {
 
-const CabSystem kPowerPro{false, 8};
-const CabSystem kPowerCab{true, 1};
-const CabSystem kSb5{true, 2};
-const CabSystem kTwin{true, 3};
+const CabSystem kCabStatusRulesPowerPro{false, 8};
+const CabSystem kCabStatusRulesPowerCab{true, 1};
+const CabSystem kCabStatusRulesSb5{true, 2};
+const CabSystem kCabStatusRulesTwin{true, 3};
 
-QString entry(const char *first12) { return QLatin1String(first12) + QString(24, QLatin1Char('0')); }
+QString cabStatusRulesEntry(const char *first12) { return QLatin1String(first12) + QString(24, QLatin1Char('0')); }
 
 QString hex(const QByteArray &b) { return QString::fromLatin1(b.toHex(' ').toUpper()); }
 
@@ -37,7 +37,7 @@ TEST(CabStatusRules, RecallEntryAsItsRowShowsIt)
         {"0000000C0000", "F 000", "0000", "", false, "_________"}, // an empty entry holds no loco
     };
     for (const Case &c : cases) {
-        const RecallRow r = recallRow(entry(c.entry));
+        const RecallRow r = recallRow(cabStatusRulesEntry(c.entry));
         EXPECT_EQ(r.speed, QLatin1String(c.speed)) << c.entry;
         EXPECT_EQ(r.address, QLatin1String(c.address)) << c.entry;
         EXPECT_EQ(r.key, QLatin1String(c.key)) << c.entry;
@@ -55,9 +55,9 @@ TEST(CabStatusRules, TypeTextByKindAddressAndSystem)
         const char *text;
     };
     const Case cases[] = {
-        {"a", 2, kPowerCab, "PowerCab"},  {"a", 3, kPowerCab, "ProCab"},        {"a", 2, kPowerPro, "ProCab"},
-        {"b", 4, kPowerPro, "Cab 04/06"}, {"c", 9, kPowerCab, "USB Interface"}, {"d", 5, kPowerPro, "Aux I/P Unit"},
-        {"t", 0, kTwin, "DCC Twin A"},    {"t", 1, kTwin, "DCC Twin B"},        {"u", 7, kPowerPro, "Undefined"},
+        {"a", 2, kCabStatusRulesPowerCab, "PowerCab"},  {"a", 3, kCabStatusRulesPowerCab, "ProCab"},        {"a", 2, kCabStatusRulesPowerPro, "ProCab"},
+        {"b", 4, kCabStatusRulesPowerPro, "Cab 04/06"}, {"c", 9, kCabStatusRulesPowerCab, "USB Interface"}, {"d", 5, kCabStatusRulesPowerPro, "Aux I/P Unit"},
+        {"t", 0, kCabStatusRulesTwin, "DCC Twin A"},    {"t", 1, kCabStatusRulesTwin, "DCC Twin B"},        {"u", 7, kCabStatusRulesPowerPro, "Undefined"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(typeText(QLatin1String(c.type), c.address, c.sys), QLatin1String(c.text)) << c.type << c.address;
@@ -72,9 +72,9 @@ TEST(CabStatusRules, AddressesAUserMayPick)
         int usable;
     };
     const Case cases[] = {
-        {0, kPowerPro, false, 2},  {1, kPowerPro, true, 1}, {63, kPowerPro, true, 63}, {10, kPowerCab, true, 10},
-        {11, kPowerCab, false, 2}, {12, kSb5, false, 2},    {0, kPowerCab, false, 2},  {0, kTwin, true, 0},
-        {1, kTwin, true, 1},       {11, kTwin, false, 2},
+        {0, kCabStatusRulesPowerPro, false, 2},  {1, kCabStatusRulesPowerPro, true, 1}, {63, kCabStatusRulesPowerPro, true, 63}, {10, kCabStatusRulesPowerCab, true, 10},
+        {11, kCabStatusRulesPowerCab, false, 2}, {12, kCabStatusRulesSb5, false, 2},    {0, kCabStatusRulesPowerCab, false, 2},  {0, kCabStatusRulesTwin, true, 0},
+        {1, kCabStatusRulesTwin, true, 1},       {11, kCabStatusRulesTwin, false, 2},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(selectable(c.address, c.sys), c.selectable) << c.address << " " << c.sys.systemType;
@@ -95,34 +95,34 @@ TEST(CabStatusRules, GridColoursAndTheSelectedForms)
     NceCabData aiu = cab;
     aiu.CabType = QStringLiteral("d");
 
-    EXPECT_EQ(openingCell(0, cab, kPowerPro), (CellLook{colour::NearBlack, true}));
-    EXPECT_EQ(openingCell(1, cab, kPowerPro), (CellLook{colour::LightRed, false}));
-    EXPECT_EQ(openingCell(0, none, kTwin), (CellLook{colour::LightGreen, false}));
-    EXPECT_EQ(openingCell(1, none, kTwin), (CellLook{colour::LightGreen, false}));
-    EXPECT_EQ(openingCell(5, none, kPowerPro).back, colour::White);
-    EXPECT_EQ(openingCell(5, missing, kPowerPro).back, colour::LightRed);
-    EXPECT_EQ(openingCell(5, cab, kPowerPro).back, colour::LightGreen);
-    EXPECT_EQ(openingCell(5, usb, kPowerPro).back, colour::Yellow);
-    EXPECT_EQ(openingCell(5, aiu, kPowerPro).back, colour::LightBlue);
+    EXPECT_EQ(openingCell(0, cab, kCabStatusRulesPowerPro), (CellLook{cabstatus::colour::NearBlack, true}));
+    EXPECT_EQ(openingCell(1, cab, kCabStatusRulesPowerPro), (CellLook{cabstatus::colour::LightRed, false}));
+    EXPECT_EQ(openingCell(0, none, kCabStatusRulesTwin), (CellLook{cabstatus::colour::LightGreen, false}));
+    EXPECT_EQ(openingCell(1, none, kCabStatusRulesTwin), (CellLook{cabstatus::colour::LightGreen, false}));
+    EXPECT_EQ(openingCell(5, none, kCabStatusRulesPowerPro).back, cabstatus::colour::White);
+    EXPECT_EQ(openingCell(5, missing, kCabStatusRulesPowerPro).back, cabstatus::colour::LightRed);
+    EXPECT_EQ(openingCell(5, cab, kCabStatusRulesPowerPro).back, cabstatus::colour::LightGreen);
+    EXPECT_EQ(openingCell(5, usb, kCabStatusRulesPowerPro).back, cabstatus::colour::Yellow);
+    EXPECT_EQ(openingCell(5, aiu, kCabStatusRulesPowerPro).back, cabstatus::colour::LightBlue);
 
     for (auto [light, dark] :
-         {std::pair{colour::LightRed, colour::DarkRed}, std::pair{colour::LightGreen, colour::DarkGreen},
-          std::pair{colour::LightBlue, colour::DarkBlue}}) {
+         {std::pair{cabstatus::colour::LightRed, cabstatus::colour::DarkRed}, std::pair{cabstatus::colour::LightGreen, cabstatus::colour::DarkGreen},
+          std::pair{cabstatus::colour::LightBlue, cabstatus::colour::DarkBlue}}) {
         EXPECT_EQ(selectedForm({light, false}), (CellLook{dark, true}));
         EXPECT_EQ(unselectedForm({dark, true}), (CellLook{light, false}));
     }
     // White, the USB interface's yellow and address 0's near black keep their look either way.
     for (CellLook keep :
-         {CellLook{colour::White, false}, CellLook{colour::Yellow, false}, CellLook{colour::NearBlack, true}}) {
+         {CellLook{cabstatus::colour::White, false}, CellLook{cabstatus::colour::Yellow, false}, CellLook{cabstatus::colour::NearBlack, true}}) {
         EXPECT_EQ(selectedForm(keep), keep);
         EXPECT_EQ(unselectedForm(keep), keep);
     }
 
     EXPECT_FALSE(shownCell(none));
-    EXPECT_EQ(*shownCell(missing), (CellLook{colour::DarkRed, true}));
-    EXPECT_EQ(*shownCell(cab), (CellLook{colour::DarkGreen, true}));
-    EXPECT_EQ(*shownCell(usb), (CellLook{colour::Yellow, false})); // black text even when selected
-    EXPECT_EQ(*shownCell(aiu), (CellLook{colour::DarkBlue, true}));
+    EXPECT_EQ(*shownCell(missing), (CellLook{cabstatus::colour::DarkRed, true}));
+    EXPECT_EQ(*shownCell(cab), (CellLook{cabstatus::colour::DarkGreen, true}));
+    EXPECT_EQ(*shownCell(usb), (CellLook{cabstatus::colour::Yellow, false})); // black text even when selected
+    EXPECT_EQ(*shownCell(aiu), (CellLook{cabstatus::colour::DarkBlue, true}));
 }
 
 TEST(CabStatusRules, AiuInputRows)
@@ -137,13 +137,13 @@ TEST(CabStatusRules, AiuInputRows)
         int block, output, link;
     };
     const Case cases[] = {
-        {0x2000 | 5, false, 'B', "0005", 'O', colour::Yellow, 5, -1, -1},
-        {0x2000 | 5, true, 'B', "0005", 'E', colour::LightBlue, 5, -1, -1},
-        {12, true, 'T', "0012", 'N', colour::LightGreen, -1, 12, -1},
-        {12, false, 'T', "0012", 'R', colour::LightRed, -1, 12, -1},
-        {3000, true, 'T', "3000", 'N', colour::LightGreen, -1, 3000, -1},
-        {3005, true, 'T', "3005", 'N', colour::LightGreen, -1, -1, 5},
-        {0, true, 'T', "0000", 'N', colour::LightGreen, -1, 0, -1},
+        {0x2000 | 5, false, 'B', "0005", 'O', cabstatus::colour::Yellow, 5, -1, -1},
+        {0x2000 | 5, true, 'B', "0005", 'E', cabstatus::colour::LightBlue, 5, -1, -1},
+        {12, true, 'T', "0012", 'N', cabstatus::colour::LightGreen, -1, 12, -1},
+        {12, false, 'T', "0012", 'R', cabstatus::colour::LightRed, -1, 12, -1},
+        {3000, true, 'T', "3000", 'N', cabstatus::colour::LightGreen, -1, 3000, -1},
+        {3005, true, 'T', "3005", 'N', cabstatus::colour::LightGreen, -1, -1, 5},
+        {0, true, 'T', "0000", 'N', cabstatus::colour::LightGreen, -1, 0, -1},
     };
     for (const Case &c : cases) {
         const AiuRow r = aiuRow(c.allocation, c.bit);
@@ -208,14 +208,14 @@ TEST(CabStatusRules, TransferBytesOnEachSystemKind)
 
     // PowerPro, cab 5, only the horn channel changed to 3: exactly one write.
     ParamTransfer t =
-        paramTransfer(kPowerPro, 5, pp, {1, 1, 2, 3, 0, 0}, {false, false, false, true, false, false}, true);
+        paramTransfer(kCabStatusRulesPowerPro, 5, pp, {1, 1, 2, 3, 0, 0}, {false, false, false, true, false, false}, true);
     ASSERT_EQ(t.commands.size(), 1);
     EXPECT_EQ(hex(t.commands[0]), QStringLiteral("04 01 97 8D 57 03"));
     EXPECT_EQ(t.record.AnalogHorn, 3);
     EXPECT_EQ(t.written, (std::array<bool, kParams>{false, false, false, true, false, false}));
 
     // Every group changed: the depth keeps the cab's own bits 3-7, bell and horn share a byte.
-    t = paramTransfer(kPowerPro, 3, pp, {4, 6, 9, 200, 17, 15}, {true, false, true, true, true, true}, true);
+    t = paramTransfer(kCabStatusRulesPowerPro, 3, pp, {4, 6, 9, 200, 17, 15}, {true, false, true, true, true, true}, true);
     QStringList sent;
     for (const QByteArray &c : t.commands)
         sent << hex(c);
@@ -227,15 +227,15 @@ TEST(CabStatusRules, TransferBytesOnEachSystemKind)
     EXPECT_EQ(t.record.CabParams, QStringLiteral("00000000000F11C80000000069AC0000"));
 
     // Changed and changed back: nothing marked changed, so the PowerPro gets nothing...
-    t = paramTransfer(kPowerPro, 3, pp, {1, 1, 2, 2, 0, 0}, {}, true);
+    t = paramTransfer(kCabStatusRulesPowerPro, 3, pp, {1, 1, 2, 2, 0, 0}, {}, true);
     EXPECT_TRUE(t.commands.isEmpty());
     // ...and nothing at all goes when no box was ever found changed.
-    EXPECT_TRUE(paramTransfer(kPowerCab, 2, pp, {1, 1, 2, 2, 0, 0}, {}, false).commands.isEmpty());
+    EXPECT_TRUE(paramTransfer(kCabStatusRulesPowerCab, 2, pp, {1, 1, 2, 2, 0, 0}, {}, false).commands.isEmpty());
 
     // USB-memory system, cab 2, depth 4, bell 3, last-read byte 0x3C = 0x80: always all five.
     NceCabData small;
     small.CabParams = QStringLiteral("0000800A0B0C");
-    t = paramTransfer(kPowerCab, 2, small, {4, 3, 0, 10, 11, 12}, {}, true);
+    t = paramTransfer(kCabStatusRulesPowerCab, 2, small, {4, 3, 0, 10, 11, 12}, {}, true);
     sent.clear();
     for (const QByteArray &c : t.commands)
         sent << hex(c);
@@ -245,7 +245,7 @@ TEST(CabStatusRules, TransferBytesOnEachSystemKind)
     EXPECT_FALSE(t.written[2]); // these systems keep no horn function
     EXPECT_EQ(t.record.CabParams, QStringLiteral("0000B30A0B0C"));
     // A depth of 00 is written as the lowest the cab byte holds.
-    t = paramTransfer(kSb5, 4, small, {0, 1, 0, 0, 0, 0}, {}, true);
+    t = paramTransfer(kCabStatusRulesSb5, 4, small, {0, 1, 0, 0, 0, 0}, {}, true);
     EXPECT_EQ(hex(t.commands[1]), QStringLiteral("02 01 B4 81"));
     EXPECT_EQ(t.record.RecallDepth, 1);
     for (const QByteArray &c : t.commands)
@@ -259,11 +259,11 @@ TEST(CabStatusRules, RefreshReadsTheCabsPage)
         CabSystem sys;
         std::uint32_t start, end;
     };
-    const Case cases[] = {{1, kTwin, 0x0000, 0x00FF},
-                          {0, kTwin, 0x0000, 0x00FF},
-                          {4, kTwin, 0x0400, 0x04FF},
-                          {5, kPowerPro, 0x8D00, 0x8DFF},
-                          {3, kPowerCab, 0x0300, 0x03FF}};
+    const Case cases[] = {{1, kCabStatusRulesTwin, 0x0000, 0x00FF},
+                          {0, kCabStatusRulesTwin, 0x0000, 0x00FF},
+                          {4, kCabStatusRulesTwin, 0x0400, 0x04FF},
+                          {5, kCabStatusRulesPowerPro, 0x8D00, 0x8DFF},
+                          {3, kCabStatusRulesPowerCab, 0x0300, 0x03FF}};
     for (const Case &c : cases) {
         const PageRange r = refreshRange(c.cab, c.sys);
         EXPECT_EQ(r.start, c.start) << c.cab;
@@ -273,12 +273,12 @@ TEST(CabStatusRules, RefreshReadsTheCabsPage)
 
 TEST(CabStatusRules, DeallocationEntryAndRange)
 {
-    EXPECT_EQ(emptyRecallEntry(0, kTwin).mid(6, 2), QStringLiteral("04"));
-    EXPECT_EQ(emptyRecallEntry(5, kTwin).mid(6, 2), QStringLiteral("0C"));
-    EXPECT_EQ(emptyRecallEntry(5, kPowerPro), QStringLiteral("0000000C") + QString(28, QLatin1Char('0')));
-    EXPECT_EQ(deallocRange(3, kPowerPro).start, 0x8B00u);
-    EXPECT_EQ(deallocRange(3, kPowerPro).end, 0x8BFFu);
-    EXPECT_EQ(deallocRange(3, kPowerCab).start, 0x0300u);
-    EXPECT_EQ(deallocRange(3, kPowerCab).end, 0x0370u);
-    EXPECT_EQ(deallocRange(1, kTwin).start, 0x0000u);
+    EXPECT_EQ(emptyRecallEntry(0, kCabStatusRulesTwin).mid(6, 2), QStringLiteral("04"));
+    EXPECT_EQ(emptyRecallEntry(5, kCabStatusRulesTwin).mid(6, 2), QStringLiteral("0C"));
+    EXPECT_EQ(emptyRecallEntry(5, kCabStatusRulesPowerPro), QStringLiteral("0000000C") + QString(28, QLatin1Char('0')));
+    EXPECT_EQ(deallocRange(3, kCabStatusRulesPowerPro).start, 0x8B00u);
+    EXPECT_EQ(deallocRange(3, kCabStatusRulesPowerPro).end, 0x8BFFu);
+    EXPECT_EQ(deallocRange(3, kCabStatusRulesPowerCab).start, 0x0300u);
+    EXPECT_EQ(deallocRange(3, kCabStatusRulesPowerCab).end, 0x0370u);
+    EXPECT_EQ(deallocRange(1, kCabStatusRulesTwin).start, 0x0000u);
 }

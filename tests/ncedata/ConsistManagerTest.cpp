@@ -12,13 +12,13 @@ namespace {
 using C = ConsistCommands::Connection;
 using Members = std::array<std::pair<quint8, quint8>, 6>;
 
-QByteArray hex(const char *text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
+QByteArray consistManagerHex(const char *text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
 
 std::vector<QByteArray> hexList(std::initializer_list<const char *> lines)
 {
     std::vector<QByteArray> out;
     for (const char *l : lines)
-        out.push_back(hex(l));
+        out.push_back(consistManagerHex(l));
     return out;
 }
 
@@ -26,8 +26,8 @@ std::vector<QByteArray> repeatEach(std::initializer_list<const char *> lines)
 {
     std::vector<QByteArray> out;
     for (const char *l : lines) {
-        out.push_back(hex(l));
-        out.push_back(hex(l));
+        out.push_back(consistManagerHex(l));
+        out.push_back(consistManagerHex(l));
     }
     return out;
 }
@@ -90,7 +90,7 @@ TEST(ConsistManager, ActivationSendsTheConsistInTheFormOfTheConnection)
                                                      "06 01 AE 00 0C 00 13 78"});
              for (const char *b : {"03 01 B3 0D 38", "02 01 B4 03", "02 01 B4 00", "02 01 B4 04", "02 01 B4 00",
                                    "02 01 B4 0A", "02 01 B4 00", "02 01 B4 0B", "02 01 B4 00"})
-                 v.push_back(hex(b));
+                 v.push_back(consistManagerHex(b));
              return v;
          }(),
          'B'},
@@ -303,9 +303,9 @@ TEST(ConsistManager, ClearRemovesTheConsistAsTheConnectionAllows)
         {"USB with memory, station only: the station's members and record", C::UsbWithMemory, 120, false, false, true,
          [] {
              std::vector<QByteArray> v = repeatEach({"06 01 AE 00 03 00 13 00", "06 01 AE C4 D2 00 13 00"});
-             v.push_back(hex("03 01 B3 0D 38"));
+             v.push_back(consistManagerHex("03 01 B3 0D 38"));
              for (int i = 0; i < 8; ++i)
-                 v.push_back(hex("02 01 B4 00"));
+                 v.push_back(consistManagerHex("02 01 B4 00"));
              return v;
          }(),
          'N'},

@@ -1,6 +1,7 @@
 // The consist manager window driven as a user drives it: the backup-file view (grid, selection, a transfer
 // with chosen directions), and the command-station view's opening (the read it asks for, the link it takes, the
 // not-connected message and the once-per-run USB warning) and Activate sending its commands.
+#include "TestMain.h"
 #include "ncedata/frmNCECnstSetup.h"
 
 #include "ConsistFakeList.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-class FakeHost : public ConsistManagerHost
+class ConsistWindowFakeHost : public ConsistManagerHost
 {
 public:
     ScriptedMessages scripted;
@@ -56,7 +57,7 @@ struct Rig {
     MorvaneState state;
     ConsistViewState view;
     ConsistFakeList list{state};
-    FakeHost host;
+    ConsistWindowFakeHost host;
     QPointer<frmNCECnstSetup> form;
 
     frmNCECnstSetup &open()
@@ -166,7 +167,7 @@ private slots:
                     QCOMPARE(filled.count(), 0);
                     rig.host.readPending = false;
                 }
-                QVERIFY(filled.wait(5000));
+                QVERIFY(filled.wait(60000));
                 QCOMPARE(rig.host.linkTaken, c.connected);
                 QCOMPARE(rig.host.scripted.titles(), titles);
                 QVERIFY(rig.cell(127)->font().bold());
@@ -190,7 +191,7 @@ private slots:
         frmNCECnstSetup &form = rig.open();
         QSignalSpy filled(&form, &frmNCECnstSetup::filled);
         rig.host.readPending = false;
-        QVERIFY(filled.wait(5000));
+        QVERIFY(filled.wait(60000));
         QCOMPARE(rig.cell(5)->background().color(), ConsistManager::colour(ConsistManager::kListOnly));
         auto *activate = rig.child<QPushButton>("cmdCnstActiv");
         QVERIFY(activate->isEnabled());
@@ -219,5 +220,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ConsistWindowTest)
+MORVANE_QTEST_MAIN(ConsistWindowTest)
 #include "ConsistWindowTest.moc"

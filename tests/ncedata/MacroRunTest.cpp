@@ -20,7 +20,7 @@ std::vector<MacroRunCommand> queuedSteps(const MacroRunPlan &p)
     return out;
 }
 
-std::vector<QByteArray> bytesOf(const MacroRunPlan &p)
+std::vector<QByteArray> macroRunBytesOf(const MacroRunPlan &p)
 {
     std::vector<QByteArray> out;
     for (const MacroRunCommand &c : queuedSteps(p))
@@ -67,13 +67,13 @@ TEST(MacroRunSerial, StationOrEntryByEntry)
     MacroRunContext serial;
     m.MacroSetRead = 1;
     const MacroRunPlan station = macrorun::plan(m, {5, 6}, serial);
-    EXPECT_EQ(bytesOf(station), (std::vector<QByteArray>{macrorun::executeMacro(5), macrorun::executeMacro(6)}));
+    EXPECT_EQ(macroRunBytesOf(station), (std::vector<QByteArray>{macrorun::executeMacro(5), macrorun::executeMacro(6)}));
     EXPECT_EQ(station.commands[1].row, 7);
     EXPECT_EQ(station.commands[1].column, 2);
 
     m.MacroSetRead = 0;
     const MacroRunPlan local = macrorun::plan(m, {5, 6}, serial);
-    EXPECT_EQ(bytesOf(local), (std::vector<QByteArray>{acc(1, true), acc(2, false), acc(2, false)}));
+    EXPECT_EQ(macroRunBytesOf(local), (std::vector<QByteArray>{acc(1, true), acc(2, false), acc(2, false)}));
     EXPECT_EQ(steps(local), QStringLiteral("A1N A2R A2R")) << "every entry sets its turnout as it is sent";
     EXPECT_EQ(local.commands[1].row, 7) << "sent from macro 6, entry 1";
     EXPECT_EQ(local.commands[1].column, 2);
@@ -87,7 +87,7 @@ TEST(MacroRunSerial, UsesTheSetOfEachMacro)
     m.MacroSetRead = 0b0010; // set 1 retrieved and unchanged, set 0 never read
     m.SelectedMacroSet = 1;
     const MacroRunPlan p = macrorun::plan(m, {5, 70}, MacroRunContext{});
-    EXPECT_EQ(bytesOf(p), (std::vector<QByteArray>{acc(1, true), acc(2, false), macrorun::executeMacro(70)}));
+    EXPECT_EQ(macroRunBytesOf(p), (std::vector<QByteArray>{acc(1, true), acc(2, false), macrorun::executeMacro(70)}));
 }
 
 TEST(MacroRunSerial, EditedButNotUpdatedAsksOnce)
@@ -117,7 +117,7 @@ TEST(MacroRunLinks, LoopStopsTheRun)
     m.setEntry(6, 2, *macro::EncodeLink(5));
     m.rebuildLinkCache();
     const MacroRunPlan serial = macrorun::plan(m, {5}, MacroRunContext{});
-    EXPECT_EQ(bytesOf(serial), (std::vector<QByteArray>{acc(1, true), acc(2, false)}));
+    EXPECT_EQ(macroRunBytesOf(serial), (std::vector<QByteArray>{acc(1, true), acc(2, false)}));
     EXPECT_TRUE(serial.linkError.startsWith(QStringLiteral("Linked Macro 005 will be executed more than once    ")));
     EXPECT_TRUE(serial.linkError.contains(QStringLiteral("the end of Macro 006 when all preceding Macro   ")));
 
@@ -145,7 +145,7 @@ TEST(MacroRunUsb, StationCopyAfterRetrieveAndOffsetUpload)
     for (int i = 0; i < 4; ++i)
         expected.push_back(macrorun::pause());
     expected.push_back(acc(2, true));
-    EXPECT_EQ(bytesOf(p), expected);
+    EXPECT_EQ(macroRunBytesOf(p), expected);
     // The turnout the station's macro sets is shown before its command goes; macro 20's entry is sent.
     EXPECT_EQ(steps(p), QStringLiteral("S1N Q Q Q Q Q A2N"));
 
@@ -155,7 +155,7 @@ TEST(MacroRunUsb, StationCopyAfterRetrieveAndOffsetUpload)
     expected = {acc(1, true), macrorun::executeMacro(3)};
     for (int i = 0; i < 4; ++i)
         expected.push_back(macrorun::pause());
-    EXPECT_EQ(bytesOf(offset), expected);
+    EXPECT_EQ(macroRunBytesOf(offset), expected);
     EXPECT_EQ(steps(offset), QStringLiteral("A1N S4R Q Q Q Q Q")) << "in the order of the run";
     EXPECT_EQ(queuedSteps(offset)[1].row, 24) << "the grid marks the table's macro";
 

@@ -2,6 +2,7 @@
 // as their texts, the entry editor typed with N and R, the run refused when the command queue cannot take it, a
 // run that sets the turnouts it sends on the mimic panel, a failed start of a retrieve, route lists saved and
 // loaded back through the file dialogs, and damaged files refused whole.
+#include "TestMain.h"
 #include "backup/FileDialogs.h"
 #include "backup/ScriptedFileChooser.h"
 #include "core/MorvaneState.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-struct Rig {
+struct MacroWindowRig {
     QTemporaryDir dir;
     MorvaneState state;
     Settings settings{dir.filePath(QStringLiteral("Morvane.conf"))};
@@ -36,7 +37,7 @@ struct Rig {
     ScriptedFileChooser files;
     std::unique_ptr<frmNCEMacroSetup> form;
 
-    Rig()
+    MacroWindowRig()
     {
         state.sItemListDir = dir.path();
         form = std::make_unique<frmNCEMacroSetup>(macros, state, session.link(), settings, messages,
@@ -45,7 +46,7 @@ struct Rig {
         form->show();
         form->LoadTimer_Timer();
     }
-    ~Rig() { frmNCEMacroRange::script = nullptr; }
+    ~MacroWindowRig() { frmNCEMacroRange::script = nullptr; }
 
     QString cell(int macroNo, int entry) const { return form->fxgMacros()->item(macroNo, entry + 1)->text(); }
 };
@@ -59,7 +60,7 @@ class MacroWindowTest : public QObject
 private slots:
     void firstOpeningShowsSetZero()
     {
-        Rig r;
+        MacroWindowRig r;
         QVERIFY(r.form->optMacSet(0)->isChecked());
         QCOMPARE(r.macros.SelectedMacroSet, 0);
         QCOMPARE(r.form->lblMacrAddr()->text(), QStringLiteral("000"));
@@ -79,7 +80,7 @@ private slots:
     // Every entry, the macro number and the longest description fit their columns in the grid's own font.
     void columnsAreAsWideAsTheirTexts()
     {
-        Rig r;
+        MacroWindowRig r;
         const QString desc = QStringLiteral("Down Main to Up Yard 12W");
         r.macros.setEntry(255, 10, *macro::EncodeAccessory(2044, false));
         r.macros.MacroDescription[255] = desc;
@@ -97,7 +98,7 @@ private slots:
 
     void typingARouteWithNAndR()
     {
-        Rig r;
+        MacroWindowRig r;
         r.form->pressCell(20, 2, Qt::RightButton, Qt::NoModifier);
         QVERIFY(r.form->editorOpen());
         QLineEdit *addr = r.form->txtSetAddr();
@@ -146,7 +147,7 @@ private slots:
     // A run the command queue cannot take whole is refused: no command waiting to be sent is overwritten.
     void runNeverOverwritesUnsentCommands()
     {
-        Rig r;
+        MacroWindowRig r;
         r.state.linkOwned().bSystemFound = r.state.linkOwned().bConnected = true;
         for (int k = 1; k <= 3; ++k)
             r.macros.setEntry(5, k, *macro::EncodeAccessory(k, true));
@@ -179,7 +180,7 @@ private slots:
     void aRunShowsTheTurnoutsItSets()
     {
         QFETCH(bool, usb);
-        Rig r;
+        MacroWindowRig r;
         MimicState mimic;
         MimicPanel panel(mimic, r.state);
         r.form->setTurnouts(&panel);
@@ -221,7 +222,7 @@ private slots:
 
     void retrieveThatCannotStartLeavesEverything()
     {
-        Rig r;
+        MacroWindowRig r;
         r.state.linkOwned().bSystemFound = r.state.linkOwned().bConnected = true;
         const PollGate::Hold elsewhere = r.state.pollGate.hold(); // the polls are already off
         r.macros.setEntry(3, 1, *macro::EncodeAccessory(7, false));
@@ -237,7 +238,7 @@ private slots:
 
     void routeListSavedAndLoadedBack()
     {
-        Rig r;
+        MacroWindowRig r;
         r.macros.setEntry(70, 1, *macro::EncodeAccessory(5, true));
         r.macros.setEntry(70, 2, *macro::EncodeLink(71));
         r.macros.MacroDescription[70] = QStringLiteral("Yard throat");
@@ -279,7 +280,7 @@ private slots:
 
     void damagedFileChangesNothing()
     {
-        Rig r;
+        MacroWindowRig r;
         r.macros.setEntry(0, 1, *macro::EncodeAccessory(1, true));
         const QString good = macrofile::fileText(r.macros, MacroFileKind::RouteList, 0);
         r.macros.setEntry(0, 1, *macro::EncodeAccessory(9, false));
@@ -312,5 +313,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MacroWindowTest)
+MORVANE_QTEST_MAIN(MacroWindowTest)
 #include "MacroWindowTest.moc"

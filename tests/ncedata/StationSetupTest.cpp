@@ -50,13 +50,13 @@ SetupArea factory(Layout l)
                     {0x48 + s, 1}});
 }
 
-QByteArray hex(const char *text) { return QByteArray::fromHex(text); }
+QByteArray stationSetupHex(const char *text) { return QByteArray::fromHex(text); }
 
 QList<QByteArray> commands(std::initializer_list<const char *> list)
 {
     QList<QByteArray> out;
     for (const char *c : list)
-        out << hex(c);
+        out << stationSetupHex(c);
     return out;
 }
 
@@ -240,8 +240,8 @@ TEST(StationSetupTransfer, BaudRateAndResets)
     EXPECT_EQ(*plan.newBaudCode, 10);
     EXPECT_TRUE(f.bChngBaud);
     EXPECT_EQ(baudRateCommands(10), commands({"040197DC210A", "0100AB"}));
-    EXPECT_EQ(softResetCommand(), hex("0100AB"));
-    EXPECT_EQ(hardResetCommand(), hex("0100AC"));
+    EXPECT_EQ(softResetCommand(), stationSetupHex("0100AB"));
+    EXPECT_EQ(hardResetCommand(), stationSetupHex("0100AC"));
 }
 
 TEST(StationSetupEntry, KeysAndLeaving)

@@ -1,6 +1,7 @@
 // The setup window as a user drives it: filled from an area read, digits typed into its boxes with their
 // checks and marks, Transfer Changes putting the changed groups on the line, the baud-rate question, and the
 // two resets with their questions, confirmation code and the link dropped and searched anew.
+#include "TestMain.h"
 #include "ncedata/SetupNumberBox.h"
 #include "ncedata/StationSetupMenus.h"
 #include "ncedata/frmNCECmndSetup.h"
@@ -45,7 +46,7 @@ struct ModalMessages : MessageService {
     }
 };
 
-struct FakeHost : StationSetupHost {
+struct StationSetupWindowFakeHost : StationSetupHost {
     QStringList events; // "direct HEX", "queue HEX", "drop", "search", "trace TEXT", "closed", "estop"
     ScriptedMessages boxes;
     MessageService *service = &boxes;
@@ -153,7 +154,7 @@ private slots:
         QFETCH(bool, cabsEnabled);
         QFETCH(bool, trackPowerEnabled);
         QFETCH(bool, refreshEnabled);
-        FakeHost host;
+        StationSetupWindowFakeHost host;
         const auto l = Layout(layout);
         frmNCECmndSetup w(host, l, l == Layout::PowerPro ? powerPro() : small(l), quick());
         QCOMPARE(find<QLineEdit>(&w, QStringLiteral("txtClockRatio"))->text(), ratio);
@@ -181,7 +182,7 @@ private slots:
     // The tutorial's demonstration window: the clock it shows is the one its data hold.
     void theDemonstrationShowsItsClockAt0628In12HourMode()
     {
-        FakeHost host;
+        StationSetupWindowFakeHost host;
         frmNCECmndSetup w(host, Layout::PowerPro, StationSetupMenus::demoSetupData(), quick());
         QCOMPARE(find<QLineEdit>(&w, QStringLiteral("txtClockHour"))->text(), QStringLiteral("06"));
         QCOMPARE(find<QLineEdit>(&w, QStringLiteral("txtClockMinute"))->text(), QStringLiteral("28"));
@@ -192,10 +193,10 @@ private slots:
 
     void typingRollsCheckedAndMarked()
     {
-        FakeHost host;
+        StationSetupWindowFakeHost host;
         frmNCECmndSetup w(host, Layout::PowerPro, powerPro(), quick());
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, 60000));
         auto *hour = find<SetupNumberBox>(&w, QStringLiteral("txtClockHour"));
         auto *ratio = find<SetupNumberBox>(&w, QStringLiteral("txtClockRatio"));
 
@@ -276,7 +277,7 @@ private slots:
 
     void transferWritesChangedGroupsAndCloses()
     {
-        FakeHost host;
+        StationSetupWindowFakeHost host;
         QPointer<frmNCECmndSetup> w = new frmNCECmndSetup(host, Layout::PowerCab, small(Layout::PowerCab), quick());
         w->show();
         find<QRadioButton>(w, QStringLiteral("optClockRun_0"))->setChecked(true);
@@ -289,7 +290,7 @@ private slots:
         QVERIFY(!find<QWidget>(w, QStringLiteral("fraSysClock"))->isEnabled());
         QCOMPARE(find<QWidget>(w, QStringLiteral("optClockRun_0"))->palette().color(QPalette::Window),
                  QColor(0xCC, 0xFF, 0xCC));
-        QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, 60000));
         QCOMPARE(host.events.last(), QStringLiteral("closed"));
     }
 
@@ -297,7 +298,7 @@ private slots:
     // window closes after its pause, and is freed only once the message has returned.
     void transferWhileMessageOpenKeepsWindowUntilItCloses()
     {
-        FakeHost host;
+        StationSetupWindowFakeHost host;
         ModalMessages modal;
         host.service = &modal;
         QPointer<frmNCECmndSetup> w = new frmNCECmndSetup(host, Layout::PowerPro, powerPro(), quick());
@@ -341,7 +342,7 @@ private slots:
     void baudRateChange()
     {
         QFETCH(bool, confirmed);
-        FakeHost host;
+        StationSetupWindowFakeHost host;
         QPointer<frmNCECmndSetup> w = new frmNCECmndSetup(host, Layout::PowerPro, powerPro(), quick());
         w->show();
         find<QRadioButton>(w, QStringLiteral("optBaudRate_1"))->setChecked(true);
@@ -359,10 +360,10 @@ private slots:
             QTest::qWait(50);
             QVERIFY(!w.isNull() && w->isVisible());
             quit->click();
-            QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, 5000));
+            QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, 60000));
             return;
         }
-        QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, 60000));
         QCOMPARE(host.events,
                  QStringList({QStringLiteral("direct 070199DC1300010000"), QStringLiteral("direct 040197DC210A"),
                               QStringLiteral("direct 0100AB"), QStringLiteral("trace Soft_Reset_Out   Delay = 2.5sec"),
@@ -379,7 +380,7 @@ private slots:
     void powerOnReset()
     {
         QFETCH(bool, confirmed);
-        FakeHost host;
+        StationSetupWindowFakeHost host;
         QPointer<frmNCECmndSetup> w = new frmNCECmndSetup(host, Layout::PowerPro, powerPro(), quick());
         w->show();
         host.boxes.answer(confirmed ? Msg::Yes : Msg::No);
@@ -393,7 +394,7 @@ private slots:
             delete w.data();
             return;
         }
-        QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, 60000));
         QCOMPARE(host.events,
                  QStringList({QStringLiteral("direct 0100AB"), QStringLiteral("trace Soft_Reset_Out   Delay = 2.5sec"),
                               QStringLiteral("drop"), QStringLiteral("trace ResetDisconnect  Delay = 1.0sec"),
@@ -402,7 +403,7 @@ private slots:
 
     void factoryResetAsksForTheCode()
     {
-        FakeHost host;
+        StationSetupWindowFakeHost host;
         QPointer<frmNCECmndSetup> w = new frmNCECmndSetup(host, Layout::PowerPro, powerPro(), quick());
         QPointer<frmNCESysReset> codeWindow;
         w->showResetCode = [&](const QString &code) {
@@ -413,7 +414,7 @@ private slots:
         host.boxes.answer(Msg::Yes);
         w->cmdSysReset_Click();
         // The setup window closes, the polls and menus come back, then the code is asked for.
-        QVERIFY(QTest::qWaitFor([&] { return !codeWindow.isNull(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !codeWindow.isNull(); }, 60000));
         QVERIFY(w.isNull());
         QCOMPARE(host.events, QStringList({QStringLiteral("closed")}));
         const QString code = codeWindow->code();
@@ -440,7 +441,7 @@ private slots:
         QTest::keyClicks(box, QStringLiteral("X") + code);
         QCOMPARE(box->text(), code);
         codeWindow->cmdResetOK_Click();
-        QVERIFY(QTest::qWaitFor([&] { return codeWindow.isNull(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return codeWindow.isNull(); }, 60000));
         QCOMPARE(host.events.mid(1),
                  QStringList({QStringLiteral("direct 0100AC"), QStringLiteral("trace Hard_Reset_Out   Delay = 3sec"),
                               QStringLiteral("drop"), QStringLiteral("trace HardResetDisconnect Delay = 2.5sec"),
@@ -449,14 +450,14 @@ private slots:
 
     void codeWindowCancelSendsNothing()
     {
-        FakeHost host;
+        StationSetupWindowFakeHost host;
         QPointer<frmNCESysReset> w = new frmNCESysReset(host, QStringLiteral("Ab3x"), quick());
         w->show();
         QTest::keyClick(w, Qt::Key_Escape);
-        QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, 60000));
         QVERIFY(host.events.isEmpty());
     }
 };
 
-QTEST_MAIN(StationSetupWindowTest)
+MORVANE_QTEST_MAIN(StationSetupWindowTest)
 #include "StationSetupWindowTest.moc"

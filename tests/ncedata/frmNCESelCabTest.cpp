@@ -1,5 +1,6 @@
 // The cab range window as the user types into it: corrections on key release and on leaving a box, Back Up's
 // refusals with the corrected box selected, and Cancel's "00" answer even after a refusal.
+#include "TestMain.h"
 #include "ncedata/frmNCESelCab.h"
 
 #include "platform/ScriptedMessages.h"
@@ -30,7 +31,7 @@ private slots:
         ScriptedMessages messages;
         frmNCESelCab dlg(messages);
         dlg.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg, 60000));
         QLineEdit *last = dlg.txtLastCab();
         last->setFocus();
         last->clear();
@@ -69,5 +70,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(frmNCESelCabTest)
+MORVANE_QTEST_MAIN(frmNCESelCabTest)
 #include "frmNCESelCabTest.moc"

@@ -1,6 +1,7 @@
 // The operate panels in the main window as a user reaches them: Operate on a loco of the demonstration list
 // opens its throttle, which takes an operate slot; the exit path closes it and gives the slot back. Loco
 // tracking opened on a current row beyond the shown rows brings the list's current row back among them.
+#include "TestMain.h"
 #include "core/MorvaneState.h"
 #include "core/frmMorvane.h"
 #include "items/ItemListAttachment.h"
@@ -114,5 +115,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(OperateAttachmentTest)
+MORVANE_QTEST_MAIN(OperateAttachmentTest)
 #include "OperateAttachmentTest.moc"

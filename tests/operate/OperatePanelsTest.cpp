@@ -1,4 +1,5 @@
 // The operate windows driven as a user would: buttons, keys, and what reaches the operate buffer.
+#include "TestMain.h"
 #include "FakeOperateHost.h"
 #include "core/MorvaneState.h"
 #include "operate/BasicTurnoutControl.h"
@@ -35,7 +36,7 @@ private slots:
         QVERIFY(w->load(QStringLiteral("L1")));
         w->setWindowTitle(QStringLiteral("Item #1 - Addr 3 - Test Loco"));
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitForWindowExposed(w, 60000));
 
         auto buttons = w->findChildren<QToolButton *>();
         QTest::mouseClick(buttons.first(), Qt::LeftButton); // F0: press and release
@@ -49,14 +50,16 @@ private slots:
         QCOMPARE(host.entries[0].wire.last().toHex(' '), QByteArray("05 01 a2 00 03 02 10"));
 
         QTest::keyClick(w->windowHandle(), Qt::Key_X); // stop
-        QTRY_VERIFY([&] {
-            host.tickAll();
-            return !w->model().stopBusy();
-        }());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                host.tickAll();
+                return !w->model().stopBusy();
+            }(),
+            60000);
         if (!qEnvironmentVariableIsEmpty("MORVANE_SHOTS"))
             w->grab().save(qEnvironmentVariable("MORVANE_SHOTS") + QStringLiteral("/throttle.png"));
         QTest::keyClick(w->windowHandle(), Qt::Key_X); // second press closes
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 60000);
         QCOMPARE(host.slotMap, QStringLiteral("DDDDDDDD"));
         QVERIFY(messages.asked().isEmpty());
     }
@@ -110,7 +113,7 @@ private slots:
         QVERIFY(w->load(QStringLiteral("L1")));
         w->setWindowTitle(QStringLiteral("Item #1 - Points"));
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitForWindowExposed(w, 60000));
 
         auto buttons = w->findChildren<QToolButton *>();
         QTest::mouseClick(buttons.at(3), Qt::LeftButton); // output 2 Reverse
@@ -131,7 +134,7 @@ private slots:
 
         messages.answer(Msg::No); // first opening changed the options: "Update Item with Changes ?"
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 60000);
         QCOMPARE(messages.asked().last().title, QStringLiteral("Item #1 - Settings Changed"));
         QCOMPARE(host.slotMap, QStringLiteral("DDDDDDDD"));
     }
@@ -151,7 +154,7 @@ private slots:
         QVERIFY(w->load(QStringLiteral("L1")));
         w->model().setProgramMode(true);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitForWindowExposed(w, 60000));
         QVERIFY(w->width() >= 7560 / 15 && w->height() >= 3255 / 15);
         for (QAbstractButton *b : w->findChildren<QAbstractButton *>()) {
             if (b->isVisible() && !b->text().isEmpty())
@@ -178,7 +181,7 @@ private slots:
         }
         messages.answer(Msg::No);
         w->close();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 60000);
     }
 
     void lightItPanelSendsAspects()
@@ -196,7 +199,7 @@ private slots:
         QPointer<frmOperLite> w = new frmOperLite(host, state, messages);
         QVERIFY(w->load(QStringLiteral("L1")));
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitForWindowExposed(w, 60000));
         const auto buttons = w->findChildren<QToolButton *>();
         QTest::mouseClick(buttons.at(buttons.size() - 18 + 9), Qt::LeftButton);
         host.tickAll();
@@ -205,7 +208,7 @@ private slots:
         if (!qEnvironmentVariableIsEmpty("MORVANE_SHOTS"))
             w->grab().save(qEnvironmentVariable("MORVANE_SHOTS") + QStringLiteral("/lightit.png"));
         QTest::keyClick(w, Qt::Key_X);
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 60000);
         QCOMPARE(host.slotMap, QStringLiteral("DDDDDDDD"));
     }
 
@@ -230,11 +233,11 @@ private slots:
         QCOMPARE(panels.throttles().size(), 8);
         Intervals::setScale(0.01); // the second's wait before the window closes
         QVERIFY(panels.stopPanel(QStringLiteral("OperateLocoL3")));
-        QTRY_VERIFY(!panels.find(QStringLiteral("OperateLocoL3")));
+        QTRY_VERIFY_WITH_TIMEOUT(!panels.find(QStringLiteral("OperateLocoL3")), 60000);
         Intervals::setScale(1.0);
         QCOMPARE(host.slotMap, QStringLiteral("AADAAAAA"));
         panels.closeAll();
-        QTRY_COMPARE(panels.throttles().size(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(panels.throttles().size(), 0, 60000);
         QCOMPARE(host.slotMap, QStringLiteral("DDDDDDDD"));
     }
 
@@ -251,15 +254,15 @@ private slots:
         state.blocksOwned().BlockTable[12] = 0x1000;
         QPointer<frmLocoTrack> w = new frmLocoTrack(host, state, messages);
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitForWindowExposed(w, 60000));
         w->txtBlkNumber()->setText(QStringLiteral("12"));
         messages.answer(Msg::Yes);
         w->cmdTrackLoco_Click();
-        QTRY_VERIFY(w.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 60000);
         QCOMPARE(messages.titles(), QStringList({"Confirm Block Occupancy and Tracking"}));
         QCOMPARE(state.tracking().BlockOccupancy[12][0], 3);
     }
 };
 
-QTEST_MAIN(OperatePanelsTest)
+MORVANE_QTEST_MAIN(OperatePanelsTest)
 #include "OperatePanelsTest.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "platform/BoundedWait.h"
 #include "platform/Intervals.h"
 #include "platform/ManualClock.h"
@@ -83,7 +84,7 @@ TEST(BoundedWait, RealClockServesEventsInsideTheWait)
     EXPECT_EQ(BoundedWait::until([&] { return flag; }, 5s), BoundedWait::Outcome::Done);
 }
 
-int main(int argc, char **argv)
+MORVANE_TEST_MAIN(PulsorTimerTest)
 {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

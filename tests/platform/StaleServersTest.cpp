@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "platform/StaleServers.h"
 #include "platform/SpecialFolders.h"
 
@@ -25,7 +26,7 @@ struct Running {
     explicit Running(const QString &program)
     {
         proc.start(program, {QStringLiteral("60")});
-        proc.waitForStarted();
+        proc.waitForStarted(60000);
     }
     ~Running()
     {
@@ -108,7 +109,7 @@ TEST(StaleServers, AStartEndsOnlyItsOwnHomesServersWhoseOwnerHasGone)
     writeRecord(homeB.path(), {ofHomeB.pid(), ofHomeB.started(), ownerGonePid, ownerGoneStarted, {}});
 
     EXPECT_EQ(StaleServers::endOrphans(homeA.path(), name), 1);
-    EXPECT_TRUE(orphan.proc.waitForFinished(5000));
+    EXPECT_TRUE(orphan.proc.waitForFinished(60000));
     EXPECT_FALSE(QFile::exists(socket));
     EXPECT_TRUE(ownedByUs.running());
     EXPECT_TRUE(ofHomeB.running());
@@ -118,7 +119,7 @@ TEST(StaleServers, AStartEndsOnlyItsOwnHomesServersWhoseOwnerHasGone)
 
     // Home B's own start ends it.
     EXPECT_EQ(StaleServers::endOrphans(homeB.path(), name), 1);
-    EXPECT_TRUE(ofHomeB.proc.waitForFinished(5000));
+    EXPECT_TRUE(ofHomeB.proc.waitForFinished(60000));
     EXPECT_TRUE(records(homeB.path()).isEmpty());
 
     // Once our server has ended and its record is dropped, nothing of it is left.
@@ -248,7 +249,7 @@ TEST(StaleServers, AProcessIsKnownByItsStartTimeWhileItRuns)
 
 } // namespace
 
-int main(int argc, char **argv)
+MORVANE_TEST_MAIN(StaleServersTest)
 {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

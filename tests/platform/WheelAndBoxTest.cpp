@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "platform/BoxPlacement.h"
 #include "platform/CHookMouseWheel.h"
 
@@ -118,7 +119,7 @@ TEST(BoxPlacement, CentredOnTheOwnerAndClampedToTheScreen)
 
 } // namespace
 
-int main(int argc, char **argv)
+MORVANE_TEST_MAIN(WheelAndBoxTest)
 {
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

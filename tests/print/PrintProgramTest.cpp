@@ -1,5 +1,6 @@
 // The whole program with the demonstration list open and no station: File > Print... and the toolbar's Print
 // button open the print window over the list, and its Print writes the chosen report to the file the user names.
+#include "TestMain.h"
 #include "app/ProgramParts.h"
 #include "backup/FileDialogs.h"
 #include "backup/ScriptedFileChooser.h"
@@ -109,5 +110,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PrintProgramTest)
+MORVANE_QTEST_MAIN(PrintProgramTest)
 #include "PrintProgramTest.moc"

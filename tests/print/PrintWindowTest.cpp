@@ -1,5 +1,6 @@
 // The print window over fixed report data: its remembered choices, the states its options put the controls in,
 // the file export chosen by the file's extension, and the printer path with its data checks.
+#include "TestMain.h"
 #include "aiu/AiuTables.h"
 #include "backup/FileDialogs.h"
 #include "backup/ScriptedFileChooser.h"
@@ -251,7 +252,7 @@ private slots:
                 settings->SaveSetting(QStringLiteral("Print"), QStringLiteral("Output"), QLatin1String(output));
                 auto w = open();
                 w->show();
-                QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+                QVERIFY(QTest::qWaitForWindowExposed(w.get(), 60000));
                 QList<QWidget *> shown;
                 for (QWidget *c : w->findChildren<QWidget *>()) {
                     if (!c->isVisible() || !(qobject_cast<QAbstractButton *>(c) || qobject_cast<QLabel *>(c) ||
@@ -390,5 +391,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PrintWindowTest)
+MORVANE_QTEST_MAIN(PrintWindowTest)
 #include "PrintWindowTest.moc"

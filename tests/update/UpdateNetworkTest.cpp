@@ -1,6 +1,7 @@
 // The check for a newer release and the set-up download through libcurl, against an FTP server and a web host
 // of our own on 127.0.0.1: up to date, newer, a record that names no release, a missing record, servers down or
 // silent, the check-log request as the host receives it, and a download kept only when its size and hash match.
+#include "TestMain.h"
 #include "update/CurlTransfers.h"
 #include "update/ReleaseVersion.h"
 #include "update/SetupDownload.h"
@@ -246,5 +247,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(UpdateNetworkTest)
+MORVANE_QTEST_GUILESS_MAIN(UpdateNetworkTest)
 #include "UpdateNetworkTest.moc"

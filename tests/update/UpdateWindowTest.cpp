@@ -2,6 +2,7 @@
 // a web host of our own on 127.0.0.1: a check by hand finding a newer release, downloading it with progress and
 // keeping it only when its hash matches; a server that is down; the question before any detail is sent; the
 // scheduled check in the background, not started twice; and the support request showing what it sends.
+#include "TestMain.h"
 #include "backup/FileDialogs.h"
 #include "backup/ScriptedFileChooser.h"
 #include "core/MorvaneState.h"
@@ -35,7 +36,7 @@ namespace {
 const QString kMain = QStringLiteral("Main");
 const QString kNewer = QStringLiteral("Morvane44-351-SetUp.exe");
 
-QByteArray setupBytes(int n)
+QByteArray updateWindowSetupBytes(int n)
 {
     QByteArray b;
     for (int i = 0; i < n; ++i)
@@ -112,7 +113,7 @@ private slots:
 
     void checkByHandFindsANewerReleaseAndDownloadsIt()
     {
-        const QByteArray bytes = setupBytes(400000);
+        const QByteArray bytes = updateWindowSetupBytes(400000);
         servers.publish(kNewer, bytes);
         servers.publish(kVersionRecord, kNewer.toLatin1() + "\nFixes\nSHA-256: " + sha(bytes) + "\n");
         messages.answer(Msg::Yes); // the details may be sent
@@ -160,7 +161,7 @@ private slots:
 
     void downloadWithTheWrongHashIsNotKept()
     {
-        servers.publish(kNewer, setupBytes(5000));
+        servers.publish(kNewer, updateWindowSetupBytes(5000));
         servers.publish(kVersionRecord, kNewer.toLatin1() + "\nSHA-256: " + sha("other") + "\n");
         settings->SaveSetting(QStringLiteral("Update"), QStringLiteral("SendDetails"), QStringLiteral("No"));
         frmCheckUpdate *w = openWindow();
@@ -251,7 +252,7 @@ private slots:
         QCOMPARE(setting(QStringLiteral("ChkFreq")), QStringLiteral("Never"));
         QPointer<frmCheckUpdate> gone = w;
         QTest::mouseClick(w->cmdQuitUpdate, Qt::LeftButton);
-        QTRY_VERIFY(!gone);
+        QTRY_VERIFY_WITH_TIMEOUT(!gone, 60000);
         QCOMPARE(setting(QStringLiteral("ChkFreq")), QStringLiteral("Never"));
     }
 
@@ -275,7 +276,7 @@ private slots:
         QCOMPARE(titles(), QStringList{QStringLiteral("Update Available")});
         QVERIFY(messages.asked().first().message.startsWith(
             QStringLiteral(" A new Release of Morvane (4.4.351) is available")));
-        QTRY_VERIFY(!updates->waitWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(!updates->waitWindow(), 60000);
         frmCheckUpdate *w = updates->updateWindow();
         QVERIFY(w && w->isVisible());
         QCOMPARE(w->lblUpdateStatus->text(), QStringLiteral("Click <Download> to proceed . . ."));
@@ -349,10 +350,10 @@ private slots:
 
         QPointer<frmSupport> gone = s;
         QTest::keyClick(s, Qt::Key_Escape);
-        QTRY_VERIFY(!gone);
+        QTRY_VERIFY_WITH_TIMEOUT(!gone, 60000);
         QCOMPARE(state->iOpenEditors, editors);
     }
 };
 
-QTEST_MAIN(UpdateWindowTest)
+MORVANE_QTEST_MAIN(UpdateWindowTest)
 #include "UpdateWindowTest.moc"

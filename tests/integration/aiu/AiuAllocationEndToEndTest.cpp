@@ -3,6 +3,7 @@
 // loads the demonstration allocation after connecting, and an input of that AIU changed on the station turns
 // into the sensed position on the accessory panel watching the turnout, and into a block's occupancy, which the
 // demonstration mimic set shows on its block cells from the moment it is loaded.
+#include "TestMain.h"
 #include "aiu/AiuAttachment.h"
 #include "backup/FileDialogs.h"
 #include "backup/ScriptedFileChooser.h"
@@ -190,5 +191,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(AiuAllocationEndToEnd)
+MORVANE_QTEST_MAIN(AiuAllocationEndToEnd)
 #include "AiuAllocationEndToEndTest.moc"

@@ -2,6 +2,7 @@
 // menu writes a .cbk that its reader accepts; a combined backup of another system is refused with nothing sent;
 // the combined restore from the NCE menu brings the memory back; and after connecting, the automatic combined
 // restore runs when its setting is on and not when it is off, and the start-up completes either way.
+#include "TestMain.h"
 #include "BackupProgram.h"
 #include "backup/RestoreFile.h"
 #include "backup/frmComboDataSetup.h"
@@ -175,5 +176,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ComboRestoreEndToEnd)
+MORVANE_QTEST_MAIN(ComboRestoreEndToEnd)
 #include "ComboRestoreEndToEndTest.moc"

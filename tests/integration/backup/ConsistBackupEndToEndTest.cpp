@@ -2,6 +2,7 @@
 // PowerCab behind the USB interface), backs up the station's consists from the NCE menu to a file; the station's
 // memory is changed; a file of another system is refused with nothing sent; the backup is restored from the NCE
 // menu and the memory matches again.
+#include "TestMain.h"
 #include "backup/BackupMenus.h"
 #include "backup/ScriptedFileChooser.h"
 #include "backup/FileDialogs.h"
@@ -273,5 +274,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ConsistBackupEndToEnd)
+MORVANE_QTEST_MAIN(ConsistBackupEndToEnd)
 #include "ConsistBackupEndToEndTest.moc"

@@ -1,6 +1,7 @@
 // As a new user would, against a simulated PowerPro: the Diagnostics menu's raw memory backup writes a range to
 // a .mbk (with its .bin beside it), the raw restore reads that very file back into a changed station, and the
 // memory watch shows a change the station's memory undergoes while it watches.
+#include "TestMain.h"
 #include "BackupProgram.h"
 #include "backup/frmNCECommand.h"
 #include "backup/frmNCEMemory.h"
@@ -175,5 +176,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MemoryToolsEndToEnd)
+MORVANE_QTEST_MAIN(MemoryToolsEndToEnd)
 #include "MemoryToolsEndToEndTest.moc"

@@ -2,6 +2,7 @@
 // PowerCab behind the USB interface, backs up the station's system area and its hand-held cab pages from the
 // NCE menu; the file written is read back by the restore; the station's memory is changed; a backup of the other
 // kind of system is refused with nothing sent; the backup is restored and the memory matches again.
+#include "TestMain.h"
 #include "BackupProgram.h"
 #include "transfer/BackupText.h"
 
@@ -240,5 +241,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(StationBackupEndToEnd)
+MORVANE_QTEST_MAIN(StationBackupEndToEnd)
 #include "StationBackupEndToEndTest.moc"

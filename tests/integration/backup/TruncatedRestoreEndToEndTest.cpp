@@ -1,6 +1,7 @@
 // As a new user would, against a simulated PowerCab behind the USB interface and a serial PowerPro: a backup of
 // every kind that has lost its last line is refused by its restore entry of the NCE menu, with the station's
 // memory unchanged and not one memory write on the line; the menus are free again afterwards.
+#include "TestMain.h"
 #include "BackupProgram.h"
 #include "ncedata/MacroMenus.h"
 #include "transfer/BackupText.h"
@@ -125,5 +126,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TruncatedRestoreEndToEnd)
+MORVANE_QTEST_MAIN(TruncatedRestoreEndToEnd)
 #include "TruncatedRestoreEndToEndTest.moc"

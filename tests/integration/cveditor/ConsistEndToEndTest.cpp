@@ -1,6 +1,7 @@
 // End to end: a consist built and cleared on the CV editor's consist page and committed with Update Item goes
 // to a simulated station through the program's own queue, link and command server, byte for byte; a refused
 // transfer leaves the item list as it was.
+#include "TestMain.h"
 #include "../common/StationTest.h"
 
 #include "cveditor/ConsistStation.h"
@@ -197,7 +198,7 @@ TEST_P(ConsistEndToEnd, ARefusedTransferLeavesTheListAsItWas)
 
 INSTANTIATE_TEST_SUITE_P(Systems, ConsistEndToEnd, ::testing::Values("powercab", "powerpro"));
 
-int main(int argc, char **argv)
+MORVANE_TEST_MAIN(ConsistEndToEndTest)
 {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

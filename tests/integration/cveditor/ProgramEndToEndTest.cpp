@@ -2,6 +2,7 @@
 // command server and a simulated station, on the programming track and on the main line, on a serial PowerPro
 // and on a PowerCab behind the USB interface; a decoder that does not answer, a Cancel in the middle of a run
 // and a second editor asking for the track each end with the track, the link and the polls given back.
+#include "TestMain.h"
 #include "CvEditorStation.h"
 
 #include <QApplication>
@@ -234,7 +235,7 @@ TEST_P(ProgramEndToEnd, ALightItTakesItsModuleAddressAndItsLightingCvsOnTheMainL
 
 INSTANTIATE_TEST_SUITE_P(Systems, ProgramEndToEnd, ::testing::Values("powercab", "powerpro"));
 
-int main(int argc, char **argv)
+MORVANE_TEST_MAIN(ProgramEndToEndTest)
 {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -5,6 +5,7 @@
 // operations-mode writes cannot be read back there: the station's '!' marks them written, and the decoder,
 // moved to the programming track, is read in direct mode. On a serial PowerPro and on a PowerCab behind the
 // USB interface.
+#include "TestMain.h"
 #include "CvEditorStation.h"
 
 #include <QApplication>
@@ -133,7 +134,7 @@ TEST_P(RoundTripEndToEnd, WhatIsWrittenIsReadBack)
 
 INSTANTIATE_TEST_SUITE_P(Systems, RoundTripEndToEnd, ::testing::Values("powercab", "powerpro"));
 
-int main(int argc, char **argv)
+MORVANE_TEST_MAIN(RoundTripEndToEndTest)
 {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

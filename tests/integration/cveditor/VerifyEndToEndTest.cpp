@@ -3,6 +3,7 @@
 // mode on a serial PowerPro and a PowerCab behind the USB interface; a decoder that does not answer gives the
 // failure marks and reports the failure; Cancel ends a run at its next answer; each ending gives back the track,
 // the link and the menus.
+#include "TestMain.h"
 #include "CvEditorStation.h"
 
 #include <QApplication>
@@ -135,7 +136,7 @@ TEST_P(VerifyRoundTrip, AnIndexPageCvIsReadThroughItsPage)
 
 INSTANTIATE_TEST_SUITE_P(Systems, VerifyRoundTrip, ::testing::Values("powercab", "powerpro"));
 
-int main(int argc, char **argv)
+MORVANE_TEST_MAIN(VerifyEndToEndTest)
 {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,6 +1,7 @@
 // As a user would: the program, connected through its own command server to a simulated PowerPro, stops every
 // locomotive with the Pause key; the server carries the stop out on the line and reports it, the alert shows
 // Resume, and Resume brings commands back to the line.
+#include "TestMain.h"
 #include "backup/BackupMenus.h"
 #include "core/MorvaneState.h"
 #include "core/frmMorvane.h"
@@ -97,5 +98,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(EmergencyStopEndToEnd)
+MORVANE_QTEST_MAIN(EmergencyStopEndToEnd)
 #include "EmergencyStopEndToEndTest.moc"

@@ -2,6 +2,7 @@
 // station on a pseudo-terminal; queued commands reach the line byte for byte, and a station that stops
 // answering, or is restarted, or is switched on only after the first search, is found again without restarting
 // the program.
+#include "TestMain.h"
 #include "../common/StationTest.h"
 
 namespace {
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Systems, LinkSwitchedOnLater, ::testing::Values("powerc
 
 } // namespace
 
-int main(int argc, char **argv)
+MORVANE_TEST_MAIN(LinkEndToEndTest)
 {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

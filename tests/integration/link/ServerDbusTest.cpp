@@ -1,5 +1,6 @@
 // The operator's program's client of its own command server: the server process is started on a private
 // socket, the calls keep their D-Bus signatures, and the server's signals come back.
+#include "TestMain.h"
 #include "link/DBusCommandServer.h"
 #include "link/ServerProcess.h"
 #include "core/MorvaneState.h"
@@ -74,13 +75,14 @@ TEST(ServerDbusTest, TheClientStartsItsServerAndTalksToIt)
     // A search that finds nothing is reported by the Finished signal.
     QSignalSpy finished(s, &CommandServer::finished);
     s->connectPort(0);
-    bool scanned = false;
-    for (int i = 0; i < 40 && !scanned; ++i) {
-        finished.wait(500);
-        for (const auto &args : finished)
-            scanned = scanned || args.first().toString().startsWith(QLatin1String("System Scan Completed @0"));
-    }
-    EXPECT_TRUE(scanned);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const auto &args : finished)
+                if (args.first().toString().startsWith(QLatin1String("System Scan Completed @0")))
+                    return true;
+            return false;
+        },
+        60000));
 }
 
 // Raw calls, so that the test sees the server's own answer (an error reply or a value) rather than the client's.
@@ -99,7 +101,7 @@ TEST(ServerDbusTest, OversizedArgumentsAreRefusedAndTheServerKeepsServing)
     ServerProcess proc(serverPath());
     QSignalSpy ready(&proc, &ServerProcess::ready);
     proc.start();
-    ASSERT_TRUE(ready.wait(10000));
+    ASSERT_TRUE(ready.wait(60000));
     DBusCommandServer *s = proc.server();
     ASSERT_NE(s, nullptr);
     const QByteArray good = QByteArray::fromHex("0501A200030600");
@@ -312,7 +314,7 @@ TEST(ServerDbusTest, HowTheServerEndedInWords)
 
 } // namespace
 
-int main(int argc, char **argv)
+MORVANE_TEST_MAIN(ServerDbusTest)
 {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

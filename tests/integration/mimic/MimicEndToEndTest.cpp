@@ -1,6 +1,7 @@
 // End to end: a diagram window of the operator's program against a simulated station through the program's own
 // link and command server. A double-click on a turnout cell puts its accessory command on the station's line and
 // the cell follows.
+#include "TestMain.h"
 #include "../common/StationTest.h"
 
 #include "mimic/CellPictures.h"
@@ -70,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Systems, MimicEndToEnd, ::testing::Values("powercab", "
 
 } // namespace
 
-int main(int argc, char **argv)
+MORVANE_TEST_MAIN(MimicEndToEndTest)
 {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,6 +1,7 @@
 // End to end: a route found across three diagrams of the demonstration set and switched at once puts its
 // turnouts' accessory commands on the simulated station's line, in route order; saved, its macros show in the
 // route macro window.
+#include "TestMain.h"
 #include "../common/StationTest.h"
 
 #include "mimic/DemoMimicSet.h"
@@ -160,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Systems, RouteEndToEnd, ::testing::Values("powercab", "
 
 } // namespace
 
-int main(int argc, char **argv)
+MORVANE_TEST_MAIN(RouteEndToEndTest)
 {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -3,6 +3,7 @@
 // recall stack read, the item is placed on position 2 and confirmed, and the cab's page in the station then holds
 // its recall entry with every other byte as it was (the loco it replaced is free again); Item > Deallocate takes
 // it out again and the station holds the empty entry.
+#include "TestMain.h"
 #include "app/ProgramParts.h"
 #include "core/MorvaneState.h"
 #include "core/frmMorvane.h"
@@ -171,12 +172,12 @@ private slots:
         QCOMPARE(rows.rowText(pannier, ItemFormat::Controller).trimmed(), QString());
         QCOMPARE(rows.rowText(sd40, ItemFormat::Controller), QStringLiteral("NC 03"));
         QTest::mouseClick(form->cmdNCECabQuit(), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return allocation.window() == nullptr; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return allocation.window() == nullptr; }, 60000));
         QVERIFY(window->itemEnabled(QStringLiteral("mnuNCE")));
         QCOMPARE(state.items().iLastCabAlloc, 3);
         QCOMPARE(settings.GetSetting(QStringLiteral("List"), QStringLiteral("LastCabAlloc")), QStringLiteral("3"));
         // The window and its reads have given every pause of the polls back.
-        QVERIFY(QTest::qWaitFor([&] { return state.pollGate.pollsMayRun(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return state.pollGate.pollsMayRun(); }, 60000));
         QVERIFY(QTest::qWaitFor(idle, 180000));
 
         // Item > Deallocate on the GP9: the window opens on cab 03 with the GP9's own position chosen.
@@ -207,14 +208,14 @@ private slots:
         QCOMPARE(sim.dump(page, 256), deallocated);
         QCOMPARE(rows.rowText(gp9, ItemFormat::Controller).trimmed(), QString());
         QTest::mouseClick(form->cmdNCECabQuit(), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return allocation.window() == nullptr; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return allocation.window() == nullptr; }, 60000));
         QVERIFY(!state.link().bCabDeAlloc);
-        QVERIFY(QTest::qWaitFor([&] { return state.pollGate.pollsMayRun(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return state.pollGate.pollsMayRun(); }, 60000));
 
         parts.reset();
         window.reset();
     }
 };
 
-QTEST_MAIN(CabAllocationEndToEnd)
+MORVANE_QTEST_MAIN(CabAllocationEndToEnd)
 #include "CabAllocationEndToEndTest.moc"

@@ -4,6 +4,7 @@
 // Transfer Changes, and so is a channel changed just before a click on another cab; Deallocate All Items
 // empties the recall stack on the station and frees the list's item, every other byte of the page as it was;
 // Close gives back the polls, the locks and the menu and remembers the cab.
+#include "TestMain.h"
 #include "../common/ProgramStation.h"
 
 #include "items/ItemListAttachment.h"
@@ -230,5 +231,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(CabStatusEndToEnd)
+MORVANE_QTEST_MAIN(CabStatusEndToEnd)
 #include "CabStatusEndToEndTest.moc"

@@ -2,6 +2,7 @@
 // reads the station's consists (one consist set up in its memory shows as held by the station only), the consist
 // is transferred into the item list with its rear reversed, and Clear removes it from the station: the kill
 // commands on a PowerPro, the members' CV19 releases and the emptied memory record on the PowerCab.
+#include "TestMain.h"
 #include "../common/ProgramStation.h"
 
 #include "items/ItemListAttachment.h"
@@ -121,5 +122,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ConsistEndToEnd)
+MORVANE_QTEST_MAIN(ConsistEndToEnd)
 #include "ConsistEndToEndTest.moc"

@@ -2,6 +2,7 @@
 // window retrieves the station's macros, one entry is edited and the set written back (the station's memory then
 // holds the table), a macro the station holds runs as the station's own, one it does not runs entry by entry
 // (its accessory bytes on the line), and the NCE menu's macro backup writes the station's macros to a file.
+#include "TestMain.h"
 #include "../common/ProgramStation.h"
 
 #include "ncedata/MacroFiles.h"
@@ -144,5 +145,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MacroEndToEnd)
+MORVANE_QTEST_MAIN(MacroEndToEnd)
 #include "MacroEndToEndTest.moc"

@@ -2,6 +2,7 @@
 // Setup reads the station's setup area into the window, an edited clock is transferred and lands in the station's
 // memory, and the window gives the polls and menus back; on the PowerPro a new baud rate restarts the station and
 // the program finds it again at its new rate, and a factory reset with its code brings the factory setup back.
+#include "TestMain.h"
 #include "../common/ProgramStation.h"
 
 #include "ncedata/SetupNumberBox.h"
@@ -146,5 +147,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(StationSetupEndToEnd)
+MORVANE_QTEST_MAIN(StationSetupEndToEnd)
 #include "StationSetupEndToEndTest.moc"

@@ -1,6 +1,7 @@
 // End to end: panels of the operator's program run against a simulated station through the program's own link
 // and command server. A throttle moved and a function pressed, and an accessory output thrown, put their exact
 // bytes on the line; the emergency stop stops every running loco.
+#include "TestMain.h"
 #include "../common/StationTest.h"
 
 #include "core/EmergencyStop.h"
@@ -182,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Systems, OperateEndToEnd, ::testing::Values("powercab",
 
 } // namespace
 
-int main(int argc, char **argv)
+MORVANE_TEST_MAIN(OperateEndToEndTest)
 {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

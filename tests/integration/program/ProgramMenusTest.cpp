@@ -3,6 +3,7 @@
 // menu entry and toolbar button the user can reach (enabled, shown, in an enabled menu) is run, and each must
 // do something the user can see: a window or dialog, a question, a change of the list, the menus, the status bar,
 // the settings or the commands queued. An entry with nothing behind it fails the test by name.
+#include "TestMain.h"
 #include "core/MorvaneState.h"
 #include "app/ProgramParts.h"
 #include "core/frmMorvane.h"
@@ -40,7 +41,7 @@
 
 namespace {
 
-class Sim
+class ProgramMenusSim
 {
 public:
     bool start(const QString &system, const QString &pty)
@@ -49,7 +50,7 @@ public:
                      {QStringLiteral("--system"), system, QStringLiteral("--link"), pty});
         return m_proc.waitForStarted(60000) && QTest::qWaitFor([&] { return QFileInfo::exists(pty); }, 60000);
     }
-    ~Sim()
+    ~ProgramMenusSim()
     {
         if (m_proc.state() == QProcess::NotRunning)
             return;
@@ -92,7 +93,7 @@ private:
 // The program as the user has it: main()'s parts over private settings, boxes answered by a script.
 struct Program {
     QTemporaryDir dir;
-    std::vector<std::unique_ptr<Sim>> sims;
+    std::vector<std::unique_ptr<ProgramMenusSim>> sims;
     Settings settings;
     MorvaneState state;
     ScriptedMessages messages;
@@ -104,7 +105,7 @@ struct Program {
         QStringList ports;
         for (const QString &system : systems) {
             const QString pty = dir.filePath(QStringLiteral("pty%1").arg(sims.size()));
-            sims.push_back(std::make_unique<Sim>());
+            sims.push_back(std::make_unique<ProgramMenusSim>());
             if (!sims.back()->start(system, pty))
                 return false;
             ports << pty;
@@ -412,5 +413,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ProgramMenusTest)
+MORVANE_QTEST_MAIN(ProgramMenusTest)
 #include "ProgramMenusTest.moc"

@@ -1,6 +1,7 @@
 // The start-up tutorial in the whole program, put together as main() does, with no station and with a
 // simulated one: Next walks all 47 steps, each demonstrated window showing, and Back returns to step 1; the
 // Index restarts at a section; the start-up setting is kept; and the user's own list file is never written.
+#include "TestMain.h"
 #include "app/ProgramParts.h"
 #include "core/MorvaneState.h"
 #include "core/frmMorvane.h"
@@ -123,7 +124,7 @@ private:
     QTimer m_timer;
 };
 
-struct Program {
+struct TutorialWalkProgram {
     QTemporaryDir dir;
     std::unique_ptr<Sim> sim;
     Settings settings;
@@ -174,7 +175,7 @@ struct Program {
         parts->start();
         return true;
     }
-    ~Program()
+    ~TutorialWalkProgram()
     {
         parts.reset();
         window.reset();
@@ -495,7 +496,7 @@ private slots:
 
     void walksAllStepsAndBackWithNoStation()
     {
-        Program p;
+        TutorialWalkProgram p;
         QVERIFY(p.start({}, true));
         QVERIFY(QTest::qWaitFor([&] { return p.startedUp(); }, kWait));
         // A list opened at start-up keeps the tutorial from showing itself.
@@ -507,7 +508,7 @@ private slots:
 
     void indexContinueLandsOnEachSectionsFirstStep()
     {
-        Program p;
+        TutorialWalkProgram p;
         QVERIFY(p.start({}, true));
         QVERIFY(QTest::qWaitFor([&] { return p.startedUp(); }, kWait));
         DialogAnswers dialogs(p.demo("MV-Tutorial-Demo-44.itl"));
@@ -603,7 +604,7 @@ private slots:
 
     void theUsersUnsavedMacrosAndMimicsAreOfferedForSavingBeforeTheExamplesReplaceThem()
     {
-        Program p;
+        TutorialWalkProgram p;
         QVERIFY(p.start({}, true));
         QVERIFY(QTest::qWaitFor([&] { return p.startedUp(); }, kWait));
         // The user's own route list and mimic set, open and changed since they were saved.
@@ -647,7 +648,7 @@ private slots:
     void showsItselfAtStartUpUntilSwitchedOff()
     {
         {
-            Program p;
+            TutorialWalkProgram p;
             p.settings.SaveSetting(QStringLiteral("Start"), QStringLiteral("NoShow"), QStringLiteral("0"));
             QVERIFY(p.start({}, false));
             QVERIFY(QTest::qWaitFor(
@@ -664,7 +665,7 @@ private slots:
         }
         QCOMPARE(Settings().GetInt(QStringLiteral("Start"), QStringLiteral("NoShow"), 0), 1);
         {
-            Program p;
+            TutorialWalkProgram p;
             QVERIFY(p.start({}, false));
             QVERIFY(QTest::qWaitFor([&] { return p.startedUp(); }, kWait));
             // Not due, so no later tick can show it.
@@ -681,7 +682,7 @@ private slots:
         }
         QCOMPARE(Settings().GetInt(QStringLiteral("Start"), QStringLiteral("NoShow"), 1), 0);
         {
-            Program p;
+            TutorialWalkProgram p;
             QVERIFY(p.start({}, false));
             QVERIFY(QTest::qWaitFor(
                 [&] {
@@ -694,7 +695,7 @@ private slots:
 
     void walksAllStepsAndBackWithAStation()
     {
-        Program p;
+        TutorialWalkProgram p;
         QVERIFY(p.start(QStringLiteral("powercab"), true));
         QVERIFY(QTest::qWaitFor([&] { return p.startedUp(); }, 180000));
         const QStringList faults = p.walk();
@@ -703,5 +704,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TutorialWalkTest)
+MORVANE_QTEST_MAIN(TutorialWalkTest)
 #include "TutorialWalkTest.moc"

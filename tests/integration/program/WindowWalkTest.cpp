@@ -3,6 +3,7 @@
 // user would: each visible control inside its window and its parent, no button or box covered by another control,
 // every caption and grid cell as wide as its text, every grid showing its rows or scrolling to them
 // (LayoutCheck.h). One data row per window and font; the table below is the list of windows.
+#include "TestMain.h"
 #include "../common/ProgramStation.h"
 #include "LayoutCheck.h"
 
@@ -463,5 +464,5 @@ private:
     std::unique_ptr<ProgramStation> m_p;
 };
 
-QTEST_MAIN(WindowWalkTest)
+MORVANE_QTEST_MAIN(WindowWalkTest)
 #include "WindowWalkTest.moc"

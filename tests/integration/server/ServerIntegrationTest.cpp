@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusReply>
@@ -363,5 +364,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ServerIntegrationTest)
+MORVANE_QTEST_GUILESS_MAIN(ServerIntegrationTest)
 #include "ServerIntegrationTest.moc"

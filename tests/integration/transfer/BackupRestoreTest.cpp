@@ -1,5 +1,6 @@
 // As a user would: a simulated station's memory backed up to a file, the memory changed, the file restored,
 // and the memory compared.
+#include "TestMain.h"
 #include "StationHarness.h"
 
 #include <QCoreApplication>
@@ -90,7 +91,7 @@ TEST(StationBackupRestore, PowerCabCombinedData)
     EXPECT_EQ(st.dump(0x0220, 32), pattern(32, 11));
 }
 
-int main(int argc, char **argv)
+MORVANE_TEST_MAIN(BackupRestoreTest)
 {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

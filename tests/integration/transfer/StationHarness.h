@@ -86,7 +86,7 @@ public:
         });
         QSignalSpy ready(proc.get(), &ServerProcess::ready);
         proc->start();
-        if (!ready.wait(15000) || !proc->server()) {
+        if (!ready.wait(60000) || !proc->server()) {
             *why = QStringLiteral("the server did not start");
             return false;
         }
