@@ -257,7 +257,7 @@ TEST(FeaturePages, SliderKeysWheelAndMouseThenCancel)
     e.tab(2);
     e.press(QStringLiteral("cmdDefSpTb0"));
     // Before a slider is chosen the value box reads "===", all of it in sight.
-    auto *box = child<QLineEdit>(e.ed, QStringLiteral("txtSpTab28"));
+    auto *box = featurePagesChild<QLineEdit>(e.ed, QStringLiteral("txtSpTab28"));
     ASSERT_TRUE(box->isVisible());
     EXPECT_EQ(box->text(), QStringLiteral("==="));
     EXPECT_GE(box->contentsRect().width() - 4, box->fontMetrics().horizontalAdvance(box->text()));

@@ -195,8 +195,8 @@ private slots:
                                         "mnuItemAllocNCE", "mnuItemOperate"};
         for (const bool notFound : {false, true}) {
             Program p(true);
-            emit p.server.finished(kPowerCab);
-            emit p.server.finished(kPowerPro);
+            emit p.server.finished(kLinkProgramPowerCab);
+            emit p.server.finished(kLinkProgramPowerPro);
             emit p.server.finished(QStringLiteral("System Scan Completed @2"));
             QTRY_COMPARE(p.selectConnection().size(), 2);
             // Connected to the first, its NCE entries open.

@@ -249,7 +249,7 @@ private slots:
     {
         Bench b;
         b.list.items.push_back({QStringLiteral("Blank Item #9"), 0, false, 0});
-        b.firstRead(readPage(4));
+        b.firstRead(cabAllocationWindowReadPage(4));
         auto *desc = b.form->findChild<QLineEdit *>(QStringLiteral("txtItemDesc3"));
         auto *addr = b.form->findChild<QLineEdit *>(QStringLiteral("txtItemAddr3"));
         QVERIFY(desc && addr);

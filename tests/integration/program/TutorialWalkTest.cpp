@@ -521,7 +521,7 @@ private slots:
         for (int section : {5, 2, 8, 6, 1, 7, 3, 4, 0}) {
             // Every other section is chosen by an assistive tool's Toggle action.
             toggle = !toggle;
-            const QString fault = p.continueAt(section, toggle ? Program::Choice::Toggle : Program::Choice::Click);
+            const QString fault = p.continueAt(section, toggle ? TutorialWalkProgram::Choice::Toggle : TutorialWalkProgram::Choice::Click);
             QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("section %1: %2").arg(section).arg(fault)));
         }
         QVERIFY(p.userListUnchanged());
@@ -529,7 +529,7 @@ private slots:
 
     void theUsersOwnListIsNeverWorkedOnWhenTheExampleListIsNotOpened()
     {
-        Program p;
+        TutorialWalkProgram p;
         QVERIFY(p.start({}, true));
         QVERIFY(QTest::qWaitFor([&] { return p.startedUp(); }, kWait));
         // The user's list holds an unsaved change of their own.
@@ -580,7 +580,7 @@ private slots:
 
     void closeWindowClosesTheEditorsTheTutorialOpenedAndNoOther()
     {
-        Program p;
+        TutorialWalkProgram p;
         QVERIFY(p.start({}, true));
         QVERIFY(QTest::qWaitFor([&] { return p.startedUp(); }, kWait));
         DialogAnswers dialogs(p.demo("MV-Tutorial-Demo-44.itl"));
