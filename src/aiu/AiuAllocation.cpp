@@ -1,9 +1,9 @@
 #include "aiu/AiuAllocation.h"
 
 #include "core/MorvaneState.h"
-#include "items/TurnoutWrites.h"
+#include "core/state/TurnoutWrites.h"
 #include "link/AiuReport.h"
-#include "mimic/BlockWrites.h"
+#include "core/state/BlockWrites.h"
 #include "platform/CheckedFile.h"
 #include "platform/MessageService.h"
 #include "platform/Settings.h"

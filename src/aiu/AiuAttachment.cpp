@@ -1,7 +1,7 @@
 #include "aiu/AiuAttachment.h"
 
 #include "aiu/frmAIUAllocView.h"
-#include "backup/FileDialogs.h"
+#include "platform/FileDialogs.h"
 #include "core/MorvaneState.h"
 #include "core/MainWindowHost.h"
 #include "link/CommandServer.h"

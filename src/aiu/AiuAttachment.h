@@ -5,7 +5,7 @@
 #pragma once
 
 #include "aiu/AiuAllocation.h"
-#include "link/PollGate.h"
+#include "core/PollGate.h"
 
 #include <QObject>
 #include <QPointer>

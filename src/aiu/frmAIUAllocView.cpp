@@ -4,7 +4,7 @@
 #include "platform/HelpTopics.h"
 
 #include "aiu/AiuAllocation.h"
-#include "backup/FileDialogs.h"
+#include "platform/FileDialogs.h"
 #include "core/MorvaneState.h"
 #include "core/MainWindowHost.h"
 #include "platform/CheckedFile.h"

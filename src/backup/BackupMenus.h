@@ -7,7 +7,7 @@
 #pragma once
 
 #include "nce/MemoryMap.h"
-#include "link/PollGate.h"
+#include "core/PollGate.h"
 
 #include <QObject>
 #include <QPointer>

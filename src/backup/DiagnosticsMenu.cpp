@@ -1,7 +1,7 @@
 #include "backup/DiagnosticsMenu.h"
 
 #include "backup/DiagnosticViews.h"
-#include "backup/FileDialogs.h"
+#include "platform/FileDialogs.h"
 #include "backup/LogFile.h"
 #include "backup/frmDiagCmnd.h"
 #include "core/MorvaneState.h"

@@ -4,7 +4,7 @@
 
 #include "backup/frmDiagCmnd.h"
 #include "cveditor/CvDisplaySwitches.h"
-#include "link/PollGate.h"
+#include "core/PollGate.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "backup/MemoryTools.h"
 
-#include "backup/FileDialogs.h"
+#include "platform/FileDialogs.h"
 #include "backup/RestoreFile.h"
-#include "backup/TransferLockout.h"
+#include "link/TransferLockout.h"
 #include "backup/frmNCECommand.h"
 #include "backup/frmNCEMemory.h"
 #include "backup/frmPwrCabDump.h"

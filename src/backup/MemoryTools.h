@@ -7,7 +7,7 @@
 #include "backup/frmNCEMemory.h"
 #include "backup/frmNCEWatch.h"
 #include "backup/frmPwrCabDump.h"
-#include "link/PollGate.h"
+#include "core/PollGate.h"
 #include "transfer/TransferView.h"
 
 #include <QObject>

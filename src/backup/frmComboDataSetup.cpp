@@ -5,9 +5,9 @@
 #include "platform/HelpTopics.h"
 
 #include "backup/BackupMenus.h"
-#include "backup/FileDialogs.h"
+#include "platform/FileDialogs.h"
 #include "backup/RestoreFile.h"
-#include "backup/TransferLockout.h"
+#include "link/TransferLockout.h"
 #include "core/MorvaneState.h"
 #include "core/MainWindowHost.h"
 #include "link/CommandServer.h"

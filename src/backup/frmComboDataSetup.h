@@ -3,7 +3,7 @@
 // settings of section Main carry the choice from one run of the program to the next.
 #pragma once
 
-#include "link/PollGate.h"
+#include "core/PollGate.h"
 #include "platform/MessageService.h"
 
 #include <QDialog>

@@ -3,7 +3,7 @@
 #include "platform/HelpKeyFilter.h"
 #include "platform/HelpTopics.h"
 
-#include "backup/FileDialogs.h"
+#include "platform/FileDialogs.h"
 #include "backup/LogFile.h"
 #include "core/CommandLog.h"
 #include "core/MorvaneState.h"

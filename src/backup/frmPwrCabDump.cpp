@@ -3,9 +3,9 @@
 #include "platform/HelpKeyFilter.h"
 #include "platform/HelpTopics.h"
 
-#include "backup/FileDialogs.h"
+#include "platform/FileDialogs.h"
 #include "backup/LogFile.h"
-#include "backup/frmWaitNCEData.h"
+#include "link/frmWaitNCEData.h"
 #include "core/MorvaneState.h"
 #include "core/MainWindowHost.h"
 #include "link/CommandServer.h"

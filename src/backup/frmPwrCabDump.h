@@ -3,7 +3,7 @@
 // for its own reply, bounded; the page choice is remembered.
 #pragma once
 
-#include "link/PollGate.h"
+#include "core/PollGate.h"
 
 #include <QDialog>
 #include <QTimer>

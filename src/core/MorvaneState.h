@@ -8,7 +8,7 @@
 // again.
 #pragma once
 
-#include "aiu/AiuTables.h"
+#include "core/state/AiuTables.h"
 #include "core/CommandLog.h"
 #include "core/CommandQueue.h"
 #include "core/OperateBuffer.h"
@@ -16,20 +16,20 @@
 #include "core/WindowRegistry.h"
 #include "core/clsItem.h"
 #include "core/clsNCECab.h"
-#include "cveditor/CvEditorFlags.h"
-#include "items/ItemListFlags.h"
-#include "items/TurnoutTables.h"
-#include "link/CabTables.h"
-#include "link/ConnectionState.h"
-#include "link/PollGate.h"
-#include "link/StartupFlags.h"
-#include "mimic/BlockTables.h"
-#include "mimic/MimicSetFlags.h"
+#include "core/state/CvEditorFlags.h"
+#include "core/state/ItemListFlags.h"
+#include "core/state/TurnoutTables.h"
+#include "core/state/CabTables.h"
+#include "core/state/ConnectionState.h"
+#include "core/PollGate.h"
+#include "core/state/StartupFlags.h"
+#include "core/state/BlockTables.h"
+#include "core/state/MimicSetFlags.h"
 #include "nce/MemoryMap.h"
-#include "operate/TrackingTables.h"
+#include "core/state/TrackingTables.h"
 #include "platform/DayClock.h"
-#include "transfer/ConsistTables.h"
-#include "transfer/TransferFlags.h"
+#include "core/state/ConsistTables.h"
+#include "core/state/TransferFlags.h"
 
 #include <QByteArray>
 #include <QString>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "cveditor/ConsistCommands.h"
-#include "link/PollGate.h"
+#include "core/PollGate.h"
 
 #include <QString>
 

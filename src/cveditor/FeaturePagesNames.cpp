@@ -6,7 +6,7 @@
 #include "cveditor/OutputLinks.h"
 #include "cveditor/frmConfigVars.h"
 #include "cveditor/frmConfigVarsUi.h"
-#include "items/TurnoutTables.h"
+#include "core/state/TurnoutTables.h"
 
 #include <QApplication>
 #include <QCheckBox>

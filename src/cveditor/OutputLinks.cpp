@@ -1,6 +1,6 @@
 #include "cveditor/OutputLinks.h"
 
-#include "items/TurnoutTables.h"
+#include "core/state/TurnoutTables.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "link/AiuReport.h"
 #include "core/MorvaneState.h"
-#include "link/CabTables.h"
-#include "transfer/TransferFlags.h"
+#include "core/state/CabTables.h"
+#include "core/state/TransferFlags.h"
 
 #include "link/AiuLayout.h"
 

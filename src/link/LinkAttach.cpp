@@ -6,7 +6,7 @@
 #include "core/CommonTexts.h"
 #include "core/MainWindowHost.h"
 #include "core/frmSplash.h"
-#include "backup/frmWaitNCEData.h"
+#include "link/frmWaitNCEData.h"
 #include "link/EngineTransfers.h"
 #include "link/LinkCoreControl.h"
 #include "link/LinkSession.h"

@@ -7,7 +7,7 @@
 #include "core/CommandQueue.h"
 #include "link/LinkState.h"
 #include "link/MemoryTransfers.h"
-#include "link/PollGate.h"
+#include "core/PollGate.h"
 #include "nce/ReplyRecord.h"
 
 #include <QObject>

@@ -2,7 +2,7 @@
 // step (so that no box or dialog it shows holds the tick), and not at all once the window is gone.
 #pragma once
 
-#include "link/PollGate.h"
+#include "core/PollGate.h"
 
 #include <functional>
 

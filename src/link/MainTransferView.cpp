@@ -1,8 +1,8 @@
 #include "link/MainTransferView.h"
 
-#include "backup/FileDialogs.h"
-#include "backup/TransferLockout.h"
-#include "backup/frmWaitNCEData.h"
+#include "platform/FileDialogs.h"
+#include "link/TransferLockout.h"
+#include "link/frmWaitNCEData.h"
 #include "core/MainWindowHost.h"
 #include "link/CommandServer.h"
 #include "link/LinkController.h"

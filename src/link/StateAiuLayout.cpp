@@ -1,9 +1,9 @@
 #include "link/StateAiuLayout.h"
 
-#include "aiu/AiuWrites.h"
+#include "core/state/AiuWrites.h"
 #include "core/MorvaneState.h"
-#include "items/TurnoutWrites.h"
-#include "mimic/BlockWrites.h"
+#include "core/state/TurnoutWrites.h"
+#include "core/state/BlockWrites.h"
 
 namespace {
 bool aiuOk(int a, int e) { return a >= 0 && a < 64 && e >= 0 && e < 14; }

@@ -1,6 +1,6 @@
 #include "mimic/MimicAttachment.h"
 
-#include "backup/FileDialogs.h"
+#include "platform/FileDialogs.h"
 #include "core/MorvaneState.h"
 #include "core/MainWindowHost.h"
 #include "link/CommandServer.h"

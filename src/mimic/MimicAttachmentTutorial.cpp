@@ -4,7 +4,7 @@
 
 #include "core/MainWindowHost.h"
 #include "core/MorvaneState.h"
-#include "mimic/BlockWrites.h"
+#include "core/state/BlockWrites.h"
 #include "mimic/RouteFinder.h"
 #include "mimic/frmMimic.h"
 #include "platform/Settings.h"

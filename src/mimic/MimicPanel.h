@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/CommandQueue.h"
-#include "items/TurnoutWrites.h"
+#include "core/state/TurnoutWrites.h"
 #include "link/AiuReport.h"
 #include "mimic/MimicFile.h"
 #include "mimic/MimicState.h"

@@ -1,6 +1,6 @@
 #include "mimic/frmMimicPrint.h"
 
-#include "backup/FileDialogs.h"
+#include "platform/FileDialogs.h"
 #include "mimic/frmMimic.h"
 #include "platform/MessageService.h"
 

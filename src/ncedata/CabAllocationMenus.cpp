@@ -1,7 +1,7 @@
 #include "ncedata/CabAllocationMenus.h"
 
-#include "backup/TransferLockout.h"
-#include "backup/frmWaitNCEData.h"
+#include "link/TransferLockout.h"
+#include "link/frmWaitNCEData.h"
 #include "core/MainWindowHost.h"
 #include "core/MorvaneState.h"
 #include "core/UserAlertModel.h"

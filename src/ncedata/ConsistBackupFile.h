@@ -4,7 +4,7 @@
 // only: the caller reads the file and shows the error.
 #pragma once
 
-#include "transfer/ConsistTables.h"
+#include "core/state/ConsistTables.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "ncedata/ConsistMenus.h"
 
-#include "backup/FileDialogs.h"
+#include "platform/FileDialogs.h"
 #include "core/MainWindowHost.h"
 #include "core/MenuLocks.h"
 #include "core/MorvaneState.h"

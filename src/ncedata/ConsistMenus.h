@@ -5,7 +5,7 @@
 
 #include "core/CountHold.h"
 #include "cveditor/ConsistStation.h"
-#include "link/PollGate.h"
+#include "core/PollGate.h"
 #include "ncedata/ConsistList.h"
 #include "ncedata/ConsistViewState.h"
 #include "ncedata/frmNCECnstSetup.h"

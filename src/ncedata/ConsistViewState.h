@@ -3,7 +3,7 @@
 // that file, the address it last showed, and whether the NCE USB warning has been shown this run.
 #pragma once
 
-#include "transfer/ConsistTables.h"
+#include "core/state/ConsistTables.h"
 
 struct ConsistViewState {
     // BkCnstLead, BkCnstRear, BkCnstMids and sBkCnstStatus.

@@ -1,9 +1,9 @@
 #include "ncedata/MacroMenus.h"
 
-#include "backup/FileDialogs.h"
+#include "platform/FileDialogs.h"
 #include "backup/RestoreFile.h"
-#include "backup/TransferLockout.h"
-#include "backup/frmWaitNCEData.h"
+#include "link/TransferLockout.h"
+#include "link/frmWaitNCEData.h"
 #include "core/MorvaneState.h"
 #include "core/MainWindowHost.h"
 #include "link/CommandServer.h"

@@ -3,7 +3,7 @@
 // Macro Backup and Macro Restore, the link tick's marks of a running macro, and the exit path's question.
 #pragma once
 
-#include "link/PollGate.h"
+#include "core/PollGate.h"
 #include "ncedata/MacroState.h"
 
 #include <QObject>

@@ -3,7 +3,7 @@
 // server, the command queue and the link through here, and its closing gives the polls and menus back.
 #pragma once
 
-#include "link/PollGate.h"
+#include "core/PollGate.h"
 #include "ncedata/StationSetupHost.h"
 #include "ncedata/frmNCECmndSetup.h"
 #include "ncedata/frmNCESysReset.h"

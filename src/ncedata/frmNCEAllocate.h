@@ -5,7 +5,7 @@
 // which report back through the TransferView calls this window takes.
 #pragma once
 
-#include "link/PollGate.h"
+#include "core/PollGate.h"
 #include "ncedata/AllocationList.h"
 #include "ncedata/CabAllocation.h"
 #include "transfer/TransferView.h"

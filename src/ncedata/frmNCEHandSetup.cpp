@@ -4,7 +4,7 @@
 #include "platform/HelpKeyFilter.h"
 #include "platform/HelpTopics.h"
 
-#include "aiu/AiuWrites.h"
+#include "core/state/AiuWrites.h"
 #include "core/MainWindowHost.h"
 #include "core/MenuLocks.h"
 #include "core/MorvaneState.h"

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/CountHold.h"
-#include "link/PollGate.h"
+#include "core/PollGate.h"
 #include "ncedata/CabStatusRules.h"
 #include "transfer/TransferView.h"
 

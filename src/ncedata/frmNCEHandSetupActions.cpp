@@ -2,8 +2,8 @@
 // Close, and the ends of the transfers they started.
 #include "ncedata/frmNCEHandSetup.h"
 
-#include "aiu/AiuWrites.h"
-#include "backup/frmWaitNCEData.h"
+#include "core/state/AiuWrites.h"
+#include "link/frmWaitNCEData.h"
 #include "core/MainWindowHost.h"
 #include "core/MenuLocks.h"
 #include "core/MorvaneState.h"

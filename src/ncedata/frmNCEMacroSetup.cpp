@@ -3,7 +3,7 @@
 #include "platform/HelpKeyFilter.h"
 #include "platform/HelpTopics.h"
 
-#include "backup/FileDialogs.h"
+#include "platform/FileDialogs.h"
 #include "core/MorvaneState.h"
 #include "items/Windows1252.h"
 #include "link/CommandServer.h"

@@ -5,7 +5,7 @@
 // report their end back through the TransferView calls.
 #pragma once
 
-#include "link/PollGate.h"
+#include "core/PollGate.h"
 #include "ncedata/MacroState.h"
 #include "platform/MessageService.h"
 #include "transfer/TransferView.h"

@@ -1,7 +1,7 @@
 // The route macro window's mouse and keys: selecting macros and entries, the floating entry editor, the wheel.
 #include "ncedata/frmNCEMacroSetup.h"
 
-#include "backup/FileDialogs.h"
+#include "platform/FileDialogs.h"
 #include "core/MorvaneState.h"
 #include "items/Windows1252.h"
 #include "link/CommandServer.h"

@@ -2,7 +2,7 @@
 // tutorial's demonstration route list.
 #include "ncedata/frmNCEMacroSetup.h"
 
-#include "backup/FileDialogs.h"
+#include "platform/FileDialogs.h"
 #include "core/MorvaneState.h"
 #include "items/Windows1252.h"
 #include "link/CommandServer.h"

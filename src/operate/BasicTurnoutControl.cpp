@@ -2,7 +2,7 @@
 
 #include "core/MorvaneState.h"
 #include "core/clsItem.h"
-#include "items/TurnoutWrites.h"
+#include "core/state/TurnoutWrites.h"
 #include "operate/AccessoryCommands.h"
 #include "operate/OperateHost.h"
 #include "items/TurnoutWord.h"

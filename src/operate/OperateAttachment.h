@@ -4,7 +4,7 @@
 // attachment and destroyed before it and before the main window.
 #pragma once
 
-#include "link/PollGate.h"
+#include "core/PollGate.h"
 #include "operate/BasicTurnoutControl.h"
 #include "operate/OperatePanels.h"
 #include "operate/ProgramOperateHost.h"

@@ -1,8 +1,8 @@
 #include "print/ListReports.h"
 
-#include "aiu/AiuTables.h"
-#include "items/TurnoutTables.h"
-#include "mimic/BlockTables.h"
+#include "core/state/AiuTables.h"
+#include "core/state/TurnoutTables.h"
+#include "core/state/BlockTables.h"
 #include "print/ReportFile.h"
 #include "print/ReportFormat.h"
 

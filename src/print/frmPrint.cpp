@@ -3,7 +3,7 @@
 #include "platform/HelpKeyFilter.h"
 #include "platform/HelpTopics.h"
 
-#include "backup/FileDialogs.h"
+#include "platform/FileDialogs.h"
 #include "cveditor/CvCatalogue.h"
 #include "platform/MessageService.h"
 #include "platform/Settings.h"

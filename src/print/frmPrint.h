@@ -3,7 +3,7 @@
 // extension picks RTF, CSV or plain text); the choices are kept in the settings section "Print".
 #pragma once
 
-#include "link/PollGate.h"
+#include "core/PollGate.h"
 #include "print/ReportInputs.h"
 
 #include <QDialog>

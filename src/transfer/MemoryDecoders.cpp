@@ -1,6 +1,6 @@
 #include "transfer/MemoryDecoders.h"
 
-#include "items/TurnoutWrites.h"
+#include "core/state/TurnoutWrites.h"
 
 #include <array>
 

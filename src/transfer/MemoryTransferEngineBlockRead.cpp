@@ -16,7 +16,7 @@
 #include "transfer/TransferState.h"
 #include "transfer/TransferView.h"
 
-#include "backup/BackupSave.h"
+#include "transfer/BackupSave.h"
 #include "platform/VerifyReadsSetting.h"
 
 #include <QFileInfo>

@@ -6,15 +6,9 @@
 #include "platform/MessageService.h"
 #include "transfer/NceSetupData.h"
 
-#include <QString>
+#include "platform/SaveRequest.h"
 
-struct SaveRequest {
-    QString title;
-    QString initialDir;
-    QString filter;
-    QString defaultExt;
-    QString fileName;
-};
+#include <QString>
 
 enum class ScanLamp { Red, Yellow, Green, Blue, PowerPro, UsbConfig };
 

@@ -6,7 +6,7 @@
 // destroyed before them.
 #pragma once
 
-#include "link/PollGate.h"
+#include "core/PollGate.h"
 #include "tutorial/TutorialDemos.h"
 #include "tutorial/TutorialStartRule.h"
 

@@ -1,7 +1,7 @@
 #include "update/CheckLogQuery.h"
 
 #include "items/Windows1252.h"
-#include "link/ConnectionState.h"
+#include "core/state/ConnectionState.h"
 #include "platform/Settings.h"
 
 #include <QCoreApplication>

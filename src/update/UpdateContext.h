@@ -2,7 +2,7 @@
 // network, the waits of the check, and the seams that tests replace (the message box, the desktop, the day).
 #pragma once
 
-#include "link/PollGate.h"
+#include "core/PollGate.h"
 #include "update/UpdateTimings.h"
 
 #include <QDate>

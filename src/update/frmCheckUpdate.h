@@ -3,7 +3,7 @@
 // follows them by signal and never waits. The downloaded file is only saved: the user starts it when they choose.
 #pragma once
 
-#include "link/PollGate.h"
+#include "core/PollGate.h"
 #include "update/UpdateContext.h"
 #include "update/UpdateWindowRules.h"
 #include "update/VersionRecord.h"

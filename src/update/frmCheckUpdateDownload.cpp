@@ -1,7 +1,7 @@
 // The update window's download of a newer set-up file.
 #include "update/frmCheckUpdate.h"
 
-#include "backup/FileDialogs.h"
+#include "platform/FileDialogs.h"
 #include "core/MorvaneState.h"
 #include "platform/MessageService.h"
 #include "platform/Settings.h"

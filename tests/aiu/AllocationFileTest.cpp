@@ -1,7 +1,7 @@
 // The allocation file written and read back byte for byte, and the load that makes it current: every field is
 // checked first, and a damaged file changes nothing; inputs let go elsewhere mark the allocation changed.
 #include "aiu/AiuAllocation.h"
-#include "aiu/AiuWrites.h"
+#include "core/state/AiuWrites.h"
 #include "aiu/AllocationFile.h"
 #include "core/MorvaneState.h"
 #include "items/AccessoryOutputs.h"

@@ -5,9 +5,9 @@
 #include "../link/LinkFakes.h"
 
 #include "backup/BackupMenus.h"
-#include "backup/ScriptedFileChooser.h"
-#include "backup/FileDialogs.h"
-#include "backup/frmWaitNCEData.h"
+#include "platform/ScriptedFileChooser.h"
+#include "platform/FileDialogs.h"
+#include "link/frmWaitNCEData.h"
 #include "core/MorvaneState.h"
 #include "core/frmMorvane.h"
 #include "link/LinkController.h"

@@ -1,7 +1,7 @@
 // The consist backup and restore entries of the main window without a station, and the transfer wait window.
 #include "TestMain.h"
 #include "backup/BackupMenus.h"
-#include "backup/frmWaitNCEData.h"
+#include "link/frmWaitNCEData.h"
 #include "core/MorvaneState.h"
 #include "core/frmMorvane.h"
 #include "link/LinkSession.h"

@@ -9,7 +9,7 @@
 #include "cveditor/FeaturePages.h"
 #include "cveditor/SpeedTableView.h"
 #include "cveditor/frmConfigVars.h"
-#include "items/TurnoutTables.h"
+#include "core/state/TurnoutTables.h"
 #include "platform/ScriptedMessages.h"
 
 #include <QAccessible>

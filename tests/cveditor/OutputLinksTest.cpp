@@ -1,7 +1,7 @@
 // The output names page's links in the working copy: both outputs of a link within one item, a link to another
 // item's turnout, a same-address link, a turnout that no item owns, releasing, the link number check and names.
 #include "cveditor/OutputLinks.h"
-#include "items/TurnoutTables.h"
+#include "core/state/TurnoutTables.h"
 
 #include <gtest/gtest.h>
 

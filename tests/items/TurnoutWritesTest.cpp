@@ -2,7 +2,7 @@
 // item list's (the owner item, its output number, the link flags and address) as they were, so that a mimic click
 // or an AIU report never turns a turnout into another output or another address.
 #include "core/MorvaneState.h"
-#include "items/TurnoutWrites.h"
+#include "core/state/TurnoutWrites.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // "Polls may run" as counted holds: no holder can end another's pause, and a hold always comes back.
-#include "link/PollGate.h"
+#include "core/PollGate.h"
 
 #include <gtest/gtest.h>
 

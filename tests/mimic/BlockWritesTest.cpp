@@ -1,7 +1,7 @@
 // What the AIU allocation and the AIU report may change of a block: its sensing input and its occupied flag,
 // never whether it is drawn on a loaded mimic.
 #include "core/MorvaneState.h"
-#include "mimic/BlockWrites.h"
+#include "core/state/BlockWrites.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // buttons; the corner markers that point at the pressed cell; block numbers that go when the window loses the
 // focus; presses refused while a station is found or a CV editor is open.
 #include "TestMain.h"
-#include "backup/FileDialogs.h"
-#include "backup/ScriptedFileChooser.h"
+#include "platform/FileDialogs.h"
+#include "platform/ScriptedFileChooser.h"
 #include "core/MorvaneState.h"
 #include "core/frmMorvane.h"
 #include "items/ItemListAttachment.h"

@@ -4,8 +4,8 @@
 // command only while a station is connected, one-click mode and X, occupancy drawn in a cell, tiling and
 // cascading, and the print and image panel with its errors.
 #include "TestMain.h"
-#include "backup/FileDialogs.h"
-#include "backup/ScriptedFileChooser.h"
+#include "platform/FileDialogs.h"
+#include "platform/ScriptedFileChooser.h"
 #include "core/MorvaneState.h"
 #include "core/frmMorvane.h"
 #include "items/ItemListAttachment.h"

@@ -3,8 +3,8 @@
 // run that sets the turnouts it sends on the mimic panel, a failed start of a retrieve, route lists saved and
 // loaded back through the file dialogs, and damaged files refused whole.
 #include "TestMain.h"
-#include "backup/FileDialogs.h"
-#include "backup/ScriptedFileChooser.h"
+#include "platform/FileDialogs.h"
+#include "platform/ScriptedFileChooser.h"
 #include "core/MorvaneState.h"
 #include "link/LinkSession.h"
 #include "mimic/MimicPanel.h"

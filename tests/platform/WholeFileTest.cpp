@@ -2,7 +2,7 @@
 // failure with its save message, and the file that was there keeps every byte.
 #include "platform/WholeFile.h"
 
-#include "backup/BackupSave.h"
+#include "transfer/BackupSave.h"
 #include "backup/LogFile.h"
 #include "core/clsItem.h"
 #include "items/ItemListFile.h"

@@ -2,8 +2,8 @@
 // button open the print window over the list, and its Print writes the chosen report to the file the user names.
 #include "TestMain.h"
 #include "app/ProgramParts.h"
-#include "backup/FileDialogs.h"
-#include "backup/ScriptedFileChooser.h"
+#include "platform/FileDialogs.h"
+#include "platform/ScriptedFileChooser.h"
 #include "core/MorvaneState.h"
 #include "core/frmMorvane.h"
 #include "items/ItemListAttachment.h"

@@ -1,11 +1,11 @@
 // The print window over fixed report data: its remembered choices, the states its options put the controls in,
 // the file export chosen by the file's extension, and the printer path with its data checks.
 #include "TestMain.h"
-#include "aiu/AiuTables.h"
-#include "backup/FileDialogs.h"
-#include "backup/ScriptedFileChooser.h"
-#include "items/TurnoutTables.h"
-#include "mimic/BlockTables.h"
+#include "core/state/AiuTables.h"
+#include "platform/FileDialogs.h"
+#include "platform/ScriptedFileChooser.h"
+#include "core/state/TurnoutTables.h"
+#include "core/state/BlockTables.h"
 #include "platform/ScriptedMessages.h"
 #include "platform/Settings.h"
 #include "print/PrintState.h"

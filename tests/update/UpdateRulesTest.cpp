@@ -1,7 +1,7 @@
 // The rules of the update check as tables: the version parser and the version record, when a scheduled check is
 // due and what it stores (on a fixed day), what the update window shows in each stage, and the addresses, queries
 // and mail texts exactly as the maker's hosts and the mail client receive them.
-#include "link/ConnectionState.h"
+#include "core/state/ConnectionState.h"
 #include "platform/Settings.h"
 #include "update/CheckLogQuery.h"
 #include "update/ReleaseVersion.h"

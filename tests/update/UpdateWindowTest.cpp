@@ -3,8 +3,8 @@
 // keeping it only when its hash matches; a server that is down; the question before any detail is sent; the
 // scheduled check in the background, not started twice; and the support request showing what it sends.
 #include "TestMain.h"
-#include "backup/FileDialogs.h"
-#include "backup/ScriptedFileChooser.h"
+#include "platform/FileDialogs.h"
+#include "platform/ScriptedFileChooser.h"
 #include "core/MorvaneState.h"
 #include "core/frmMorvane.h"
 #include "platform/ScriptedMessages.h"

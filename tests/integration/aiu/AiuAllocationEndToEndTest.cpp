@@ -5,8 +5,8 @@
 // demonstration mimic set shows on its block cells from the moment it is loaded.
 #include "TestMain.h"
 #include "aiu/AiuAttachment.h"
-#include "backup/FileDialogs.h"
-#include "backup/ScriptedFileChooser.h"
+#include "platform/FileDialogs.h"
+#include "platform/ScriptedFileChooser.h"
 #include "core/MorvaneState.h"
 #include "core/frmMorvane.h"
 #include "items/ItemListAttachment.h"

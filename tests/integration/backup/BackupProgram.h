@@ -4,9 +4,9 @@
 
 #include "backup/BackupMenus.h"
 #include "backup/MemoryTools.h"
-#include "backup/FileDialogs.h"
-#include "backup/ScriptedFileChooser.h"
-#include "backup/frmWaitNCEData.h"
+#include "platform/FileDialogs.h"
+#include "platform/ScriptedFileChooser.h"
+#include "link/frmWaitNCEData.h"
 #include "core/MorvaneState.h"
 #include "core/frmMorvane.h"
 #include "items/ItemListAttachment.h"

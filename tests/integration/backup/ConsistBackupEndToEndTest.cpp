@@ -4,9 +4,9 @@
 // menu and the memory matches again.
 #include "TestMain.h"
 #include "backup/BackupMenus.h"
-#include "backup/ScriptedFileChooser.h"
-#include "backup/FileDialogs.h"
-#include "backup/frmWaitNCEData.h"
+#include "platform/ScriptedFileChooser.h"
+#include "platform/FileDialogs.h"
+#include "link/frmWaitNCEData.h"
 #include "core/MorvaneState.h"
 #include "core/frmMorvane.h"
 #include "items/ItemListAttachment.h"

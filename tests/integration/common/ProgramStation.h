@@ -7,9 +7,9 @@
 
 #include "app/ProgramParts.h"
 #include "backup/BackupMenus.h"
-#include "backup/FileDialogs.h"
-#include "backup/ScriptedFileChooser.h"
-#include "backup/frmWaitNCEData.h"
+#include "platform/FileDialogs.h"
+#include "platform/ScriptedFileChooser.h"
+#include "link/frmWaitNCEData.h"
 #include "core/MorvaneState.h"
 #include "core/frmMorvane.h"
 #include "link/LinkAttach.h"

@@ -8,7 +8,7 @@
 #include "LayoutCheck.h"
 
 #include "aiu/AiuAttachment.h"
-#include "backup/frmWaitNCEData.h"
+#include "link/frmWaitNCEData.h"
 #include "core/clsItem.h"
 #include "core/frmSplash.h"
 #include "installer/LauncherDesktop.h"

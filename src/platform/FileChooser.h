@@ -2,7 +2,7 @@
 // tests answer from a script.
 #pragma once
 
-#include "transfer/TransferView.h"
+#include "platform/SaveRequest.h"
 
 #include <QString>
 

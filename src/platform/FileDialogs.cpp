@@ -1,6 +1,6 @@
-#include "backup/FileDialogs.h"
+#include "platform/FileDialogs.h"
 
-#include "backup/FileChooser.h"
+#include "platform/FileChooser.h"
 
 #include <QDir>
 #include <QFileDialog>

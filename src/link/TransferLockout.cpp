@@ -1,4 +1,4 @@
-#include "backup/TransferLockout.h"
+#include "link/TransferLockout.h"
 
 #include "core/MainMenus.h"
 #include "link/CommandServer.h"

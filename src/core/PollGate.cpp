@@ -1,4 +1,4 @@
-#include "link/PollGate.h"
+#include "core/PollGate.h"
 
 #include "platform/BoundedWait.h"
 

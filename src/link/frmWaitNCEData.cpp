@@ -1,4 +1,4 @@
-#include "backup/frmWaitNCEData.h"
+#include "link/frmWaitNCEData.h"
 
 #include "core/MorvaneState.h"
 

@@ -1,4 +1,4 @@
-#include "aiu/AiuWrites.h"
+#include "core/state/AiuWrites.h"
 
 #include "core/MorvaneState.h"
 

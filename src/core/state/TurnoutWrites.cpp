@@ -1,4 +1,4 @@
-#include "items/TurnoutWrites.h"
+#include "core/state/TurnoutWrites.h"
 
 #include "core/MorvaneState.h"
 

@@ -2,7 +2,7 @@
 // platform's dialogs over the window.
 #pragma once
 
-#include "transfer/TransferView.h"
+#include "platform/SaveRequest.h"
 
 class FileChooser;
 class QWidget;

@@ -1,4 +1,4 @@
-#include "backup/BackupSave.h"
+#include "transfer/BackupSave.h"
 
 #include "platform/WholeFile.h"
 

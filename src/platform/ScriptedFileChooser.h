@@ -2,7 +2,7 @@
 // When the script has run out it answers as a cancelled dialog.
 #pragma once
 
-#include "backup/FileChooser.h"
+#include "platform/FileChooser.h"
 
 #include <QList>
 #include <deque>

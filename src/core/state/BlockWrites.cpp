@@ -1,4 +1,4 @@
-#include "mimic/BlockWrites.h"
+#include "core/state/BlockWrites.h"
 
 #include "core/MorvaneState.h"
 
