@@ -3,12 +3,12 @@
 #include "core/MorvaneState.h"
 
 namespace {
-bool valid(int block) { return block >= 0 && block < BlockTables::Blocks; }
+bool validBlock(int block) { return block >= 0 && block < BlockTables::Blocks; }
 } // namespace
 
 void BlockWrites::setSensingInput(int block, int input)
 {
-    if (!valid(block))
+    if (!validBlock(block))
         return;
     int16_t &w = m_ms.blocksOwned().BlockTable[size_t(block)];
     w = int16_t((w & OnMimic) | input);
@@ -16,7 +16,7 @@ void BlockWrites::setSensingInput(int block, int input)
 
 void BlockWrites::setOccupied(int block, bool occupied)
 {
-    if (!valid(block))
+    if (!validBlock(block))
         return;
     int16_t &w = m_ms.blocksOwned().BlockTable[size_t(block)];
     w = occupied ? int16_t(quint16(w) | Occupied) : int16_t(quint16(w) & ~Occupied);

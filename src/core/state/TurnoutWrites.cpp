@@ -3,12 +3,12 @@
 #include "core/MorvaneState.h"
 
 namespace {
-bool valid(int address) { return address >= 0 && address < TurnoutTables::Turnouts; }
+bool validTurnout(int address) { return address >= 0 && address < TurnoutTables::Turnouts; }
 } // namespace
 
 void TurnoutWrites::setPosition(int address, quint16 bits)
 {
-    if (!valid(address))
+    if (!validTurnout(address))
         return;
     int16_t &w = m_ms.turnoutsOwned().TurnoutTable[size_t(address)][0];
     w = int16_t((quint16(w) & ~PositionBits) | (bits & PositionBits));
@@ -16,7 +16,7 @@ void TurnoutWrites::setPosition(int address, quint16 bits)
 
 void TurnoutWrites::setSecondLegPosition(int address, quint16 bits)
 {
-    if (!valid(address))
+    if (!validTurnout(address))
         return;
     int16_t &w = m_ms.turnoutsOwned().TurnoutTable[size_t(address)][4];
     w = int16_t((quint16(w) & ~SecondLegPositionBits) | (bits & SecondLegPositionBits));
@@ -39,13 +39,13 @@ void TurnoutWrites::setStateBit(int address, bool normal)
 
 void TurnoutWrites::setFirstLegLocation(int address, quint16 location)
 {
-    if (valid(address))
+    if (validTurnout(address))
         m_ms.turnoutsOwned().TurnoutTable[size_t(address)][2] = int16_t(location);
 }
 
 void TurnoutWrites::setSecondLegLocation(int address, quint16 location)
 {
-    if (valid(address))
+    if (validTurnout(address))
         m_ms.turnoutsOwned().TurnoutTable[size_t(address)][5] = int16_t(location);
 }
 
@@ -57,13 +57,13 @@ void TurnoutWrites::clearLegLocations()
 
 void TurnoutWrites::setSensingInput(int address, int input)
 {
-    if (valid(address))
+    if (validTurnout(address))
         m_ms.turnoutsOwned().TurnoutTable[size_t(address)][3] = int16_t(input);
 }
 
 void TurnoutWrites::setSecondLegSensingInput(int address, int input)
 {
-    if (!valid(address))
+    if (!validTurnout(address))
         return;
     int16_t &w = m_ms.turnoutsOwned().TurnoutTable[size_t(address)][4];
     w = int16_t((w & ~SecondLegInput) | input);
