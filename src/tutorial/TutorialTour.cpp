@@ -98,16 +98,21 @@ bool TutorialTour::rebuildDemoList(int upTo)
         return true;
     d.functionMapDemo(m_tutorKey, 3, true);
     d.UpdateItem(m_tutorKey);
-    if (upTo >= 19) {
-        for (const char *key : kCheckedKeys)
-            d.CheckListItem(QLatin1String(key), true);
-        const QString last = d.keyOfRow(kCheckedRow);
-        if (!last.isEmpty())
-            d.CheckListItem(last, true);
-        d.RefreshItemList();
-    }
+    if (upTo >= 19)
+        tickDemoRows();
     d.restoreMainWindow();
     return true;
+}
+
+// The rows the tour ticks at its step 19, as the step itself ticks them.
+void TutorialTour::tickDemoRows()
+{
+    for (const char *key : kCheckedKeys)
+        m_demos.CheckListItem(QLatin1String(key), true);
+    const QString last = m_demos.keyOfRow(kCheckedRow);
+    if (!last.isEmpty())
+        m_demos.CheckListItem(last, true);
+    m_demos.RefreshItemList();
 }
 
 QString TutorialTour::demoPath(const char *name) const { return QDir(m_demoDir).filePath(QString::fromLatin1(name)); }
@@ -407,12 +412,7 @@ void TutorialTour::continueRebuild(int section)
         return;
     }
     d.UpdateItem(m_tutorKey);
-    for (const char *key : kCheckedKeys)
-        d.CheckListItem(QLatin1String(key), true);
-    const QString last = d.keyOfRow(kCheckedRow);
-    if (!last.isEmpty())
-        d.CheckListItem(last, true);
-    d.RefreshItemList();
+    tickDemoRows();
     d.restoreMainWindow();
     if (section == 3)
         return;

@@ -82,6 +82,7 @@ private:
     // Opens the example list again and makes in it the changes the tour had made up to `step`; false when the
     // user kept another list.
     bool rebuildDemoList(int step);
+    void tickDemoRows();
     void waitForDemoList();
     Outcome forwardAction(int to, bool editorOk);
     void closingPart(bool editorOk);
