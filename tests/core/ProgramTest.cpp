@@ -73,6 +73,20 @@ struct ProgramFixture : ::testing::Test {
     {
         return StaleServers::startTime(QStringLiteral("/proc"), r.server, ::getuid()) == r.serverStarted;
     }
+    // Programs ended by a kill leave their command servers running: end each server this home's programs recorded,
+    // by its pid and only while that pid is still the process recorded.
+    static void endServersOf(const QTemporaryDir &home)
+    {
+        const QDir run(home.filePath(QStringLiteral("run")));
+        for (const QString &name : run.entryList({QStringLiteral("morvane-cmdsvr-*.owner")}, QDir::Files)) {
+            QFile f(run.filePath(name));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            const std::optional<StaleServers::Record> r = StaleServers::parse(f.readAll());
+            if (r && r->server > 0 && stillRuns(*r))
+                ::kill(r->server, SIGKILL);
+        }
+    }
 };
 
 TEST_F(ProgramFixture, ANewUserStartsAndLeavesThroughTheExitPath)
@@ -129,6 +143,7 @@ TEST_F(ProgramFixture, TwoInstancesRunAndAThirdIsRefused)
         p->kill();
         p->waitForFinished();
     }
+    endServersOf(home);
 }
 
 // Two programs with homes of their own run side by side: the start of one leaves the other's command server
