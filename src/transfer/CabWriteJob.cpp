@@ -18,7 +18,6 @@
 
 using engine::hex2;
 using engine::op;
-using engine::two;
 using nce::Op;
 
 namespace {

@@ -3,22 +3,11 @@
 #include "transfer/MemoryTransferEngine.h"
 
 #include "core/MorvaneState.h"
-#include "nce/CommandString.h"
 #include "nce/MemoryMap.h"
-#include "nce/Protocol.h"
-#include "transfer/BackupText.h"
-#include "transfer/EngineSupport.h"
-#include "transfer/MemoryDecoders.h"
-#include "transfer/TransferCabs.h"
-#include "transfer/TransferItems.h"
+#include "nce/ReplyRecord.h"
 #include "transfer/TransferLink.h"
 #include "transfer/TransferState.h"
 #include "transfer/TransferView.h"
-
-using engine::hex4;
-using engine::hexNoPad;
-using engine::op;
-using nce::Op;
 
 MemoryTransferEngine::MemoryTransferEngine(MorvaneState &global, TransferState &state, TransferLink &link,
                                            TransferView &view, TransferItems &items, TransferCabs &cabs, Clock clock)
