@@ -1,4 +1,4 @@
-// Small helpers the three parts of the transfer engine share: opcodes as command bytes and the number forms
+// Small helpers the jobs of the transfer engine share: opcodes as command bytes and the number forms
 // of captions, log lines and backup names.
 #pragma once
 

@@ -1,179 +1,65 @@
-// The session every transfer runs over: the tags and framing of the command in flight, its watchdog and paced
-// sends, taking and giving back the link, and the dispatch of each reply to the job that runs.
+// The engine's own part: the public calls handed to the job they start, the reply and the wake-up of the
+// command in flight, and the dispatch of each reply to the job that runs.
 #include "transfer/MemoryTransferEngine.h"
 
 #include "core/MorvaneState.h"
-#include "nce/CommandString.h"
 #include "nce/MemoryMap.h"
-#include "nce/Protocol.h"
-#include "transfer/BackupText.h"
-#include "transfer/EngineSupport.h"
-#include "transfer/MemoryDecoders.h"
-#include "transfer/TransferCabs.h"
-#include "transfer/TransferItems.h"
+#include "nce/ReplyRecord.h"
 #include "transfer/TransferLink.h"
 #include "transfer/TransferState.h"
 #include "transfer/TransferView.h"
 
-using engine::hex4;
-using engine::hexNoPad;
-using engine::op;
-using nce::Op;
-
-namespace {
-
-const QString kCancelled = QStringLiteral("Error ! - Data Transfer Cancelled");
-const QString kAgain = QStringLiteral("   Please Start Transfer Again");
-const QString kTransferError = QStringLiteral("Data Transfer Error");
-
-} // namespace
-
 MemoryTransferEngine::MemoryTransferEngine(MorvaneState &global, TransferState &state, TransferLink &link,
                                            TransferView &view, TransferItems &items, TransferCabs &cabs, Clock clock)
-    : g(global), s(state), m_link(link), m_view(view), m_items(items), m_cabs(cabs), m_clock(std::move(clock))
+    : g(global), s(state), m_frame(global, state, link, view, items, cabs, std::move(clock)), m_cabRead(m_frame),
+      m_setupRead(m_frame), m_blockRead(m_frame, m_cabRead, m_setupRead), m_restore(m_frame), m_cabWrite(m_frame),
+      m_scan(m_frame, m_cabRead), m_watch(m_frame)
 {
 }
 
-// ---- Frame ----------------------------------------------------------------------------------------------
+// ---- The jobs' starters ----------------------------------------------------------------------------------
 
-bool MemoryTransferEngine::usb() const { return g.link().bUSBMemAccess; }
+void MemoryTransferEngine::startMemoryRead(const ReadRequest &request) { m_blockRead.startMemoryRead(request); }
 
-bool MemoryTransferEngine::twin() const { return g.link().iSystemType == nce::SystemKind::DccTwin; }
-
-nce::SystemKind MemoryTransferEngine::systemKind() const
+QString MemoryTransferEngine::startMemoryWrite(const WriteRequest &request)
 {
-    return usb() ? g.link().iSystemType : nce::SystemKind::PowerPro;
+    return m_restore.startMemoryWrite(request);
 }
 
-void MemoryTransferEngine::nextTag(int length)
+QString MemoryTransferEngine::startCabMemWrite(const WriteRequest &request)
 {
-    s.byNCESeq = static_cast<std::uint8_t>(s.byNCESeq + 32);
-    if (s.byNCESeq >= 128)
-        s.byNCESeq = 32;
-    s.byNCEMemResp = static_cast<std::uint8_t>((s.byNCESeq + length) & 0x7F);
-    s.byExpectTag = s.byNCEMemResp & 0xE0;
+    return m_cabWrite.startCabMemWrite(request);
 }
 
-bool MemoryTransferEngine::seqWrapped(int length)
-{
-    nextTag(length);
-    return s.byNCESeq == 32;
-}
+QString MemoryTransferEngine::prepareCabWrite() { return m_cabWrite.prepareCabWrite(); }
 
-bool MemoryTransferEngine::tagOk()
-{
-    s.byReplyTag = static_cast<std::uint8_t>(m_reply.tag());
-    return m_reply.complete() && s.byReplyTag == s.byExpectTag;
-}
+void MemoryTransferEngine::startScanStep() { m_scan.startScanStep(); }
 
-void MemoryTransferEngine::setAddr(std::uint32_t a)
-{
-    s.byMemAddrHi = static_cast<std::uint8_t>((a >> 8) & 0xFF);
-    s.byMemAddrLo = static_cast<std::uint8_t>(a & 0xFF);
-}
+void MemoryTransferEngine::cancelWatch() { m_watch.cancelWatch(); }
 
-std::uint32_t MemoryTransferEngine::addr() const
-{
-    return static_cast<std::uint32_t>(s.byMemAddrHi) * 256 + s.byMemAddrLo;
-}
+void MemoryTransferEngine::requestWatchPause() { m_watch.requestWatchPause(); }
 
-QByteArray MemoryTransferEngine::command(std::initializer_list<int> nce) const
+void MemoryTransferEngine::cancelMemoryWindow()
 {
-    return writeCommand(nce, QByteArray());
-}
-
-QByteArray MemoryTransferEngine::writeCommand(std::initializer_list<int> nce, const QByteArray &data) const
-{
-    // The count byte covers the data too.
-    QByteArray bytes;
-    for (int b : nce)
-        bytes.append(static_cast<char>(b & 0xFF));
-    bytes.append(data);
-    return nce::commandString(s.byNCEMemResp, bytes);
-}
-
-// USB: points the interface at the current address; the one-byte replies that follow are counted from 0.
-void MemoryTransferEngine::sendSetPointer()
-{
-    s.iRespCount = 0;
-    s.iRespBytes = 1;
-    send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
-}
-
-void MemoryTransferEngine::send(const QByteArray &cmd, bool awaited)
-{
-    const quint32 id = m_link.send(cmd);
-    if (!awaited)
+    m_frame.memRetries = 0;
+    m_frame.check.endCheck();
+    if (!g.transfers().bNCEBackup && !g.transfers().bNCERestore)
         return;
-    if (!m_checkSending)
-        noteRead(cmd);
-    m_lastWasWrite = cmd.size() > 2 && static_cast<std::uint8_t>(cmd.at(2)) == op(Op::WriteMemAtPointer);
-    m_pending = id;
-    if (id == 0) {
-        // Refused by the server's ring: fail the step at once, from the next wake.
-        m_failNow = true;
-        return;
-    }
-    m_watchdogAt = m_clock() + m_timing.watchdog;
+    g.transfersOwned().bNCEBackup = false;
+    g.transfersOwned().bNCERestore = false;
+    m_frame.pending = 0;
+    m_frame.watchdogAt.reset();
+    m_frame.deferredAt.reset();
+    m_frame.link.setMemAccess(false);
 }
 
-void MemoryTransferEngine::sendLater(const QByteArray &cmd, std::chrono::milliseconds delay)
-{
-    m_deferred = cmd;
-    m_deferredAt = m_clock() + delay;
-}
-
-void MemoryTransferEngine::sendNop() { send(nce::commandString(1, {nce::byte(Op::Nop)}), false); }
-
-void MemoryTransferEngine::takeLink()
-{
-    m_link.setMemAccess(true);
-    if (!g.link().bPollSuspended) {
-        m_link.setPollCounts(0, 0);
-        m_link.setPollSuspended(true);
-    }
-    m_link.clearCommandQueue();
-}
-
-void MemoryTransferEngine::linkRelease()
-{
-    m_link.setMemAccess(false);
-    m_link.setPollCounts(g.transfers().iNumDetAIUs, g.transfers().iNumDetCabs);
-    m_link.setPollSuspended(false);
-    // A read that ends, however it ends, leaves no mark that would steer the next one.
-    g.transfersOwned().bNCEAIURead = false;
-    s.bPCabAIURdA = false;
-    s.bPCabAIURdB = false;
-}
-
-void MemoryTransferEngine::flagReset()
-{
-    g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
-    g.transfersOwned().iPollCount = 0;
-    g.pollGate.releaseTransfer();
-}
-
-void MemoryTransferEngine::interfaceRelease()
-{
-    m_view.setBusy(false);
-    m_view.releaseInterface();
-    m_link.setNCEMenuOn(true);
-    m_view.setOperateEnabled(true);
-}
-
-void MemoryTransferEngine::failureMessage(bool trailingBlank)
-{
-    if (reportDisagreement())
-        return;
-    m_view.message(kCancelled + (trailingBlank ? QStringLiteral(" ") : QString()) + QStringLiteral("\r\n") + kAgain,
-                   kTransferError, MessageIcon::Exclamation);
-}
+// ---- The command in flight and the dispatch --------------------------------------------------------------
 
 bool MemoryTransferEngine::busy() const
 {
     return g.transfers().bNCEBackup || s.bNCECmdVersn || g.transfers().bNCERestore || s.bNCECabMem ||
-           g.transfers().bNCEView || g.transfers().bNCETurns || g.transfers().bNCECabs || m_pending != 0 ||
-           m_deferredAt.has_value() || m_saving;
+           g.transfers().bNCEView || g.transfers().bNCETurns || g.transfers().bNCECabs || m_frame.pending != 0 ||
+           m_frame.deferredAt.has_value() || m_frame.saving;
 }
 
 void MemoryTransferEngine::endScanBatch(bool cabsToo)
@@ -250,23 +136,24 @@ void MemoryTransferEngine::prepareTurnoutRead()
 
 void MemoryTransferEngine::onReply(const QString &hex, quint32 id)
 {
-    m_view.rawCommandReply(hex);
-    const bool ours = m_pending != 0 && id == m_pending;
+    m_frame.view.rawCommandReply(hex);
+    const bool ours = m_frame.pending != 0 && id == m_frame.pending;
     if (!ours) {
-        m_link.trace(QStringLiteral("Transfer reply for no command in flight dropped: %1 (id %2)").arg(hex).arg(id));
+        m_frame.link.trace(
+            QStringLiteral("Transfer reply for no command in flight dropped: %1 (id %2)").arg(hex).arg(id));
         return;
     }
-    m_pending = 0;
-    m_watchdogAt.reset();
-    m_reply = nce::ReplyRecord::parseOrIncomplete(hex);
+    m_frame.pending = 0;
+    m_frame.watchdogAt.reset();
+    m_frame.reply = nce::ReplyRecord::parseOrIncomplete(hex);
     deliver();
 }
 
 void MemoryTransferEngine::serveReply(const QString &hex)
 {
-    m_pending = 0;
-    m_watchdogAt.reset();
-    m_reply = nce::ReplyRecord::parseOrIncomplete(hex);
+    m_frame.pending = 0;
+    m_frame.watchdogAt.reset();
+    m_frame.reply = nce::ReplyRecord::parseOrIncomplete(hex);
     deliver();
 }
 
@@ -274,48 +161,48 @@ void MemoryTransferEngine::serveTimeout() { serveReply(nce::ReplyRecord::incompl
 
 void MemoryTransferEngine::forget()
 {
-    endCheck();
-    m_pending = 0;
-    m_watchdogAt.reset();
-    m_deferredAt.reset();
-    m_deferred.clear();
-    m_failNow = false;
+    m_frame.check.endCheck();
+    m_frame.pending = 0;
+    m_frame.watchdogAt.reset();
+    m_frame.deferredAt.reset();
+    m_frame.deferred.clear();
+    m_frame.failNow = false;
 }
 
 std::optional<std::chrono::milliseconds> MemoryTransferEngine::nextWake() const
 {
-    if (m_failNow)
-        return m_clock();
-    std::optional<std::chrono::milliseconds> w = m_deferredAt;
-    if (m_watchdogAt && (!w || *m_watchdogAt < *w))
-        w = m_watchdogAt;
+    if (m_frame.failNow)
+        return m_frame.clock();
+    std::optional<std::chrono::milliseconds> w = m_frame.deferredAt;
+    if (m_frame.watchdogAt && (!w || *m_frame.watchdogAt < *w))
+        w = m_frame.watchdogAt;
     return w;
 }
 
 void MemoryTransferEngine::onWake()
 {
-    const auto now = m_clock();
-    if (m_failNow || (m_watchdogAt && now >= *m_watchdogAt)) {
-        m_failNow = false;
-        m_watchdogAt.reset();
-        m_link.trace(QStringLiteral("Transfer watchdog: no reply to the command in flight"));
-        m_pending = 0;
-        m_reply = nce::ReplyRecord::incomplete();
+    const auto now = m_frame.clock();
+    if (m_frame.failNow || (m_frame.watchdogAt && now >= *m_frame.watchdogAt)) {
+        m_frame.failNow = false;
+        m_frame.watchdogAt.reset();
+        m_frame.link.trace(QStringLiteral("Transfer watchdog: no reply to the command in flight"));
+        m_frame.pending = 0;
+        m_frame.reply = nce::ReplyRecord::incomplete();
         deliver();
         return;
     }
-    if (m_deferredAt && now >= *m_deferredAt) {
-        m_deferredAt.reset();
-        const QByteArray cmd = m_deferred;
-        m_deferred.clear();
-        send(cmd);
+    if (m_frame.deferredAt && now >= *m_frame.deferredAt) {
+        m_frame.deferredAt.reset();
+        const QByteArray cmd = m_frame.deferred;
+        m_frame.deferred.clear();
+        m_frame.send(cmd);
     }
 }
 
 void MemoryTransferEngine::deliver()
 {
     // A reply the read-twice check takes (another read of the block is on its way) goes no further.
-    if (m_checkPhase != CheckPhase::None && checkReply())
+    if (m_frame.check.takesReply())
         return;
     serve();
 }
@@ -323,19 +210,19 @@ void MemoryTransferEngine::deliver()
 void MemoryTransferEngine::serve()
 {
     // One operation at a time; the serial and USB engines differ only in how each step talks to the station.
-    const bool u = usb();
+    const bool u = m_frame.usb();
     if (g.transfers().bNCEBackup)
-        u ? usbBlockStep() : serialBlockStep();
+        u ? m_blockRead.usbBlockStep() : m_blockRead.serialBlockStep();
     else if (s.bNCECmdVersn)
-        versionStep();
+        m_setupRead.versionStep();
     else if (g.transfers().bNCERestore)
-        u ? usbRestoreStep() : serialRestoreStep();
+        u ? m_restore.usbRestoreStep() : m_restore.serialRestoreStep();
     else if (s.bNCECabMem)
-        u ? usbCabWriteStep() : serialCabWriteStep();
+        u ? m_cabWrite.usbCabWriteStep() : m_cabWrite.serialCabWriteStep();
     else if (g.transfers().bNCEView)
-        u ? watchUsbStep() : watchSerialStep();
+        u ? m_watch.watchUsbStep() : m_watch.watchSerialStep();
     else if (g.transfers().bNCETurns && !u)
-        turnoutStep(); // the turnout states are read on the serial station only
+        m_blockRead.turnoutStep(); // the turnout states are read on the serial station only
     else if (g.transfers().bNCECabs)
-        u ? usbScanStep() : serialScanStep();
+        u ? m_scan.usbScanStep() : m_scan.serialScanStep();
 }

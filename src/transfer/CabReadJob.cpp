@@ -1,11 +1,11 @@
-// Cab page reads with the recall-stack check, and the DCC Twin's own cabs.
-#include "transfer/MemoryTransferEngine.h"
+#include "transfer/CabReadJob.h"
 
 #include "core/MorvaneState.h"
 #include "nce/CommandString.h"
 #include "nce/MemoryMap.h"
 #include "nce/Protocol.h"
 #include "transfer/BackupText.h"
+#include "transfer/EngineFrame.h"
 #include "transfer/EngineSupport.h"
 #include "transfer/MemoryDecoders.h"
 #include "transfer/TransferCabs.h"
@@ -23,11 +23,13 @@ using nce::Op;
 
 // ---- Recall stacks ---------------------------------------------------------------------------------------
 
-void MemoryTransferEngine::conflictMessage(int item, const QString &cabText)
+CabReadJob::CabReadJob(EngineFrame &frame) : f(frame), g(frame.g), s(frame.s) {}
+
+void CabReadJob::conflictMessage(int item, const QString &cabText)
 {
     const QString crlf = QStringLiteral("\r\n");
-    m_view.message(QStringLiteral("Conflict ! - Item #") + QString::number(item) + QStringLiteral(" is currently  ") +
-                       crlf + QStringLiteral("allocated to Controller ") + m_items.controllerText(item) + crlf + crlf +
+    f.view.message(QStringLiteral("Conflict ! - Item #") + QString::number(item) + QStringLiteral(" is currently  ") +
+                       crlf + QStringLiteral("allocated to Controller ") + f.items.controllerText(item) + crlf + crlf +
                        QStringLiteral("Item cannot be allocated at the     ") + crlf +
                        QStringLiteral("same time to NCE Handheld Cab ") + cabText + crlf + crlf +
                        QStringLiteral("Please Deallocate the Item from   ") + crlf +
@@ -35,164 +37,164 @@ void MemoryTransferEngine::conflictMessage(int item, const QString &cabText)
                    QStringLiteral("Allocation Conflict"), MessageIcon::Exclamation);
 }
 
-bool MemoryTransferEngine::markRecallStack(int cab, const NceCabData &rec, bool twoDigitCab)
+bool CabReadJob::markRecallStack(int cab, const NceCabData &rec, bool twoDigitCab)
 {
     for (int k = 0; k < 6 && k < rec.RecallDepth; ++k) {
         const decode::RecallEntry e = decode::recallEntry(rec.Loco[k]);
         if (e.empty())
             continue;
-        const auto item = m_items.findItem(e.searchText(), e.isLong());
+        const auto item = f.items.findItem(e.searchText(), e.isLong());
         if (!item)
             continue;
-        const int ctl = m_items.controller(*item);
+        const int ctl = f.items.controller(*item);
         if (ctl >= 1 && ctl <= 31) {
             conflictMessage(*item, twoDigitCab ? two(cab) : QString::number(cab));
             return false;
         }
-        m_items.holdByCab(*item, cab, k == 0, e.state);
+        f.items.holdByCab(*item, cab, k == 0, e.state);
     }
     return true;
 }
 
-bool MemoryTransferEngine::releaseRecallStack(int cab, const NceCabData &prev)
+bool CabReadJob::releaseRecallStack(int cab, const NceCabData &prev)
 {
     for (int k = 0; k < 6 && k < prev.RecallDepth; ++k) {
         const decode::RecallEntry e = decode::recallEntry(prev.Loco[k]);
         if (e.empty() || (e.isLong() && g.link().bItemAllocCleared))
             continue;
-        const auto item = m_items.findItem(e.searchText(), e.isLong());
+        const auto item = f.items.findItem(e.searchText(), e.isLong());
         if (!item)
             continue;
-        const int ctl = m_items.controller(*item);
+        const int ctl = f.items.controller(*item);
         if (ctl >= 1 && ctl <= 31) {
             conflictMessage(*item, QString::number(cab));
             return false;
         }
-        m_items.release(*item);
+        f.items.release(*item);
     }
     return true;
 }
 
 // ---- Cab page reads --------------------------------------------------------------------------------------
 
-void MemoryTransferEngine::cabRefreshStep()
+void CabReadJob::cabRefreshStep()
 {
     const int cab = s.iCabRefresh;
     QString page = s.sNCERawResp.left(512);
     if (page.size() == 512) {
         // The page as read: a later write of the recall stack patches it, so that the cab's own bytes go back.
-        NceCabData read = m_cabs.cab(cab);
+        NceCabData read = f.cabs.cab(cab);
         read.MemoryPage = QByteArray::fromHex(page.toLatin1());
-        m_cabs.setCab(cab, read);
+        f.cabs.setCab(cab, read);
     }
-    NceCabData rec = m_cabs.cab(cab);
-    if (usb() && twin() && cab <= 1) {
+    NceCabData rec = f.cabs.cab(cab);
+    if (f.usb() && f.twin() && cab <= 1) {
         s.sCabScanData = page.mid(248, 232);
         twinDecode();
         cabRefreshFinish(true);
         return;
     }
-    const int flags = !usb()     ? decode::hexByte(page, nce::mem::kPowerProCabStatus)
+    const int flags = !f.usb()   ? decode::hexByte(page, nce::mem::kPowerProCabStatus)
                       : cab <= 1 ? 0
                                  : decode::hexByte(page, nce::kCabStatusOffset);
     decode::applyStatusFlags(rec, static_cast<std::uint8_t>(flags));
     if (rec.CabType == QLatin1String("d")) {
-        if (!usb()) {
+        if (!f.usb()) {
             if (!g.transfers().bNCEAIURead) {
                 g.transfersOwned().bNCEAIURead = true;
-                m_cabs.setCab(cab, rec);
-                nextTag(2);
-                send(command({op(Op::AiuStatus), cab}));
+                f.cabs.setCab(cab, rec);
+                f.nextTag(2);
+                f.send(f.command({op(Op::AiuStatus), cab}));
                 return;
             }
             g.transfersOwned().bNCEAIURead = false;
-            page.replace(124, 4, m_reply.dataHex(0, 2));
+            page.replace(124, 4, f.reply.dataHex(0, 2));
         } else {
             const QString tip = QStringLiteral("Reading Data from Cab ") + two(cab);
             if (!s.bPCabAIURdA && !s.bPCabAIURdB) {
                 s.bPCabAIURdA = true;
-                m_view.scanLamp(ScanLamp::Blue);
-                m_view.scanTip(tip);
-                m_view.scanCaption(s.sCabScanCaption + QStringLiteral("Cab ") + two(cab) + QStringLiteral(" Data <<<"));
-                m_cabs.setCab(cab, rec);
-                nextTag(1);
+                f.view.scanLamp(ScanLamp::Blue);
+                f.view.scanTip(tip);
+                f.view.scanCaption(s.sCabScanCaption + QStringLiteral("Cab ") + two(cab) + QStringLiteral(" Data <<<"));
+                f.cabs.setCab(cab, rec);
+                f.nextTag(1);
                 s.iRespBytes = 1;
-                send(command({op(Op::SetMemPointer), nce::kUsbAiuBase >> 8, 2 * cab}));
+                f.send(f.command({op(Op::SetMemPointer), nce::kUsbAiuBase >> 8, 2 * cab}));
                 return;
             }
             if (s.bPCabAIURdA) {
                 s.bPCabAIURdA = false;
                 s.bPCabAIURdB = true;
-                m_cabs.setCab(cab, rec);
-                nextTag(2);
+                f.cabs.setCab(cab, rec);
+                f.nextTag(2);
                 s.iRespBytes = 2;
-                send(command({op(Op::ReadMemAtPointer), 2}));
+                f.send(f.command({op(Op::ReadMemAtPointer), 2}));
                 return;
             }
             s.bPCabAIURdB = false;
-            m_view.scanLamp(ScanLamp::Green);
-            m_view.scanTip(tip);
-            rec.Loco[1].replace(20, 4, m_reply.dataHex(1, 1) + m_reply.dataHex(0, 1));
+            f.view.scanLamp(ScanLamp::Green);
+            f.view.scanTip(tip);
+            rec.Loco[1].replace(20, 4, f.reply.dataHex(1, 1) + f.reply.dataHex(0, 1));
             rec.DataLoaded = rec.Scanned = true;
-            m_cabs.setCab(cab, rec);
+            f.cabs.setCab(cab, rec);
             cabRefreshFinish(false);
             return;
         }
     }
-    if (usb())
+    if (f.usb())
         decode::applySmallPage(rec, page);
     else
         decode::applyPowerProPage(rec, page);
-    m_cabs.setCab(cab, rec);
+    f.cabs.setCab(cab, rec);
     if ((rec.CabType == QLatin1String("a") || rec.CabType == QLatin1String("b")) && !markRecallStack(cab, rec, false)) {
         refreshConflict();
         return;
     }
     rec.DataLoaded = rec.Scanned = true;
-    m_cabs.setCab(cab, rec);
+    f.cabs.setCab(cab, rec);
     cabRefreshFinish(false);
 }
 
-void MemoryTransferEngine::cabRefreshFinish(bool twinHandOver)
+void CabReadJob::cabRefreshFinish(bool twinHandOver)
 {
-    m_view.setBusy(false);
+    f.view.setBusy(false);
     if (s.bCabAllocate) {
-        m_view.allocationRefreshed(s.iCabRefresh);
-        m_view.allocationEnable();
+        f.view.allocationRefreshed(s.iCabRefresh);
+        f.view.allocationEnable();
     } else {
-        m_view.cabStatusRefreshed(s.iCabRefresh);
+        f.view.cabStatusRefreshed(s.iCabRefresh);
     }
-    if (usb() && !twinHandOver)
+    if (f.usb() && !twinHandOver)
         s.iRespCount = 0;
     g.transfersOwned().bNCEBackup = s.bCabRefresh = s.bCabAllocate = false;
     // The read has ended: the hold its starter handed it goes; a window that keeps the polls paused keeps its own.
     g.pollGate.releaseTransfer();
-    linkRelease();
+    f.linkRelease();
     g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
 }
 
-void MemoryTransferEngine::refreshConflict()
+void CabReadJob::refreshConflict()
 {
     g.transfersOwned().iPollCount = 0;
     g.transfersOwned().iCabReadStep = 1;
-    m_link.askCabRescan();
+    f.link.askCabRescan();
     g.transfersOwned().bNCEBackup = s.bCabRefresh = false;
     if (s.bCabAllocate)
-        m_view.allocationEnable();
+        f.view.allocationEnable();
     s.bCabAllocate = false;
     g.pollGate.releaseTransfer();
-    linkRelease();
+    f.linkRelease();
     g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
-    m_view.setBusy(false);
+    f.view.setBusy(false);
 }
 
 // ---- DCC Twin cabs ---------------------------------------------------------------------------------------
 
-bool MemoryTransferEngine::twinDecode()
+bool CabReadJob::twinDecode()
 {
     s.sHandRestBuf = s.sCabScanData.left(200).leftJustified(200, QLatin1Char('0'));
     for (int b = 0; b < 2; ++b) {
-        NceCabData rec = m_cabs.cab(b);
+        NceCabData rec = f.cabs.cab(b);
         QString entry =
             s.sCabScanData.mid(136 + 32 * b, 32).leftJustified(32, QLatin1Char('0')) + QStringLiteral("0000");
         rec.Scanned = rec.Detected = true;
@@ -204,17 +206,17 @@ bool MemoryTransferEngine::twinDecode()
         const int high = decode::hexByte(entry, 1), low = decode::hexByte(entry, 2);
         if (high != 0 || low != 0) {
             decode::RecallEntry e = decode::recallEntry(entry);
-            const auto item = m_items.findItem(e.searchText(), e.isLong());
+            const auto item = f.items.findItem(e.searchText(), e.isLong());
             if (item) {
-                const int ctl = m_items.controller(*item);
+                const int ctl = f.items.controller(*item);
                 if (ctl >= 1 && ctl <= 31) {
-                    m_cabs.setCab(b, rec);
+                    f.cabs.setCab(b, rec);
                     conflictMessage(*item, two(b));
-                    m_link.askCabRescan();
+                    f.link.askCabRescan();
                     g.transfersOwned().iPollCount = 0;
                     g.transfersOwned().iCabReadStep = 1;
                     g.transfersOwned().bNCECabs = false;
-                    linkRelease();
+                    f.linkRelease();
                     return false;
                 }
                 const bool forward = decode::hexByte(entry, 15) & 0x80;
@@ -225,11 +227,11 @@ bool MemoryTransferEngine::twinDecode()
                 CabEntryState st = e.state;
                 st.forward = forward;
                 st.steps128 = true;
-                m_items.holdByCab(*item, b, true, st);
+                f.items.holdByCab(*item, b, true, st);
             }
         }
         rec.DataLoaded = true;
-        m_cabs.setCab(b, rec);
+        f.cabs.setCab(b, rec);
     }
     if (g.transfers().iNumDetCabs < 64)
         g.transfersOwned().DetCabList[g.transfers().iNumDetCabs] = 1;
@@ -238,37 +240,37 @@ bool MemoryTransferEngine::twinDecode()
     g.transfersOwned().iPollCount = 0;
     g.transfersOwned().iCabReadStep = 1;
     g.transfersOwned().bDCCTwinRead = true;
-    linkRelease();
-    sendNop();
+    f.linkRelease();
+    f.sendNop();
     return true;
 }
 
-void MemoryTransferEngine::twinRawStep()
+void CabReadJob::twinRawStep()
 {
     const int n = s.iRespCount;
     if (n <= 2) {
         s.sCabScanData.clear();
-        nextTag(4);
+        f.nextTag(4);
         s.iRespCount = 3;
         s.iRespBytes = 4;
-        send(command({op(Op::ReadMemAtPointer), 4}));
+        f.send(f.command({op(Op::ReadMemAtPointer), 4}));
         return;
     }
-    s.sCabScanData += m_reply.dataHex(0, 4);
+    s.sCabScanData += f.reply.dataHex(0, 4);
     if (n >= 27) {
         twinDecode();
         return;
     }
     if (n % 4 == 0) {
-        m_lamp = m_lamp == int(ScanLamp::Yellow) ? int(ScanLamp::Green) : int(ScanLamp::Yellow);
-        m_view.scanLamp(static_cast<ScanLamp>(m_lamp));
+        f.lamp = f.lamp == int(ScanLamp::Yellow) ? int(ScanLamp::Green) : int(ScanLamp::Yellow);
+        f.view.scanLamp(static_cast<ScanLamp>(f.lamp));
         if (n == 12) {
-            m_view.scanTip(QStringLiteral("Reading Data from DCC Twin Cabs A && B"));
-            m_view.scanCaption(s.sCabScanCaption + QStringLiteral(" DCC Twin Cabs A && B  <<<"));
+            f.view.scanTip(QStringLiteral("Reading Data from DCC Twin Cabs A && B"));
+            f.view.scanCaption(s.sCabScanCaption + QStringLiteral(" DCC Twin Cabs A && B  <<<"));
         }
     }
-    nextTag(4);
+    f.nextTag(4);
     ++s.iRespCount;
     s.iRespBytes = 4;
-    send(command({op(Op::ReadMemAtPointer), 4}));
+    f.send(f.command({op(Op::ReadMemAtPointer), 4}));
 }

@@ -1,8 +1,6 @@
-// The second read of a backup or a macro retrieve. NCE replies carry no checksum, so every block such a read
-// takes is read again and compared before the job that runs sees it; a block whose reads differ is read again,
-// up to three more times, and the transfer fails naming the address when no two reads agree. The jobs
-// themselves know nothing of it: they get one reply per block, as they would without the check.
-#include "transfer/MemoryTransferEngine.h"
+#include "transfer/ReadVerifier.h"
+
+#include "transfer/EngineFrame.h"
 
 #include "core/MorvaneState.h"
 #include "nce/CommandString.h"
@@ -23,18 +21,18 @@ std::uint8_t byteAt(const QByteArray &cmd, int k) { return static_cast<std::uint
 
 } // namespace
 
-bool MemoryTransferEngine::readChecked() const
+bool ReadVerifier::readChecked() const
 {
-    const TransferFlags &f = g.transfers();
-    if (!m_verifyReads || !f.bNCEBackup || f.bNCEAIURead || s.bPCabAIURdA || s.bPCabAIURdB)
+    const TransferFlags &flags = f.g.transfers();
+    if (!m_verifyReads || !flags.bNCEBackup || flags.bNCEAIURead || f.s.bPCabAIURdA || f.s.bPCabAIURdB)
         return false;
-    if (s.bLoadNCEMacr)
+    if (f.s.bLoadNCEMacr)
         return true;
     // Tables the program reads for itself (consists after connecting, cab pages, the setup area) are read once.
-    return !g.link().bLoadNCECnst && !s.bCabRefresh && !s.bCabAllocate && !s.bNCECmdSetup;
+    return !f.g.link().bLoadNCECnst && !f.s.bCabRefresh && !f.s.bCabAllocate && !f.s.bNCECmdSetup;
 }
 
-void MemoryTransferEngine::noteRead(const QByteArray &cmd)
+void ReadVerifier::noteRead(const QByteArray &cmd)
 {
     endCheck();
     if (cmd.size() <= kOpcodeAt || !readChecked())
@@ -43,7 +41,7 @@ void MemoryTransferEngine::noteRead(const QByteArray &cmd)
     if (opcode == op(Op::ReadMem16) && cmd.size() >= kOpcodeAt + 3)
         m_checkAddress = std::uint32_t(byteAt(cmd, kOpcodeAt + 1)) << 8 | byteAt(cmd, kOpcodeAt + 2);
     else if (opcode == op(Op::ReadMemAtPointer))
-        m_checkAddress = addr(); // the pointer stands where the job set it
+        m_checkAddress = f.addr(); // the pointer stands where the job set it
     else
         return;
     m_checkCommand = cmd;
@@ -51,45 +49,45 @@ void MemoryTransferEngine::noteRead(const QByteArray &cmd)
     m_checkPhase = CheckPhase::Read;
 }
 
-bool MemoryTransferEngine::checkReply()
+bool ReadVerifier::checkReply()
 {
     const std::uint8_t descriptor = byteAt(m_checkCommand, 1);
     const std::uint8_t tag = nce::descriptorTag(descriptor);
-    const bool answered = m_reply.complete() && m_reply.tag() == tag;
+    const bool answered = f.reply.complete() && f.reply.tag() == tag;
     if (m_checkPhase == CheckPhase::Pointer) {
         if (!answered) {
             // The pointer could not be set again: the job sees a failed read and runs its own failure path.
             endCheck();
-            m_reply = nce::ReplyRecord::incomplete();
+            f.reply = nce::ReplyRecord::incomplete();
             return false;
         }
         m_checkPhase = CheckPhase::Read;
         m_checkSending = true;
-        send(m_checkCommand);
+        f.send(m_checkCommand);
         m_checkSending = false;
         return true;
     }
     const int length = nce::descriptorReplyLength(descriptor);
-    if (!answered || m_reply.received() != length) {
+    if (!answered || f.reply.received() != length) {
         const bool first = m_agreement.reads() == 0;
         endCheck();
         // A failed first read is the job's own to judge; a failed read again fails the block the same way.
         if (!first)
-            m_reply = nce::ReplyRecord::incomplete();
+            f.reply = nce::ReplyRecord::incomplete();
         return false;
     }
-    switch (m_agreement.add(m_reply.dataHex(0, length).toLatin1())) {
+    switch (m_agreement.add(f.reply.dataHex(0, length).toLatin1())) {
     case ReadAgreement::Verdict::Agreed:
         // This reply equals an earlier read of the block: the job takes it.
         endCheck();
         return false;
     case ReadAgreement::Verdict::Failed:
         m_disagreedAt = m_checkAddress;
-        m_link.trace(QStringLiteral("Transfer check: %1 reads of address %2 all differ")
+        f.link.trace(QStringLiteral("Transfer check: %1 reads of address %2 all differ")
                          .arg(ReadAgreement::kMaxReads)
                          .arg(engine::hex4(m_checkAddress)));
         endCheck();
-        m_reply = nce::ReplyRecord::incomplete();
+        f.reply = nce::ReplyRecord::incomplete();
         return false;
     case ReadAgreement::Verdict::ReadAgain:
         break;
@@ -98,36 +96,45 @@ bool MemoryTransferEngine::checkReply()
     return true;
 }
 
-void MemoryTransferEngine::readAgain()
+void ReadVerifier::readAgain()
 {
     m_checkSending = true;
-    if (usb()) {
+    if (f.usb()) {
         // Each read moves the interface's pointer on: it is set back to the block first.
         m_checkPhase = CheckPhase::Pointer;
         const std::uint8_t descriptor = std::uint8_t(nce::descriptorTag(byteAt(m_checkCommand, 1)) | 1);
-        send(nce::commandString(descriptor, {nce::byte(Op::SetMemPointer), std::uint8_t(m_checkAddress >> 8),
-                                             std::uint8_t(m_checkAddress & 0xFF)}));
+        f.send(nce::commandString(descriptor, {nce::byte(Op::SetMemPointer), std::uint8_t(m_checkAddress >> 8),
+                                               std::uint8_t(m_checkAddress & 0xFF)}));
     } else {
         m_checkPhase = CheckPhase::Read;
-        send(m_checkCommand);
+        f.send(m_checkCommand);
     }
     m_checkSending = false;
 }
 
-void MemoryTransferEngine::endCheck()
+void ReadVerifier::restart(bool verifyReads)
+{
+    m_verifyReads = verifyReads;
+    m_disagreedAt.reset();
+    endCheck();
+}
+
+bool ReadVerifier::takesReply() { return m_checkPhase != CheckPhase::None && checkReply(); }
+
+void ReadVerifier::endCheck()
 {
     m_checkPhase = CheckPhase::None;
     m_checkCommand.clear();
     m_agreement.restart();
 }
 
-bool MemoryTransferEngine::reportDisagreement()
+bool ReadVerifier::reportDisagreement()
 {
     if (!m_disagreedAt)
         return false;
     const std::uint32_t at = *m_disagreedAt;
     m_disagreedAt.reset();
-    m_view.message(QStringLiteral("Error ! - Data Transfer Cancelled\r\n\r\n"
+    f.view.message(QStringLiteral("Error ! - Data Transfer Cancelled\r\n\r\n"
                                   "The Command Station gave different data   \r\n"
                                   "at each of %1 reads of address %2 Hex   \r\n\r\n"
                                   "   Please Start Transfer Again")

@@ -1,12 +1,11 @@
-// Cab memory writes: the write image of a page checked whole, then the serial 8-byte writes or the USB byte
-// writes, and the DCC Twin's shared block of its own cabs.
-#include "transfer/MemoryTransferEngine.h"
+#include "transfer/CabWriteJob.h"
 
 #include "core/MorvaneState.h"
 #include "nce/CommandString.h"
 #include "nce/MemoryMap.h"
 #include "nce/Protocol.h"
 #include "transfer/BackupText.h"
+#include "transfer/EngineFrame.h"
 #include "transfer/EngineSupport.h"
 #include "transfer/MemoryDecoders.h"
 #include "transfer/TransferCabs.h"
@@ -19,7 +18,6 @@
 
 using engine::hex2;
 using engine::op;
-using engine::two;
 using nce::Op;
 
 namespace {
@@ -58,18 +56,20 @@ int restoreOffset(int k)
 
 // ---- Cab memory writes -----------------------------------------------------------------------------------
 
-bool MemoryTransferEngine::buildCabImage(std::uint32_t page, QString *error)
+CabWriteJob::CabWriteJob(EngineFrame &frame) : f(frame), g(frame.g), s(frame.s) {}
+
+bool CabWriteJob::buildCabImage(std::uint32_t page, QString *error)
 {
     QString damage;
     const auto bytes = backup::cabPage(s.sNCERestore, page, &damage);
-    const bool twinBlock = usb() && twin() && page < 0x200;
+    const bool twinBlock = f.usb() && f.twin() && page < 0x200;
     QList<int> needed;
     if (twinBlock) {
         for (int k : g.transfers().bHandRestore
                          ? QList<int>{97, 98, 99, 100, 101, 102, 103, 104, 113, 114, 115, 116, 117, 118, 119, 120}
                          : QList<int>{1, 2, 3, 4, 5, 6, 7, 8})
             needed << imageOffset(k);
-    } else if (!usb()) {
+    } else if (!f.usb()) {
         for (int k = 1; k <= 136; ++k)
             needed << imageOffset(k);
     } else {
@@ -93,21 +93,18 @@ bool MemoryTransferEngine::buildCabImage(std::uint32_t page, QString *error)
     return true;
 }
 
-int MemoryTransferEngine::cabWriteByte(int k) const
-{
-    return static_cast<std::uint8_t>(s.cabPageImage.at(restoreOffset(k)));
-}
+int CabWriteJob::cabWriteByte(int k) const { return static_cast<std::uint8_t>(s.cabPageImage.at(restoreOffset(k))); }
 
-QString MemoryTransferEngine::prepareCabWrite()
+QString CabWriteJob::prepareCabWrite()
 {
-    if (usb() && s.lngEndAddr > nce::mem::kUsbLast)
+    if (f.usb() && s.lngEndAddr > nce::mem::kUsbLast)
         s.lngEndAddr = nce::mem::kUsbLast;
     const std::uint32_t first = s.lngStartAddr & 0xFF00u;
     // Every page the write will reach must be in the text before the first byte goes out.
     QString error;
-    const std::uint32_t top = usb() ? nce::mem::kUsbTop : nce::mem::kPowerProTop;
+    const std::uint32_t top = f.usb() ? nce::mem::kUsbTop : nce::mem::kPowerProTop;
     for (std::uint32_t p = first; p <= s.lngEndAddr && p < top; p += 256) {
-        if (usb() && twin() && p == 0x100)
+        if (f.usb() && f.twin() && p == 0x100)
             continue;
         if (!buildCabImage(p, &error))
             break;
@@ -117,7 +114,7 @@ QString MemoryTransferEngine::prepareCabWrite()
     return error;
 }
 
-QString MemoryTransferEngine::startCabMemWrite(const WriteRequest &request)
+QString CabWriteJob::startCabMemWrite(const WriteRequest &request)
 {
     g.transfersOwned().iNCEMemArea = request.area;
     g.transfersOwned().bHandRestore = request.purpose == WritePurpose::TwinHandheld;
@@ -131,48 +128,48 @@ QString MemoryTransferEngine::startCabMemWrite(const WriteRequest &request)
     const std::uint32_t first = s.lngStartAddr & 0xFF00u;
     const QString error = prepareCabWrite();
     if (!error.isEmpty()) {
-        m_view.message(error, QStringLiteral("Incorrect File Format"), MessageIcon::Exclamation);
-        m_view.closeProgress();
+        f.view.message(error, QStringLiteral("Incorrect File Format"), MessageIcon::Exclamation);
+        f.view.closeProgress();
         if (s.bNCECabAlloc && !s.bNCECabSetup)
-            m_view.cabWriteFailed(true);
+            f.view.cabWriteFailed(true);
         s.bNCECabAlloc = s.bNCECabSetup = g.transfersOwned().bHandRestore = false;
         g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
         g.pollGate.releaseTransfer();
-        interfaceRelease();
+        f.interfaceRelease();
         return error;
     }
     s.iMemGroup = 1;
     s.bNCECabMem = true;
-    takeLink();
+    f.takeLink();
     s.byNCESeq = 0x20;
     s.byNCEMemResp = 0x21;
     s.byExpectTag = 0x20;
-    setAddr(first + 0x20);
-    if (usb() && twin() && first < 0x200)
-        setAddr(nce::kTwinCabBlock);
+    f.setAddr(first + 0x20);
+    if (f.usb() && f.twin() && first < 0x200)
+        f.setAddr(nce::kTwinCabBlock);
     startCabPage(false);
     return {};
 }
 
 // The first command of a page: the memory pointer on USB, the first eight bytes on the serial station
 // (after the pause between writes, except for the very first).
-void MemoryTransferEngine::startCabPage(bool paced)
+void CabWriteJob::startCabPage(bool paced)
 {
-    if (usb()) {
-        sendSetPointer();
+    if (f.usb()) {
+        f.sendSetPointer();
         return;
     }
-    const QByteArray c = writeCommand({op(Op::WriteMem8), s.byMemAddrHi, s.byMemAddrLo}, s.sCabMemRest.mid(0, 8));
+    const QByteArray c = f.writeCommand({op(Op::WriteMem8), s.byMemAddrHi, s.byMemAddrLo}, s.sCabMemRest.mid(0, 8));
     if (paced)
-        sendLater(c, m_timing.cabWritePause);
+        f.sendLater(c, f.timing.cabWritePause);
     else
-        send(c);
+        f.send(c);
 }
 
-void MemoryTransferEngine::serialCabWriteStep()
+void CabWriteJob::serialCabWriteStep()
 {
-    s.byReplyTag = static_cast<std::uint8_t>(m_reply.tag());
-    if (!restoreReplyGood()) {
+    s.byReplyTag = static_cast<std::uint8_t>(f.reply.tag());
+    if (!f.restoreReplyGood()) {
         cabWriteFail();
         return;
     }
@@ -183,18 +180,19 @@ void MemoryTransferEngine::serialCabWriteStep()
     }
     const CabWriteSlot w = kCabWrites[s.iMemGroup];
     s.byMemAddrLo = static_cast<std::uint8_t>(w.offset);
-    nextTag(1);
+    f.nextTag(1);
     const double span = double(s.lngEndAddr) - double(s.lngStartAddr) + 16.0;
-    m_view.setProgress(std::clamp((double(addr()) - double(s.lngStartAddr)) * 100.0 / span, 0.0, 100.0));
-    sendLater(writeCommand({op(Op::WriteMem8), s.byMemAddrHi, s.byMemAddrLo}, s.sCabMemRest.mid(w.firstChar - 1, 8)),
-              m_timing.cabWritePause);
+    f.view.setProgress(std::clamp((double(f.addr()) - double(s.lngStartAddr)) * 100.0 / span, 0.0, 100.0));
+    f.sendLater(
+        f.writeCommand({op(Op::WriteMem8), s.byMemAddrHi, s.byMemAddrLo}, s.sCabMemRest.mid(w.firstChar - 1, 8)),
+        f.timing.cabWritePause);
 }
 
-void MemoryTransferEngine::cabWritePageDone()
+void CabWriteJob::cabWritePageDone()
 {
     s.iMemGroup = 1;
     const std::uint32_t next = (static_cast<std::uint32_t>(s.byMemAddrHi) + 1) * 256;
-    const std::uint32_t top = usb() ? nce::mem::kUsbTop : nce::mem::kPowerProTop;
+    const std::uint32_t top = f.usb() ? nce::mem::kUsbTop : nce::mem::kPowerProTop;
     if (next > s.lngEndAddr || next >= top) {
         cabWriteFinish();
         return;
@@ -204,20 +202,20 @@ void MemoryTransferEngine::cabWritePageDone()
         cabWriteFail();
         return;
     }
-    nextTag(1);
-    setAddr(next + 0x20);
+    f.nextTag(1);
+    f.setAddr(next + 0x20);
     startCabPage(true);
 }
 
-void MemoryTransferEngine::usbCabWriteStep()
+void CabWriteJob::usbCabWriteStep()
 {
-    s.byReplyTag = static_cast<std::uint8_t>(m_reply.tag());
-    if (twin() && s.byMemAddrHi <= 1) {
+    s.byReplyTag = static_cast<std::uint8_t>(f.reply.tag());
+    if (f.twin() && s.byMemAddrHi <= 1) {
         twinBlockStep();
         return;
     }
-    const bool lenient = twin() && s.iRespCount < 4;
-    if (!(lenient ? m_reply.complete() && m_reply.tag() == s.byExpectTag : restoreReplyGood())) {
+    const bool lenient = f.twin() && s.iRespCount < 4;
+    if (!(lenient ? f.reply.complete() && f.reply.tag() == s.byExpectTag : f.restoreReplyGood())) {
         cabWriteFail();
         return;
     }
@@ -227,51 +225,51 @@ void MemoryTransferEngine::usbCabWriteStep()
     }
     if (s.iRespCount == 32) {
         s.iRespCount = 128;
-        nextTag(1);
+        f.nextTag(1);
         s.iRespBytes = 1;
         s.byMemAddrLo = 0x7C;
-        send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
+        f.send(f.command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
         return;
     }
     if (s.iRespCount == 132)
         s.iRespCount = 32;
-    nextTag(1);
+    f.nextTag(1);
     ++s.iMemGroup;
     const double span = double(s.lngEndAddr) - double(s.lngStartAddr) + 16.0;
-    m_view.setProgress(
+    f.view.setProgress(
         std::clamp((s.byMemAddrHi * 256.0 + s.iMemGroup - double(s.lngStartAddr)) * 100.0 / span, 0.0, 100.0));
     s.iRespBytes = 1;
     ++s.iRespCount;
-    send(command({op(Op::WriteMemAtPointer), cabWriteByte(s.iRespCount)}));
+    f.send(f.command({op(Op::WriteMemAtPointer), cabWriteByte(s.iRespCount)}));
 }
 
 // The DCC Twin keeps both its cabs in one block; the block is read whole before it is patched, so that the
 // write gives back every byte it does not own exactly as the command station holds it.
-void MemoryTransferEngine::twinBlockStep()
+void CabWriteJob::twinBlockStep()
 {
     constexpr int kReads = nce::mem::kDccTwinWritable / 4; // 23
     constexpr int kWriteStart = kReads + 1;
     const int n = s.iRespCount;
     const bool reading = n >= 1 && n <= kReads;
-    const bool good =
-        reading ? m_reply.complete() && m_reply.tag() == s.byExpectTag && m_reply.received() == 4 : restoreReplyGood();
+    const bool good = reading ? f.reply.complete() && f.reply.tag() == s.byExpectTag && f.reply.received() == 4
+                              : f.restoreReplyGood();
     if (!good) {
         cabWriteFail();
         return;
     }
-    m_view.setProgressCaption(QStringLiteral("NCE Data Transfer - DCC Twin Status"));
-    m_view.setProgress(100.0 * n / (kWriteStart + nce::mem::kDccTwinWritable));
+    f.view.setProgressCaption(QStringLiteral("NCE Data Transfer - DCC Twin Status"));
+    f.view.setProgress(100.0 * n / (kWriteStart + nce::mem::kDccTwinWritable));
     if (n == 0 || (reading && n < kReads)) {
         if (reading)
-            s.sHandRestBuf.replace((n - 1) * 8, 8, m_reply.dataHex(0, 4));
+            s.sHandRestBuf.replace((n - 1) * 8, 8, f.reply.dataHex(0, 4));
         ++s.iRespCount;
-        nextTag(4);
+        f.nextTag(4);
         s.iRespBytes = 4;
-        send(command({op(Op::ReadMemAtPointer), 4}));
+        f.send(f.command({op(Op::ReadMemAtPointer), 4}));
         return;
     }
     if (n == kReads) {
-        s.sHandRestBuf.replace((n - 1) * 8, 8, m_reply.dataHex(0, 4));
+        s.sHandRestBuf.replace((n - 1) * 8, 8, f.reply.dataHex(0, 4));
         auto image = [&](int firstChar) {
             QString h;
             for (int k = firstChar; k < firstChar + 8; ++k)
@@ -289,23 +287,23 @@ void MemoryTransferEngine::twinBlockStep()
         }
         s.sTwinMemRest = QByteArray::fromHex(s.sHandRestBuf.left(2 * nce::mem::kDccTwinWritable).toLatin1());
         s.iRespCount = kWriteStart;
-        nextTag(1);
+        f.nextTag(1);
         s.iRespBytes = 1;
-        setAddr(nce::kTwinCabBlock);
-        send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
+        f.setAddr(nce::kTwinCabBlock);
+        f.send(f.command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
         return;
     }
     const int written = n - kWriteStart;
     if (written < nce::mem::kDccTwinWritable) {
         ++s.iRespCount;
-        nextTag(1);
+        f.nextTag(1);
         s.iRespBytes = 1;
-        send(command({op(Op::WriteMemAtPointer), static_cast<std::uint8_t>(s.sTwinMemRest.at(written))}));
+        f.send(f.command({op(Op::WriteMemAtPointer), static_cast<std::uint8_t>(s.sTwinMemRest.at(written))}));
         return;
     }
     s.iMemGroup = 1;
     s.byMemAddrHi = 2;
-    m_view.setProgressCaption(QStringLiteral("NCE Data Transfer - Handheld Status"));
+    f.view.setProgressCaption(QStringLiteral("NCE Data Transfer - Handheld Status"));
     if (s.lngEndAddr < 0x0200) {
         cabWriteFinish();
         return;
@@ -315,20 +313,20 @@ void MemoryTransferEngine::twinBlockStep()
         cabWriteFail();
         return;
     }
-    nextTag(1);
-    setAddr(0x0220);
-    sendSetPointer();
+    f.nextTag(1);
+    f.setAddr(0x0220);
+    f.sendSetPointer();
 }
 
-void MemoryTransferEngine::cabWriteFinish()
+void CabWriteJob::cabWriteFinish()
 {
-    m_view.closeProgress();
+    f.view.closeProgress();
     s.bNCECabMem = false;
-    m_link.setMemAccess(false);
-    m_view.setBusy(false);
+    f.link.setMemAccess(false);
+    f.view.setBusy(false);
     g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
-    if (!usb()) {
-        send(nce::commandString(0, {nce::byte(Op::SoftReset)}), false);
+    if (!f.usb()) {
+        f.send(nce::commandString(0, {nce::byte(Op::SoftReset)}), false);
     }
     CabWriteEnd end = CabWriteEnd::HandRestore;
     QString text = QStringLiteral("Cab Allocation Updated ");
@@ -344,31 +342,31 @@ void MemoryTransferEngine::cabWriteFinish()
         text = QStringLiteral("Handheld Cab Data Restored ");
         title = QStringLiteral("NCE Restore Complete");
     }
-    m_view.message(text, title, MessageIcon::Information);
-    m_view.cabWriteFinished(end);
+    f.view.message(text, title, MessageIcon::Information);
+    f.view.cabWriteFinished(end);
     s.bNCECabSetup = s.bNCECabAlloc = false;
     g.transfersOwned().bHandRestore = false;
     g.transfersOwned().iPollCount = 0;
     g.pollGate.releaseTransfer();
-    linkRelease();
-    m_view.releaseInterface();
-    m_link.setNCEMenuOn(true);
-    m_view.setOperateEnabled(end != CabWriteEnd::Alloc);
+    f.linkRelease();
+    f.view.releaseInterface();
+    f.link.setNCEMenuOn(true);
+    f.view.setOperateEnabled(end != CabWriteEnd::Alloc);
 }
 
-void MemoryTransferEngine::cabWriteFail()
+void CabWriteJob::cabWriteFail()
 {
-    m_view.closeProgress();
-    m_view.setBusy(false);
+    f.view.closeProgress();
+    f.view.setBusy(false);
     const bool allocWindow = s.bNCECabAlloc && !s.bNCECabSetup;
     s.bNCECabMem = s.bNCECabAlloc = s.bNCECabSetup = g.transfersOwned().bHandRestore = false;
-    m_view.cabWriteFailed(allocWindow);
-    if (usb()) {
-        m_link.linkLost(false);
-        m_view.connectionLost();
+    f.view.cabWriteFailed(allocWindow);
+    if (f.usb()) {
+        f.link.linkLost(false);
+        f.view.connectionLost();
     }
-    failureMessage(!usb());
-    linkRelease();
-    flagReset();
-    interfaceRelease();
+    f.failureMessage(!f.usb());
+    f.linkRelease();
+    f.flagReset();
+    f.interfaceRelease();
 }

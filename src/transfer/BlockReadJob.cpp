@@ -1,15 +1,15 @@
-// Block reads: backups of an area, the combined backup, the table loads (consists, macros, cab pages), the
-// turnout states and the setup and version read, block by block on the serial PowerPro and byte by byte
-// behind the NCE USB interface.
-#include "transfer/MemoryTransferEngine.h"
+#include "transfer/BlockReadJob.h"
 
 #include "core/MorvaneState.h"
 #include "nce/CommandString.h"
 #include "nce/MemoryMap.h"
 #include "nce/Protocol.h"
 #include "transfer/BackupText.h"
+#include "transfer/CabReadJob.h"
+#include "transfer/EngineFrame.h"
 #include "transfer/EngineSupport.h"
 #include "transfer/MemoryDecoders.h"
+#include "transfer/SetupReadJob.h"
 #include "transfer/TransferCabs.h"
 #include "transfer/TransferItems.h"
 #include "transfer/TransferLink.h"
@@ -27,7 +27,12 @@ using engine::hexNoPad;
 using engine::op;
 using nce::Op;
 
-void MemoryTransferEngine::startMemoryRead(const ReadRequest &request)
+BlockReadJob::BlockReadJob(EngineFrame &frame, CabReadJob &cabRead, SetupReadJob &setupRead)
+    : f(frame), g(frame.g), s(frame.s), m_cabRead(cabRead), m_setupRead(setupRead)
+{
+}
+
+void BlockReadJob::startMemoryRead(const ReadRequest &request)
 {
     g.transfersOwned().iNCEMemArea = request.area;
     s.lngStartAddr = request.start;
@@ -47,82 +52,55 @@ void MemoryTransferEngine::startMemoryRead(const ReadRequest &request)
     s.iMemCount = 0;
     s.iRespCount = 0;
     s.iRespBytes = 1;
-    if (usb() && s.lngEndAddr > nce::mem::kUsbLast)
+    if (f.usb() && s.lngEndAddr > nce::mem::kUsbLast)
         s.lngEndAddr = nce::mem::kUsbLast;
     if (g.transfers().iNCEMemArea == nce::MemArea::Memory && g.transfers().bNCEBackup)
-        m_memRetries = 0;
-    m_verifyReads = verifyreads::fromText(m_link.setting(verifyreads::path(), QStringLiteral("1")));
-    m_disagreedAt.reset();
-    endCheck();
-    takeLink();
+        f.memRetries = 0;
+    f.check.restart(verifyreads::fromText(f.link.setting(verifyreads::path(), QStringLiteral("1"))));
+    f.takeLink();
     s.byNCESeq = 0x20;
     s.byExpectTag = 0x20;
-    setAddr(s.lngStartAddr);
+    f.setAddr(s.lngStartAddr);
     if (g.transfers().iNCEMemArea == nce::MemArea::Memory && g.transfers().bNCEBackup)
-        m_view.memAddress(QStringLiteral("Address : ") + hexNoPad(s.lngStartAddr));
-    if (usb()) {
+        f.view.memAddress(QStringLiteral("Address : ") + hexNoPad(s.lngStartAddr));
+    if (f.usb()) {
         s.iRespCount = 0;
         s.iRespBytes = 1;
         s.byNCEMemResp = 0x21;
-        send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
+        f.send(f.command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
     } else {
         s.byNCEMemResp = 0x30;
-        send(command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
+        f.send(f.command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
     }
-}
-
-void MemoryTransferEngine::cancelMemoryWindow()
-{
-    m_memRetries = 0;
-    endCheck();
-    if (!g.transfers().bNCEBackup && !g.transfers().bNCERestore)
-        return;
-    g.transfersOwned().bNCEBackup = false;
-    g.transfersOwned().bNCERestore = false;
-    m_pending = 0;
-    m_watchdogAt.reset();
-    m_deferredAt.reset();
-    m_link.setMemAccess(false);
 }
 
 // ---- Block reads -----------------------------------------------------------------------------------------
 
-// Moves the serial 16-byte reads to the block after a; false when a was the last block of the range.
-bool MemoryTransferEngine::nextSerialBlock(std::uint32_t a)
+void BlockReadJob::serialBlockStep()
 {
-    const std::uint32_t next = a + 16;
-    if (next > s.lngEndAddr || next >= nce::mem::kPowerProTop)
-        return false;
-    nextTag(16);
-    setAddr(next);
-    return true;
-}
-
-void MemoryTransferEngine::serialBlockStep()
-{
-    if (!tagOk() || (m_reply.received() != 16 && !g.transfers().bNCEAIURead)) {
+    if (!f.tagOk() || (f.reply.received() != 16 && !g.transfers().bNCEAIURead)) {
         blockBad();
         return;
     }
-    const std::uint32_t a = addr();
-    s.sNCERawResp += m_reply.dataHex(0, 16);
-    if (!nextSerialBlock(a)) {
+    const std::uint32_t a = f.addr();
+    s.sNCERawResp += f.reply.dataHex(0, 16);
+    if (!f.nextSerialBlock(a)) {
         areaComplete();
         return;
     }
-    blockProgress(addr());
-    send(command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
+    blockProgress(f.addr());
+    f.send(f.command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
 }
 
-void MemoryTransferEngine::usbBlockStep()
+void BlockReadJob::usbBlockStep()
 {
-    if (!tagOk() || (m_reply.received() != s.iRespBytes && !g.transfers().bNCEAIURead)) {
+    if (!f.tagOk() || (f.reply.received() != s.iRespBytes && !g.transfers().bNCEAIURead)) {
         blockBad();
         return;
     }
-    std::uint32_t a = addr();
+    std::uint32_t a = f.addr();
     if (s.iRespCount != 0) {
-        s.sNCERawResp += m_reply.dataHex(0, s.iRespBytes);
+        s.sNCERawResp += f.reply.dataHex(0, s.iRespBytes);
         a += static_cast<std::uint32_t>(s.iRespBytes);
         s.iMemCount += s.iRespBytes;
     }
@@ -132,44 +110,44 @@ void MemoryTransferEngine::usbBlockStep()
     }
     if (s.iRespCount != 0 && (a > s.lngEndAddr || a >= nce::mem::kUsbTop)) {
         // Past the end, so that the extra replies of an AIU read complete the area again.
-        setAddr(a);
+        f.setAddr(a);
         areaComplete();
         return;
     }
     if (g.transfers().iNCEMemArea == nce::MemArea::Cabs && s.iRespCount >= 64 && !s.bCabRefresh && !s.bNCECmdSetup &&
         !g.link().bLoadNCECnst && !s.bLoadNCEMacr) {
-        nextTag(1);
-        setAddr(a);
-        sendSetPointer();
+        f.nextTag(1);
+        f.setAddr(a);
+        f.sendSetPointer();
         return;
     }
-    nextTag(4);
+    f.nextTag(4);
     s.iRespBytes = 4;
     s.iRespCount = g.transfers().iNCEMemArea <= nce::MemArea::Consists ? 1 : s.iRespCount + 1;
-    setAddr(a);
+    f.setAddr(a);
     if (g.transfers().iNCEMemArea == nce::MemArea::Combined) {
-        const int total = twin() ? 1204 : 1092;
+        const int total = f.twin() ? 1204 : 1092;
         if (s.iMemCount <= total - 2)
-            m_view.setProgress(100.0 * s.iMemCount / total);
+            f.view.setProgress(100.0 * s.iMemCount / total);
     } else {
         blockProgress(a);
     }
-    send(command({op(Op::ReadMemAtPointer), 4}));
+    f.send(f.command({op(Op::ReadMemAtPointer), 4}));
 }
 
-void MemoryTransferEngine::blockProgress(std::uint32_t a)
+void BlockReadJob::blockProgress(std::uint32_t a)
 {
-    const double span = double(s.lngEndAddr) - double(s.lngStartAddr) + (usb() ? 4.0 : 16.0);
+    const double span = double(s.lngEndAddr) - double(s.lngStartAddr) + (f.usb() ? 4.0 : 16.0);
     const double pct = span > 0 ? std::clamp((double(a) - double(s.lngStartAddr)) / span * 100.0, 0.0, 100.0) : 0.0;
     if (g.transfers().iNCEMemArea == nce::MemArea::Memory) {
-        m_view.memAddress(QStringLiteral("Address : ") + hexNoPad(a));
-        m_view.memProgress(pct);
+        f.view.memAddress(QStringLiteral("Address : ") + hexNoPad(a));
+        f.view.memProgress(pct);
     } else {
-        m_view.setProgress(pct);
+        f.view.setProgress(pct);
     }
 }
 
-void MemoryTransferEngine::blockBad()
+void BlockReadJob::blockBad()
 {
     if (g.transfers().iNCEMemArea != nce::MemArea::Memory || s.bNCERetry) {
         blockGiveUp();
@@ -177,50 +155,50 @@ void MemoryTransferEngine::blockBad()
     }
     s.bNCERetry = true;
     // The block is read afresh: only a disagreement of the retry itself is reported when it fails too.
-    m_disagreedAt.reset();
-    m_view.memRetries(++m_memRetries);
-    const std::uint32_t a = addr();
+    f.check.forgetDisagreement();
+    f.view.memRetries(++f.memRetries);
+    const std::uint32_t a = f.addr();
     blockProgress(a);
-    if (usb()) {
+    if (f.usb()) {
         // Point the interface at the failed block again; the reads then carry on from there.
-        nextTag(1);
-        sendSetPointer();
+        f.nextTag(1);
+        f.sendSetPointer();
     } else {
-        nextTag(16);
-        send(command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
+        f.nextTag(16);
+        f.send(f.command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
     }
 }
 
-void MemoryTransferEngine::blockGiveUp()
+void BlockReadJob::blockGiveUp()
 {
-    m_view.setBusy(false);
+    f.view.setBusy(false);
     const nce::MemArea area = g.transfers().iNCEMemArea;
     if (area >= nce::MemArea::System && g.link().bLoadNCECnst) {
         // The consist load after connecting: the link is marked down and the link tick connects anew.
-        m_view.closeProgress();
-        m_link.consistLoadEnded();
-        m_link.linkLost(true);
-        m_link.startReadsDone();
+        f.view.closeProgress();
+        f.link.consistLoadEnded();
+        f.link.linkLost(true);
+        f.link.startReadsDone();
         g.transfersOwned().bNCEBackup = false;
         g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
-        linkRelease();
+        f.linkRelease();
         return;
     }
     if (area >= nce::MemArea::System) {
-        m_view.closeProgress();
+        f.view.closeProgress();
         if (s.iStartQuietCount == 0)
-            failureMessage(true);
+            f.failureMessage(true);
     } else {
         s.bNCERetry = false;
-        reportDisagreement();
-        m_view.memFailed();
+        f.check.reportDisagreement();
+        f.view.memFailed();
         s.sNCEBackup.clear();
     }
     g.transfersOwned().bNCEBackup = false;
     g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
     g.transfersOwned().iPollCount = 0;
     // The allocation window keeps the polls paused with a hold of its own for as long as it is open.
-    if (usb() || !s.bCabRefresh || s.bCabAllocate)
+    if (f.usb() || !s.bCabRefresh || s.bCabAllocate)
         g.pollGate.releaseTransfer();
     else
         g.pollGate.keepHeld(PollGate::Carrier::Transfer);
@@ -229,152 +207,152 @@ void MemoryTransferEngine::blockGiveUp()
     s.bLoadNCEMacr = false;
     s.bNCECmdSetup = false;
     if (s.bCabAllocate)
-        m_view.allocationEnable();
+        f.view.allocationEnable();
     s.bCabAllocate = false;
-    linkRelease();
-    interfaceRelease();
+    f.linkRelease();
+    f.interfaceRelease();
     if (macroRead)
-        m_view.macroRetrieveFailed();
+        f.view.macroRetrieveFailed();
 }
 
-void MemoryTransferEngine::areaComplete()
+void BlockReadJob::areaComplete()
 {
     if (g.transfers().iNCEMemArea >= nce::MemArea::System && g.transfers().iNCEMemArea <= nce::MemArea::Cabs)
-        m_view.closeProgress();
+        f.view.closeProgress();
     if (g.transfers().iNCEMemArea == nce::MemArea::Memory) {
-        m_view.memClose();
-        m_memRetries = 0;
+        f.view.memClose();
+        f.memRetries = 0;
         g.transfersOwned().bNCEBackup = false;
-        m_link.setMemAccess(false);
+        f.link.setMemAccess(false);
     }
     endOfArea();
 }
 
-void MemoryTransferEngine::endOfArea()
+void BlockReadJob::endOfArea()
 {
     if (g.link().bLoadNCECnst)
         consistLoad();
     else if (s.bLoadNCEMacr)
         macroFill();
     else if (s.bCabRefresh)
-        cabRefreshStep();
+        m_cabRead.cabRefreshStep();
     else if (s.bNCECmdSetup)
-        versionHandover();
+        m_setupRead.versionHandover();
     else
         backupSave();
 }
 
-void MemoryTransferEngine::consistLoad()
+void BlockReadJob::consistLoad()
 {
-    if (usb())
+    if (f.usb())
         decode::consistsUsb(g, s.sNCERawResp);
     else
         decode::consistsPowerPro(g, s.sNCERawResp);
-    m_view.setBusy(false);
+    f.view.setBusy(false);
     g.transfersOwned().bNCEBackup = false;
-    m_link.consistLoadEnded();
-    linkRelease();
+    f.link.consistLoadEnded();
+    f.linkRelease();
     g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
 }
 
-void MemoryTransferEngine::macroFill()
+void BlockReadJob::macroFill()
 {
     // The window that asked stores the macros; a read that failed never reaches it.
     const int first = s.sFirstMacro.toInt();
-    m_view.setBusy(false);
+    f.view.setBusy(false);
     g.transfersOwned().bNCEBackup = false;
-    linkRelease();
+    f.linkRelease();
     g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
     s.bLoadNCEMacr = false;
-    if (usb())
-        m_view.macrosRetrieved(first, 16, nce::mem::kUsbMacroSize, s.sNCERawResp);
+    if (f.usb())
+        f.view.macrosRetrieved(first, 16, nce::mem::kUsbMacroSize, s.sNCERawResp);
     else
-        m_view.macrosRetrieved(first, 64, nce::mem::kPowerProMacroSize, s.sNCERawResp);
+        f.view.macrosRetrieved(first, 64, nce::mem::kPowerProMacroSize, s.sNCERawResp);
 }
 
 // ---- Saving the backup ----------------------------------------------------------------------------------------
 
-void MemoryTransferEngine::showSaveError(const QString &error)
+void BlockReadJob::showSaveError(const QString &error)
 {
-    m_view.message(error, QStringLiteral("Save Error"), MessageIcon::Exclamation);
+    f.view.message(error, QStringLiteral("Save Error"), MessageIcon::Exclamation);
 }
 
-void MemoryTransferEngine::backupSave()
+void BlockReadJob::backupSave()
 {
     const nce::MemArea area = g.transfers().iNCEMemArea;
     const backupsave::AreaBackup file = backupsave::areaBackup(
-        area, usb(), g.link().iSystemType, backupsave::dateText(), s.sMacroBackupFile, s.sCabBackupFile);
-    const std::uint32_t top = usb() ? nce::mem::kUsbTop : nce::mem::kPowerProTop;
+        area, f.usb(), g.link().iSystemType, backupsave::dateText(), s.sMacroBackupFile, s.sCabBackupFile);
+    const std::uint32_t top = f.usb() ? nce::mem::kUsbTop : nce::mem::kPowerProTop;
     QByteArray raw;
     s.sNCEBackup = backup::buildLines(file.form, s.lngStartAddr, s.lngEndAddr, top, s.sNCERawResp,
                                       area == nce::MemArea::Memory ? &raw : nullptr);
 
-    m_saving = true;
-    m_view.setBusy(false);
+    f.saving = true;
+    f.view.setBusy(false);
     SaveRequest req;
     req.title = QStringLiteral("Save NCE Memory Backup");
-    req.initialDir = m_link.setting(QStringLiteral("Main/LastBackDir"), g.sItemListDir);
+    req.initialDir = f.link.setting(QStringLiteral("Main/LastBackDir"), g.sItemListDir);
     req.filter = QStringLiteral("Backup Files (Plain Text) (*.mbk)|*.mbk|Plain Text Files (*.txt)|*.txt");
     req.defaultExt = QStringLiteral("mbk");
     req.fileName = file.fileName;
-    const QString path = m_view.askSavePath(req);
-    m_saving = false;
+    const QString path = f.view.askSavePath(req);
+    f.saving = false;
     if (path.isEmpty()) {
         finishBackup();
         return;
     }
-    m_link.setSetting(QStringLiteral("Main/LastBackDir"), QFileInfo(path).absolutePath());
+    f.link.setSetting(QStringLiteral("Main/LastBackDir"), QFileInfo(path).absolutePath());
     QString error = backupsave::writeFile(path, (s.sNCEBackup + QLatin1String(backup::kCrLf)).toLatin1());
     if (error.isEmpty() && area == nce::MemArea::Memory)
         error = backupsave::writeFile(backupsave::rawBytesPath(path), raw);
     if (!error.isEmpty())
         showSaveError(error);
     else
-        m_view.message(file.savedText, QStringLiteral("NCE Backup Complete"), MessageIcon::Information);
+        f.view.message(file.savedText, QStringLiteral("NCE Backup Complete"), MessageIcon::Information);
     finishBackup();
 }
 
-void MemoryTransferEngine::finishBackup()
+void BlockReadJob::finishBackup()
 {
-    interfaceRelease();
+    f.interfaceRelease();
     g.transfersOwned().bNCEBackup = false;
-    linkRelease();
-    flagReset();
+    f.linkRelease();
+    f.flagReset();
 }
 
 // ---- Combined-data backup --------------------------------------------------------------------------------
 
-QString MemoryTransferEngine::comboName(const QString &part) const
+QString BlockReadJob::comboName(const QString &part) const
 {
     return QStringLiteral("NCE Data Transfer - ") + backupsave::comboSystemName(g.link().iSystemType) +
            QLatin1Char(' ') + part;
 }
 
-void MemoryTransferEngine::comboMove(std::uint32_t a, int group, int respCount)
+void BlockReadJob::comboMove(std::uint32_t a, int group, int respCount)
 {
     s.sNCERawResp.clear();
     s.iMemGroup = group;
-    nextTag(1);
-    setAddr(a);
+    f.nextTag(1);
+    f.setAddr(a);
     s.iRespCount = respCount;
     s.iRespBytes = 1;
-    send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
+    f.send(f.command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
 }
 
-void MemoryTransferEngine::comboStep(std::uint32_t a)
+void BlockReadJob::comboStep(std::uint32_t a)
 {
     auto lines = [&](std::uint32_t from) {
         s.sNCEBackup += backup::buildLines(BackupLineForm::Line16, from, 0xFFFF, 0x10000, s.sNCERawResp);
     };
     auto firstCab = [&] {
-        m_view.setProgressCaption(comboName(QStringLiteral("Cab 02")));
+        f.view.setProgressCaption(comboName(QStringLiteral("Cab 02")));
         comboMove(0x0220, 1);
     };
     switch (s.iMemGroup) {
     case 0:
         if (s.iRespCount == 8) {
             lines(s.lngStartAddr);
-            if (twin())
+            if (f.twin())
                 comboMove(nce::mem::kDccTwinBlock, 4);
             else
                 firstCab();
@@ -402,10 +380,10 @@ void MemoryTransferEngine::comboStep(std::uint32_t a)
             lines(a - 80);
             a += 88;
             if (a >= 0x0820) {
-                m_view.setProgressCaption(comboName(QStringLiteral("Consists")));
+                f.view.setProgressCaption(comboName(QStringLiteral("Consists")));
                 comboMove(nce::kUsbConsistArea, 2);
             } else {
-                m_view.setProgressCaption(comboName(QStringLiteral("Cab %1").arg(a / 256, 2, 10, QLatin1Char('0'))));
+                f.view.setProgressCaption(comboName(QStringLiteral("Cab %1").arg(a / 256, 2, 10, QLatin1Char('0'))));
                 comboMove(a, 1);
             }
             return;
@@ -414,7 +392,7 @@ void MemoryTransferEngine::comboStep(std::uint32_t a)
     case 2:
         if (s.iRespCount == 32) {
             lines(nce::kUsbConsistArea);
-            m_view.setProgressCaption(comboName(QStringLiteral("Macros")));
+            f.view.setProgressCaption(comboName(QStringLiteral("Macros")));
             comboMove(nce::kUsbMacroArea, 3);
             return;
         }
@@ -429,73 +407,73 @@ void MemoryTransferEngine::comboStep(std::uint32_t a)
     default:
         break;
     }
-    nextTag(4);
+    f.nextTag(4);
     s.iRespCount += 1;
     s.iRespBytes = 4;
-    setAddr(a);
-    const int total = twin() ? 1204 : 1092;
+    f.setAddr(a);
+    const int total = f.twin() ? 1204 : 1092;
     if (s.iMemCount <= total - 2)
-        m_view.setProgress(std::min(100.0, 100.0 * s.iMemCount / total));
-    send(command({op(Op::ReadMemAtPointer), 4}));
+        f.view.setProgress(std::min(100.0, 100.0 * s.iMemCount / total));
+    f.send(f.command({op(Op::ReadMemAtPointer), 4}));
 }
 
-void MemoryTransferEngine::comboSave()
+void BlockReadJob::comboSave()
 {
-    m_view.closeProgress();
-    m_saving = true;
-    m_view.setBusy(false);
+    f.view.closeProgress();
+    f.saving = true;
+    f.view.setBusy(false);
     SaveRequest req;
     req.title = QStringLiteral("Save NCE Combined Data Backup");
-    req.initialDir = m_link.setting(QStringLiteral("Main/LastComboDir"), g.sItemListDir);
+    req.initialDir = f.link.setting(QStringLiteral("Main/LastComboDir"), g.sItemListDir);
     req.filter = QStringLiteral("Combo Data Files (Plain Text) (*.cbk)|*.cbk|Plain Text Files (*.txt)|*.txt");
     req.defaultExt = QStringLiteral("cbk");
     req.fileName = backupsave::comboFileName(g.link().iSystemType, backupsave::dateText());
-    const QString path = m_view.askSavePath(req);
-    m_saving = false;
+    const QString path = f.view.askSavePath(req);
+    f.saving = false;
     if (!path.isEmpty()) {
-        m_link.setSetting(QStringLiteral("Main/LastComboDir"), QFileInfo(path).absolutePath());
-        m_link.setSetting(QStringLiteral("Main/LastComboFile"), path);
-        m_link.setSetting(QStringLiteral("Main/ComboSystemID"), QString::number(nce::toInt(g.link().iSystemType)));
+        f.link.setSetting(QStringLiteral("Main/LastComboDir"), QFileInfo(path).absolutePath());
+        f.link.setSetting(QStringLiteral("Main/LastComboFile"), path);
+        f.link.setSetting(QStringLiteral("Main/ComboSystemID"), QString::number(nce::toInt(g.link().iSystemType)));
         const QString error = backupsave::writeFile(path, (s.sNCEBackup + QLatin1String(backup::kCrLf)).toLatin1());
         if (!error.isEmpty()) {
             showSaveError(error);
         } else {
-            m_view.message(backupsave::comboSystemName(g.link().iSystemType) + QStringLiteral(" Data Saved to File "),
+            f.view.message(backupsave::comboSystemName(g.link().iSystemType) + QStringLiteral(" Data Saved to File "),
                            QStringLiteral("NCE Combined Data Backup Complete"), MessageIcon::Information);
         }
     }
-    interfaceRelease();
+    f.interfaceRelease();
     g.transfersOwned().bNCEBackup = false;
-    linkRelease();
-    flagReset();
+    f.linkRelease();
+    f.flagReset();
     s.iMemGroup = 0;
     s.iMemCount = 0;
 }
 
 // ---- Turnout states --------------------------------------------------------------------------------------
 
-void MemoryTransferEngine::turnoutStep()
+void BlockReadJob::turnoutStep()
 {
-    if (!tagOk() || m_reply.received() != 16) {
-        m_view.setBusy(false);
+    if (!f.tagOk() || f.reply.received() != 16) {
+        f.view.setBusy(false);
         if (!g.transfers().bTurnOnly) {
             // The consist read that would have followed will not come: whoever waits for it must not hang.
-            m_view.closeProgress();
-            m_link.consistLoadEnded();
+            f.view.closeProgress();
+            f.link.consistLoadEnded();
         }
         s.sNCEBackup.clear();
         g.transfersOwned().bNCETurns = false;
         g.transfersOwned().bTurnOnly = false;
-        linkRelease();
-        flagReset();
+        f.linkRelease();
+        f.flagReset();
         return;
     }
-    s.sNCERawResp += m_reply.dataHex(0, 16);
-    const std::uint32_t next = addr() + 16;
+    s.sNCERawResp += f.reply.dataHex(0, 16);
+    const std::uint32_t next = f.addr() + 16;
     if (next <= s.lngEndAddr && next < nce::mem::kPowerProTop) {
-        nextTag(16);
-        setAddr(next);
-        send(command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
+        f.nextTag(16);
+        f.setAddr(next);
+        f.send(f.command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
         return;
     }
     decode::fillTurnouts(g, s.sNCERawResp);
@@ -504,15 +482,15 @@ void MemoryTransferEngine::turnoutStep()
     s.sNCERawResp.clear();
     s.sNCEBackup.clear();
     if (g.transfers().bTurnOnly) {
-        m_view.setBusy(false);
+        f.view.setBusy(false);
         g.transfersOwned().bTurnOnly = false;
-        linkRelease();
-        flagReset();
+        f.linkRelease();
+        f.flagReset();
         return;
     }
-    m_link.consistLoadBegun();
-    m_link.startReadsDone();
-    m_link.setNCEMenuOn(true);
+    f.link.consistLoadBegun();
+    f.link.startReadsDone();
+    f.link.setNCEMenuOn(true);
     s.lngStartAddr = nce::mem::kPowerProConsistLead;
     s.lngEndAddr = nce::mem::kPowerProConsistEnd;
     g.transfersOwned().iNCEMemArea = nce::MemArea::Consists;
@@ -520,87 +498,6 @@ void MemoryTransferEngine::turnoutStep()
     s.byNCESeq = 0x20;
     s.byNCEMemResp = 0x30;
     s.byExpectTag = 0x20;
-    setAddr(s.lngStartAddr);
-    send(command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
-}
-
-// ---- Version and setup -----------------------------------------------------------------------------------
-
-void MemoryTransferEngine::versionHandover()
-{
-    nextTag(3);
-    g.transfersOwned().bNCEBackup = false;
-    s.bNCECmdVersn = true;
-    send(command({op(Op::Version)}));
-}
-
-void MemoryTransferEngine::versionStep()
-{
-    if (!tagOk()) {
-        setupFail();
-        return;
-    }
-    if (!usb()) {
-        if (!s.bNCESWDate1) {
-            s.sNCEBackup = m_reply.dataHex(0, 3);
-            nextTag(16);
-            setAddr(nce::mem::kPowerProSoftwareDate);
-            s.bNCESWDate1 = true;
-            send(command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
-            return;
-        }
-        if (!s.bNCESWDate2) {
-            s.sNCERestore = m_reply.dataHex(0, 16);
-            nextTag(16);
-            setAddr(nce::mem::kPowerProSoftwareDate + 0x10);
-            s.bNCESWDate2 = true;
-            send(command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
-            return;
-        }
-        s.sNCERestore += m_reply.dataHex(0, 8);
-    } else {
-        s.sNCEBackup = m_reply.dataHex(0, 3);
-    }
-    s.bNCECmdSetup = s.bNCECmdVersn = s.bNCESWDate1 = s.bNCESWDate2 = false;
-
-    // The rate the link runs at now, as the server stored it on connecting or on a new baud rate.
-    s.sLinkRate = m_link.setting(QStringLiteral("Start/Rate"), s.sLinkRate);
-    NceSetupData d = decode::setupArea(s.sNCERawResp, systemKind(), s.sLinkRate);
-    d.versionText = decode::versionText(decode::hexByte(s.sNCEBackup, 0), decode::hexByte(s.sNCEBackup, 1),
-                                        decode::hexByte(s.sNCEBackup, 2));
-    if (!usb()) {
-        QString date;
-        for (int k = 0; k < 24; ++k)
-            date += QChar(decode::hexByte(s.sNCERestore, k));
-        s.sNCEBackup = date;
-        d.dateText = date;
-    } else {
-        d.resetButtonsEnabled = false;
-        d.softVersionLabel = QStringLiteral("USB I'Face Ver + Jumpers");
-        d.caption = QStringLiteral("NCE ") + g.link().sSystemName + QStringLiteral(" Command Station Setup");
-        d.dateText = g.link().iSystemType == nce::SystemKind::SB5
-                         ? QStringLiteral("SB5 Ver ") + g.link().sNCEVersion
-                         : g.link().sSystemName + QStringLiteral(" Ver ") + g.link().sNCEVersion;
-        d.dateBold = true;
-    }
-    m_link.setMemAccess(false);
-    g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
-    g.transfersOwned().iPollCount = 0;
-    // Polling stays off while the setup window is open; the window gives it back when it closes.
-    g.pollGate.keepHeld(PollGate::Carrier::Transfer);
-    m_view.showSetupWindow(d);
-    m_view.setBusy(false);
-}
-
-void MemoryTransferEngine::setupFail()
-{
-    m_view.setBusy(false);
-    failureMessage(false);
-    s.sNCEBackup.clear();
-    s.sNCERestore.clear();
-    s.sNCERawResp.clear();
-    s.bNCECmdSetup = s.bNCECmdVersn = s.bNCESWDate1 = s.bNCESWDate2 = false;
-    linkRelease();
-    flagReset();
-    interfaceRelease();
+    f.setAddr(s.lngStartAddr);
+    f.send(f.command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
 }

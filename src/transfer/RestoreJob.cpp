@@ -1,11 +1,10 @@
-// Restores: the text checked whole, then 16-byte block writes on the serial PowerPro and single-byte writes
-// behind the NCE USB interface, the combined restore walking its groups.
-#include "transfer/MemoryTransferEngine.h"
+#include "transfer/RestoreJob.h"
 
 #include "core/MorvaneState.h"
 #include "nce/MemoryMap.h"
 #include "nce/Protocol.h"
 #include "transfer/BackupText.h"
+#include "transfer/EngineFrame.h"
 #include "transfer/EngineSupport.h"
 #include "transfer/MemoryDecoders.h"
 #include "transfer/TransferLink.h"
@@ -18,7 +17,9 @@ using engine::hexNoPad;
 using engine::op;
 using nce::Op;
 
-QString MemoryTransferEngine::startMemoryWrite(const WriteRequest &request)
+RestoreJob::RestoreJob(EngineFrame &frame) : f(frame), g(frame.g), s(frame.s) {}
+
+QString RestoreJob::startMemoryWrite(const WriteRequest &request)
 {
     g.transfersOwned().iNCEMemArea = request.area;
     g.transfersOwned().bMacroRest = request.purpose == WritePurpose::MacroWindow;
@@ -26,22 +27,22 @@ QString MemoryTransferEngine::startMemoryWrite(const WriteRequest &request)
     s.lngEndAddr = request.end;
     s.sNCERestore = request.text;
     const RestoreCheck check = g.transfers().iNCEMemArea == nce::MemArea::Combined
-                                   ? backup::checkCombo(s.sNCERestore, systemKind())
-                                   : backup::checkRestore(s.sNCERestore, g.transfers().iNCEMemArea, systemKind(),
+                                   ? backup::checkCombo(s.sNCERestore, f.systemKind())
+                                   : backup::checkRestore(s.sNCERestore, g.transfers().iNCEMemArea, f.systemKind(),
                                                           s.lngStartAddr, s.lngEndAddr);
     if (!check.ok()) {
-        m_view.message(check.error, QStringLiteral("Incorrect File Format"), MessageIcon::Exclamation);
+        f.view.message(check.error, QStringLiteral("Incorrect File Format"), MessageIcon::Exclamation);
         if (g.transfers().iNCEMemArea == nce::MemArea::Memory)
-            m_view.memFailed();
+            f.view.memFailed();
         else
-            m_view.closeProgress();
+            f.view.closeProgress();
         // Nothing was sent: the area goes back too, so that whoever waits for the transfer's end stops waiting.
         g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
         g.pollGate.releaseTransfer();
-        interfaceRelease();
+        f.interfaceRelease();
         if (g.transfers().bMacroRest) {
             g.transfersOwned().bMacroRest = false;
-            m_view.macroRestoreComplete(false);
+            f.view.macroRestoreComplete(false);
         }
         return check.error;
     }
@@ -50,43 +51,37 @@ QString MemoryTransferEngine::startMemoryWrite(const WriteRequest &request)
     s.iMemGroup = 0;
     s.iMemCount = 0;
     if (g.transfers().iNCEMemArea == nce::MemArea::Combined) {
-        s.lngStartAddr = backup::comboAddresses(systemKind()).first();
+        s.lngStartAddr = backup::comboAddresses(f.systemKind()).first();
         s.lngEndAddr = nce::mem::kComboEnd;
     }
-    if (usb() && s.lngEndAddr > nce::mem::kUsbLast)
+    if (f.usb() && s.lngEndAddr > nce::mem::kUsbLast)
         s.lngEndAddr = nce::mem::kUsbLast;
     if (g.transfers().iNCEMemArea == nce::MemArea::Memory)
-        m_memRetries = 0;
+        f.memRetries = 0;
     g.transfersOwned().bNCERestore = true;
     s.bRestoreNOP = false;
-    takeLink();
+    f.takeLink();
     s.byNCESeq = 0x20;
     s.byNCEMemResp = 0x21;
     s.byExpectTag = 0x20;
-    setAddr(s.lngStartAddr);
+    f.setAddr(s.lngStartAddr);
     if (g.transfers().iNCEMemArea == nce::MemArea::Memory)
-        m_view.memAddress(QStringLiteral("Address : ") + hexNoPad(s.lngStartAddr));
-    if (usb()) {
+        f.view.memAddress(QStringLiteral("Address : ") + hexNoPad(s.lngStartAddr));
+    if (f.usb()) {
         s.lngRestorePos = 0;
-        sendSetPointer();
+        f.sendSetPointer();
     } else {
         s.lngRestorePos = 1;
-        send(writeCommand({op(Op::WriteMem16), s.byMemAddrHi, s.byMemAddrLo, 16}, s.restoreData.mid(0, 16)));
+        f.send(f.writeCommand({op(Op::WriteMem16), s.byMemAddrHi, s.byMemAddrLo, 16}, s.restoreData.mid(0, 16)));
     }
     return {};
 }
 
-bool MemoryTransferEngine::restoreReplyGood() const
-{
-    return m_reply.complete() && m_reply.tag() == s.byExpectTag && m_reply.received() == 1 &&
-           m_reply.data(0) == nce::kAck;
-}
-
-void MemoryTransferEngine::restoreProgress(std::uint32_t a)
+void RestoreJob::restoreProgress(std::uint32_t a)
 {
     double pct = 0;
     if (g.transfers().iNCEMemArea == nce::MemArea::Combined) {
-        const int total = 104 * g.transfers().iNumDetCabs + (twin() ? 508 : 416);
+        const int total = 104 * g.transfers().iNumDetCabs + (f.twin() ? 508 : 416);
         pct = 100.0 * s.iMemCount / total;
     } else {
         const double span = double(s.lngEndAddr) - double(s.lngStartAddr) + 16.0;
@@ -94,21 +89,21 @@ void MemoryTransferEngine::restoreProgress(std::uint32_t a)
     }
     pct = std::clamp(pct, 0.0, 100.0);
     if (g.transfers().iNCEMemArea == nce::MemArea::Memory) {
-        m_view.memAddress(QStringLiteral("Address : ") + hexNoPad(a));
-        m_view.memProgress(pct);
+        f.view.memAddress(QStringLiteral("Address : ") + hexNoPad(a));
+        f.view.memProgress(pct);
     } else {
-        m_view.setProgress(pct);
+        f.view.setProgress(pct);
     }
 }
 
-void MemoryTransferEngine::serialRestoreStep()
+void RestoreJob::serialRestoreStep()
 {
-    s.byReplyTag = static_cast<std::uint8_t>(m_reply.tag());
-    if (!restoreReplyGood()) {
+    s.byReplyTag = static_cast<std::uint8_t>(f.reply.tag());
+    if (!f.restoreReplyGood()) {
         restoreFail();
         return;
     }
-    const std::uint32_t next = addr() + 16;
+    const std::uint32_t next = f.addr() + 16;
     if (next > s.lngEndAddr || next >= nce::mem::kPowerProTop) {
         restoreComplete();
         return;
@@ -116,8 +111,8 @@ void MemoryTransferEngine::serialRestoreStep()
     if ((s.lngRestorePos - 1) % 64 == 0 && s.lngRestorePos != 1 && !s.bRestoreNOP) {
         // The command station takes a breath after every fourth block.
         s.bRestoreNOP = true;
-        nextTag(1);
-        send(command({op(Op::Nop)}));
+        f.nextTag(1);
+        f.send(f.command({op(Op::Nop)}));
         return;
     }
     s.bRestoreNOP = false;
@@ -127,29 +122,29 @@ void MemoryTransferEngine::serialRestoreStep()
         restoreFail();
         return;
     }
-    nextTag(1);
-    setAddr(next);
+    f.nextTag(1);
+    f.setAddr(next);
     restoreProgress(next);
-    const QByteArray c = writeCommand({op(Op::WriteMem16), s.byMemAddrHi, s.byMemAddrLo, 16}, block);
-    sendLater(c, m_timing.restorePause);
+    const QByteArray c = f.writeCommand({op(Op::WriteMem16), s.byMemAddrHi, s.byMemAddrLo, 16}, block);
+    f.sendLater(c, f.timing.restorePause);
 }
 
-void MemoryTransferEngine::restoreMove(std::uint32_t a, int respCount)
+void RestoreJob::restoreMove(std::uint32_t a, int respCount)
 {
-    nextTag(1);
-    setAddr(a);
+    f.nextTag(1);
+    f.setAddr(a);
     s.iRespCount = respCount;
     s.iRespBytes = 1;
-    send(command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
+    f.send(f.command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
 }
 
-bool MemoryTransferEngine::comboRestoreBoundary(std::uint32_t a)
+bool RestoreJob::comboRestoreBoundary(std::uint32_t a)
 {
-    const QString who = twin()                                         ? QStringLiteral("DCC Twin")
+    const QString who = f.twin()                                       ? QStringLiteral("DCC Twin")
                         : g.link().iSystemType == nce::SystemKind::SB5 ? QStringLiteral("SmartBooster")
                                                                        : QStringLiteral("PowerCab");
     auto caption = [&](const QString &part) {
-        m_view.setProgressCaption(QStringLiteral("NCE Data Transfer - ") + who + QLatin1Char(' ') + part);
+        f.view.setProgressCaption(QStringLiteral("NCE Data Transfer - ") + who + QLatin1Char(' ') + part);
     };
     auto firstCab = [&] {
         s.iMemGroup = 1;
@@ -162,7 +157,7 @@ bool MemoryTransferEngine::comboRestoreBoundary(std::uint32_t a)
     case 0:
         if (s.iRespCount != 32)
             return false;
-        if (twin()) {
+        if (f.twin()) {
             s.lngRestorePos += 12;
             s.iMemGroup = 3;
             restoreMove(nce::kTwinCabBlock);
@@ -219,14 +214,14 @@ bool MemoryTransferEngine::comboRestoreBoundary(std::uint32_t a)
     }
 }
 
-void MemoryTransferEngine::usbRestoreStep()
+void RestoreJob::usbRestoreStep()
 {
-    s.byReplyTag = static_cast<std::uint8_t>(m_reply.tag());
-    if (!restoreReplyGood()) {
+    s.byReplyTag = static_cast<std::uint8_t>(f.reply.tag());
+    if (!f.restoreReplyGood()) {
         restoreFail();
         return;
     }
-    const std::uint32_t a = addr();
+    const std::uint32_t a = f.addr();
     if (g.transfers().iNCEMemArea == nce::MemArea::Combined && s.iRespCount != 0 && comboRestoreBoundary(a))
         return;
     if (a > s.lngEndAddr || a >= nce::mem::kUsbTop) {
@@ -243,13 +238,13 @@ void MemoryTransferEngine::usbRestoreStep()
         ++s.iRespCount;
         ++s.iMemCount;
     }
-    nextTag(1);
+    f.nextTag(1);
     restoreProgress(a);
-    send(command({op(Op::WriteMemAtPointer), byte}));
-    setAddr(a + 1);
+    f.send(f.command({op(Op::WriteMemAtPointer), byte}));
+    f.setAddr(a + 1);
 }
 
-void MemoryTransferEngine::scanTablesReset()
+void RestoreJob::scanTablesReset()
 {
     g.transfersOwned().CabScanPages.fill(0);
     g.transfersOwned().DetCabList.fill(0);
@@ -264,103 +259,103 @@ void MemoryTransferEngine::scanTablesReset()
     g.transfersOwned().iCabReadStep = 1;
 }
 
-void MemoryTransferEngine::restoreComplete()
+void RestoreJob::restoreComplete()
 {
     const nce::MemArea area = g.transfers().iNCEMemArea;
     if (area == nce::MemArea::Memory)
-        m_view.memClose();
+        f.view.memClose();
     else
-        m_view.closeProgress();
-    m_view.setBusy(false);
+        f.view.closeProgress();
+    f.view.setBusy(false);
     static const char *const done[] = {"Selected Data Restored ", "System Data Restored ", "Macro Data Restored ",
                                        "Consist Data Restored ", "Handheld Data Restored "};
     const QString title = QStringLiteral("NCE Restore Complete");
-    if (!usb()) {
-        m_view.message(QLatin1String(done[std::clamp(static_cast<int>(area), 0, 4)]), title, MessageIcon::Information);
+    if (!f.usb()) {
+        f.view.message(QLatin1String(done[std::clamp(static_cast<int>(area), 0, 4)]), title, MessageIcon::Information);
         g.transfersOwned().bNCERestore = false;
-        linkRelease();
-        flagReset();
-        interfaceRelease();
+        f.linkRelease();
+        f.flagReset();
+        f.interfaceRelease();
         if (g.transfers().bMacroRest) {
             g.transfersOwned().bMacroRest = false;
-            m_view.macroRestoreComplete(true);
+            f.view.macroRestoreComplete(true);
         }
         return;
     }
     if (area == nce::MemArea::Combined) {
-        const qsizetype from = twin() ? 816 : 704;
+        const qsizetype from = f.twin() ? 816 : 704;
         decode::consistsAfterComboRestore(g, s.restoreData.mid(from, 128));
     }
     if (s.bComboLoadAuto) {
-        m_view.restoreStatusPanel();
+        f.view.restoreStatusPanel();
         scanTablesReset();
         s.bComboLoadAuto = false;
-        m_link.comboLoadEnded();
+        f.link.comboLoadEnded();
     } else if (g.link().bManComboRest) {
-        interfaceRelease();
-        m_view.restoreStatusPanel();
+        f.interfaceRelease();
+        f.view.restoreStatusPanel();
         scanTablesReset();
-        m_link.comboRestoreEnded();
+        f.link.comboRestoreEnded();
     } else {
         QString text = QLatin1String(done[std::clamp(static_cast<int>(area), 0, 4)]);
         if (area == nce::MemArea::Combined)
-            text = twin()                                         ? QStringLiteral("DCC Twin Data Restored ")
+            text = f.twin()                                       ? QStringLiteral("DCC Twin Data Restored ")
                    : g.link().iSystemType == nce::SystemKind::SB5 ? QStringLiteral("SmartBooster Data Restored ")
                                                                   : QStringLiteral("PowerCab Data Restored ");
-        m_view.message(text, title, MessageIcon::Information);
-        interfaceRelease();
+        f.view.message(text, title, MessageIcon::Information);
+        f.interfaceRelease();
         if (g.transfers().bMacroRest) {
             g.transfersOwned().bMacroRest = false;
-            m_view.macroRestoreComplete(true);
+            f.view.macroRestoreComplete(true);
         }
     }
     g.transfersOwned().bNCERestore = false;
-    linkRelease();
-    flagReset();
+    f.linkRelease();
+    f.flagReset();
     // The link is free now: whoever waits for it has it at once.
     g.pollGate.grantWaiting();
 }
 
-void MemoryTransferEngine::restoreFail()
+void RestoreJob::restoreFail()
 {
     if (g.transfers().iNCEMemArea == nce::MemArea::Memory && !s.bNCERetry) {
         s.bNCERetry = true;
-        m_view.memRetries(++m_memRetries);
-        nextTag(1);
-        if (usb()) {
+        f.view.memRetries(++f.memRetries);
+        f.nextTag(1);
+        if (f.usb()) {
             // Point at the byte that failed and write it again.
-            if (m_lastWasWrite) {
-                setAddr(addr() - 1);
+            if (f.lastWasWrite) {
+                f.setAddr(f.addr() - 1);
                 s.lngRestorePos -= 1;
             }
-            restoreProgress(addr());
-            sendSetPointer();
+            restoreProgress(f.addr());
+            f.sendSetPointer();
         } else {
-            restoreProgress(addr());
-            send(writeCommand({op(Op::WriteMem16), s.byMemAddrHi, s.byMemAddrLo, 16},
-                              s.restoreData.mid(s.lngRestorePos - 1, 16)));
+            restoreProgress(f.addr());
+            f.send(f.writeCommand({op(Op::WriteMem16), s.byMemAddrHi, s.byMemAddrLo, 16},
+                                  s.restoreData.mid(s.lngRestorePos - 1, 16)));
         }
         return;
     }
-    m_view.setBusy(false);
+    f.view.setBusy(false);
     g.transfersOwned().bNCERestore = false;
     s.bRestoreNOP = false;
     if (g.transfers().iNCEMemArea != nce::MemArea::Memory) {
-        m_view.closeProgress();
-        if (usb()) {
-            m_link.linkLost(false);
-            m_view.connectionLost();
+        f.view.closeProgress();
+        if (f.usb()) {
+            f.link.linkLost(false);
+            f.view.connectionLost();
         }
-        failureMessage(true);
+        f.failureMessage(true);
     } else {
         s.bNCERetry = false;
-        m_view.memFailed();
+        f.view.memFailed();
     }
-    linkRelease();
-    flagReset();
-    interfaceRelease();
+    f.linkRelease();
+    f.flagReset();
+    f.interfaceRelease();
     if (g.transfers().bMacroRest) {
         g.transfersOwned().bMacroRest = false;
-        m_view.macroRestoreComplete(false);
+        f.view.macroRestoreComplete(false);
     }
 }

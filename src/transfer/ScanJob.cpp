@@ -1,12 +1,12 @@
-// The cab and AIU scans of both system kinds: the status pages of every cab address, then the data pages of
-// the cabs found.
-#include "transfer/MemoryTransferEngine.h"
+#include "transfer/ScanJob.h"
 
 #include "core/MorvaneState.h"
 #include "nce/CommandString.h"
 #include "nce/MemoryMap.h"
 #include "nce/Protocol.h"
 #include "transfer/BackupText.h"
+#include "transfer/EngineFrame.h"
+#include "transfer/CabReadJob.h"
 #include "transfer/EngineSupport.h"
 #include "transfer/MemoryDecoders.h"
 #include "transfer/TransferCabs.h"
@@ -24,20 +24,22 @@ using nce::Op;
 
 // ---- Scan steps ------------------------------------------------------------------------------------------
 
-void MemoryTransferEngine::startScanStep()
+ScanJob::ScanJob(EngineFrame &frame, CabReadJob &cabRead) : f(frame), g(frame.g), s(frame.s), m_cabRead(cabRead) {}
+
+void ScanJob::startScanStep()
 {
     g.transfersOwned().iCabReadStep = 1;
     g.transfersOwned().bNCECabs = true;
-    m_link.setMemAccess(true);
+    f.link.setMemAccess(true);
     s.byNCESeq = 0x20;
     s.byExpectTag = 0x20;
-    if (!usb()) {
+    if (!f.usb()) {
         g.transfersOwned().iPollCount = 64;
         if (!g.transfers().bCabScanDone) {
             s.byMemAddrHi = g.transfers().byNextCabPage;
             s.byMemAddrLo = nce::mem::kPowerProCabStatus;
             s.byNCEMemResp = 0x21;
-            send(command({op(Op::ReadMem1), s.byMemAddrHi, s.byMemAddrLo}));
+            f.send(f.command({op(Op::ReadMem1), s.byMemAddrHi, s.byMemAddrLo}));
         } else {
             if (g.transfers().iNumDetCabs == 0) {
                 g.transfersOwned().iNumDetCabs = 1;
@@ -47,7 +49,7 @@ void MemoryTransferEngine::startScanStep()
                 g.transfers().CabScanPages[static_cast<std::size_t>(std::clamp(g.transfers().iCabDataIndex, 0, 63))];
             s.byMemAddrLo = 0x20;
             s.byNCEMemResp = 0x30;
-            send(command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
+            f.send(f.command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
         }
         return;
     }
@@ -59,7 +61,7 @@ void MemoryTransferEngine::startScanStep()
         s.byMemAddrLo = g.transfers().byNextCabPage == 146 ? 0x00 : nce::kCabStatusOffset;
         s.iRespCount = 0;
     } else {
-        if (twin() && !g.transfers().bDCCTwinRead) {
+        if (f.twin() && !g.transfers().bDCCTwinRead) {
             g.transfersOwned().iCabReadStep = 4;
             s.byMemAddrHi = 136;
             s.byMemAddrLo = 0x7C;
@@ -70,46 +72,46 @@ void MemoryTransferEngine::startScanStep()
         }
         s.iRespCount = 2;
     }
-    send(command({op(Op::SetMemPointer), s.byMemAddrHi - 136, s.byMemAddrLo}));
+    f.send(f.command({op(Op::SetMemPointer), s.byMemAddrHi - 136, s.byMemAddrLo}));
 }
 
-void MemoryTransferEngine::blinkStatus()
+void ScanJob::blinkStatus()
 {
-    m_lamp = m_lamp == int(ScanLamp::Red) ? int(ScanLamp::Yellow) : int(ScanLamp::Red);
-    m_view.scanLamp(static_cast<ScanLamp>(m_lamp));
+    f.lamp = f.lamp == int(ScanLamp::Red) ? int(ScanLamp::Yellow) : int(ScanLamp::Red);
+    f.view.scanLamp(static_cast<ScanLamp>(f.lamp));
 }
 
-void MemoryTransferEngine::blinkData()
+void ScanJob::blinkData()
 {
-    m_lamp = m_lamp == int(ScanLamp::Yellow) ? int(ScanLamp::Green) : int(ScanLamp::Yellow);
-    m_view.scanLamp(static_cast<ScanLamp>(m_lamp));
+    f.lamp = f.lamp == int(ScanLamp::Yellow) ? int(ScanLamp::Green) : int(ScanLamp::Yellow);
+    f.view.scanLamp(static_cast<ScanLamp>(f.lamp));
 }
 
-void MemoryTransferEngine::serialScanStepEnd(bool complete)
+void ScanJob::serialScanStepEnd(bool complete)
 {
     g.transfersOwned().bNCECabs = false;
     g.transfersOwned().iPollCount = 0;
     g.transfersOwned().iCabReadStep = 1;
-    linkRelease();
+    f.linkRelease();
     if (complete) {
-        m_view.scanTip(QStringLiteral("Input of Data from ") + two(g.transfers().iCabScanCount) +
+        f.view.scanTip(QStringLiteral("Input of Data from ") + two(g.transfers().iCabScanCount) +
                        QStringLiteral(" Cabs Complete"));
-        m_lamp = int(ScanLamp::PowerPro);
-        m_view.scanLamp(ScanLamp::PowerPro);
+        f.lamp = int(ScanLamp::PowerPro);
+        f.view.scanLamp(ScanLamp::PowerPro);
     }
-    sendNop();
+    f.sendNop();
 }
 
-void MemoryTransferEngine::scanConflict()
+void ScanJob::scanConflict()
 {
     g.transfersOwned().iPollCount = 0;
     g.transfersOwned().iCabReadStep = 1;
-    m_link.askCabRescan();
+    f.link.askCabRescan();
     g.transfersOwned().bNCECabs = false;
-    linkRelease();
+    f.linkRelease();
 }
 
-void MemoryTransferEngine::addScanPage(std::uint8_t page)
+void ScanJob::addScanPage(std::uint8_t page)
 {
     if (g.transfers().iCabScanCount < 64)
         g.transfersOwned().CabScanPages[static_cast<std::size_t>(g.transfersOwned().iCabScanCount++)] = page;
@@ -117,7 +119,7 @@ void MemoryTransferEngine::addScanPage(std::uint8_t page)
 
 // A device that answered the status read: its kind from the status bits, and its place in the list of
 // detected cabs or AIUs (the lists stop when full).
-void MemoryTransferEngine::recordDetected(NceCabData &rec, int status, int device)
+void ScanJob::recordDetected(NceCabData &rec, int status, int device)
 {
     rec.Detected = true;
     if (!(status & 0x80)) {
@@ -136,33 +138,33 @@ void MemoryTransferEngine::recordDetected(NceCabData &rec, int status, int devic
     rec.Active = status & 0x04;
 }
 
-void MemoryTransferEngine::statusPhaseDone(std::uint8_t firstPage)
+void ScanJob::statusPhaseDone(std::uint8_t firstPage)
 {
     g.transfersOwned().byNextCabPage = firstPage;
     g.transfersOwned().bCabScanDone = true;
     g.transfersOwned().iCabDataIndex = 0;
-    m_lamp = int(ScanLamp::Yellow);
-    m_view.scanLamp(ScanLamp::Yellow);
+    f.lamp = int(ScanLamp::Yellow);
+    f.view.scanLamp(ScanLamp::Yellow);
 }
 
-void MemoryTransferEngine::showStatusRead(int cab)
+void ScanJob::showStatusRead(int cab)
 {
-    m_view.scanTip(QStringLiteral("Reading Status of Cab ") + two(cab));
-    m_view.scanCaption(s.sCabScanCaption + QStringLiteral("Cab ") + two(cab) + QStringLiteral(" Status <<<"));
+    f.view.scanTip(QStringLiteral("Reading Status of Cab ") + two(cab));
+    f.view.scanCaption(s.sCabScanCaption + QStringLiteral("Cab ") + two(cab) + QStringLiteral(" Status <<<"));
 }
 
-void MemoryTransferEngine::serialScanStep()
+void ScanJob::serialScanStep()
 {
-    if (!tagOk()) {
+    if (!f.tagOk()) {
         serialScanStepEnd(false);
         return;
     }
     if (!g.transfers().bCabScanDone) {
-        const int st = m_reply.data(0);
+        const int st = f.reply.data(0);
         s.sCabScanData = hex2(st);
         const int address = s.byMemAddrHi - 0x88;
-        NceCabData rec = m_cabs.cab(address);
-        m_link.systemIdentified(nce::SystemKind::PowerPro, QStringLiteral("Power Pro"));
+        NceCabData rec = f.cabs.cab(address);
+        f.link.systemIdentified(nce::SystemKind::PowerPro, QStringLiteral("Power Pro"));
         if (st & 0x10)
             rec.Detected = false;
         if (st & 0x02) {
@@ -170,7 +172,7 @@ void MemoryTransferEngine::serialScanStep()
             recordDetected(rec, st, address);
         }
         rec.Scanned = true;
-        m_cabs.setCab(address, rec);
+        f.cabs.setCab(address, rec);
         ++g.transfersOwned().byNextCabPage;
         if (g.transfers().byNextCabPage >= 0xC8)
             statusPhaseDone(0x89);
@@ -179,86 +181,86 @@ void MemoryTransferEngine::serialScanStep()
             serialScanStepEnd(false);
             return;
         }
-        if (seqWrapped(1))
+        if (f.seqWrapped(1))
             blinkStatus();
         s.byMemAddrLo = nce::mem::kPowerProCabStatus;
         s.byMemAddrHi = g.transfers().byNextCabPage;
         showStatusRead(g.transfers().byNextCabPage - 0x88);
-        send(command({op(Op::ReadMem1), s.byMemAddrHi, s.byMemAddrLo}));
+        f.send(f.command({op(Op::ReadMem1), s.byMemAddrHi, s.byMemAddrLo}));
         return;
     }
     const int page =
         g.transfers().CabScanPages[static_cast<std::size_t>(std::clamp(g.transfers().iCabDataIndex, 0, 63))];
     const int address = page - 0x88;
-    NceCabData rec = m_cabs.cab(address);
+    NceCabData rec = f.cabs.cab(address);
     if (g.transfers().iCabReadStep == 1) {
-        s.sCabScanData = m_reply.dataHex(0, 16);
-        if (!releaseRecallStack(address, rec)) {
+        s.sCabScanData = f.reply.dataHex(0, 16);
+        if (!m_cabRead.releaseRecallStack(address, rec)) {
             scanConflict();
             return;
         }
         g.transfersOwned().iPollCount = 9;
         g.transfersOwned().iCabReadStep = 2;
-        nextTag(16);
+        f.nextTag(16);
         s.byMemAddrLo = static_cast<std::uint8_t>(s.byMemAddrLo + 16);
         s.byMemAddrHi = static_cast<std::uint8_t>(page);
-        send(command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
+        f.send(f.command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
         return;
     }
     if (!g.transfers().bNCEAIURead) {
-        s.sCabScanData += m_reply.dataHex(0, 16);
+        s.sCabScanData += f.reply.dataHex(0, 16);
         --g.transfersOwned().iPollCount;
     }
     const QString tip = QStringLiteral("Reading Data from Cab ") + two(address);
     const QString caption = s.sCabScanCaption + QStringLiteral("Cab ") + two(address) + QStringLiteral(" Data <<<");
     if (g.transfers().iPollCount > 0) {
-        if (seqWrapped(16))
+        if (f.seqWrapped(16))
             blinkData();
         s.byMemAddrLo = static_cast<std::uint8_t>(s.byMemAddrLo + 16);
         if (s.byMemAddrLo == 0x60)
             s.byMemAddrLo = 0x88;
         s.byMemAddrHi = static_cast<std::uint8_t>(page);
-        m_view.scanTip(tip);
-        m_view.scanCaption(caption);
-        send(command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
+        f.view.scanTip(tip);
+        f.view.scanCaption(caption);
+        f.send(f.command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
         return;
     }
     if (rec.CabType == QLatin1String("d")) {
         if (!g.transfers().bNCEAIURead) {
             g.transfersOwned().bNCEAIURead = true;
-            m_lamp = int(ScanLamp::Blue);
-            m_view.scanLamp(ScanLamp::Blue);
-            m_view.scanTip(tip);
-            m_view.scanCaption(caption);
-            nextTag(2);
-            send(command({op(Op::AiuStatus), address}));
+            f.lamp = int(ScanLamp::Blue);
+            f.view.scanLamp(ScanLamp::Blue);
+            f.view.scanTip(tip);
+            f.view.scanCaption(caption);
+            f.nextTag(2);
+            f.send(f.command({op(Op::AiuStatus), address}));
             return;
         }
         g.transfersOwned().bNCEAIURead = false;
-        s.sCabScanData.replace(60, 4, m_reply.dataHex(0, 2));
-        m_lamp = int(ScanLamp::Green);
-        m_view.scanLamp(ScanLamp::Green);
-        m_view.scanTip(tip);
-        m_view.scanCaption(caption);
+        s.sCabScanData.replace(60, 4, f.reply.dataHex(0, 2));
+        f.lamp = int(ScanLamp::Green);
+        f.view.scanLamp(ScanLamp::Green);
+        f.view.scanTip(tip);
+        f.view.scanCaption(caption);
     }
     serialScanDeviceComplete(address, rec);
 }
 
 // The cab's record as the scan read it; its recall stack marks the items it holds. False: a conflict ended
 // the scan.
-bool MemoryTransferEngine::storeScannedCab(int cab, NceCabData rec)
+bool ScanJob::storeScannedCab(int cab, NceCabData rec)
 {
-    m_cabs.setCab(cab, rec);
-    if (!markRecallStack(cab, rec, false)) {
+    f.cabs.setCab(cab, rec);
+    if (!m_cabRead.markRecallStack(cab, rec, false)) {
         scanConflict();
         return false;
     }
     rec.DataLoaded = true;
-    m_cabs.setCab(cab, rec);
+    f.cabs.setCab(cab, rec);
     return true;
 }
 
-void MemoryTransferEngine::serialScanDeviceComplete(int address, NceCabData rec)
+void ScanJob::serialScanDeviceComplete(int address, NceCabData rec)
 {
     decode::applyPowerProScan(rec, s.sCabScanData);
     if (!storeScannedCab(address, rec))
@@ -267,23 +269,23 @@ void MemoryTransferEngine::serialScanDeviceComplete(int address, NceCabData rec)
     if (g.transfers().iCabDataIndex >= g.transfers().iCabScanCount) {
         g.transfersOwned().iCabDataIndex = 0;
         g.transfersOwned().bCabDataRead = true;
-        m_view.scanComplete(false);
+        f.view.scanComplete(false);
     }
     serialScanStepEnd(g.transfers().iCabDataIndex == 0);
 }
 
-void MemoryTransferEngine::usbScanAbandon()
+void ScanJob::usbScanAbandon()
 {
     g.transfersOwned().iPollCount = 0;
     g.transfersOwned().iCabReadStep = 1;
     g.transfersOwned().bNCECabs = false;
-    linkRelease();
-    sendNop();
+    f.linkRelease();
+    f.sendNop();
 }
 
-void MemoryTransferEngine::usbScanStep()
+void ScanJob::usbScanStep()
 {
-    if (!tagOk()) {
+    if (!f.tagOk()) {
         usbScanAbandon();
         return;
     }
@@ -295,64 +297,64 @@ void MemoryTransferEngine::usbScanStep()
         usbScanData();
 }
 
-void MemoryTransferEngine::usbScanStatus()
+void ScanJob::usbScanStatus()
 {
     const int page = s.byMemAddrHi;
     if (s.iRespCount == 0) {
         if (page == 146) {
-            nextTag(4);
+            f.nextTag(4);
             s.iRespCount = 2;
             s.iRespBytes = 4;
             s.sCabScanData.clear();
-            send(command({op(Op::ReadMemAtPointer), 4}));
+            f.send(f.command({op(Op::ReadMemAtPointer), 4}));
         } else {
-            nextTag(1);
+            f.nextTag(1);
             s.iRespCount = 1;
             s.iRespBytes = 1;
-            send(command({op(Op::ReadMemAtPointer), 1}));
+            f.send(f.command({op(Op::ReadMemAtPointer), 1}));
         }
         return;
     }
     if (s.iRespCount >= 2 && s.iRespCount <= 14) {
-        s.sCabScanData += m_reply.dataHex(0, 4);
+        s.sCabScanData += f.reply.dataHex(0, 4);
         s.iRespCount += 2;
-        nextTag(4);
-        send(command({op(Op::ReadMemAtPointer), 4}));
+        f.nextTag(4);
+        f.send(f.command({op(Op::ReadMemAtPointer), 4}));
         return;
     }
     if (s.iRespCount == 16) {
-        s.sCabScanData += m_reply.dataHex(0, 4);
+        s.sCabScanData += f.reply.dataHex(0, 4);
         s.iRespCount = 1;
     }
     if (page == 146) {
-        NceCabData rec = m_cabs.cab(10);
+        NceCabData rec = f.cabs.cab(10);
         rec.Detected = true;
         rec.Active = false;
         rec.CabType = QStringLiteral("c");
         rec.Scanned = true;
-        m_cabs.setCab(10, rec);
+        f.cabs.setCab(10, rec);
         const auto id = decode::identify(QByteArray::fromHex(s.sCabScanData.toLatin1()));
         if (id.systemType) {
-            m_link.systemIdentified(*id.systemType, id.systemName);
-            m_view.comboMenuCaptions(id.comboBackupCaption, id.comboRestoreCaption);
+            f.link.systemIdentified(*id.systemType, id.systemName);
+            f.view.comboMenuCaptions(id.comboBackupCaption, id.comboRestoreCaption);
         }
         // The text is padded with NULs; keep only what can be shown and stored.
         QString version = id.version;
         while (!version.isEmpty() && (version.back().isNull() || version.back().isSpace()))
             version.chop(1);
-        m_link.versionRead(version);
-        m_link.setSetting(QStringLiteral("Start/NCEVern"), version);
+        f.link.versionRead(version);
+        f.link.setSetting(QStringLiteral("Start/NCEVern"), version);
         // The interface's own version, as the server stored it when it identified the interface.
-        s.sNCESoft = m_link.setting(QStringLiteral("Start/NCESoft"), s.sNCESoft);
-        m_view.connectionTip(
+        s.sNCESoft = f.link.setting(QStringLiteral("Start/NCESoft"), s.sNCESoft);
+        f.view.connectionTip(
             QStringLiteral("Connected - USB I/F ") + s.sNCESoft + QStringLiteral(" - ") +
             (g.link().iSystemType == nce::SystemKind::SB5 ? QStringLiteral("SB5") : g.link().sSystemName) +
             QStringLiteral(" Ver ") + version);
     } else {
         const int c = page - 136;
-        const int st = m_reply.data(0);
+        const int st = f.reply.data(0);
         s.sCabScanData = hex2(st);
-        NceCabData rec = m_cabs.cab(c);
+        NceCabData rec = f.cabs.cab(c);
         if (c == 1 || (st & 0x10))
             rec.Detected = false;
         if ((st & 0x02) && c != 1) {
@@ -361,7 +363,7 @@ void MemoryTransferEngine::usbScanStatus()
             recordDetected(rec, st, c);
         }
         rec.Scanned = true;
-        m_cabs.setCab(c, rec);
+        f.cabs.setCab(c, rec);
     }
     ++g.transfersOwned().byNextCabPage;
     if (g.transfers().byNextCabPage >= 147) {
@@ -372,12 +374,12 @@ void MemoryTransferEngine::usbScanStatus()
     if (g.transfers().iPollCount <= 0 || g.transfers().bCabScanDone) {
         g.transfersOwned().bNCECabs = false;
         g.transfersOwned().iPollCount = 0;
-        g.transfersOwned().iCabReadStep = twin() ? 4 : 1;
-        linkRelease();
-        sendNop();
+        g.transfersOwned().iCabReadStep = f.twin() ? 4 : 1;
+        f.linkRelease();
+        f.sendNop();
         return;
     }
-    if (seqWrapped(1))
+    if (f.seqWrapped(1))
         blinkStatus();
     s.byMemAddrHi = g.transfers().byNextCabPage;
     const int next = g.transfers().byNextCabPage - 136;
@@ -385,49 +387,49 @@ void MemoryTransferEngine::usbScanStatus()
     s.byMemAddrLo = g.transfers().byNextCabPage == 146 ? 0x00 : nce::kCabStatusOffset;
     s.iRespBytes = 1;
     s.iRespCount = 0;
-    send(command({op(Op::SetMemPointer), next, s.byMemAddrLo}));
+    f.send(f.command({op(Op::SetMemPointer), next, s.byMemAddrLo}));
 }
 
 // On to the next page of the data phase; true when the page just read was the last one.
-bool MemoryTransferEngine::usbNextDataPage()
+bool ScanJob::usbNextDataPage()
 {
     ++g.transfersOwned().iCabDataIndex;
     if (g.transfers().iCabDataIndex < g.transfers().iCabScanCount)
         return false;
     g.transfersOwned().iCabDataIndex = 0;
     g.transfersOwned().bCabDataRead = true;
-    m_lamp = int(ScanLamp::Green);
-    m_view.scanLamp(ScanLamp::Green);
-    m_view.scanComplete(true);
+    f.lamp = int(ScanLamp::Green);
+    f.view.scanLamp(ScanLamp::Green);
+    f.view.scanComplete(true);
     return true;
 }
 
-void MemoryTransferEngine::usbDataEnd(bool advance)
+void ScanJob::usbDataEnd(bool advance)
 {
     if (advance)
         usbNextDataPage();
     g.transfersOwned().bNCECabs = false;
     g.transfersOwned().iCabReadStep = 1;
     g.transfersOwned().iPollCount = 0;
-    linkRelease();
+    f.linkRelease();
     if (g.transfers().iCabDataIndex == 0) {
-        m_view.scanTip(QStringLiteral("Input of Data from ") + two(g.transfers().iCabScanCount + (twin() ? 2 : 0)) +
+        f.view.scanTip(QStringLiteral("Input of Data from ") + two(g.transfers().iCabScanCount + (f.twin() ? 2 : 0)) +
                        QStringLiteral(" Cabs Complete"));
-        m_lamp = int(ScanLamp::UsbConfig);
-        m_view.scanLamp(ScanLamp::UsbConfig);
+        f.lamp = int(ScanLamp::UsbConfig);
+        f.view.scanLamp(ScanLamp::UsbConfig);
         g.transfersOwned().bDCCTwinRead = false;
     }
-    sendNop();
+    f.sendNop();
 }
 
-void MemoryTransferEngine::usbScanData()
+void ScanJob::usbScanData()
 {
     if (g.transfers().iCabReadStep == 4) {
-        twinRawStep();
+        m_cabRead.twinRawStep();
         return;
     }
     const int c = s.byMemAddrHi - 136;
-    NceCabData rec = m_cabs.cab(c);
+    NceCabData rec = f.cabs.cab(c);
     const bool aiu = rec.CabType == QLatin1String("d");
     if (aiu) {
         g.transfersOwned().iCabReadStep = 2;
@@ -436,9 +438,9 @@ void MemoryTransferEngine::usbScanData()
     const QString tip = QStringLiteral("Reading Data from Cab ") + two(c);
     const QString caption = s.sCabScanCaption + QStringLiteral("Cab ") + two(c) + QStringLiteral(" Data <<<");
     auto read4 = [&] {
-        nextTag(4);
+        f.nextTag(4);
         s.iRespBytes = 4;
-        send(command({op(Op::ReadMemAtPointer), 4}));
+        f.send(f.command({op(Op::ReadMemAtPointer), 4}));
     };
     if (g.transfers().iCabReadStep == 1) {
         if (s.iRespCount == 2) {
@@ -446,11 +448,11 @@ void MemoryTransferEngine::usbScanData()
             s.iRespCount = 3;
             read4();
         } else if (s.iRespCount >= 3 && s.iRespCount <= 5) {
-            s.sCabScanData += m_reply.dataHex(0, 4);
+            s.sCabScanData += f.reply.dataHex(0, 4);
             ++s.iRespCount;
             read4();
         } else {
-            s.sCabScanData += m_reply.dataHex(0, 4);
+            s.sCabScanData += f.reply.dataHex(0, 4);
             if (s.sCabScanData == rec.Loco[0].left(32)) {
                 if (usbNextDataPage()) {
                     usbDataEnd(false);
@@ -460,11 +462,11 @@ void MemoryTransferEngine::usbScanData()
                 s.byMemAddrLo = 0x20;
                 s.iRespCount = 2;
                 s.iRespBytes = 1;
-                nextTag(1);
-                send(command({op(Op::SetMemPointer), s.byMemAddrHi - 136, s.byMemAddrLo}));
+                f.nextTag(1);
+                f.send(f.command({op(Op::SetMemPointer), s.byMemAddrHi - 136, s.byMemAddrLo}));
                 return;
             }
-            if (!releaseRecallStack(c, rec)) {
+            if (!m_cabRead.releaseRecallStack(c, rec)) {
                 scanConflict();
                 return;
             }
@@ -478,58 +480,58 @@ void MemoryTransferEngine::usbScanData()
     if (aiu) {
         if (!s.bPCabAIURdA && !s.bPCabAIURdB) {
             s.bPCabAIURdA = true;
-            m_lamp = int(ScanLamp::Blue);
-            m_view.scanLamp(ScanLamp::Blue);
-            m_view.scanTip(tip);
-            m_view.scanCaption(caption);
-            nextTag(1);
+            f.lamp = int(ScanLamp::Blue);
+            f.view.scanLamp(ScanLamp::Blue);
+            f.view.scanTip(tip);
+            f.view.scanCaption(caption);
+            f.nextTag(1);
             s.iRespBytes = 1;
-            send(command({op(Op::SetMemPointer), nce::kUsbAiuBase >> 8, 2 * c}));
+            f.send(f.command({op(Op::SetMemPointer), nce::kUsbAiuBase >> 8, 2 * c}));
         } else if (s.bPCabAIURdA) {
             s.bPCabAIURdA = false;
             s.bPCabAIURdB = true;
-            nextTag(2);
+            f.nextTag(2);
             s.iRespBytes = 2;
-            send(command({op(Op::ReadMemAtPointer), 2}));
+            f.send(f.command({op(Op::ReadMemAtPointer), 2}));
         } else {
             s.bPCabAIURdB = false;
-            m_lamp = int(ScanLamp::Green);
-            m_view.scanLamp(ScanLamp::Green);
-            m_view.scanTip(tip);
-            m_view.scanCaption(caption);
-            rec.Loco[1].replace(20, 4, m_reply.dataHex(1, 1) + m_reply.dataHex(0, 1));
-            m_cabs.setCab(c, rec);
+            f.lamp = int(ScanLamp::Green);
+            f.view.scanLamp(ScanLamp::Green);
+            f.view.scanTip(tip);
+            f.view.scanCaption(caption);
+            rec.Loco[1].replace(20, 4, f.reply.dataHex(1, 1) + f.reply.dataHex(0, 1));
+            f.cabs.setCab(c, rec);
             usbDataEnd(true);
         }
         return;
     }
     const int n = s.iRespCount;
     if (n >= 7 && n <= 9) {
-        s.sCabScanData += m_reply.dataHex(0, 4);
-        m_lamp = int(ScanLamp::Green);
-        m_view.scanLamp(ScanLamp::Green);
-        m_view.scanTip(tip);
-        m_view.scanCaption(caption);
+        s.sCabScanData += f.reply.dataHex(0, 4);
+        f.lamp = int(ScanLamp::Green);
+        f.view.scanLamp(ScanLamp::Green);
+        f.view.scanTip(tip);
+        f.view.scanCaption(caption);
         ++s.iRespCount;
         read4();
     } else if (n == 10) {
-        s.sCabScanData += m_reply.dataHex(0, 4);
-        nextTag(1);
+        s.sCabScanData += f.reply.dataHex(0, 4);
+        f.nextTag(1);
         s.byMemAddrLo = 0x7C;
         s.iRespCount = 11;
         s.iRespBytes = 1;
-        send(command({op(Op::SetMemPointer), c, s.byMemAddrLo}));
+        f.send(f.command({op(Op::SetMemPointer), c, s.byMemAddrLo}));
     } else if (n == 11) {
         s.iRespCount = 12;
         read4();
     } else if (n >= 12 && n <= 29) {
-        s.sCabScanData += m_reply.dataHex(0, 4);
+        s.sCabScanData += f.reply.dataHex(0, 4);
         if (n % 4 == 0)
             blinkData();
         ++s.iRespCount;
         read4();
     } else {
-        s.sCabScanData += m_reply.dataHex(0, 4);
+        s.sCabScanData += f.reply.dataHex(0, 4);
         decode::applyUsbScan(rec, s.sCabScanData);
         if (storeScannedCab(c, rec))
             usbDataEnd(true);
