@@ -67,6 +67,14 @@ class AllocationView : public QObject
         return aiu->view();
     }
     QString lastTitle() const { return messages.asked().isEmpty() ? QString() : messages.asked().last().title; }
+    // A refusal's message comes once the handler has returned: waits for the count to reach `n`, then lets any
+    // further message that would follow come too.
+    bool waitForMessages(qsizetype n)
+    {
+        const bool reached = QTest::qWaitFor([&] { return messages.asked().size() >= n; }, 60000);
+        QCoreApplication::processEvents();
+        return reached;
+    }
 
 private slots:
     void init()
@@ -98,6 +106,8 @@ private slots:
         v->clickAddress(5, false);
         // Typed digits roll in from the right: 1 2 3 4 5 leaves 2345, which no turnout has.
         v->typeEntry(0, QStringLiteral("12345"));
+        QVERIFY(waitForMessages(1));
+        QCOMPARE(messages.asked().size(), 1);
         QCOMPARE(lastTitle(), QStringLiteral("Entry Value Error"));
         QVERIFY(messages.asked().last().message.startsWith(QStringLiteral(" Turnout Address must be between 0001")));
         QCOMPARE(v->inputBox(0)->text(), QStringLiteral("0000"));
@@ -131,7 +141,9 @@ private slots:
 
         // A block box refuses 2048 and takes 2047.
         v->blockBox(6)->click();
+        const qsizetype beforeBlock = messages.asked().size();
         v->typeEntry(6, QStringLiteral("2048"));
+        QVERIFY(waitForMessages(beforeBlock + 1));
         QVERIFY(messages.asked().last().message.startsWith(QStringLiteral(" Block Numbers must be between")));
         QCOMPARE(v->model().ViewInputs[5][6], 0);
         v->blockBox(6)->click();
@@ -145,6 +157,7 @@ private slots:
             v->inputBox(8)->setFocus();
             v->inputBox(8)->selectAll();
             v->inputBox(8)->paste();
+            QVERIFY(waitForMessages(before + 1));
             QCOMPARE(messages.asked().size(), before + 1);
             QCOMPARE(lastTitle(), QStringLiteral("Entry Value Error"));
             QCOMPARE(v->inputBox(8)->text(), QStringLiteral("0000"));

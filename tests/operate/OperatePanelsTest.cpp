@@ -126,7 +126,7 @@ private slots:
         auto *addr = w->findChild<QLineEdit *>(QStringLiteral("txtAcsyAddr"));
         addr->setText(QStringLiteral("3000"));
         w->findChild<QToolButton *>(QStringLiteral("cmdOpDirn0"))->click(); // Normal in the set-up frame
-        QCOMPARE(messages.titles(), QStringList({"Entry Value Error"}));
+        QTRY_COMPARE_WITH_TIMEOUT(messages.titles(), QStringList({"Entry Value Error"}), 60000);
         QCOMPARE(addr->text(), QStringLiteral("0000"));
         QCOMPARE(state.queue.waiting(), 0);
         if (!qEnvironmentVariableIsEmpty("MORVANE_SHOTS"))
