@@ -293,16 +293,25 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("text");
         const QString turnout = QStringLiteral(" Turnout Address must be between 0001 and 2044    ");
-        QTest::newRow("turnout above 5044 on the key") << "turnout" << "5045" << false << turnout << "0000";
-        QTest::newRow("turnout 2045-3000 on leaving") << "turnout" << "2500" << true << turnout << "0000";
-        QTest::newRow("turnout second leg kept") << "turnout" << "3001" << true << QString() << "3001";
-        QTest::newRow("turnout padded on leaving") << "turnout" << "7" << true << QString() << "0007";
-        QTest::newRow("cell block 2048 on the key")
-            << "block" << "2048" << true << " Block Number must be less than 2048    " << "0000";
-        QTest::newRow("cell block padded on leaving") << "block" << "12" << true << QString() << "0012";
+        QTest::newRow("turnout above 5044 on the key") << "turnout"
+                                                       << "5045" << false << turnout << "0000";
+        QTest::newRow("turnout 2045-3000 on leaving") << "turnout"
+                                                      << "2500" << true << turnout << "0000";
+        QTest::newRow("turnout second leg kept") << "turnout"
+                                                 << "3001" << true << QString() << "3001";
+        QTest::newRow("turnout padded on leaving") << "turnout"
+                                                   << "7" << true << QString() << "0007";
+        QTest::newRow("cell block 2048 on the key") << "block"
+                                                    << "2048" << true << " Block Number must be less than 2048    "
+                                                    << "0000";
+        QTest::newRow("cell block padded on leaving") << "block"
+                                                      << "12" << true << QString() << "0012";
         QTest::newRow("set block 2048 on the key")
-            << "setblock" << "2048" << true << " Block Number must be between 0001 and 2047    " << "0000";
-        QTest::newRow("set block padded on leaving") << "setblock" << "7" << true << QString() << "0007";
+            << "setblock"
+            << "2048" << true << " Block Number must be between 0001 and 2047    "
+            << "0000";
+        QTest::newRow("set block padded on leaving") << "setblock"
+                                                     << "7" << true << QString() << "0007";
     }
     void numberBoxesRefuseWhatIsTypedOnce()
     {

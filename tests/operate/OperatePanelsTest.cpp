@@ -64,7 +64,10 @@ struct OperateModalMessages : ScriptedMessages {
 // Runs `act` once `watched` has been hidden (closed).
 struct OperateOnHidden : QObject {
     std::function<void()> act;
-    OperateOnHidden(QObject *watched, std::function<void()> a) : act(std::move(a)) { watched->installEventFilter(this); }
+    OperateOnHidden(QObject *watched, std::function<void()> a) : act(std::move(a))
+    {
+        watched->installEventFilter(this);
+    }
     bool eventFilter(QObject *, QEvent *e) override
     {
         if (e->type() == QEvent::Hide && act)
@@ -350,14 +353,22 @@ private slots:
         QTest::addColumn<QString>("text");
         const QString address = QStringLiteral("Accessory Address must be between 1 and 2044");
         const QString block = QStringLiteral(" Block Number must be between 0001 and 2047    ");
-        QTest::newRow("accessory 3000 left") << "accessory" << "3000" << true << address << "0000";
-        QTest::newRow("accessory 3000 then Normal key") << "accessory" << "3000n" << false << address << "0000";
-        QTest::newRow("accessory 0 then Route key") << "accessory" << "0r" << false << address << "0000";
-        QTest::newRow("accessory padded on leaving") << "accessory" << "5" << true << QString() << "0005";
-        QTest::newRow("accessory as the panel set it") << "accessory" << "" << true << QString() << "0001";
-        QTest::newRow("tracking 3000 on the key") << "tracking" << "3000" << false << block << "0001";
-        QTest::newRow("tracking padded on leaving") << "tracking" << "5" << true << QString() << "0005";
-        QTest::newRow("tracking as the window set it") << "tracking" << "" << true << QString() << "0001";
+        QTest::newRow("accessory 3000 left") << "accessory"
+                                             << "3000" << true << address << "0000";
+        QTest::newRow("accessory 3000 then Normal key") << "accessory"
+                                                        << "3000n" << false << address << "0000";
+        QTest::newRow("accessory 0 then Route key") << "accessory"
+                                                    << "0r" << false << address << "0000";
+        QTest::newRow("accessory padded on leaving") << "accessory"
+                                                     << "5" << true << QString() << "0005";
+        QTest::newRow("accessory as the panel set it") << "accessory"
+                                                       << "" << true << QString() << "0001";
+        QTest::newRow("tracking 3000 on the key") << "tracking"
+                                                  << "3000" << false << block << "0001";
+        QTest::newRow("tracking padded on leaving") << "tracking"
+                                                    << "5" << true << QString() << "0005";
+        QTest::newRow("tracking as the window set it") << "tracking"
+                                                       << "" << true << QString() << "0001";
     }
     void numberBoxesRefuseWhatIsTypedOnce()
     {
