@@ -4,7 +4,9 @@
 #include "platform/HelpTopics.h"
 
 #include "aiu/AiuAllocation.h"
+#include "platform/EntryGuard.h"
 #include "platform/FileDialogs.h"
+#include "platform/OpenMessages.h"
 #include "core/MorvaneState.h"
 #include "core/MainWindowHost.h"
 #include "platform/CheckedFile.h"
@@ -62,7 +64,6 @@ frmAIUAllocView::frmAIUAllocView(MainWindowHost &main, MorvaneState &state, AiuA
     setObjectName(QStringLiteral("frmAIUAllocView"));
     setWindowTitle(QStringLiteral("AIU Turnout / Block Detect Allocation"));
     HelpKeyFilter::setHelpContext(this, HelpTopic::AiuAllocation);
-    setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     build();
     m_ms.windows.add(this, QStringLiteral("AIUAllocView"));
@@ -167,6 +168,8 @@ void frmAIUAllocView::build()
         turn->setAccessibleName(QStringLiteral("Input %1").arg(i + 1));
         turn->setFixedWidth(48);
         turn->installEventFilter(this);
+        // Only a number the user typed is checked; a refusal's message shows once the handler has returned.
+        new EntryGuard(turn, [this](const QString &text, const QString &title) { ask(text, Msg::Exclamation, title); });
         auto *blk = new QCheckBox(inputs);
         blk->setObjectName(QStringLiteral("chkBlock%1").arg(i));
         blk->setAccessibleName(QStringLiteral("Blk %1").arg(i + 1));
@@ -244,6 +247,7 @@ void frmAIUAllocView::build()
 
 Msg::Answer frmAIUAllocView::ask(const QString &text, Msg::Style style, const QString &title)
 {
+    const OpenMessages::Hold hold(OpenMessages::of(this));
     return m_main.messages().MsgBoxCentre(text, style, title);
 }
 
@@ -392,6 +396,7 @@ void frmAIUAllocView::checkTyped(int input)
     m_typed = true;
     const QString text = AllocationWorkingCopy::normalise(box->text());
     box->setText(text);
+    EntryGuard::of(box)->keepTyped(text);
     box->setCursorPosition(int(text.size()));
     const Refusal r = m_copy.checkTyped(input, text, m_block[size_t(input)]->isChecked());
     if (r != Refusal::None)
@@ -405,12 +410,8 @@ void frmAIUAllocView::refuse(int input, Refusal kind)
                              ? QStringLiteral(" Block Numbers must be between 0001 and 2047   ") + TextFormat::CrLf
                              : QStringLiteral(" Turnout Address must be between 0001 and 2044   ") + TextFormat::CrLf +
                                    QStringLiteral(" or between 3001 and 5044 for Linked Turnouts    ") + TextFormat::CrLf;
-    QLineEdit *box = m_turn[size_t(input)];
-    box->setText(QStringLiteral("0000"));
     m_desc[size_t(input)]->clear();
-    ask(text, Msg::Exclamation, QStringLiteral("Entry Value Error"));
-    box->setText(QStringLiteral("0000"));
-    box->selectAll();
+    EntryGuard::of(m_turn[size_t(input)])->refuse(text, QStringLiteral("0000"));
 }
 
 void frmAIUAllocView::storeEntry(int input)
@@ -496,7 +497,9 @@ bool frmAIUAllocView::eventFilter(QObject *watched, QEvent *event)
             selectInput(i);
         return false;
     case QEvent::FocusOut:
-        storeEntry(i);
+        // Leaving stores only a number the user typed.
+        if (EntryGuard::of(box)->typed())
+            storeEntry(i);
         return false;
     case QEvent::KeyPress: {
         auto *ke = static_cast<QKeyEvent *>(event);
@@ -558,6 +561,7 @@ void frmAIUAllocView::closeEvent(QCloseEvent *event)
     // The program's exit unloads the window; the user closes it with its "Close" button.
     if (m_closing || m_ms.link().bShutDown) {
         event->accept();
+        OpenMessages::of(this).whenNone([this] { deleteLater(); });
         return;
     }
     event->ignore();
@@ -600,6 +604,8 @@ bool frmAIUAllocView::readFile(const QString &title, aiu::ParsedAllocation &out,
 
 void frmAIUAllocView::cmdViewAIUOpen_Click()
 {
+    // Its questions, file boxes and poll pause run loops of their own: a close meanwhile frees the window after.
+    const OpenMessages::Hold busy(OpenMessages::of(this));
     pollPause();
     const auto resume = qScopeGuard([this] { resumePolls(); });
     if (m_ms.aiu().bAIUAllocChanged &&
@@ -620,6 +626,8 @@ void frmAIUAllocView::cmdViewAIUOpen_Click()
 
 void frmAIUAllocView::cmdViewAIUMerge_Click()
 {
+    // Its questions, file boxes and poll pause run loops of their own: a close meanwhile frees the window after.
+    const OpenMessages::Hold busy(OpenMessages::of(this));
     pollPause();
     const auto resume = qScopeGuard([this] { resumePolls(); });
     aiu::ParsedAllocation file;
@@ -635,6 +643,8 @@ void frmAIUAllocView::cmdViewAIUMerge_Click()
 
 bool frmAIUAllocView::cmdViewAIUSave_Click()
 {
+    // Its questions, file boxes and poll pause run loops of their own: a close meanwhile frees the window after.
+    const OpenMessages::Hold busy(OpenMessages::of(this));
     const bool exiting = m_ms.link().bShutDown;
     if (!exiting)
         pollPause();
@@ -686,6 +696,8 @@ void frmAIUAllocView::makeAutomatic(const QString &path)
 
 void frmAIUAllocView::cmdViewAIULoad_Click()
 {
+    // Its questions, file boxes and poll pause run loops of their own: a close meanwhile frees the window after.
+    const OpenMessages::Hold busy(OpenMessages::of(this));
     pollPause();
     const auto resume = qScopeGuard([this] { resumePolls(); });
     const QString replaceSaved = QStringLiteral(" Automatic loading of AIU Allocation is    ") + TextFormat::CrLf +
@@ -753,6 +765,8 @@ void frmAIUAllocView::cmdViewAIULoad_Click()
 
 void frmAIUAllocView::cmdViewAIUQuit_Click()
 {
+    // Its questions, file boxes and poll pause run loops of their own: a close meanwhile frees the window after.
+    const OpenMessages::Hold busy(OpenMessages::of(this));
     pollPause();
     if (m_ms.aiu().bAIUAllocChanged) {
         if (ask(QStringLiteral(" AIU Allocation List has been updated   ") + TextFormat::CrLf + TextFormat::CrLf +

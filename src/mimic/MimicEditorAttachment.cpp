@@ -10,6 +10,7 @@
 #include "mimic/frmMimicEditPanel.h"
 #include "mimic/frmMimicSelectOp.h"
 #include "mimic/frmMimicSetBlock.h"
+#include "platform/EntryGuard.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -244,6 +245,14 @@ void MimicEditorAttachment::makePanels(Window &win)
     win.selectOp = new frmMimicSelectOp(w);
     win.setBlock = new frmMimicSetBlock(w);
     frmMimicEditPanel *e = win.edit;
+    // The number boxes check only what the user typed, and a refusal's message shows once the key or leave handler
+    // has returned, over the mimic window.
+    const EntryGuard::Show show = [w = QPointer<frmMimic>(w)](const QString &text, const QString &title) {
+        if (w)
+            w->MimicMsgBox(text, Msg::Exclamation, title);
+    };
+    for (QLineEdit *box : {e->txtTurnAddr, e->txtBlockNum, win.setBlock->txtAddBlkNmbr})
+        new EntryGuard(box, show);
     auto withCell = [this, wp](auto &&f) {
         return [this, wp, f](auto &&...args) {
             if (!wp->cell)
@@ -277,38 +286,31 @@ void MimicEditorAttachment::makePanels(Window &win)
             }));
     connect(e, &frmMimicEditPanel::textLeft, this,
             withCell([](MimicCellEdit &cell, MimicCellEdit::Text box) { cell.validateText(box); }));
-    connect(e, &frmMimicEditPanel::turnAddrEdited, this, withCell([this, wp](MimicCellEdit &cell, const QString &text) {
-                wp->turnAddrTyped = true;
-                const auto m = cell.turnAddrTyped(text);
-                if (m) {
-                    showCell(*wp);
-                    message(*wp, m);
-                    wp->edit->txtTurnAddr->selectAll();
-                }
+    // A number box's check: a refusal resets the box through its guard, a text the check rewrote (only its last
+    // four digits) still counts as typed.
+    auto checked = [this, wp](QLineEdit *box, const std::optional<EditMessage> &m, bool leaving) {
+        showCell(*wp);
+        EntryGuard *guard = EntryGuard::of(box);
+        if (m)
+            guard->refuse(m->text, box->text(), m->title);
+        else if (!leaving)
+            guard->keepTyped(box->text());
+    };
+    connect(e, &frmMimicEditPanel::turnAddrEdited, this,
+            withCell([checked, wp](MimicCellEdit &cell, const QString &text) {
+                checked(wp->edit->txtTurnAddr, cell.turnAddrTyped(text), false);
             }));
-    connect(e, &frmMimicEditPanel::turnAddrLeft, this, withCell([this, wp](MimicCellEdit &cell) {
-                wp->turnAddrTyped = false;
-                const auto m = cell.validateTurnAddr();
-                if (m) {
-                    showCell(*wp);
-                    message(*wp, m);
-                }
+    connect(e, &frmMimicEditPanel::turnAddrLeft, this, withCell([checked, wp](MimicCellEdit &cell) {
+                if (EntryGuard::of(wp->edit->txtTurnAddr)->typed())
+                    checked(wp->edit->txtTurnAddr, cell.validateTurnAddr(), true);
             }));
-    connect(e, &frmMimicEditPanel::blockNumEdited, this, withCell([this, wp](MimicCellEdit &cell, const QString &text) {
-                wp->blockNumTyped = true;
-                const auto m = cell.blockNumTyped(text);
-                if (m) {
-                    showCell(*wp);
-                    message(*wp, m);
-                }
+    connect(e, &frmMimicEditPanel::blockNumEdited, this,
+            withCell([checked, wp](MimicCellEdit &cell, const QString &text) {
+                checked(wp->edit->txtBlockNum, cell.blockNumTyped(text), false);
             }));
-    connect(e, &frmMimicEditPanel::blockNumLeft, this, withCell([this, wp](MimicCellEdit &cell) {
-                wp->blockNumTyped = false;
-                const auto m = cell.validateBlockNum();
-                if (m) {
-                    showCell(*wp);
-                    message(*wp, m);
-                }
+    connect(e, &frmMimicEditPanel::blockNumLeft, this, withCell([checked, wp](MimicCellEdit &cell) {
+                if (EntryGuard::of(wp->edit->txtBlockNum)->typed())
+                    checked(wp->edit->txtBlockNum, cell.validateBlockNum(), true);
             }));
     connect(e, &frmMimicEditPanel::gridlinesClicked, this, [this, wp](bool on) { chkGridlines_Click(*wp, on); });
     connect(e->cmdAcceptEdit, &QPushButton::clicked, this, [this, wp] { cmdAcceptEdit_Click(*wp); });
@@ -364,7 +366,11 @@ void MimicEditorAttachment::makePanels(Window &win)
 
     frmMimicSetBlock *sb = win.setBlock;
     connect(sb->txtAddBlkNmbr, &QLineEdit::textEdited, this,
-            [this, wp](const QString &t) { blockNumberTyped(*wp, t); });
+            [this, wp](const QString &t) { blockNumberTyped(*wp, t, false); });
+    connect(sb->txtAddBlkNmbr, &QLineEdit::editingFinished, this, [this, wp] {
+        if (EntryGuard::of(wp->setBlock->txtAddBlkNmbr)->typed())
+            blockNumberTyped(*wp, wp->setBlock->txtAddBlkNmbr->text(), true);
+    });
     connect(sb->txtAddBlkName, &QLineEdit::textEdited, this, [this, wp](const QString &t) { blockNameTyped(*wp, t); });
     connect(sb->cmdBlkAccept, &QPushButton::clicked, this, [this, wp] { cmdBlkAccept_Click(*wp); });
     connect(sb->cmdBlkQuit, &QPushButton::clicked, this, [this, wp] {
@@ -445,19 +451,24 @@ void MimicEditorAttachment::cmdAddBlock_Click(Window &win)
     win.setBlock->txtAddBlkNmbr->selectAll();
 }
 
-void MimicEditorAttachment::blockNumberTyped(Window &win, const QString &typed)
+void MimicEditorAttachment::blockNumberTyped(Window &win, const QString &typed, bool leaving)
 {
     frmMimicSetBlock &p = *win.setBlock;
-    QString text = typed.right(4);
-    if (text != typed)
-        p.txtAddBlkNmbr->setText(text);
-    const int b = text.toInt();
-    if (b >= 2048) {
-        win.w->MimicMsgBox(QStringLiteral(" Block Number must be between 0001 and 2047    "), Msg::Exclamation,
-                           QStringLiteral("Entry Value Error"));
-        p.txtAddBlkNmbr->setText(QStringLiteral("0000"));
-        p.txtAddBlkNmbr->selectAll();
+    EntryGuard *guard = EntryGuard::of(p.txtAddBlkNmbr);
+    const QString text = typed.right(4);
+    bool ok = true;
+    const int b = text.isEmpty() ? 0 : text.toInt(&ok);
+    if (!ok || b < 0 || b >= 2048) {
+        if (!ok || b < 0)
+            p.txtAddBlkName->clear();
+        guard->refuse(QStringLiteral(" Block Number must be between 0001 and 2047    "), QStringLiteral("0000"));
         return;
+    }
+    if (leaving) {
+        p.txtAddBlkNmbr->setText(QStringLiteral("%1").arg(b, 4, 10, QLatin1Char('0')));
+    } else if (text != typed) {
+        p.txtAddBlkNmbr->setText(text);
+        guard->keepTyped(text);
     }
     p.txtAddBlkName->setEnabled(true);
     p.cmdBlkAccept->setEnabled(true);
@@ -476,11 +487,14 @@ void MimicEditorAttachment::blockNameTyped(Window &win, const QString &text)
 void MimicEditorAttachment::cmdBlkAccept_Click(Window &win)
 {
     frmMimicSetBlock &p = *win.setBlock;
-    const int b = p.txtAddBlkNmbr->text().toInt();
-    if (b < 0 || b >= 2048) {
-        blockNumberTyped(win, p.txtAddBlkNmbr->text());
+    // A number typed and not left yet (the button pressed without taking the focus) is checked as leaving it would.
+    if (EntryGuard::of(p.txtAddBlkNmbr)->typed())
+        blockNumberTyped(win, p.txtAddBlkNmbr->text(), true);
+    if (EntryGuard::of(p.txtAddBlkNmbr)->refusing())
         return;
-    }
+    const int b = p.txtAddBlkNmbr->text().toInt();
+    if (b < 0 || b >= 2048)
+        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_ops.setBlockIdentity(win.w->iMimicNo(), b, p.txtAddBlkName->text());
     QApplication::restoreOverrideCursor();
@@ -514,7 +528,6 @@ void MimicEditorAttachment::openEdit(Window &win, int c, int r)
     win.bEditPress = true;
     win.byCornEdit = 0;
     win.cell.emplace(*m, c, r, m_mimic.mimicState(), m_state);
-    win.turnAddrTyped = win.blockNumTyped = false;
     const int n = win.w->iMimicNo();
     win.edit->setGridlines(m->Options == 128);
     win.edit->setUndoRedo(m_editor.undo.canUndo(n), m_editor.undo.canRedo(n));
@@ -563,15 +576,11 @@ void MimicEditorAttachment::cmdAcceptEdit_Click(Window &win)
     if (!win.cell)
         return;
     MimicCellEdit &cell = *win.cell;
-    // A box typed in and not left yet is checked as leaving it would.
-    if (win.turnAddrTyped) {
-        win.turnAddrTyped = false;
-        message(win, cell.validateTurnAddr());
-    }
-    if (win.blockNumTyped) {
-        win.blockNumTyped = false;
-        message(win, cell.validateBlockNum());
-    }
+    // A box typed in and not left yet (the button pressed without taking the focus) is checked as leaving it would.
+    if (EntryGuard::of(win.edit->txtTurnAddr)->typed())
+        emit win.edit->turnAddrLeft();
+    if (EntryGuard::of(win.edit->txtBlockNum)->typed())
+        emit win.edit->blockNumLeft();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const MimicEditor::AcceptResult result = m_ops.acceptEdit(win.w->iMimicNo(), cell);
     QApplication::restoreOverrideCursor();

@@ -70,9 +70,8 @@ private:
         QPointer<frmMimicEditPanel> edit;
         QPointer<frmMimicSelectOp> selectOp;
         QPointer<frmMimicSetBlock> setBlock;
-        // The cell the edit panel is open on, and the boxes typed in since they were last checked.
+        // The cell the edit panel is open on.
         std::optional<MimicCellEdit> cell;
-        bool turnAddrTyped = false, blockNumTyped = false;
     };
     Window *find(const frmMimic &w);
     const Window *find(const frmMimic &w) const;
@@ -103,7 +102,8 @@ private:
     void cmdAddBlock_Click(Window &win);
     void cmdShowBlock_Click(Window &win);
     void cmdBlkAccept_Click(Window &win);
-    void blockNumberTyped(Window &win, const QString &text);
+    // The number box's check on each key, and on leaving it (the number then written with four digits).
+    void blockNumberTyped(Window &win, const QString &text, bool leaving);
     void blockNameTyped(Window &win, const QString &text);
 
     MainWindowHost &m_window;

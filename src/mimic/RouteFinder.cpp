@@ -10,6 +10,7 @@
 #include "ncedata/MacroEntry.h"
 #include "ncedata/MacroState.h"
 #include "ncedata/frmNCEMacroSetup.h"
+#include "platform/EntryGuard.h"
 #include "platform/MessageService.h"
 
 #include <QApplication>
@@ -89,6 +90,11 @@ RoutePanel &RouteFinder::panelFor(frmMimic &w)
     connect(p, &RoutePanel::findClicked, this, &RouteFinder::cmdFindRoute_Click);
     connect(p, &RoutePanel::closeClicked, this, &RouteFinder::cmdCloseRoute_Click);
     connect(p, &RoutePanel::saveClicked, this, &RouteFinder::cmdSaveRoute_Click);
+    // The route number is checked only as typed; a refusal's message shows once the key handler has returned.
+    new EntryGuard(p->txtRouteNum, [self = QPointer<RouteFinder>(this)](const QString &text, const QString &title) {
+        if (self)
+            self->message(text, Msg::Exclamation, title);
+    });
     connect(p, &RoutePanel::routeNumberKeyUp, this, &RouteFinder::routeNumberKeyUp);
     connect(p, &RoutePanel::routeNumberDone, this, &RouteFinder::routeNumberDone);
     connect(p, &RoutePanel::arrangeKey, this, [this](QChar k) {
@@ -448,16 +454,17 @@ void RouteFinder::routeNumberKeyUp()
     RoutePanel *p = m_window ? panel(*m_window) : nullptr;
     if (!p)
         return;
+    EntryGuard *guard = EntryGuard::of(p->txtRouteNum);
+    if (!guard->typed())
+        return;
     const QString t = p->txtRouteNum->text();
     const routemacros::Limits l = routemacros::limits(usbStation());
-    const int v = t.toInt();
+    bool ok = true;
+    const int v = t.isEmpty() ? 0 : t.toInt(&ok);
     const int top = usbStation() ? l.last : 256;
-    if (v == 0 || v > top) {
-        message(QStringLiteral("Route Number must be in range 001 to %1").arg(macro::threeDigits(top)),
-                Msg::Exclamation, kValueError);
-        p->txtRouteNum->setText(QStringLiteral("000"));
-        p->txtRouteNum->selectAll();
-    }
+    if (!ok || v == 0 || v > top)
+        guard->refuse(QStringLiteral("Route Number must be in range 001 to %1").arg(macro::threeDigits(top)),
+                      QStringLiteral("000"), kValueError);
 }
 
 void RouteFinder::routeNumberDone()
@@ -465,11 +472,18 @@ void RouteFinder::routeNumberDone()
     RoutePanel *p = m_window ? panel(*m_window) : nullptr;
     if (!p || !p->txtRouteNum->isEnabled())
         return;
+    EntryGuard *guard = EntryGuard::of(p->txtRouteNum);
+    if (!guard->typed())
+        return;
     bool ok = false;
     const QString t = p->txtRouteNum->text().right(3);
     const int v = t.toInt(&ok);
-    if (!ok)
+    if (!ok) {
+        const int top = usbStation() ? routemacros::limits(true).last : 256;
+        guard->refuse(QStringLiteral("Route Number must be in range 001 to %1").arg(macro::threeDigits(top)),
+                      QStringLiteral("000"), kValueError);
         return;
+    }
     p->txtRouteNum->setText(macro::threeDigits(v));
 }
 

@@ -1,5 +1,7 @@
 #include "mimic/RoutePanel.h"
 
+#include "platform/EntryGuard.h"
+
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -176,11 +178,16 @@ bool RoutePanel::eventFilter(QObject *watched, QEvent *event)
             break;
         }
         case QEvent::KeyRelease: {
-            // Only the last three digits count.
+            // Only what the user typed is checked, and only its last three digits count.
+            EntryGuard *guard = EntryGuard::of(txtRouteNum);
+            if (guard && !guard->typed())
+                break;
             const QString t = txtRouteNum->text();
             if (t.size() > 3) {
                 txtRouteNum->setText(t.right(3));
                 txtRouteNum->setCursorPosition(3);
+                if (guard)
+                    guard->keepTyped(txtRouteNum->text());
             }
             const auto *k = static_cast<QKeyEvent *>(event);
             if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter && k->key() != Qt::Key_Tab)

@@ -4,6 +4,7 @@
 
 #include "operate/OperateHost.h"
 #include "platform/MessageService.h"
+#include "platform/OpenMessages.h"
 #include "platform/PauseKeyFilter.h"
 
 #include <QKeyEvent>
@@ -14,7 +15,6 @@ OperatePanelWindow::OperatePanelWindow(OperateHost &host, MessageService &messag
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | extraFlags), m_host(host),
       m_messages(messages)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     // Pause in a panel is the panel's own emergency stop.
     PauseKeyFilter::leaveToWindow(this);
 }
@@ -44,13 +44,31 @@ void OperatePanelWindow::setPanelSize(int widthTwips, int heightTwips)
     new DesignLayout(this, {widthTwips, heightTwips});
 }
 
+Msg::Answer OperatePanelWindow::ask(const QString &text, Msg::Style style, const QString &title)
+{
+    const OpenMessages::Hold hold(OpenMessages::of(this));
+    return m_messages.MsgBoxCentre(text, style, title);
+}
+
+bool OperatePanelWindow::event(QEvent *e)
+{
+    const bool handled = QWidget::event(e);
+    // A closed panel is freed, but never while one of its messages runs its own loop inside a handler of the
+    // panel (a close from a timer or an assistive tool's press meanwhile): then once the last one has returned.
+    if (e->type() == QEvent::Close && e->isAccepted() && !m_freeing) {
+        m_freeing = true;
+        OpenMessages::of(this).whenNone([this] { deleteLater(); });
+    }
+    return handled;
+}
+
 bool OperatePanelWindow::askUpdate(const QString &question, const QString &title)
 {
     // The automatic polls stay off the link while the question is open.
     bool granted = false;
     if (!m_shuttingDown)
         granted = m_host.takeLink();
-    const bool update = m_messages.MsgBoxCentre(question, Msg::YesNo | Msg::Exclamation, title) == Msg::Yes;
+    const bool update = ask(question, Msg::YesNo | Msg::Exclamation, title) == Msg::Yes;
     if (granted)
         m_host.giveLink();
     return update;

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "platform/MessageService.h"
+
 #include <QCloseEvent>
 #include <QRect>
 #include <QWidget>
 
-class MessageService;
 class OperateHost;
 class QKeyEvent;
 
-// The window side that the operate panels share: a titled window that deletes itself when closed, the panel's
+// The window side that the operate panels share: a titled window that frees itself when closed (once no message of
+// its own is open), the panel's
 // compact font and fixed size in twips, and the closing that asks whether changed options update the item.
 class OperatePanelWindow : public QWidget
 {
@@ -40,11 +42,22 @@ protected:
             e->accept();
             return;
         }
+        // A second close while the question is open (a timer, an assistive tool) waits for its answer.
+        if (m_askingUpdate) {
+            e->ignore();
+            return;
+        }
+        m_askingUpdate = true;
         const bool update = model.optionsChanged() && askUpdate(question, Model::updateTitle(windowTitle()));
+        m_askingUpdate = false;
         model.close(update);
         m_closed = true;
         e->accept();
     }
+
+    // Every message of the panel: the panel outlives the box's own loop.
+    Msg::Answer ask(const QString &text, Msg::Style style, const QString &title);
+    bool event(QEvent *e) override;
 
     OperateHost &m_host;
     MessageService &m_messages;
@@ -52,5 +65,7 @@ protected:
     bool m_closed = false;
 
 private:
+    bool m_askingUpdate = false;
+    bool m_freeing = false;
     bool askUpdate(const QString &question, const QString &title);
 };

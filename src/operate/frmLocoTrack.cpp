@@ -4,8 +4,11 @@
 #include "platform/HelpTopics.h"
 
 #include "platform/DesignLayout.h"
+#include "platform/EntryGuard.h"
 #include "platform/MessageService.h"
+#include "platform/OpenMessages.h"
 
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,7 +22,6 @@ frmLocoTrack::frmLocoTrack(OperateHost &host, MorvaneState &state, MessageServic
 {
     setWindowTitle(QStringLiteral("Loco Tracking Setup"));
     HelpKeyFilter::setHelpContext(this, HelpTopic::LocoTracking);
-    setAttribute(Qt::WA_DeleteOnClose);
     auto &layout = *new DesignLayout(this, DesignLayout::insideOf({4230, 2295}));
     QFont bold = font();
     bold.setBold(true);
@@ -45,6 +47,9 @@ frmLocoTrack::frmLocoTrack(OperateHost &host, MorvaneState &state, MessageServic
     layout.place(m_block, 2310, 870, 630, 285);
     m_block->setAlignment(Qt::AlignRight);
     m_block->installEventFilter(this);
+    new EntryGuard(m_block, [this](const QString &text, const QString &title) {
+        ask(text, Msg::OKOnly | Msg::Exclamation, title);
+    });
     auto *name = new QLabel(QStringLiteral("Name"), this);
     layout.place(name, 120, 1260, 1080, 255);
     name->setFont(bold);
@@ -87,11 +92,43 @@ void frmLocoTrack::fill()
     m_stop->setEnabled(m_model.stopEnabled());
 }
 
+Msg::Answer frmLocoTrack::ask(const QString &text, Msg::Style style, const QString &title)
+{
+    // The window stays while the box runs its own loop: a close meanwhile frees it only once the box has returned.
+    const OpenMessages::Hold hold(OpenMessages::of(this));
+    return m_messages.MsgBoxCentre(text, style, title);
+}
+
 void frmLocoTrack::showMessage(const std::optional<LocoTrackModel::Message> &m)
 {
-    if (!m)
+    if (m)
+        ask(m->text, Msg::OKOnly | Msg::Exclamation, m->title);
+}
+
+void frmLocoTrack::blockCheck(bool leaving)
+{
+    EntryGuard *guard = EntryGuard::of(m_block);
+    if (!guard->typed())
         return;
-    m_messages.MsgBoxCentre(m->text, Msg::OKOnly | Msg::Exclamation, m->title);
+    m_model.setBlockText(m_block->text());
+    const auto msg = leaving ? m_model.validateBlock() : m_model.blockKeyUp();
+    if (msg) {
+        guard->refuse(msg->text, m_model.blockText(), msg->title);
+    } else if (m_block->text() != m_model.blockText()) {
+        m_block->setText(m_model.blockText());
+        if (!leaving) {
+            guard->keepTyped(m_block->text());
+            m_block->end(false);
+        }
+    }
+    m_name->setText(m_model.blockName());
+}
+
+void frmLocoTrack::closeEvent(QCloseEvent *event)
+{
+    QDialog::closeEvent(event);
+    if (event->isAccepted())
+        OpenMessages::of(this).whenNone([this] { deleteLater(); });
 }
 
 bool frmLocoTrack::eventFilter(QObject *watched, QEvent *event)
@@ -110,10 +147,7 @@ bool frmLocoTrack::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyPress: {
         auto *k = static_cast<QKeyEvent *>(event);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            m_model.setBlockText(m_block->text());
-            showMessage(m_model.validateBlock());
-            m_block->setText(m_model.blockText());
-            m_name->setText(m_model.blockName());
+            blockCheck(true);
             return true;
         }
         const QString t = k->text();
@@ -121,25 +155,11 @@ bool frmLocoTrack::eventFilter(QObject *watched, QEvent *event)
             return true;
         break;
     }
-    case QEvent::KeyRelease: {
-        m_model.setBlockText(m_block->text());
-        const auto msg = m_model.blockKeyUp();
-        showMessage(msg);
-        if (m_block->text() != m_model.blockText()) {
-            m_block->setText(m_model.blockText());
-            if (msg)
-                m_block->selectAll();
-            else
-                m_block->end(false);
-        }
-        m_name->setText(m_model.blockName());
+    case QEvent::KeyRelease:
+        blockCheck(false);
         break;
-    }
     case QEvent::FocusOut:
-        m_model.setBlockText(m_block->text());
-        showMessage(m_model.validateBlock());
-        m_block->setText(m_model.blockText());
-        m_name->setText(m_model.blockName());
+        blockCheck(true);
         break;
     default:
         break;
@@ -157,11 +177,11 @@ void frmLocoTrack::cmdTrackLoco_Click()
         return;
     }
     if (const auto q = m_model.replaceQuestion()) {
-        if (m_messages.MsgBoxCentre(q->text, Msg::YesNo | Msg::Exclamation, q->title) != Msg::Yes)
+        if (ask(q->text, Msg::YesNo | Msg::Exclamation, q->title) != Msg::Yes)
             return;
     }
     const auto confirm = m_model.confirmQuestion();
-    if (m_messages.MsgBoxCentre(confirm.text, Msg::YesNo | Msg::Question, confirm.title) != Msg::Yes)
+    if (ask(confirm.text, Msg::YesNo | Msg::Question, confirm.title) != Msg::Yes)
         return;
     m_model.track();
     backToMain();
@@ -171,7 +191,7 @@ void frmLocoTrack::cmdStopTrack_Click()
 {
     m_model.setAddressText(m_address->text());
     const auto q = m_model.stopQuestion();
-    if (m_messages.MsgBoxCentre(q.text, Msg::YesNo | Msg::Question, q.title) != Msg::Yes)
+    if (ask(q.text, Msg::YesNo | Msg::Question, q.title) != Msg::Yes)
         return;
     m_model.stopTracking();
     backToMain();

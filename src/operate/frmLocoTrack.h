@@ -1,10 +1,10 @@
 #pragma once
 
 #include "operate/LocoTrackModel.h"
+#include "platform/MessageService.h"
 
 #include <QDialog>
 
-class MessageService;
 class MorvaneState;
 class OperateHost;
 class QLabel;
@@ -27,10 +27,15 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Frees the window once no message of its own is open.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void fill();
+    Msg::Answer ask(const QString &text, Msg::Style style, const QString &title);
     void showMessage(const std::optional<LocoTrackModel::Message> &m);
+    // The block number's check of what the user typed: after each key, or on leaving the box (Enter too).
+    void blockCheck(bool leaving);
     void backToMain();
 
     LocoTrackModel m_model;

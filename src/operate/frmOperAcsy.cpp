@@ -6,6 +6,7 @@
 
 #include "operate/OperateHost.h"
 #include "operate/OperatePictures.h"
+#include "platform/EntryGuard.h"
 #include "platform/MessageService.h"
 
 #include <QCheckBox>
@@ -76,8 +77,7 @@ void frmOperAcsy::build()
             m_model.captionBox(k) = t;
             if (t.size() > AccessoryModel::kCaptionMax) {
                 m_model.validateCaption(k);
-                m_messages.MsgBoxCentre(AccessoryModel::kCaptionError, Msg::OKOnly | Msg::Exclamation,
-                                        QStringLiteral("Entry Value Error"));
+                ask(AccessoryModel::kCaptionError, Msg::OKOnly | Msg::Exclamation, QStringLiteral("Entry Value Error"));
                 m_captionBoxes[std::size_t(k)]->setText(m_model.captionBox(k));
                 m_captionBoxes[std::size_t(k)]->selectAll();
             }
@@ -123,6 +123,9 @@ void frmOperAcsy::build()
     m_address->setObjectName(QStringLiteral("txtAcsyAddr"));
     m_address->setMinimumWidth(std::max(690 / 15, DesignLayout::neededSize(m_address).width()));
     m_address->installEventFilter(this);
+    new EntryGuard(m_address, [this](const QString &text, const QString &title) {
+        ask(text, Msg::OKOnly | Msg::Exclamation, title);
+    });
     grid->addWidget(m_address, 0, 2);
     m_check = new QPushButton(QStringLiteral("Check"), m_frame);
     m_check->setObjectName(QStringLiteral("cmdCheck"));
@@ -290,10 +293,8 @@ void frmOperAcsy::refresh()
 
 void frmOperAcsy::addressRefused()
 {
-    m_messages.MsgBoxCentre(AccessoryModel::kAddressError, Msg::OKOnly | Msg::Exclamation,
-                            QStringLiteral("Entry Value Error"));
-    m_address->setText(m_model.addressText());
-    m_address->selectAll();
+    // The box takes the model's text at once; the message follows once the handler has returned.
+    EntryGuard::of(m_address)->refuse(AccessoryModel::kAddressError, m_model.addressText());
 }
 
 bool frmOperAcsy::eventFilter(QObject *watched, QEvent *event)
@@ -306,6 +307,9 @@ bool frmOperAcsy::eventFilter(QObject *watched, QEvent *event)
             QMetaObject::invokeMethod(m_address, &QLineEdit::selectAll, Qt::QueuedConnection);
             break;
         case QEvent::FocusOut:
+            // Only an address the user typed is checked on leaving.
+            if (!EntryGuard::of(m_address)->typed())
+                break;
             m_model.setAddressText(m_address->text());
             if (!m_model.validateAddress())
                 addressRefused();
@@ -335,10 +339,13 @@ bool frmOperAcsy::eventFilter(QObject *watched, QEvent *event)
             return false;
         }
         case QEvent::KeyRelease:
+            if (!EntryGuard::of(m_address)->typed())
+                break;
             m_model.setAddressText(m_address->text());
             m_model.addressKeyUp();
             if (m_address->text() != m_model.addressText()) {
                 m_address->setText(m_model.addressText());
+                EntryGuard::of(m_address)->keepTyped(m_address->text());
                 m_address->end(false);
             }
             break;

@@ -90,8 +90,8 @@ void frmOperItem::build()
                 if (t.size() > ThrottleModel::kCaptionMax) {
                     m_model.boxes().caption[std::size_t(i - 1)] = t;
                     m_model.validateCaption(i);
-                    m_messages.MsgBoxCentre(QStringLiteral("Function Description is limited to 18 Characters"),
-                                            Msg::OKOnly | Msg::Exclamation, QStringLiteral("Entry Value Error"));
+                    ask(QStringLiteral("Function Description is limited to 18 Characters"),
+                        Msg::OKOnly | Msg::Exclamation, QStringLiteral("Entry Value Error"));
                     m_captionBoxes[std::size_t(i)]->setText(m_model.boxes().caption[std::size_t(i - 1)]);
                     m_captionBoxes[std::size_t(i)]->selectAll();
                 }
@@ -333,10 +333,10 @@ void frmOperItem::openOptions()
 {
     if (m_model.optionsNeedStop()) {
         const bool granted = m_host.takeLink();
-        const Msg::Answer answer = m_messages.MsgBoxCentre(
-            QStringLiteral("Cannot Change Function/Speed Options\r\n       while Commands are Active\r\n\r\n"
-                           "Stop Item and Cancel All Commands ?"),
-            Msg::YesNo | Msg::Exclamation, QStringLiteral("Commands Active for Item"));
+        const Msg::Answer answer =
+            ask(QStringLiteral("Cannot Change Function/Speed Options\r\n       while Commands are Active\r\n\r\n"
+                               "Stop Item and Cancel All Commands ?"),
+                Msg::YesNo | Msg::Exclamation, QStringLiteral("Commands Active for Item"));
         if (granted)
             m_host.giveLink();
         if (answer != Msg::Yes)

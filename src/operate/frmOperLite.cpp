@@ -201,8 +201,8 @@ void frmOperLite::transferStep()
         return;
     }
     refresh();
-    const Msg::Answer answer = m_messages.MsgBoxCentre(m_model.transferQuestion(), Msg::OKCancel | Msg::Exclamation,
-                                                       LightItModel::kTransferTitle);
+    const Msg::Answer answer =
+        ask(m_model.transferQuestion(), Msg::OKCancel | Msg::Exclamation, LightItModel::kTransferTitle);
     const bool sent = m_model.answerTransfer(answer == Msg::OK);
     QPointer<frmOperLite> self(this);
     const auto next = [self] {

@@ -12,16 +12,20 @@
 #include "platform/ScriptedMessages.h"
 #include "platform/Settings.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -33,6 +37,40 @@ QByteArray record(int address, const QList<QByteArray> &firstInputs)
                                     : QStringLiteral(":T%1 0000\r\n").arg(i + 1, 2, 10, QLatin1Char('0')).toLatin1();
     return t;
 }
+
+// A box that runs its own event loop, as a real one does; `whileOpen` runs inside the first box's loop and ends it
+// by calling `done`. Boxes asked meanwhile answer at once.
+struct AllocationViewModalMessages : ScriptedMessages {
+    std::function<void(const std::function<void()> &done)> whileOpen;
+    Msg::Answer MsgBoxCentre(const QString &message, Msg::Style style, const QString &title) override
+    {
+        const Msg::Answer answer = ScriptedMessages::MsgBoxCentre(message, style, title);
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            if (auto act = std::exchange(whileOpen, {}))
+                act([&loop] { QTimer::singleShot(0, &loop, &QEventLoop::quit); });
+            else
+                loop.quit();
+        });
+        loop.exec();
+        return answer;
+    }
+};
+
+// Runs `act` once `watched` has been hidden (closed).
+struct AllocationViewOnHidden : QObject {
+    std::function<void()> act;
+    AllocationViewOnHidden(QObject *watched, std::function<void()> a) : act(std::move(a))
+    {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Hide && act)
+            QTimer::singleShot(0, this, std::exchange(act, {}));
+        return false;
+    }
+};
 
 } // namespace
 
@@ -67,6 +105,14 @@ class AllocationView : public QObject
         return aiu->view();
     }
     QString lastTitle() const { return messages.asked().isEmpty() ? QString() : messages.asked().last().title; }
+    // A refusal's message comes once the handler has returned: waits for the count to reach `n`, then lets any
+    // further message that would follow come too.
+    bool waitForMessages(qsizetype n)
+    {
+        const bool reached = QTest::qWaitFor([&] { return messages.asked().size() >= n; }, 60000);
+        QCoreApplication::processEvents();
+        return reached;
+    }
 
 private slots:
     void init()
@@ -98,6 +144,8 @@ private slots:
         v->clickAddress(5, false);
         // Typed digits roll in from the right: 1 2 3 4 5 leaves 2345, which no turnout has.
         v->typeEntry(0, QStringLiteral("12345"));
+        QVERIFY(waitForMessages(1));
+        QCOMPARE(messages.asked().size(), 1);
         QCOMPARE(lastTitle(), QStringLiteral("Entry Value Error"));
         QVERIFY(messages.asked().last().message.startsWith(QStringLiteral(" Turnout Address must be between 0001")));
         QCOMPARE(v->inputBox(0)->text(), QStringLiteral("0000"));
@@ -131,7 +179,9 @@ private slots:
 
         // A block box refuses 2048 and takes 2047.
         v->blockBox(6)->click();
+        const qsizetype beforeBlock = messages.asked().size();
         v->typeEntry(6, QStringLiteral("2048"));
+        QVERIFY(waitForMessages(beforeBlock + 1));
         QVERIFY(messages.asked().last().message.startsWith(QStringLiteral(" Block Numbers must be between")));
         QCOMPARE(v->model().ViewInputs[5][6], 0);
         v->blockBox(6)->click();
@@ -145,6 +195,7 @@ private slots:
             v->inputBox(8)->setFocus();
             v->inputBox(8)->selectAll();
             v->inputBox(8)->paste();
+            QVERIFY(waitForMessages(before + 1));
             QCOMPARE(messages.asked().size(), before + 1);
             QCOMPARE(lastTitle(), QStringLiteral("Entry Value Error"));
             QCOMPARE(v->inputBox(8)->text(), QStringLiteral("0000"));
@@ -286,6 +337,41 @@ private slots:
         QCOMPARE(state->blocks().BlockTable[12], int16_t(0x1000 | (5 * 16 + 1)));
         QCOMPARE(state->turnouts().TurnoutTable[1][4] & 0x3FF, 12 * 16);
         QCOMPARE(state->aiu().AIUInputStates[12][3], QStringLiteral("N"));
+    }
+
+    // Close pressed through the accessibility interface while a refused entry's message runs its own loop: the
+    // window closes, and is freed only once the message has returned; one message, nothing stored.
+    void closePressedWhileARefusalIsOpenFreesTheWindowAfterIt()
+    {
+        AllocationViewModalMessages modal;
+        window->setMessageService(&modal);
+        QPointer<frmAIUAllocView> v = openView();
+        QVERIFY(v);
+        v->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(v, 60000));
+        v->clickAddress(5, false);
+        bool freedWhileOpen = true;
+        std::unique_ptr<AllocationViewOnHidden> onHidden;
+        modal.whileOpen = [&](const std::function<void()> &done) {
+            onHidden = std::make_unique<AllocationViewOnHidden>(v, [&, done] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                freedWhileOpen = v.isNull();
+                done();
+            });
+            QAccessibleInterface *a =
+                QAccessible::queryAccessibleInterface(v->findChild<QPushButton *>(QStringLiteral("cmdViewAIUQuit")));
+            QVERIFY(a && a->actionInterface());
+            a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        };
+        QLineEdit *box = v->inputBox(0);
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(box->hasFocus(), 60000);
+        QTest::keyClicks(box, QStringLiteral("2500"));
+        QTRY_VERIFY_WITH_TIMEOUT(!modal.whileOpen && v.isNull(), 60000);
+        QVERIFY(!freedWhileOpen);
+        QCOMPARE(modal.titles(), QStringList({QStringLiteral("Entry Value Error")}));
+        QCOMPARE(state->aiu().AIUInputs[5][0], 0);
+        window->setMessageService(&messages);
     }
 
     void closeWithUnsavedEditsAsks()

@@ -15,6 +15,7 @@
 #include "mimic/frmMimic.h"
 #include "mimic/frmMimicEditPanel.h"
 #include "mimic/frmMimicSelectOp.h"
+#include "mimic/frmMimicSetBlock.h"
 #include "operate/OperateAttachment.h"
 #include "platform/HelpWindow.h"
 #include "platform/ScriptedMessages.h"
@@ -91,6 +92,17 @@ struct Program {
         return {};
     }
     QString lastTitle() { return messages.asked().isEmpty() ? QString() : messages.asked().last().title; }
+};
+
+// A message box takes the focus from the box that asked for it, as a real one does: the box's leave check runs
+// while the message is open.
+struct MimicEditorFocusTakingMessages : ScriptedMessages {
+    Msg::Answer MsgBoxCentre(const QString &message, Msg::Style style, const QString &title) override
+    {
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
+        return ScriptedMessages::MsgBoxCentre(message, style, title);
+    }
 };
 
 } // namespace
@@ -268,6 +280,90 @@ private slots:
         QApplication::setActiveWindow(&other);
         QTRY_VERIFY_WITH_TIMEOUT(!p.mimic->editor().showsBlockNumbers(w), 60000);
         QVERIFY(w.blockNumberCells().isEmpty());
+    }
+
+    // Each number box of the edit and block panels, typed into with keys: a refused number gives exactly one
+    // message (none while a key check already refused it) and the box its reset text; a good number left is
+    // written with four digits.
+    void numberBoxesRefuseWhatIsTypedOnce_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("leave");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("text");
+        const QString turnout = QStringLiteral(" Turnout Address must be between 0001 and 2044    ");
+        QTest::newRow("turnout above 5044 on the key") << "turnout"
+                                                       << "5045" << false << turnout << "0000";
+        QTest::newRow("turnout 2045-3000 on leaving") << "turnout"
+                                                      << "2500" << true << turnout << "0000";
+        QTest::newRow("turnout second leg kept") << "turnout"
+                                                 << "3001" << true << QString() << "3001";
+        QTest::newRow("turnout padded on leaving") << "turnout"
+                                                   << "7" << true << QString() << "0007";
+        QTest::newRow("cell block 2048 on the key") << "block"
+                                                    << "2048" << true << " Block Number must be less than 2048    "
+                                                    << "0000";
+        QTest::newRow("cell block padded on leaving") << "block"
+                                                      << "12" << true << QString() << "0012";
+        QTest::newRow("set block 2048 on the key")
+            << "setblock"
+            << "2048" << true << " Block Number must be between 0001 and 2047    "
+            << "0000";
+        QTest::newRow("set block padded on leaving") << "setblock"
+                                                     << "7" << true << QString() << "0007";
+    }
+    void numberBoxesRefuseWhatIsTypedOnce()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, keys);
+        QFETCH(bool, leave);
+        QFETCH(QString, message);
+        QFETCH(QString, text);
+        Program p;
+        MimicEditorFocusTakingMessages messages;
+        p.window.setMessageService(&messages);
+        frmMimic &w = p.station();
+        w.resize(frmMimic::CellWidth * 16, frmMimic::CellHeight * 16);
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w, 60000));
+        QLineEdit *edit = nullptr;
+        if (box == QLatin1String("setblock")) {
+            p.press(w, 10, 5);
+            p.press(w, 13, 6, Qt::LeftButton, Qt::ShiftModifier);
+            frmMimicSelectOp *ops = p.mimic->editor().selectOpPanel(w);
+            QVERIFY(ops && ops->isVisible());
+            QTest::mouseClick(ops->cmdAddBlock, Qt::LeftButton);
+            edit = p.mimic->editor().setBlockPanel(w)->txtAddBlkNmbr;
+        } else {
+            const QPoint cell = p.emptyCell();
+            p.window.runHandler(QStringLiteral("mnuMimicPrepEdit"));
+            p.press(w, cell.x(), cell.y());
+            frmMimicEditPanel *panel = p.panel(w);
+            QVERIFY(panel && panel->isVisible());
+            panel->icbElements->setCurrentIndex(8); // a turnout: address and block boxes both open
+            emit panel->icbElements->activated(8);
+            edit = box == QLatin1String("turnout") ? panel->txtTurnAddr : panel->txtBlockNum;
+        }
+        QVERIFY(edit->isEnabled() && edit->isVisible());
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w, 60000));
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(edit->hasFocus(), 60000);
+        edit->selectAll();
+        QTest::keyClicks(edit, keys);
+        if (leave && edit->hasFocus())
+            QTest::keyClick(edit, Qt::Key_Tab);
+        if (!message.isEmpty())
+            QVERIFY(QTest::qWaitFor([&] { return !messages.asked().isEmpty(); }, 60000));
+        QCoreApplication::processEvents();
+        QCOMPARE(messages.asked().size(), message.isEmpty() ? 0 : 1);
+        if (!message.isEmpty()) {
+            QCOMPARE(messages.asked().front().title, QStringLiteral("Entry Value Error"));
+            QVERIFY2(messages.asked().front().message.startsWith(message),
+                     qPrintable(messages.asked().front().message));
+        }
+        QCOMPARE(edit->text(), text);
     }
 
     void editingIsRefusedWhileAStationIsFoundOrACvEditorIsOpen()

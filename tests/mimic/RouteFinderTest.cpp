@@ -48,6 +48,9 @@ protected:
             return out;
         };
         s.message = [this](const QString &, Msg::Style, const QString &title) {
+            // A box takes the focus from the control that asked for it, as a real one does.
+            if (QWidget *focused = QApplication::focusWidget())
+                focused->clearFocus();
             titles << title;
             return answer;
         };
@@ -157,4 +160,54 @@ MORVANE_TEST_MAIN(RouteFinderTest)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// The route number typed with keys: a number out of range (or none left) gives exactly one message and "000"; only
+// the last three digits count; a number left is written with three digits; the "000" the box shows on entering is
+// never refused, whatever key is pressed and released without typing.
+TEST_F(RouteFinderTest, TheRouteNumberRefusesWhatIsTypedOnce)
+{
+    struct Case {
+        const char *name;
+        QList<int> keys; // Qt key codes
+        bool leave;
+        int messages;
+        QString text;
+    };
+    const Case cases[] = {
+        {"above 256", {Qt::Key_3, Qt::Key_0, Qt::Key_0}, false, 1, QStringLiteral("000")},
+        {"last digit deleted", {Qt::Key_5, Qt::Key_Backspace}, false, 1, QStringLiteral("000")},
+        {"last three digits kept", {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4}, false, 0, QStringLiteral("234")},
+        {"padded on leaving", {Qt::Key_5}, true, 0, QStringLiteral("005")},
+        {"as the box showed it", {Qt::Key_Shift, Qt::Key_Left}, true, 0, QStringLiteral("000")},
+    };
+    RoutePanel &p = findShedRoute();
+    ASSERT_TRUE(p.txtRouteNum->isEnabled());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QApplication::setActiveWindow(p.window());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(p.window(), 60000));
+        p.cmdSaveRoute->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        titles.clear();
+        p.txtRouteNum->setText(QStringLiteral("001-256"));
+        p.txtRouteNum->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return p.txtRouteNum->hasFocus(); }, 60000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(p.txtRouteNum->text(), QStringLiteral("000"));
+        p.txtRouteNum->selectAll();
+        for (int key : c.keys)
+            QTest::keyClick(p.txtRouteNum, Qt::Key(key));
+        if (c.leave && p.txtRouteNum->hasFocus())
+            p.cmdSaveRoute->setFocus(Qt::TabFocusReason);
+        if (c.messages > 0) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !titles.isEmpty(); }, 60000));
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(titles.size(), c.messages);
+        if (c.messages > 0) {
+            EXPECT_EQ(titles.first(), QStringLiteral("Entry Value Error"));
+        }
+        EXPECT_EQ(p.txtRouteNum->text(), c.text);
+    }
 }

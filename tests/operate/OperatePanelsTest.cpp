@@ -12,6 +12,12 @@
 #include "platform/ScriptedMessages.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QEventLoop>
+#include <QRadioButton>
+#include <QTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +28,100 @@
 #include <QPointer>
 #include <QTest>
 #include <QToolButton>
+
+namespace {
+
+// A message box takes the focus from the box that asked for it, as a real one does: the box's leave check runs
+// while the message is open.
+struct OperateFocusTakingMessages : ScriptedMessages {
+    Msg::Answer MsgBoxCentre(const QString &message, Msg::Style style, const QString &title) override
+    {
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
+        return ScriptedMessages::MsgBoxCentre(message, style, title);
+    }
+};
+
+// A box that runs its own event loop, as a real one does; `whileOpen` runs inside the first box's loop and ends it
+// by calling `done`. Boxes asked meanwhile answer at once.
+struct OperateModalMessages : ScriptedMessages {
+    std::function<void(const std::function<void()> &done)> whileOpen;
+    Msg::Answer MsgBoxCentre(const QString &message, Msg::Style style, const QString &title) override
+    {
+        const Msg::Answer answer = ScriptedMessages::MsgBoxCentre(message, style, title);
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            if (auto act = std::exchange(whileOpen, {}))
+                act([&loop] { QTimer::singleShot(0, &loop, &QEventLoop::quit); });
+            else
+                loop.quit();
+        });
+        loop.exec();
+        return answer;
+    }
+};
+
+// Runs `act` once `watched` has been hidden (closed).
+struct OperateOnHidden : QObject {
+    std::function<void()> act;
+    OperateOnHidden(QObject *watched, std::function<void()> a) : act(std::move(a))
+    {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Hide && act)
+            QTimer::singleShot(0, this, std::exchange(act, {}));
+        return false;
+    }
+};
+
+QAbstractButton *operateButton(QWidget *w, const QString &text)
+{
+    for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+// An accessory panel in Program / SetUp mode, chosen with the mouse, shown and active.
+QPointer<frmOperAcsy> openAccessorySetUp(MorvaneState &state, FakeOperateHost &host, BasicTurnoutControl &turnouts,
+                                         MessageService &messages)
+{
+    clsItem it = clsItem::blankTemplate();
+    it.setItemType(clsItem::TypeAccessory);
+    it.setMainCV(0, 2);
+    host.items[0] = it;
+    QPointer<frmOperAcsy> w = new frmOperAcsy(host, state, turnouts, messages);
+    if (!w->load(QStringLiteral("L1")))
+        return nullptr;
+    w->setWindowTitle(QStringLiteral("Item #1 - Points"));
+    w->show();
+    QApplication::setActiveWindow(w);
+    if (!QTest::qWaitForWindowActive(w, 60000))
+        return nullptr;
+    for (QRadioButton *r : w->findChildren<QRadioButton *>())
+        if (r->accessibleName() == QStringLiteral("Program / SetUp"))
+            QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(4, r->height() / 2));
+    return w->model().programMode() ? w : nullptr;
+}
+
+// A loco tracking window over item 1 (a loco at address 3), with block 12 on the mimic set.
+QPointer<frmLocoTrack> openLocoTracking(MorvaneState &state, FakeOperateHost &host, MessageService &messages)
+{
+    host.addLoco(0);
+    state.itemsOwned().bItemListLoaded = true;
+    state.itemsOwned().iShownItems = 1;
+    state.itemsOwned().iCurRow = 1;
+    state.itemsOwned().sCurItemKey = QStringLiteral("L1");
+    state.blocksOwned().BlockTable[12] = 0x1000;
+    QPointer<frmLocoTrack> w = new frmLocoTrack(host, state, messages);
+    w->show();
+    QApplication::setActiveWindow(w);
+    return QTest::qWaitForWindowActive(w, 60000) ? w : nullptr;
+}
+
+} // namespace
 
 class OperatePanelsTest : public QObject
 {
@@ -126,7 +226,7 @@ private slots:
         auto *addr = w->findChild<QLineEdit *>(QStringLiteral("txtAcsyAddr"));
         addr->setText(QStringLiteral("3000"));
         w->findChild<QToolButton *>(QStringLiteral("cmdOpDirn0"))->click(); // Normal in the set-up frame
-        QCOMPARE(messages.titles(), QStringList({"Entry Value Error"}));
+        QTRY_COMPARE_WITH_TIMEOUT(messages.titles(), QStringList({"Entry Value Error"}), 60000);
         QCOMPARE(addr->text(), QStringLiteral("0000"));
         QCOMPARE(state.queue.waiting(), 0);
         if (!qEnvironmentVariableIsEmpty("MORVANE_SHOTS"))
@@ -239,6 +339,142 @@ private slots:
         panels.closeAll();
         QTRY_COMPARE_WITH_TIMEOUT(panels.throttles().size(), 0, 60000);
         QCOMPARE(host.slotMap, QStringLiteral("DDDDDDDD"));
+    }
+
+    // The number boxes of the accessory panel and of loco tracking, typed into with keys: a refused number gives
+    // exactly one message and the box its reset text, and nothing is sent; a good number left is written with four
+    // digits. A number the panel put there (the box only entered and left) is never refused.
+    void numberBoxesRefuseWhatIsTypedOnce_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("leave");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("text");
+        const QString address = QStringLiteral("Accessory Address must be between 1 and 2044");
+        const QString block = QStringLiteral(" Block Number must be between 0001 and 2047    ");
+        QTest::newRow("accessory 3000 left") << "accessory"
+                                             << "3000" << true << address << "0000";
+        QTest::newRow("accessory 3000 then Normal key") << "accessory"
+                                                        << "3000n" << false << address << "0000";
+        QTest::newRow("accessory 0 then Route key") << "accessory"
+                                                    << "0r" << false << address << "0000";
+        QTest::newRow("accessory padded on leaving") << "accessory"
+                                                     << "5" << true << QString() << "0005";
+        QTest::newRow("accessory as the panel set it") << "accessory"
+                                                       << "" << true << QString() << "0001";
+        QTest::newRow("tracking 3000 on the key") << "tracking"
+                                                  << "3000" << false << block << "0001";
+        QTest::newRow("tracking padded on leaving") << "tracking"
+                                                    << "5" << true << QString() << "0005";
+        QTest::newRow("tracking as the window set it") << "tracking"
+                                                       << "" << true << QString() << "0001";
+    }
+    void numberBoxesRefuseWhatIsTypedOnce()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, keys);
+        QFETCH(bool, leave);
+        QFETCH(QString, message);
+        QFETCH(QString, text);
+        MorvaneState state;
+        FakeOperateHost host;
+        OperateFocusTakingMessages messages;
+        BasicTurnoutControl turnouts(state, host, {});
+        QPointer<QWidget> w;
+        QLineEdit *box = nullptr;
+        if (window == QLatin1String("accessory")) {
+            QPointer<frmOperAcsy> a = openAccessorySetUp(state, host, turnouts, messages);
+            QVERIFY(a);
+            w = a.data();
+            box = a->findChild<QLineEdit *>(QStringLiteral("txtAcsyAddr"));
+        } else {
+            QPointer<frmLocoTrack> t = openLocoTracking(state, host, messages);
+            QVERIFY(t);
+            w = t.data();
+            box = t->txtBlkNumber();
+        }
+        QVERIFY(box && box->isVisible());
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(box->hasFocus(), 60000);
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Shift); // a key that types nothing checks nothing
+        QTest::keyClicks(box, keys);
+        if (leave && box->hasFocus())
+            QTest::keyClick(box, Qt::Key_Tab);
+        if (!message.isEmpty())
+            QVERIFY(QTest::qWaitFor([&] { return !messages.asked().isEmpty(); }, 60000));
+        QCoreApplication::processEvents();
+        QCOMPARE(messages.asked().size(), message.isEmpty() ? 0 : 1);
+        if (!message.isEmpty()) {
+            QCOMPARE(messages.asked().front().title, QStringLiteral("Entry Value Error"));
+            QCOMPARE(messages.asked().front().message, message);
+        }
+        QCOMPARE(box->text(), text);
+        QCOMPARE(state.queue.waiting(), 0);
+        delete w.data();
+    }
+
+    // A panel closed while one of its messages runs its own loop inside a handler of the panel (an assistive
+    // tool's press of its closing button) is freed only once that message has returned.
+    void aPanelClosedWhileItsMessageIsOpenIsFreedAfterIt_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("accessory panel, refused address") << "accessory";
+        QTest::newRow("loco tracking, Track Loco question") << "tracking";
+    }
+    void aPanelClosedWhileItsMessageIsOpenIsFreedAfterIt()
+    {
+        QFETCH(QString, window);
+        MorvaneState state;
+        FakeOperateHost host;
+        OperateModalMessages messages;
+        BasicTurnoutControl turnouts(state, host, {});
+        QPointer<QWidget> w;
+        QString closing;
+        if (window == QLatin1String("accessory")) {
+            w = openAccessorySetUp(state, host, turnouts, messages).data();
+            closing = QStringLiteral("Close");
+        } else {
+            w = openLocoTracking(state, host, messages).data();
+            closing = QStringLiteral("Cancel");
+        }
+        QVERIFY(w);
+        bool freedWhileOpen = true;
+        std::unique_ptr<OperateOnHidden> onHidden;
+        messages.whileOpen = [&](const std::function<void()> &done) {
+            // Once the window has closed, whatever the close queued for deletion runs inside this loop, as it
+            // would while the user reads the message.
+            onHidden = std::make_unique<OperateOnHidden>(w, [&, done] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                freedWhileOpen = w.isNull();
+                done();
+            });
+            QAbstractButton *b = operateButton(w, closing);
+            QAccessibleInterface *a = b ? QAccessible::queryAccessibleInterface(b) : nullptr;
+            QVERIFY(a && a->actionInterface());
+            a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        };
+        if (window == QLatin1String("accessory")) {
+            auto *box = w->findChild<QLineEdit *>(QStringLiteral("txtAcsyAddr"));
+            QTest::mouseClick(box, Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(box->hasFocus(), 60000);
+            box->selectAll();
+            QTest::keyClicks(box, QStringLiteral("3000"));
+            QTest::keyClick(box, Qt::Key_N);
+        } else {
+            static_cast<frmLocoTrack *>(w.data())->txtBlkNumber()->setText(QStringLiteral("12"));
+            messages.answer(Msg::No);
+            QTest::mouseClick(operateButton(w, QStringLiteral("Track Loco")), Qt::LeftButton);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!messages.asked().isEmpty() && !messages.whileOpen, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 60000);
+        QVERIFY(!freedWhileOpen);
+        QCOMPARE(messages.asked().first().title, window == QLatin1String("accessory")
+                                                     ? QStringLiteral("Entry Value Error")
+                                                     : QStringLiteral("Confirm Block Occupancy and Tracking"));
+        QCOMPARE(state.queue.waiting(), 0);
+        QCOMPARE(state.tracking().BlockOccupancy[12][0], 0);
     }
 
     void locoTrackingAsksThenPlaces()
