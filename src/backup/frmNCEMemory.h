@@ -6,6 +6,7 @@
 #include <QDialog>
 
 class QLabel;
+class MessageService;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -14,7 +15,8 @@ class frmNCEMemory : public QDialog
 {
     Q_OBJECT
 public:
-    explicit frmNCEMemory(QWidget *parent = nullptr);
+    // The address boxes' messages go through `messages`, which must outlive the window.
+    explicit frmNCEMemory(MessageService &messages, QWidget *parent = nullptr);
 
     QLabel *lblNCEMemAccess() const { return m_mode; }
     QLabel *lblNCERestoreFile() const { return m_file; }

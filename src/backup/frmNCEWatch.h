@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+class MessageService;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -15,7 +16,8 @@ class frmNCEWatch : public QDialog
 {
     Q_OBJECT
 public:
-    explicit frmNCEWatch(QWidget *parent = nullptr);
+    // The start box's messages go through `messages`, which must outlive the window.
+    explicit frmNCEWatch(MessageService &messages, QWidget *parent = nullptr);
 
     enum class Lamp { Red, Yellow, Green };
     void showLamp(Lamp lamp);
@@ -29,6 +31,8 @@ public:
 
     QString startText() const;
     void setStartText(const QString &text);
+    // Refuses the start address: `reset` at once, the message once the caller's handler has returned.
+    void refuseStart(const QString &message, const QString &reset);
     int byteCount() const; // 32 x (list index + 1)
 
     QPlainTextEdit *txtNCEMemView() const { return m_view; }
