@@ -66,6 +66,11 @@ MemoryTools::~MemoryTools()
     delete m_dump.data();
 }
 
+std::function<MessageService &()> MemoryTools::windowMessages()
+{
+    return [this]() -> MessageService & { return m_window.messages(); };
+}
+
 bool MemoryTools::connectedOrSay(const QString &text, const QString &title)
 {
     if (m_ms.link().bSystemFound && m_ms.link().bConnected)
@@ -111,7 +116,7 @@ void MemoryTools::mnuDiagNCEBackup_Click()
         return;
     takeLink([this] {
         m_restoreMode = false;
-        m_memory = new frmNCEMemory(m_window.messages(), &m_window.widget());
+        m_memory = new frmNCEMemory(windowMessages(), &m_window.widget());
         m_memory->lblNCEMemAccess()->setText(QStringLiteral("Backing up . . ."));
         // Behind the USB interface the station's memory ends at 0FFF.
         m_memory->txtNCEMemStart()->setText(m_ms.link().bUSBMemAccess ? QStringLiteral("0000")
@@ -156,7 +161,7 @@ void MemoryTools::mnuDiagNCERestore_Click()
     takeLink([this, text, range, name] {
         m_restoreMode = true;
         m_restoreText = text;
-        m_memory = new frmNCEMemory(m_window.messages(), &m_window.widget());
+        m_memory = new frmNCEMemory(windowMessages(), &m_window.widget());
         m_memory->lblNCEMemAccess()->setText(QStringLiteral("Restoring from . . ."));
         m_memory->lblNCERestoreFile()->setText(name);
         m_memory->lblNCERestoreFile()->show();
@@ -301,7 +306,7 @@ void MemoryTools::mnuDiagNCEWatch_Click()
         m_memory || m_watch || m_link.transferBusy())
         return;
     takeLink([this] {
-        m_watch = new frmNCEWatch(m_window.messages(), &m_window.widget());
+        m_watch = new frmNCEWatch(windowMessages(), &m_window.widget());
         m_watch->setStartText(m_ms.link().bUSBMemAccess ? QStringLiteral("0000") : QStringLiteral("8000"));
         m_watch->showLamp(frmNCEWatch::Lamp::Red);
         connect(m_watch, &frmNCEWatch::displayClicked, this, &MemoryTools::watchDisplay);

@@ -13,7 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-frmNCEMemory::frmNCEMemory(MessageService &messages, QWidget *parent) : QDialog(parent)
+frmNCEMemory::frmNCEMemory(std::function<MessageService &()> messages, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmNCEMemory"));
     setWindowTitle(QStringLiteral("NCE Power Pro - Memory Access"));
@@ -30,7 +30,7 @@ frmNCEMemory::frmNCEMemory(MessageService &messages, QWidget *parent) : QDialog(
     auto hexBox = [this, &messages](const char *name, const QString &text, const QString &tooLong) {
         auto *box = new QLineEdit(text, this);
         box->setObjectName(QLatin1String(name));
-        hexaddress::attach(box, [&messages]() -> MessageService & { return messages; }, tooLong);
+        hexaddress::attach(box, messages, tooLong);
         return box;
     };
     m_start = hexBox("txtNCEMemStart", QStringLiteral("8000"),

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
 class MessageService;
 class QLineEdit;
@@ -15,8 +17,8 @@ class frmNCEMemory : public QDialog
 {
     Q_OBJECT
 public:
-    // The address boxes' messages go through `messages`, which must outlive the window.
-    explicit frmNCEMemory(MessageService &messages, QWidget *parent = nullptr);
+    // The address boxes' messages go through the service `messages` gives at the time.
+    explicit frmNCEMemory(std::function<MessageService &()> messages, QWidget *parent = nullptr);
 
     QLabel *lblNCEMemAccess() const { return m_mode; }
     QLabel *lblNCERestoreFile() const { return m_file; }

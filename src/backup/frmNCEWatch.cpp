@@ -1,5 +1,7 @@
 #include "backup/frmNCEWatch.h"
 
+#include <utility>
+
 #include "platform/HelpKeyFilter.h"
 #include "platform/HelpTopics.h"
 
@@ -17,7 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-frmNCEWatch::frmNCEWatch(MessageService &messages, QWidget *parent) : QDialog(parent)
+frmNCEWatch::frmNCEWatch(std::function<MessageService &()> messages, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmNCEWatch"));
     setWindowTitle(QStringLiteral("NCE Command Station Memory Watch"));
@@ -36,7 +38,7 @@ frmNCEWatch::frmNCEWatch(MessageService &messages, QWidget *parent) : QDialog(pa
     grid->addWidget(new QLabel(QStringLiteral("Start Address"), this), 1, 0);
     m_start = new QLineEdit(QStringLiteral("8000"), this);
     m_start->setObjectName(QStringLiteral("txtNCEViewStart"));
-    hexaddress::attach(m_start, [&messages]() -> MessageService & { return messages; },
+    hexaddress::attach(m_start, std::move(messages),
                        QStringLiteral("Memory Address cannot exceed 2 Bytes (4 Characters)"));
     grid->addWidget(m_start, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("Bytes"), this), 1, 2);

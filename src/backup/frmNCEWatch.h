@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class MessageService;
 class QComboBox;
 class QLabel;
@@ -16,8 +18,8 @@ class frmNCEWatch : public QDialog
 {
     Q_OBJECT
 public:
-    // The start box's messages go through `messages`, which must outlive the window.
-    explicit frmNCEWatch(MessageService &messages, QWidget *parent = nullptr);
+    // The start box's messages go through the service `messages` gives at the time.
+    explicit frmNCEWatch(std::function<MessageService &()> messages, QWidget *parent = nullptr);
 
     enum class Lamp { Red, Yellow, Green };
     void showLamp(Lamp lamp);
