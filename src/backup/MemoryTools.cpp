@@ -231,10 +231,11 @@ void MemoryTools::memoryTransfer()
     const std::uint32_t start = typedStart / 16 * 16;
     startBox->setText(hexText(start));
     if (!okEnd || typedEnd > range.end || typedEnd < start) {
-        hexaddress::refuse(endBox,
-                           QStringLiteral("End Memory Address cannot be less than  \r\nStart Address or greater than ") +
-                               fileEnd + QStringLiteral(" Hex"),
-                           fileEnd);
+        hexaddress::refuse(
+            endBox,
+            QStringLiteral("End Memory Address cannot be less than  \r\nStart Address or greater than ") + fileEnd +
+                QStringLiteral(" Hex"),
+            fileEnd);
         return;
     }
     const std::uint32_t end = typedEnd / 16 * 16 + 15;
@@ -325,8 +326,8 @@ void MemoryTools::watchDisplay()
     if (!m_ms.link().bSystemFound || !m_ms.link().bConnected) {
         {
             const OpenMessages::Hold hold(OpenMessages::of(m_watch));
-            m_window.messages().MsgBoxCentre(QStringLiteral("NCE Command Station Not Connected  "),
-                                             Msg::Exclamation, QStringLiteral("Data Access Error"));
+            m_window.messages().MsgBoxCentre(QStringLiteral("NCE Command Station Not Connected  "), Msg::Exclamation,
+                                             QStringLiteral("Data Access Error"));
         }
         watchExit();
         return;

@@ -73,7 +73,7 @@ void frmPwrCabDump::cmdPageReadOK_Click()
     // Only a PowerCab or SB5 behind the USB interface answers these memory commands.
     if (!m_ms.link().bConnected || !m_ms.link().bSystemFound || !m_ms.link().bUSBMemAccess || !m_link.server()) {
         dumpMessages().MsgBoxCentre(QStringLiteral("NCE Command Station Not Connected  "), Msg::Exclamation,
-                                         QStringLiteral("Connection Error"));
+                                    QStringLiteral("Connection Error"));
         return;
     }
     QString sel;
@@ -87,9 +87,8 @@ void frmPwrCabDump::cmdPageReadOK_Click()
     whenLinkGranted(m_link, this, [this](PollGate::Hold hold) {
         if (!hold || !m_link.server() || m_link.server()->nceMemAccess()) {
             m_reading = false;
-            dumpMessages().MsgBoxCentre(
-                QStringLiteral("The Command Station did not become free - Please try again  "), Msg::Exclamation,
-                QStringLiteral("Data Access Error"));
+            dumpMessages().MsgBoxCentre(QStringLiteral("The Command Station did not become free - Please try again  "),
+                                        Msg::Exclamation, QStringLiteral("Data Access Error"));
             return;
         }
         m_linkHold = std::move(hold);
@@ -182,7 +181,7 @@ void frmPwrCabDump::save()
             dumpMessages().MsgBoxCentre(error, Msg::Exclamation, QStringLiteral("Save Error"));
         else
             dumpMessages().MsgBoxCentre(QStringLiteral("PowerCab/SB5 Data Saved to File "), Msg::Information,
-                                             QStringLiteral("NCE Backup Complete"));
+                                        QStringLiteral("NCE Backup Complete"));
     }
     cleanUp();
 }

@@ -226,8 +226,9 @@ void frmNCEAllocate::Form_Load()
         if (m_closed)
             return;
         if (!hold) {
-            allocateAsk(this, m_messages, QStringLiteral("The Command Station did not become free - Please try again  "),
-                                    Msg::Exclamation, QStringLiteral("NCE Cab Allocate"));
+            allocateAsk(this, m_messages,
+                        QStringLiteral("The Command Station did not become free - Please try again  "),
+                        Msg::Exclamation, QStringLiteral("NCE Cab Allocate"));
             closeDown(false);
             return;
         }
@@ -281,7 +282,7 @@ void frmNCEAllocate::startRead(int cab)
             if (m_services.transferWait)
                 m_services.transferWait(QString());
             allocateAsk(this, m_messages, QStringLiteral("NCE Command Station Not Connected  "), Msg::Exclamation,
-                                    QStringLiteral("Connection Error"));
+                        QStringLiteral("Connection Error"));
             allocationEnable();
         }
     });
@@ -506,7 +507,8 @@ void frmNCEAllocate::cmdNCECabOK_Click()
                              QStringLiteral("of the selected Cab Loco Allocation   ") + kAllocLineEnd + kAllocLineEnd +
                              QStringLiteral("No NCE Cabs should be operated during this period   ") + kAllocLineEnd +
                              kAllocLineEnd + QStringLiteral("Do you wish to proceed ? ");
-    if (allocateAsk(this, m_messages, question, Msg::YesNo | Msg::Question, QStringLiteral("Confirm Action")) != Msg::Yes) {
+    if (allocateAsk(this, m_messages, question, Msg::YesNo | Msg::Question, QStringLiteral("Confirm Action")) !=
+        Msg::Yes) {
         setStage(caballoc::Stage::Failed);
         cmdNCECabQuit_Click();
         return;

@@ -280,10 +280,14 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("message");
         const QString start = QStringLiteral("Memory Address cannot exceed 2 Bytes (4 Characters)");
-        QTest::newRow("backup start typed") << "txtNCEMemStart" << "80001" << false << "8000" << start;
-        QTest::newRow("backup end pasted") << "txtNCEMemEnd" << "abcde" << true << "ABCD" << start + QStringLiteral("  ");
-        QTest::newRow("watch start typed") << "txtNCEViewStart" << "4fff0" << false << "4FFF" << start;
-        QTest::newRow("four digits pass") << "txtNCEMemStart" << "9abc" << false << "9ABC" << QString();
+        QTest::newRow("backup start typed") << "txtNCEMemStart"
+                                            << "80001" << false << "8000" << start;
+        QTest::newRow("backup end pasted") << "txtNCEMemEnd"
+                                           << "abcde" << true << "ABCD" << start + QStringLiteral("  ");
+        QTest::newRow("watch start typed") << "txtNCEViewStart"
+                                           << "4fff0" << false << "4FFF" << start;
+        QTest::newRow("four digits pass") << "txtNCEMemStart"
+                                          << "9abc" << false << "9ABC" << QString();
     }
     void addressBoxesRefuseOnlyWhatIsTyped()
     {
@@ -299,7 +303,7 @@ private slots:
         memory.show();
         watch.show();
         auto *edit = box == QLatin1String("txtNCEViewStart") ? watch.findChild<QLineEdit *>(box)
-                                                              : memory.findChild<QLineEdit *>(box);
+                                                             : memory.findChild<QLineEdit *>(box);
         QVERIFY(edit);
         // Given, not typed: never refused.
         edit->setText(QStringLiteral("12345"));

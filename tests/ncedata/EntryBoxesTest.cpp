@@ -118,18 +118,15 @@ private slots:
 
         const QString address = QStringLiteral("Accessory Address must be less than 2044");
         const QString link = QStringLiteral("Macro Address must be between 0 and 255");
-        QTest::newRow("macro address 2045, Enter")
-            << int(EntryBox::MacroAddress) << QStringLiteral("2045") << false << int(Qt::Key_Return) << address
-            << QStringLiteral("0000");
+        QTest::newRow("macro address 2045, Enter") << int(EntryBox::MacroAddress) << QStringLiteral("2045") << false
+                                                   << int(Qt::Key_Return) << address << QStringLiteral("0000");
         QTest::newRow("macro address 2045, R") << int(EntryBox::MacroAddress) << QStringLiteral("2045") << false
-                                                << int(Qt::Key_R) << address << QStringLiteral("0000");
-        QTest::newRow("macro address pasted 1x")
-            << int(EntryBox::MacroAddress) << QStringLiteral("1x") << true << int(Qt::Key_Tab) << address
-            << QStringLiteral("0000");
+                                               << int(Qt::Key_R) << address << QStringLiteral("0000");
+        QTest::newRow("macro address pasted 1x") << int(EntryBox::MacroAddress) << QStringLiteral("1x") << true
+                                                 << int(Qt::Key_Tab) << address << QStringLiteral("0000");
         // Refused by Accept, the editor closes and shows the (empty) entry again.
-        QTest::newRow("macro link 256, Enter")
-            << int(EntryBox::MacroLink) << QStringLiteral("256") << false << int(Qt::Key_Return) << link
-            << QStringLiteral("0000");
+        QTest::newRow("macro link 256, Enter") << int(EntryBox::MacroLink) << QStringLiteral("256") << false
+                                               << int(Qt::Key_Return) << link << QStringLiteral("0000");
         QTest::newRow("macro description of 30 pasted")
             << int(EntryBox::MacroDescription) << QStringLiteral("Down Main to Up Yard via Loop2") << true
             << int(Qt::Key_Tab) << QStringLiteral("Macro Description is limited to 24 Characters")
@@ -143,7 +140,8 @@ private slots:
             << QStringLiteral("09");
         QTest::newRow("last cab 01 after first 02, Enter")
             << int(EntryBox::LastCab) << QStringLiteral("01") << false << int(Qt::Key_Return)
-            << QStringLiteral("Last NCE Cab Number must be  \r\n\r\n  >= First NCE Cab Number ") << QStringLiteral("02");
+            << QStringLiteral("Last NCE Cab Number must be  \r\n\r\n  >= First NCE Cab Number ")
+            << QStringLiteral("02");
     }
 
     void refusedTypedValueGivesOneMessage()
@@ -213,8 +211,8 @@ private slots:
         QTest::addColumn<QString>("given");
         QTest::newRow("macro address") << int(EntryBox::MacroAddress) << QStringLiteral("2045");
         QTest::newRow("macro link") << int(EntryBox::MacroLink) << QStringLiteral("300");
-        QTest::newRow("macro description") << int(EntryBox::MacroDescription)
-                                           << QStringLiteral("A description the file gave of 40 chars");
+        QTest::newRow("macro description")
+            << int(EntryBox::MacroDescription) << QStringLiteral("A description the file gave of 40 chars");
         QTest::newRow("upload start") << int(EntryBox::UploadStart) << QStringLiteral("241");
         QTest::newRow("first cab") << int(EntryBox::FirstCab) << QStringLiteral("70");
         QTest::newRow("last cab") << int(EntryBox::LastCab) << QStringLiteral("99");

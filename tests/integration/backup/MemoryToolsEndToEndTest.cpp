@@ -172,7 +172,8 @@ private slots:
         QCOMPARE(mem->txtNCEMemStart()->text(), QStringLiteral("8000"));
         mem->txtNCEMemEnd()->setFocus();
         QVERIFY(oneMoreMessage(before));
-        QCOMPARE(p.messages.asked().last().message, QStringLiteral("Memory Address cannot exceed 2 Bytes (4 Characters)"));
+        QCOMPARE(p.messages.asked().last().message,
+                 QStringLiteral("Memory Address cannot exceed 2 Bytes (4 Characters)"));
         QCOMPARE(p.messages.asked().last().title, QStringLiteral("Entry Value Error"));
         // An end below the start: one message, the end back to FFFF, nothing read.
         before = p.messages.asked().size();
@@ -198,7 +199,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return mem.isNull() && p.idle(); }, 60000));
         QCOMPARE(press.shown, QStringList{QStringLiteral("End Memory Address cannot be less than Start Address  ")});
         p.window->setMessageService(&p.messages);
-        const QStringList reads = sim.control().request(QStringLiteral("log")).lines.filter(QStringLiteral("> 8F 80 00"));
+        const QStringList reads =
+            sim.control().request(QStringLiteral("log")).lines.filter(QStringLiteral("> 8F 80 00"));
         QCOMPARE(reads, QStringList());
 
         // The watch: a start below 4000 typed and Display: one message, the start 4000, no watch started.
@@ -211,7 +213,8 @@ private slots:
         watch->cmdNCEViewShow()->click();
         QCOMPARE(start->text(), QStringLiteral("4000"));
         QVERIFY(oneMoreMessage(before));
-        QCOMPARE(p.messages.asked().last().message, QStringLiteral("Start Memory Address cannot be less than 4000 Hex"));
+        QCOMPARE(p.messages.asked().last().message,
+                 QStringLiteral("Start Memory Address cannot be less than 4000 Hex"));
         QCOMPARE(watch->cmdNCEViewShow()->text(), QStringLiteral("Display"));
         watch->cmdNCEViewQuit()->click();
         QVERIFY(QTest::qWaitFor([&] { return !p.tools->watchWindow() && p.idle(); }, 60000));
