@@ -1,5 +1,7 @@
 #include "backup/MemoryTools.h"
 
+#include "backup/HexAddressBox.h"
+#include "platform/HeldMessages.h"
 #include "platform/FileDialogs.h"
 #include "backup/RestoreFile.h"
 #include "link/TransferLockout.h"
@@ -27,8 +29,6 @@
 #include <QPushButton>
 
 namespace {
-
-const QString kEntryError = QStringLiteral("Entry Value Error");
 
 QString hexText(std::uint32_t v) { return QString::number(v, 16).toUpper(); }
 
@@ -64,6 +64,11 @@ MemoryTools::~MemoryTools()
     delete m_watch.data();
     delete m_command.data();
     delete m_dump.data();
+}
+
+std::function<MessageService &()> MemoryTools::windowMessages()
+{
+    return [this]() -> MessageService & { return m_window.messages(); };
 }
 
 bool MemoryTools::connectedOrSay(const QString &text, const QString &title)
@@ -111,7 +116,7 @@ void MemoryTools::mnuDiagNCEBackup_Click()
         return;
     takeLink([this] {
         m_restoreMode = false;
-        m_memory = new frmNCEMemory(&m_window.widget());
+        m_memory = new frmNCEMemory(windowMessages(), &m_window.widget());
         m_memory->lblNCEMemAccess()->setText(QStringLiteral("Backing up . . ."));
         // Behind the USB interface the station's memory ends at 0FFF.
         m_memory->txtNCEMemStart()->setText(m_ms.link().bUSBMemAccess ? QStringLiteral("0000")
@@ -156,7 +161,7 @@ void MemoryTools::mnuDiagNCERestore_Click()
     takeLink([this, text, range, name] {
         m_restoreMode = true;
         m_restoreText = text;
-        m_memory = new frmNCEMemory(&m_window.widget());
+        m_memory = new frmNCEMemory(windowMessages(), &m_window.widget());
         m_memory->lblNCEMemAccess()->setText(QStringLiteral("Restoring from . . ."));
         m_memory->lblNCERestoreFile()->setText(name);
         m_memory->lblNCERestoreFile()->show();
@@ -174,7 +179,9 @@ void MemoryTools::memoryTransfer()
 {
     if (!m_memory)
         return;
+    // Asked from the window's Transfer button: the box counts as open on the window while it runs.
     auto say = [this](const QString &text, const QString &title) {
+        const OpenMessages::Hold hold(OpenMessages::of(m_memory));
         m_window.messages().MsgBoxCentre(text, Msg::Exclamation, title);
     };
     if (!m_ms.link().bSystemFound || !m_ms.link().bConnected) {
@@ -195,8 +202,8 @@ void MemoryTools::memoryTransfer()
         const std::uint32_t start = typedStart / 16 * 16;
         startBox->setText(hexText(start));
         if (!okEnd || typedEnd < start) {
-            say(QStringLiteral("End Memory Address cannot be less than Start Address  "), kEntryError);
-            endBox->setText(QStringLiteral("FFFF"));
+            hexaddress::refuse(endBox, QStringLiteral("End Memory Address cannot be less than Start Address  "),
+                               QStringLiteral("FFFF"));
             return;
         }
         m_memory->cmdNCEMemTransfer()->setEnabled(false);
@@ -214,19 +221,21 @@ void MemoryTools::memoryTransfer()
     const QString fileStart = QStringLiteral("%1").arg(range.start, 4, 16, QLatin1Char('0')).toUpper();
     const QString fileEnd = QStringLiteral("%1").arg(range.end, 4, 16, QLatin1Char('0')).toUpper();
     if (!okStart || typedStart > range.end || typedStart < range.start) {
-        say(QStringLiteral("Start Memory Address cannot be less than \r\n") + fileStart + QStringLiteral(" Hex") +
-                QStringLiteral(" or greater than ") + fileEnd + QStringLiteral(" Hex"),
-            kEntryError);
-        startBox->setText(fileStart);
+        hexaddress::refuse(startBox,
+                           QStringLiteral("Start Memory Address cannot be less than \r\n") + fileStart +
+                               QStringLiteral(" Hex") + QStringLiteral(" or greater than ") + fileEnd +
+                               QStringLiteral(" Hex"),
+                           fileStart);
         return;
     }
     const std::uint32_t start = typedStart / 16 * 16;
     startBox->setText(hexText(start));
     if (!okEnd || typedEnd > range.end || typedEnd < start) {
-        say(QStringLiteral("End Memory Address cannot be less than  \r\nStart Address or greater than ") + fileEnd +
+        hexaddress::refuse(
+            endBox,
+            QStringLiteral("End Memory Address cannot be less than  \r\nStart Address or greater than ") + fileEnd +
                 QStringLiteral(" Hex"),
-            kEntryError);
-        endBox->setText(fileEnd);
+            fileEnd);
         return;
     }
     const std::uint32_t end = typedEnd / 16 * 16 + 15;
@@ -246,7 +255,7 @@ void MemoryTools::memoryCancel()
         return;
     m_driver.run([](MemoryTransferEngine &e) { e.cancelMemoryWindow(); });
     m_memory->hide();
-    m_memory->deleteLater();
+    freeWhenNoMessage(m_memory);
     m_memory = nullptr;
     m_restoreText.clear();
     release();
@@ -284,7 +293,7 @@ void MemoryTools::memClose()
     if (!m_memory)
         return;
     m_memory->hide();
-    m_memory->deleteLater();
+    freeWhenNoMessage(m_memory);
     m_memory = nullptr;
     m_restoreText.clear();
     m_link.giveBack(m_linkHold);
@@ -298,7 +307,7 @@ void MemoryTools::mnuDiagNCEWatch_Click()
         m_memory || m_watch || m_link.transferBusy())
         return;
     takeLink([this] {
-        m_watch = new frmNCEWatch(&m_window.widget());
+        m_watch = new frmNCEWatch(windowMessages(), &m_window.widget());
         m_watch->setStartText(m_ms.link().bUSBMemAccess ? QStringLiteral("0000") : QStringLiteral("8000"));
         m_watch->showLamp(frmNCEWatch::Lamp::Red);
         connect(m_watch, &frmNCEWatch::displayClicked, this, &MemoryTools::watchDisplay);
@@ -315,23 +324,24 @@ void MemoryTools::watchDisplay()
     if (!m_watch)
         return;
     if (!m_ms.link().bSystemFound || !m_ms.link().bConnected) {
-        m_window.messages().MsgBoxCentre(QStringLiteral("NCE Command Station Not Connected  "), Msg::Exclamation,
-                                         QStringLiteral("Data Access Error"));
+        {
+            const OpenMessages::Hold hold(OpenMessages::of(m_watch));
+            m_window.messages().MsgBoxCentre(QStringLiteral("NCE Command Station Not Connected  "), Msg::Exclamation,
+                                             QStringLiteral("Data Access Error"));
+        }
         watchExit();
         return;
     }
     bool ok = false;
     const std::uint32_t start = m_watch->startText().toUInt(&ok, 16);
     if (m_ms.link().bUSBMemAccess && (!ok || start > 0x0FFF)) {
-        m_window.messages().MsgBoxCentre(QStringLiteral("Start Memory Address cannot be greater than 0FFF Hex"),
-                                         Msg::Exclamation, kEntryError);
-        m_watch->setStartText(QStringLiteral("0000"));
+        m_watch->refuseStart(QStringLiteral("Start Memory Address cannot be greater than 0FFF Hex"),
+                             QStringLiteral("0000"));
         return;
     }
     if (!m_ms.link().bUSBMemAccess && (!ok || start < 0x4000)) {
-        m_window.messages().MsgBoxCentre(QStringLiteral("Start Memory Address cannot be less than 4000 Hex"),
-                                         Msg::Exclamation, kEntryError);
-        m_watch->setStartText(QStringLiteral("4000"));
+        m_watch->refuseStart(QStringLiteral("Start Memory Address cannot be less than 4000 Hex"),
+                             QStringLiteral("4000"));
         return;
     }
     m_watch->setStartText(hexText(start));
@@ -357,7 +367,7 @@ void MemoryTools::watchExit()
         return;
     m_watch->hide();
     m_driver.run([](MemoryTransferEngine &e) { e.cancelWatch(); });
-    m_watch->deleteLater();
+    freeWhenNoMessage(m_watch);
     m_watch = nullptr;
     release();
 }
@@ -388,7 +398,7 @@ void MemoryTools::watchClose()
     if (!m_watch)
         return;
     m_watch->hide();
-    m_watch->deleteLater();
+    freeWhenNoMessage(m_watch);
     m_watch = nullptr;
 }
 
@@ -422,7 +432,7 @@ void MemoryTools::mnuDiagNCECommand_Click()
                 return;
             self->m_commandHold.release();
             self->m_window.widget().unsetCursor();
-            self->m_command->deleteLater();
+            freeWhenNoMessage(self->m_command);
             self->m_command = nullptr;
             self->m_window.widget().raise();
         });

@@ -52,6 +52,8 @@ public:
     void watchClose() override;
 
 private:
+    // The main window's messages as they are when asked.
+    std::function<MessageService &()> windowMessages();
     bool connectedOrSay(const QString &text, const QString &title);
     void takeLink(std::function<void()> next);
     void release();

@@ -1,5 +1,6 @@
 #include "backup/frmComboDataSetup.h"
 
+#include "platform/HeldMessages.h"
 #include "platform/DesignLayout.h"
 #include "platform/HelpKeyFilter.h"
 #include "platform/HelpTopics.h"
@@ -142,6 +143,8 @@ void frmComboDataSetup::setButtons(bool on)
 
 Msg::Answer frmComboDataSetup::ask(const QString &text, const QString &title)
 {
+    // Counted as open on this window while it runs: the window is freed only after it has returned.
+    const OpenMessages::Hold hold(OpenMessages::of(this));
     return m_window.messages().MsgBoxCentre(text, Msg::Exclamation, title);
 }
 
@@ -203,7 +206,10 @@ void frmComboDataSetup::cmdComboSelect_Click()
         req.filter = QStringLiteral("Combo Data Files (Plain Text) (*.cbk)|*.cbk|Plain Text Files (*.txt)|*.txt|"
                                     "All Files (*.*)|*.*");
         req.defaultExt = QStringLiteral("cbk");
-        const QString path = FileDialogs::openPath(*this, req);
+        const QString path = [&] {
+            const OpenMessages::Hold open(OpenMessages::of(this));
+            return FileDialogs::openPath(*this, req);
+        }();
         if (path.isEmpty()) {
             m_linkHold.release();
             return;
@@ -295,7 +301,7 @@ void frmComboDataSetup::cmdComboSave_Click()
 void frmComboDataSetup::finish()
 {
     QDialog::done(QDialog::Accepted);
-    deleteLater();
+    freeWhenNoMessage(this);
 }
 
 void frmComboDataSetup::reject() { cmdComboSave_Click(); }

@@ -6,6 +6,7 @@
 #include "backup/RawCommand.h"
 #include "core/MainWindowHost.h"
 #include "platform/MessageService.h"
+#include "platform/OpenMessages.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -16,6 +17,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 frmNCECommand::frmNCECommand(MessageService &messages, QWidget *parent) : QDialog(parent), m_messages(messages)
@@ -58,8 +60,7 @@ frmNCECommand::frmNCECommand(MessageService &messages, QWidget *parent) : QDialo
             m_entry->moveCursor(QTextCursor::End);
         }
         if (tooLong)
-            m_messages.MsgBoxCentre(QStringLiteral("Binary Command cannot exceed 22 Bytes (44 Characters)"),
-                                    Msg::Exclamation, QStringLiteral("Entry Value Error"));
+            tooLongLater();
     });
     column->addWidget(m_entry);
     auto *send = new QPushButton(QStringLiteral("Send"), this);
@@ -95,10 +96,30 @@ void frmNCECommand::cmdSend_Click()
     const RawCommand cmd = backup::buildRawCommand(m_entry->toPlainText());
     if (!cmd.ok()) {
         // Nothing goes to the server: a wrong count would send fewer bytes than typed, or bytes not typed.
+        const OpenMessages::Hold hold(OpenMessages::of(this));
         m_messages.MsgBoxCentre(cmd.error, Msg::Exclamation, QStringLiteral("Entry Value Error"));
         return;
     }
     emit sendCommand(cmd.bytes);
+}
+
+void frmNCECommand::tooLongLater()
+{
+    // One message for the refused text, once the edit that caused it has been handled; a further refusal meanwhile
+    // adds none. The window is kept until the message has returned.
+    if (m_tooLongPending)
+        return;
+    m_tooLongPending = true;
+    QTimer::singleShot(0, this, [this] {
+        {
+            const OpenMessages::Hold hold(OpenMessages::of(this));
+            m_messages.MsgBoxCentre(QStringLiteral("Binary Command cannot exceed 22 Bytes (44 Characters)"),
+                                    Msg::Exclamation, QStringLiteral("Entry Value Error"));
+        }
+        m_tooLongPending = false;
+        m_entry->setFocus();
+        m_entry->selectAll();
+    });
 }
 
 void frmNCECommand::showSent(const QByteArray &bytes)

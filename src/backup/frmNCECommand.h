@@ -39,7 +39,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void tooLongLater();
+
     MessageService &m_messages;
+    bool m_tooLongPending = false;
     QPlainTextEdit *m_entry;
     QLineEdit *m_response;
     QListWidget *m_list;

@@ -3,6 +3,7 @@
 #include "platform/HelpKeyFilter.h"
 #include "platform/HelpTopics.h"
 
+#include "backup/HexAddressBox.h"
 #include "core/MainWindowHost.h"
 
 #include <QGridLayout>
@@ -11,9 +12,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 
-frmNCEMemory::frmNCEMemory(QWidget *parent) : QDialog(parent)
+frmNCEMemory::frmNCEMemory(std::function<MessageService &()> messages, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmNCEMemory"));
     setWindowTitle(QStringLiteral("NCE Power Pro - Memory Access"));
@@ -27,20 +27,16 @@ frmNCEMemory::frmNCEMemory(QWidget *parent) : QDialog(parent)
     m_file->hide();
     grid->addWidget(m_mode, 0, 0, 1, 2);
     grid->addWidget(m_file, 1, 0, 1, 2);
-    auto hexBox = [this](const char *name, const QString &text) {
+    auto hexBox = [this, &messages](const char *name, const QString &text, const QString &tooLong) {
         auto *box = new QLineEdit(text, this);
         box->setObjectName(QLatin1String(name));
-        box->setMaxLength(4);
-        box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,4}")), box));
-        connect(box, &QLineEdit::textEdited, box, [box](const QString &t) {
-            const int pos = box->cursorPosition();
-            box->setText(t.toUpper());
-            box->setCursorPosition(pos);
-        });
+        hexaddress::attach(box, messages, tooLong);
         return box;
     };
-    m_start = hexBox("txtNCEMemStart", QStringLiteral("8000"));
-    m_end = hexBox("txtNCEMemEnd", QStringLiteral("FFFF"));
+    m_start = hexBox("txtNCEMemStart", QStringLiteral("8000"),
+                     QStringLiteral("Memory Address cannot exceed 2 Bytes (4 Characters)"));
+    m_end = hexBox("txtNCEMemEnd", QStringLiteral("FFFF"),
+                   QStringLiteral("Memory Address cannot exceed 2 Bytes (4 Characters)  "));
     grid->addWidget(new QLabel(QStringLiteral("Start Address"), this), 0, 2);
     grid->addWidget(m_start, 0, 3);
     grid->addWidget(new QLabel(QStringLiteral("End Address"), this), 1, 2);

@@ -5,7 +5,10 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
+class MessageService;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -14,7 +17,8 @@ class frmNCEMemory : public QDialog
 {
     Q_OBJECT
 public:
-    explicit frmNCEMemory(QWidget *parent = nullptr);
+    // The address boxes' messages go through the service `messages` gives at the time.
+    explicit frmNCEMemory(std::function<MessageService &()> messages, QWidget *parent = nullptr);
 
     QLabel *lblNCEMemAccess() const { return m_mode; }
     QLabel *lblNCERestoreFile() const { return m_file; }

@@ -1,8 +1,11 @@
 #include "backup/frmNCEWatch.h"
 
+#include <utility>
+
 #include "platform/HelpKeyFilter.h"
 #include "platform/HelpTopics.h"
 
+#include "backup/HexAddressBox.h"
 #include "core/Pictures.h"
 #include "core/MainWindowHost.h"
 
@@ -15,9 +18,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 
-frmNCEWatch::frmNCEWatch(QWidget *parent) : QDialog(parent)
+frmNCEWatch::frmNCEWatch(std::function<MessageService &()> messages, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmNCEWatch"));
     setWindowTitle(QStringLiteral("NCE Command Station Memory Watch"));
@@ -36,14 +38,8 @@ frmNCEWatch::frmNCEWatch(QWidget *parent) : QDialog(parent)
     grid->addWidget(new QLabel(QStringLiteral("Start Address"), this), 1, 0);
     m_start = new QLineEdit(QStringLiteral("8000"), this);
     m_start->setObjectName(QStringLiteral("txtNCEViewStart"));
-    m_start->setMaxLength(4);
-    m_start->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,4}")), this));
-    connect(m_start, &QLineEdit::textEdited, this, [this](const QString &t) {
-        const int pos = m_start->cursorPosition();
-        m_start->setText(t.toUpper());
-        m_start->setCursorPosition(pos);
-    });
+    hexaddress::attach(m_start, std::move(messages),
+                       QStringLiteral("Memory Address cannot exceed 2 Bytes (4 Characters)"));
     grid->addWidget(m_start, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("Bytes"), this), 1, 2);
     m_bytes = new QComboBox(this);
@@ -120,6 +116,11 @@ void frmNCEWatch::setPauseWait(bool waiting)
 QString frmNCEWatch::startText() const { return m_start->text(); }
 
 void frmNCEWatch::setStartText(const QString &text) { m_start->setText(text); }
+
+void frmNCEWatch::refuseStart(const QString &message, const QString &reset)
+{
+    hexaddress::refuse(m_start, message, reset);
+}
 
 int frmNCEWatch::byteCount() const { return 32 * (m_bytes->currentIndex() + 1); }
 

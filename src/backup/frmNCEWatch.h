@@ -5,6 +5,9 @@
 
 #include <QDialog>
 
+#include <functional>
+
+class MessageService;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -15,7 +18,8 @@ class frmNCEWatch : public QDialog
 {
     Q_OBJECT
 public:
-    explicit frmNCEWatch(QWidget *parent = nullptr);
+    // The start box's messages go through the service `messages` gives at the time.
+    explicit frmNCEWatch(std::function<MessageService &()> messages, QWidget *parent = nullptr);
 
     enum class Lamp { Red, Yellow, Green };
     void showLamp(Lamp lamp);
@@ -29,6 +33,8 @@ public:
 
     QString startText() const;
     void setStartText(const QString &text);
+    // Refuses the start address: `reset` at once, the message once the caller's handler has returned.
+    void refuseStart(const QString &message, const QString &reset);
     int byteCount() const; // 32 x (list index + 1)
 
     QPlainTextEdit *txtNCEMemView() const { return m_view; }

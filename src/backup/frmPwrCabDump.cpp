@@ -1,5 +1,6 @@
 #include "backup/frmPwrCabDump.h"
 
+#include "platform/HeldMessages.h"
 #include "platform/HelpKeyFilter.h"
 #include "platform/HelpTopics.h"
 
@@ -24,7 +25,8 @@
 #include <QPushButton>
 
 frmPwrCabDump::frmPwrCabDump(MainWindowHost &window, MorvaneState &state, Settings &settings, LinkController &link)
-    : QDialog(&window.widget()), m_window(window), m_ms(state), m_settings(settings), m_link(link)
+    : QDialog(&window.widget()), m_window(window), m_ms(state), m_settings(settings), m_link(link),
+      m_held(this, [&window]() -> MessageService & { return window.messages(); })
 {
     setObjectName(QStringLiteral("frmPwrCabDump"));
     setWindowTitle(QStringLiteral("Power Cab / SB5 Full Memory Dump"));
@@ -61,7 +63,7 @@ void frmPwrCabDump::cmdPageReadQuit_Click()
     if (m_reading)
         return;
     close();
-    deleteLater();
+    freeWhenNoMessage(this);
 }
 
 void frmPwrCabDump::cmdPageReadOK_Click()
@@ -70,8 +72,8 @@ void frmPwrCabDump::cmdPageReadOK_Click()
         return;
     // Only a PowerCab or SB5 behind the USB interface answers these memory commands.
     if (!m_ms.link().bConnected || !m_ms.link().bSystemFound || !m_ms.link().bUSBMemAccess || !m_link.server()) {
-        m_window.messages().MsgBoxCentre(QStringLiteral("NCE Command Station Not Connected  "), Msg::Exclamation,
-                                         QStringLiteral("Connection Error"));
+        dumpMessages().MsgBoxCentre(QStringLiteral("NCE Command Station Not Connected  "), Msg::Exclamation,
+                                    QStringLiteral("Connection Error"));
         return;
     }
     QString sel;
@@ -85,9 +87,8 @@ void frmPwrCabDump::cmdPageReadOK_Click()
     whenLinkGranted(m_link, this, [this](PollGate::Hold hold) {
         if (!hold || !m_link.server() || m_link.server()->nceMemAccess()) {
             m_reading = false;
-            m_window.messages().MsgBoxCentre(
-                QStringLiteral("The Command Station did not become free - Please try again  "), Msg::Exclamation,
-                QStringLiteral("Data Access Error"));
+            dumpMessages().MsgBoxCentre(QStringLiteral("The Command Station did not become free - Please try again  "),
+                                        Msg::Exclamation, QStringLiteral("Data Access Error"));
             return;
         }
         m_linkHold = std::move(hold);
@@ -159,7 +160,7 @@ void frmPwrCabDump::fail(const QString &text)
     m_replyTimer.stop();
     m_pendingId = 0;
     frmWaitNCEData::unload(m_window.widget());
-    m_window.messages().MsgBoxCentre(text, Msg::Exclamation, QStringLiteral("Data Transfer Error"));
+    dumpMessages().MsgBoxCentre(text, Msg::Exclamation, QStringLiteral("Data Transfer Error"));
     cleanUp();
 }
 
@@ -177,10 +178,10 @@ void frmPwrCabDump::save()
         m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastBackDir"), QFileInfo(path).absolutePath());
         const QString error = backup::saveLogText(path, m_text);
         if (!error.isEmpty())
-            m_window.messages().MsgBoxCentre(error, Msg::Exclamation, QStringLiteral("Save Error"));
+            dumpMessages().MsgBoxCentre(error, Msg::Exclamation, QStringLiteral("Save Error"));
         else
-            m_window.messages().MsgBoxCentre(QStringLiteral("PowerCab/SB5 Data Saved to File "), Msg::Information,
-                                             QStringLiteral("NCE Backup Complete"));
+            dumpMessages().MsgBoxCentre(QStringLiteral("PowerCab/SB5 Data Saved to File "), Msg::Information,
+                                        QStringLiteral("NCE Backup Complete"));
     }
     cleanUp();
 }

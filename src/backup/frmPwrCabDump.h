@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/PollGate.h"
+#include "platform/HeldMessages.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -40,6 +41,8 @@ private:
     void fail(const QString &text);
     void save();
     void cleanUp();
+    // The main window's messages, each counted as open on this window while it runs.
+    MessageService &dumpMessages() { return m_held; }
 
     MainWindowHost &m_window;
     MorvaneState &m_ms;
@@ -54,4 +57,5 @@ private:
     QString m_line, m_text;
     int m_bytesRead = 0, m_total = 0;
     PollGate::Hold m_linkHold; // while the pages are read
+    HeldMessages m_held;
 };

@@ -16,6 +16,7 @@
 #include "ncedata/frmNCEMacroSetup.h"
 #include "platform/CheckedFile.h"
 #include "platform/MessageService.h"
+#include "platform/OpenMessages.h"
 #include "platform/Settings.h"
 #include "core/CommonTexts.h"
 
@@ -151,7 +152,8 @@ void MacroMenus::mnuRouteLoadNew_Click()
             return;
         }
     }
-    if (m_form && m_form->transferRunning())
+    // The window is not replaced while it is busy or while one of its boxes runs its own loop inside it.
+    if (m_form && (m_form->transferRunning() || OpenMessages::of(m_form).any()))
         return;
     m_macros.clearTable();
     m_linkAttach.setMacroView(nullptr);
@@ -176,7 +178,7 @@ bool MacroMenus::TutorialOfferSave()
 
 bool MacroMenus::TutorialRouteNew()
 {
-    if (!TutorialOfferSave() || (m_form && m_form->transferRunning()))
+    if (!TutorialOfferSave() || (m_form && (m_form->transferRunning() || OpenMessages::of(m_form).any())))
         return false;
     m_macros.clearTable();
     m_linkAttach.setMacroView(nullptr);

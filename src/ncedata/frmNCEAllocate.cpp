@@ -43,6 +43,17 @@ const QString kAllocLineEnd = QStringLiteral("\r\n");
 
 } // namespace
 
+namespace {
+// A box asked from one of the window's handlers counts as open on the window while it runs: the window is freed
+// only after it has returned.
+Msg::Answer allocateAsk(QWidget *window, MessageService &messages, const QString &text, Msg::Style style,
+                        const QString &title)
+{
+    const OpenMessages::Hold hold(OpenMessages::of(window));
+    return messages.MsgBoxCentre(text, style, title);
+}
+} // namespace
+
 frmNCEAllocate::frmNCEAllocate(MorvaneState &state, LinkController &link, AllocationList &list,
                                MessageService &messages, Services services, bool deallocate, int lastCabAlloc,
                                QWidget *parent)
@@ -215,8 +226,9 @@ void frmNCEAllocate::Form_Load()
         if (m_closed)
             return;
         if (!hold) {
-            m_messages.MsgBoxCentre(QStringLiteral("The Command Station did not become free - Please try again  "),
-                                    Msg::Exclamation, QStringLiteral("NCE Cab Allocate"));
+            allocateAsk(this, m_messages,
+                        QStringLiteral("The Command Station did not become free - Please try again  "),
+                        Msg::Exclamation, QStringLiteral("NCE Cab Allocate"));
             closeDown(false);
             return;
         }
@@ -269,8 +281,8 @@ void frmNCEAllocate::startRead(int cab)
         if (!started) {
             if (m_services.transferWait)
                 m_services.transferWait(QString());
-            m_messages.MsgBoxCentre(QStringLiteral("NCE Command Station Not Connected  "), Msg::Exclamation,
-                                    QStringLiteral("Connection Error"));
+            allocateAsk(this, m_messages, QStringLiteral("NCE Command Station Not Connected  "), Msg::Exclamation,
+                        QStringLiteral("Connection Error"));
             allocationEnable();
         }
     });
@@ -495,7 +507,8 @@ void frmNCEAllocate::cmdNCECabOK_Click()
                              QStringLiteral("of the selected Cab Loco Allocation   ") + kAllocLineEnd + kAllocLineEnd +
                              QStringLiteral("No NCE Cabs should be operated during this period   ") + kAllocLineEnd +
                              kAllocLineEnd + QStringLiteral("Do you wish to proceed ? ");
-    if (m_messages.MsgBoxCentre(question, Msg::YesNo | Msg::Question, QStringLiteral("Confirm Action")) != Msg::Yes) {
+    if (allocateAsk(this, m_messages, question, Msg::YesNo | Msg::Question, QStringLiteral("Confirm Action")) !=
+        Msg::Yes) {
         setStage(caballoc::Stage::Failed);
         cmdNCECabQuit_Click();
         return;

@@ -1,5 +1,6 @@
 #include "ncedata/frmNCECnstSetup.h"
 
+#include "platform/HeldMessages.h"
 #include "platform/HelpKeyFilter.h"
 #include "platform/HelpTopics.h"
 
@@ -425,6 +426,8 @@ void frmNCECnstSetup::keyPressEvent(QKeyEvent *event)
 
 Msg::Answer frmNCECnstSetup::message(const QString &text, Msg::Style style, const QString &title)
 {
+    // Counted as open on this window while it runs, so that a close meanwhile waits for it before freeing.
+    const OpenMessages::Hold hold(OpenMessages::of(this));
     return m_host.messages().MsgBoxCentre(text, style, title);
 }
 
@@ -470,4 +473,5 @@ void frmNCECnstSetup::closeEvent(QCloseEvent *event)
         quitSteps();
     }
     QWidget::closeEvent(event);
+    deleteOnCloseAfterMessages(this);
 }

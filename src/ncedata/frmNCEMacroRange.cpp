@@ -3,7 +3,9 @@
 #include "platform/HelpKeyFilter.h"
 #include "platform/HelpTopics.h"
 
+#include "platform/EntryGuard.h"
 #include "platform/MessageService.h"
+#include "platform/OpenMessages.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -53,6 +55,7 @@ frmNCEMacroRange::frmNCEMacroRange(Mode mode, int start, MessageService &message
     m_first->setObjectName(QStringLiteral("txtFirstMacro"));
     m_first->setToolTip(QStringLiteral("000 - %1").arg(mode == Mode::Upload ? 240 : 192));
     m_first->installEventFilter(this);
+    new EntryGuard(m_first, [this]() -> MessageService & { return m_messages; });
     grid->addWidget(m_first, 0, 1);
     grid->addWidget(new QLabel(mode == Mode::Upload ? QStringLiteral("- up to and including Macro Number")
                                                     : QStringLiteral(" - includes up to  Macro Number"),
@@ -130,8 +133,10 @@ bool frmNCEMacroRange::eventFilter(QObject *watched, QEvent *event)
             showLast(v);
             return false;
         }
+        // A key with Ctrl or Alt is a command (select all, paste, undo) and passes.
+        const bool command = k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
         const QString t = k->text();
-        if (!t.isEmpty() && t.at(0).isPrint() && !t.at(0).isDigit())
+        if (!command && !t.isEmpty() && t.at(0).isPrint() && !t.at(0).isDigit())
             return true;
     } else if (event->type() == QEvent::KeyRelease) {
         keyUp();
@@ -143,6 +148,10 @@ bool frmNCEMacroRange::eventFilter(QObject *watched, QEvent *event)
 
 void frmNCEMacroRange::keyUp()
 {
+    // Only what the user typed is held to the rules: a start the program put there is left as it stands.
+    EntryGuard *guard = EntryGuard::of(m_first);
+    if (!guard->typed())
+        return;
     QString text = m_first->text();
     if (text.isEmpty())
         text = m_mode == Mode::Upload ? QStringLiteral("000") : QStringLiteral("0");
@@ -154,22 +163,26 @@ void frmNCEMacroRange::keyUp()
         v = 0;
     if (v > limit()) {
         if (m_mode == Mode::Upload) {
-            m_messages.MsgBoxCentre(QStringLiteral("First Macro Number must be  \r\n\r\n  between 000 and 240"),
-                                    Msg::Exclamation, QStringLiteral("Entry Value Error"));
-            v = 0;
-            text = QStringLiteral("000");
-        } else {
-            v = limit();
-            text = macro::threeDigits(v);
+            guard->refuse(rangeMessage(), QStringLiteral("000"));
+            showLast(0);
+            return;
         }
+        v = limit();
+        text = macro::threeDigits(v);
     } else if (m_mode == Mode::Save) {
         text = macro::threeDigits(v);
     }
     if (m_first->text() != text) {
         m_first->setText(text);
+        guard->keepTyped(text);
         m_first->setCursorPosition(int(text.size()));
     }
     showLast(v);
+}
+
+QString frmNCEMacroRange::rangeMessage() const
+{
+    return QStringLiteral("First Macro Number must be  \r\n\r\n  between 000 and %1").arg(limit());
 }
 
 void frmNCEMacroRange::cmdMacSelOK_Click()
@@ -177,10 +190,8 @@ void frmNCEMacroRange::cmdMacSelOK_Click()
     bool ok = false;
     const int v = m_first->text().trimmed().toInt(&ok);
     if (!ok || v < 0 || v > limit()) {
-        m_messages.MsgBoxCentre(QStringLiteral("First Macro Number must be  \r\n\r\n  between 000 and %1").arg(limit()),
-                                Msg::Exclamation, QStringLiteral("Entry Value Error"));
-        m_first->setText(QStringLiteral("000"));
-        m_first->selectAll();
+        // One message, once this handler has returned; the start is "000" at once, selected after the message.
+        EntryGuard::of(m_first)->refuse(rangeMessage(), QStringLiteral("000"));
         showLast(0);
         return;
     }
@@ -206,6 +217,10 @@ std::optional<frmNCEMacroRange::Choice> frmNCEMacroRange::ask(Mode mode, int sta
 {
     if (script)
         return script(mode, start);
+    // The dialog's loop runs inside the owner's handler: the owner counts it as open meanwhile.
+    std::optional<OpenMessages::Hold> open;
+    if (owner)
+        open.emplace(OpenMessages::of(owner->window()));
     frmNCEMacroRange dlg(mode, start, messages, owner);
     dlg.exec();
     return dlg.choice();

@@ -47,6 +47,7 @@ protected:
 
 private:
     int limit() const;
+    QString rangeMessage() const;
     int span() const;
     void showLast(int first);
     void keyUp();

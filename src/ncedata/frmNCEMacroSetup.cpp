@@ -12,7 +12,9 @@
 #include "ncedata/MacroRun.h"
 #include "ncedata/MacroRunTurnouts.h"
 #include "ncedata/frmNCEMacroRange.h"
+#include "platform/EntryGuard.h"
 #include "platform/MessageService.h"
+#include "platform/OpenMessages.h"
 #include "platform/Settings.h"
 #include "transfer/MemoryDecoders.h"
 #include "core/CommonTexts.h"
@@ -291,6 +293,12 @@ void frmNCEMacroSetup::buildEditor()
     m_setAddr->setToolTip(QStringLiteral("Enter Accessory Address followed by N or R to set direction, or Macro number "
                                          "followed by 'Return'"));
     m_setAddr->installEventFilter(this);
+    auto *addrGuard = new EntryGuard(m_setAddr, [this]() -> MessageService & { return m_messages; });
+    // A value refused by Accept closes the editor: the grid keeps the focus once the message is answered.
+    connect(addrGuard, &EntryGuard::refused, this, [this] {
+        if (!m_editor->isVisible())
+            m_grid->setFocus();
+    });
     m_dir[0] = new QRadioButton(QStringLiteral("Normal"), value);
     m_dir[1] = new QRadioButton(QStringLiteral("Route"), value);
     vv->addWidget(m_setAddr, 0, 0, 1, 2);
@@ -331,6 +339,7 @@ void frmNCEMacroSetup::buildEditor()
     m_desc = new QLineEdit(QStringLiteral("Macro Description"), m_editor);
     m_desc->setObjectName(QStringLiteral("txtMacrDesc"));
     m_desc->installEventFilter(this);
+    new EntryGuard(m_desc, [this]() -> MessageService & { return m_messages; });
     v->addWidget(m_desc);
     m_colour = new QComboBox(m_editor);
     m_colour->setObjectName(QStringLiteral("icbDescColour"));
@@ -364,6 +373,8 @@ QPushButton *frmNCEMacroSetup::button(const QString &name) const { return findCh
 
 Msg::Answer frmNCEMacroSetup::msg(const QString &text, Msg::Style style, const QString &title)
 {
+    // The window is a top-level one of its own: its boxes count as open on it, wherever they are placed.
+    const OpenMessages::Hold hold(OpenMessages::of(this));
     return m_messages.MsgBoxCentre(text, style, title);
 }
 

@@ -9,6 +9,7 @@
 #include "ncedata/MacroFiles.h"
 #include "ncedata/MacroRun.h"
 #include "ncedata/frmNCEMacroRange.h"
+#include "platform/EntryGuard.h"
 #include "platform/MessageService.h"
 #include "platform/Settings.h"
 #include "transfer/MemoryDecoders.h"
@@ -37,7 +38,6 @@
 
 namespace {
 
-const QString kEntryError = QStringLiteral("Entry Value Error");
 const QString kAccessoryRange = QStringLiteral("Accessory Address must be less than 2044");
 const QString kLinkRange = QStringLiteral("Macro Address must be between 0 and 255");
 
@@ -189,15 +189,17 @@ void frmNCEMacroSetup::endMacroEntryEdit()
 
 void frmNCEMacroSetup::descriptionCheck()
 {
-    if (m_desc->text().size() > 24) {
-        msg(QStringLiteral("Macro Description is limited to 24 Characters"), Msg::Exclamation, kEntryError);
-        m_desc->setText(m_desc->text().left(24));
-        m_desc->selectAll();
-    }
+    // Only what the user typed or pasted is checked: a description the window put there is left as it is.
+    EntryGuard *guard = EntryGuard::of(m_desc);
+    if (guard->typed() && m_desc->text().size() > 24)
+        guard->refuse(QStringLiteral("Macro Description is limited to 24 Characters"), m_desc->text().left(24));
 }
 
 void frmNCEMacroSetup::addressKeyUp()
 {
+    EntryGuard *guard = EntryGuard::of(m_setAddr);
+    if (!guard->typed())
+        return;
     const int width = m_entryKind == 1 ? 3 : 4;
     QString text = m_setAddr->text();
     if (text.isEmpty()) {
@@ -208,16 +210,14 @@ void frmNCEMacroSetup::addressKeyUp()
     if (text.size() > width) {
         text = text.right(width);
         m_setAddr->setText(text);
+        guard->keepTyped(text);
         m_setAddr->setCursorPosition(width);
     }
     bool ok = false;
     text.toInt(&ok);
-    if (!ok) {
-        // Pasted text is held to the same rule as typed digits.
-        msg(m_entryKind == 1 ? kLinkRange : kAccessoryRange, Msg::Exclamation, kEntryError);
-        m_setAddr->setText(QString(width, u'0'));
-        m_setAddr->selectAll();
-    }
+    // Pasted text is held to the same rule as typed digits.
+    if (!ok)
+        guard->refuse(m_entryKind == 1 ? kLinkRange : kAccessoryRange, QString(width, u'0'));
 }
 
 void frmNCEMacroSetup::cmdAcceptEdit_Click()
@@ -236,9 +236,8 @@ void frmNCEMacroSetup::cmdAcceptEdit_Click()
         bytes = link ? macro::EncodeLink(value) : macro::EncodeAccessory(value, m_dir[0]->isChecked());
     const int macroNo = m.SelectedMacro;
     if (!bytes) {
-        msg(link ? kLinkRange : kAccessoryRange, Msg::Exclamation, kEntryError);
-        m_setAddr->setText(QString(width, u'0'));
-        m_setAddr->selectAll();
+        // The message follows once this handler has returned; the editor closes meanwhile.
+        EntryGuard::of(m_setAddr)->refuse(link ? kLinkRange : kAccessoryRange, QString(width, u'0'));
         m_entryError = true;
     } else if (!(*bytes == m.entry(macroNo, m.SelectedEntry))) {
         m.setEntry(macroNo, m.SelectedEntry, *bytes);
@@ -418,6 +417,9 @@ bool frmNCEMacroSetup::eventFilter(QObject *watched, QEvent *event)
                 cmdQuitEdit_Click();
                 return true;
             }
+            // A key with Ctrl or Alt is a command (select all, paste, undo) and passes.
+            if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+                return false;
             const QString t = k->text().toUpper();
             if (t == QLatin1String("N") || t == QLatin1String("R")) {
                 if (m_entryKind == 0) {

@@ -12,6 +12,7 @@
 #include "ncedata/frmNCEMacroRange.h"
 #include "platform/CheckedFile.h"
 #include "platform/MessageService.h"
+#include "platform/OpenMessages.h"
 #include "platform/Settings.h"
 #include "platform/WholeFile.h"
 #include "transfer/MemoryDecoders.h"
@@ -74,7 +75,11 @@ void frmNCEMacroSetup::cmdSaveFile_Click()
               : QStringLiteral("Macro Backup Files (Plain Text) (*.mbk)|*.mbk|Plain Text Files (*.txt)|*.txt");
     req.defaultExt = route ? QStringLiteral("rbk") : QStringLiteral("mbk");
     req.fileName = macrofile::defaultName(choice->kind, first, ms.link().iSystemType, QDate::currentDate());
-    const QString path = FileDialogs::savePath(*this, req);
+    // The file dialog runs its own loop inside this window: the window is not replaced meanwhile.
+    const QString path = [&] {
+        const OpenMessages::Hold open(OpenMessages::of(this));
+        return FileDialogs::savePath(*this, req);
+    }();
     if (path.isEmpty()) {
         if (bSystemClose)
             cmdMacroQuit_Click();
@@ -115,7 +120,11 @@ void frmNCEMacroSetup::cmdLoadFile_Click()
     req.filter =
         QStringLiteral("Route List Files (Plain Text) (*.rbk)|*.rbk|Macro Backup Files (Plain Text) (*.mbk)|*.mbk|"
                        "Plain Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
-    const QString path = FileDialogs::openPath(*this, req);
+    // The file dialog runs its own loop inside this window: the window is not replaced meanwhile.
+    const QString path = [&] {
+        const OpenMessages::Hold open(OpenMessages::of(this));
+        return FileDialogs::openPath(*this, req);
+    }();
     if (path.isEmpty()) {
         m_setFrame->setEnabled(true);
         button(QStringLiteral("cmdLoadFile"))->setEnabled(true);

@@ -5,6 +5,7 @@
 
 #include "core/MainWindowHost.h"
 #include "ncedata/CabRangeRules.h"
+#include "platform/EntryGuard.h"
 #include "platform/MessageService.h"
 
 #include <QGridLayout>
@@ -37,6 +38,7 @@ frmNCESelCab::frmNCESelCab(MessageService &messages, QWidget *parent) : QDialog(
         b->setMaxLength(3);
         b->setFixedWidth(40);
         b->installEventFilter(this);
+        new EntryGuard(b, [this]() -> MessageService & { return m_messages; });
         return b;
     };
     m_txtFirst = box(QStringLiteral("txtFirstCab"), QStringLiteral("02"));
@@ -75,24 +77,36 @@ bool frmNCESelCab::eventFilter(QObject *watched, QEvent *event)
         QTimer::singleShot(0, box, [box] { box->selectAll(); });
         break;
     case QEvent::FocusOut:
-        leave(box);
+        if (EntryGuard::of(box)->typed())
+            leave(box);
         break;
     case QEvent::KeyPress: {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            leave(box);
+            if (EntryGuard::of(box)->typed())
+                leave(box);
             return false; // the default button still answers Enter
         }
+        // A key with Ctrl or Alt is a command (select all, paste, undo) and passes.
+        const bool command = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
         const QString t = key->text();
-        if (!t.isEmpty() && t.at(0).unicode() >= 32 && !t.at(0).isDigit())
+        if (!command && !t.isEmpty() && t.at(0).unicode() >= 32 && !t.at(0).isDigit())
             return true;
         break;
     }
     case QEvent::KeyRelease: {
+        // Only what the user typed is rewritten as it is typed.
+        EntryGuard *guard = EntryGuard::of(box);
+        if (!guard->typed())
+            break;
+        // A rewritten text gets the caret at its end; a release that changed nothing (Shift, Ctrl+A) keeps the
+        // selection it made.
         const QString t = cabrange::afterKeyRelease(box->text());
-        if (t != box->text())
+        if (t != box->text()) {
             box->setText(t);
-        box->setCursorPosition(int(t.size()));
+            guard->keepTyped(t);
+            box->setCursorPosition(int(t.size()));
+        }
         break;
     }
     default:
@@ -112,10 +126,9 @@ void frmNCESelCab::leave(QLineEdit *box) { box->setText(cabrange::afterLeaving(b
 
 void frmNCESelCab::refuse(QLineEdit *box, const QString &message, const QString &text)
 {
-    m_messages.MsgBoxCentre(message, Msg::Exclamation, QStringLiteral("Entry Value Error"));
-    box->setText(text);
-    box->setFocus();
-    box->selectAll();
+    // The box shows the correction at once; one message follows once this handler has returned, and then the
+    // box has the focus with its text selected.
+    EntryGuard::of(box)->refuse(message, text);
 }
 
 void frmNCESelCab::cmdCabSelOK_Click()

@@ -6,6 +6,7 @@
 #include "ncedata/SetupEntry.h"
 #include "ncedata/StationSetup.h"
 #include "platform/DesignLayout.h"
+#include "platform/HeldMessages.h"
 #include "platform/OpenMessages.h"
 
 #include <QApplication>
@@ -165,7 +166,7 @@ void frmNCESysReset::cmdAbort_Click()
     if (m_resetting)
         return;
     done(QDialog::Rejected);
-    deleteLater();
+    freeWhenNoMessage(this);
 }
 
 // Pause, in whichever control it is pressed, reaches the window: the emergency stop.

@@ -159,7 +159,9 @@ void frmCheckUpdate::buildControls()
     connect(udbDaysDown, &QToolButton::clicked, this, [this] { udbDays_Change(-1); });
 }
 
-MessageService &frmCheckUpdate::messages()
+MessageService &frmCheckUpdate::messages() { return m_held; }
+
+MessageService &frmCheckUpdate::placedMessages()
 {
     if (m_ctx.messages)
         return *m_ctx.messages;
@@ -323,14 +325,18 @@ void frmCheckUpdate::closeEvent(QCloseEvent *event)
     if (optAutoCheck[1]->isChecked())
         if (const auto days = UpdateSchedule::clampDays(txtDays->text()))
             m_ctx.settings.SaveSetting(CommonTexts::MainSection, QStringLiteral("ChkFreq"), *days);
-    // A running check or download ends with the window: its transfer is stopped and its partial file removed.
-    m_check.reset();
-    m_download.reset();
+    // A running check or download ends with the window: its transfer is stopped and its partial file removed. While
+    // a box of the window is open, its handler may be one of theirs: they end with the window once it has returned.
+    if (!OpenMessages::of(this).any()) {
+        m_check.reset();
+        m_download.reset();
+    }
     m_linkHold.release();
     m_holdTimer->stop();
     if (m_status)
         m_status->close();
     QDialog::closeEvent(event);
+    deleteOnCloseAfterMessages(this);
     m_ctx.mainWindow.activateWindow();
     m_ctx.mainWindow.raise();
 }

@@ -8,6 +8,8 @@
 #include "update/UpdateWindowRules.h"
 #include "update/VersionRecord.h"
 
+#include "platform/HeldMessages.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <memory>
@@ -70,7 +72,9 @@ protected:
 private:
     void buildControls();
     void Form_Load();
+    // The window's messages: each counts as open on the window while it runs (the window is freed only after).
     MessageService &messages();
+    MessageService &placedMessages();
     void setStage(UpdateWindowRules::Stage stage);
     void applyRules();
     void storeDays(const QString &days);
@@ -89,6 +93,7 @@ private:
 
     UpdateContext m_ctx;
     std::unique_ptr<MessageService> m_ownMessages;
+    HeldMessages m_held{this, [this]() -> MessageService & { return placedMessages(); }};
     std::unique_ptr<VersionCheck> m_check;
     std::unique_ptr<SetupDownload> m_download;
     VersionRecord m_record;

@@ -46,7 +46,11 @@ void frmCheckUpdate::saveDialog(PollGate::Hold hold)
     request.filter = QStringLiteral("SetUp Files (*.exe)|*.exe|All Files (*.*)|*.*");
     request.defaultExt = QFileInfo(sUpdateFile).suffix();
     request.fileName = sUpdateFile;
-    const QString path = FileDialogs::savePath(m_ctx.mainWindow, request);
+    // The dialog's loop runs inside this window's handler: the window is kept until it has returned.
+    const QString path = [&] {
+        const OpenMessages::Hold open(OpenMessages::of(this));
+        return FileDialogs::savePath(m_ctx.mainWindow, request);
+    }();
     if (path.isEmpty()) {
         lblUpdateStatus->setText(QStringLiteral("Download Cancelled "));
         stampLastCheck();

@@ -129,7 +129,9 @@ frmSupport::frmSupport(UpdateContext context, QWidget *owner)
 
 frmSupport::~frmSupport() = default;
 
-MessageService &frmSupport::messages()
+MessageService &frmSupport::messages() { return m_held; }
+
+MessageService &frmSupport::placedMessages()
 {
     if (m_ctx.messages)
         return *m_ctx.messages;
@@ -212,6 +214,7 @@ void frmSupport::cmdClose_Click() { close(); }
 void frmSupport::closeEvent(QCloseEvent *event)
 {
     QDialog::closeEvent(event);
+    deleteOnCloseAfterMessages(this);
     emit closedByUser();
     m_ctx.mainWindow.activateWindow();
     m_ctx.mainWindow.raise();

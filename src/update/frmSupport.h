@@ -6,6 +6,8 @@
 
 #include "update/UpdateContext.h"
 
+#include "platform/HeldMessages.h"
+
 #include <QDialog>
 #include <memory>
 
@@ -44,9 +46,12 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The window's messages: each counts as open on the window while it runs (the window is freed only after).
     MessageService &messages();
+    MessageService &placedMessages();
     void openLink(const QString &link);
 
     UpdateContext m_ctx;
     std::unique_ptr<MessageService> m_ownMessages;
+    HeldMessages m_held{this, [this]() -> MessageService & { return placedMessages(); }};
 };

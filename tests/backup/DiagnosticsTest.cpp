@@ -11,6 +11,8 @@
 #include "platform/FileDialogs.h"
 #include "platform/ScriptedFileChooser.h"
 #include "backup/frmComboDataSetup.h"
+#include "backup/frmNCEMemory.h"
+#include "backup/frmNCEWatch.h"
 #include "backup/frmNCECommand.h"
 #include "backup/frmPwrCabDump.h"
 #include "core/MorvaneState.h"
@@ -20,11 +22,16 @@
 #include "link/LinkState.h"
 #include "link/MemoryTransfers.h"
 #include "platform/ScriptedMessages.h"
+#include "PressWhileMessageOpen.h"
 #include "platform/Settings.h"
 #include "transfer/BackupText.h"
 #include "transfer/TransferState.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QFile>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -261,6 +268,92 @@ private slots:
         QVERIFY(b.window.helpWindow());
         QVERIFY(b.window.helpWindow()->currentPage().endsWith(QStringLiteral("/topic-24.html")));
         delete raw;
+    }
+
+    // The address boxes of the memory windows: a fifth character typed or pasted gives one message and is taken
+    // off; an address the window was given is never refused.
+    void addressBoxesRefuseOnlyWhatIsTyped_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("message");
+        const QString start = QStringLiteral("Memory Address cannot exceed 2 Bytes (4 Characters)");
+        QTest::newRow("backup start typed") << "txtNCEMemStart"
+                                            << "80001" << false << "8000" << start;
+        QTest::newRow("backup end pasted") << "txtNCEMemEnd"
+                                           << "abcde" << true << "ABCD" << start + QStringLiteral("  ");
+        QTest::newRow("watch start typed") << "txtNCEViewStart"
+                                           << "4fff0" << false << "4FFF" << start;
+        QTest::newRow("four digits pass") << "txtNCEMemStart"
+                                          << "9abc" << false << "9ABC" << QString();
+    }
+    void addressBoxesRefuseOnlyWhatIsTyped()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(bool, pasted);
+        QFETCH(QString, shown);
+        QFETCH(QString, message);
+        DiagnosticsBench b;
+        auto messages = [&b]() -> MessageService & { return b.messages; };
+        frmNCEMemory memory(messages, &b.window);
+        frmNCEWatch watch(messages, &b.window);
+        memory.show();
+        watch.show();
+        auto *edit = box == QLatin1String("txtNCEViewStart") ? watch.findChild<QLineEdit *>(box)
+                                                             : memory.findChild<QLineEdit *>(box);
+        QVERIFY(edit);
+        // Given, not typed: never refused.
+        edit->setText(QStringLiteral("12345"));
+        QTest::keyClick(edit, Qt::Key_Shift);
+        edit->clearFocus();
+        QCoreApplication::processEvents();
+        QVERIFY(b.messages.asked().isEmpty());
+        QCOMPARE(edit->text(), QStringLiteral("12345"));
+
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        if (pasted) {
+            QApplication::clipboard()->setText(typed);
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(edit, typed);
+        }
+        QCOMPARE(edit->text(), shown);
+        edit->clearFocus();
+        QCoreApplication::processEvents();
+        if (message.isEmpty()) {
+            QVERIFY(b.messages.asked().isEmpty());
+            return;
+        }
+        QVERIFY(QTest::qWaitFor([&] { return !b.messages.asked().isEmpty(); }, 60000));
+        QCOMPARE(b.messages.asked().size(), 1);
+        QCOMPARE(b.messages.asked()[0].message, message);
+        QCOMPARE(b.messages.asked()[0].title, QStringLiteral("Entry Value Error"));
+        QCOMPARE(edit->text(), shown);
+    }
+
+    // Quit pressed through the accessibility interface while the dump's message is open: the window is freed
+    // only once the message has returned.
+    void theMemoryDumpQuitWhileItsMessageIsOpen()
+    {
+        DiagnosticsBench b;
+        b.ms.linkOwned().bConnected = false;
+        PressWhileMessageOpen press;
+        b.window.setMessageService(&press);
+        QPointer<frmPwrCabDump> dump = new frmPwrCabDump(b.window, b.ms, b.settings, b.link);
+        dump->show();
+        press.button = dump->findChild<QPushButton *>(QStringLiteral("cmdPageReadQuit"));
+        press.watched = dump.data();
+        dump->findChild<QPushButton *>(QStringLiteral("cmdPageReadOK"))->click();
+        QVERIFY(press.pressed);
+        QVERIFY(!press.freedWhileOpen);
+        QCOMPARE(press.shown, QStringList{QStringLiteral("NCE Command Station Not Connected  ")});
+        QVERIFY(QTest::qWaitFor([&] { return dump.isNull(); }, 60000));
+        QVERIFY(b.server.sent.isEmpty());
+        b.window.setMessageService(&b.messages);
     }
 
     void theMemoryDumpChecksTheConnectionFirst()

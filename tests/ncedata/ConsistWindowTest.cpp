@@ -6,6 +6,7 @@
 
 #include "ConsistFakeList.h"
 #include "platform/ScriptedMessages.h"
+#include "PressWhileMessageOpen.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -27,7 +28,8 @@ public:
     bool readAsked = false, readPending = false, linkTaken = false, closed = false, editors = false;
     std::vector<QByteArray> queued;
 
-    MessageService &messages() override { return scripted; }
+    MessageService *service = nullptr; // instead of the scripted one
+    MessageService &messages() override { return service ? *service : scripted; }
     bool connected() const override { return isConnected; }
     ConsistCommands::Connection connection() const override { return conn; }
     bool cvEditorsOpen() const override { return editors; }
@@ -135,6 +137,32 @@ private slots:
         QVERIFY(!rig.view.bFromBackupFile);
         QCOMPARE(rig.view.iLastConsist, 12);
         QVERIFY(rig.host.scripted.asked().isEmpty());
+    }
+
+    // Close pressed through the accessibility interface while the window's message is open: the window closes,
+    // and is freed only once the message has returned to the handler that asked for it.
+    void closedWhileItsMessageIsOpenIsFreedAfterIt()
+    {
+        Rig rig;
+        rig.view.bFromBackupFile = true;
+        rig.view.backup.CnstLead[1][12] = 3;
+        rig.view.backup.CnstRear[0][12] = 0xC4;
+        rig.view.backup.sCnstStatus[12] = u'C';
+        rig.list.refresh();
+        PressWhileMessageOpen press;
+        rig.host.service = &press;
+        rig.host.editors = true; // Transfer answers with its message, that CV edit windows are open
+        frmNCECnstSetup &form = rig.open();
+        rig.press(12);
+        press.button = rig.child<QPushButton>("cmdNCECnstQuit");
+        press.watched = &form;
+        rig.child<QPushButton>("cmdCnstTrans")->click();
+        QVERIFY(press.pressed);
+        QVERIFY(rig.host.closed);
+        QVERIFY(!press.freedWhileOpen);
+        QCOMPARE(press.titles, QStringList{QStringLiteral("Item CV Edits Active")});
+        QVERIFY(QTest::qWaitFor([&] { return rig.form.isNull(); }, 60000));
+        QVERIFY(rig.host.queued.empty());
     }
 
     void stationViewOpeningDependsOnTheConnection()

@@ -14,6 +14,8 @@
 #include "platform/ScriptedMessages.h"
 #include "platform/Settings.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QFontMetrics>
 #include <QStyle>
@@ -122,10 +124,11 @@ private slots:
         QCOMPARE(r.form->lblLoaded(0)->text(), QStringLiteral("Edited"));
         QVERIFY(r.macros.edited(20));
 
-        // 2045 is refused and changes nothing.
+        // 2045 is refused and changes nothing; its message follows once Accept has returned.
         r.form->pressCell(21, 2, Qt::RightButton, Qt::NoModifier);
         addr->setText(QStringLiteral("2045"));
         r.form->cmdAcceptEdit_Click();
+        QVERIFY(QTest::qWaitFor([&] { return !r.messages.asked().isEmpty(); }, 60000));
         QCOMPARE(r.messages.titles().last(), QStringLiteral("Entry Value Error"));
         QCOMPARE(r.messages.asked().last().message, QStringLiteral("Accessory Address must be less than 2044"));
         QCOMPARE(r.cell(21, 1), QString());
@@ -138,10 +141,12 @@ private slots:
         r.form->cmdAcceptEdit_Click();
         QCOMPARE(r.cell(21, 1), QStringLiteral("> 040"));
         r.form->pressCell(22, 2, Qt::RightButton, Qt::NoModifier);
-        addr->setText(QStringLiteral("1x"));
-        QTest::keyRelease(addr, Qt::Key_X);
-        QCOMPARE(r.messages.asked().last().message, QStringLiteral("Accessory Address must be less than 2044"));
+        QApplication::clipboard()->setText(QStringLiteral("1x"));
+        addr->selectAll();
+        QTest::keyClick(addr, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(addr->text(), QStringLiteral("0000"));
+        QVERIFY(QTest::qWaitFor([&] { return r.messages.asked().size() == 2; }, 60000));
+        QCOMPARE(r.messages.asked().last().message, QStringLiteral("Accessory Address must be less than 2044"));
     }
 
     // A run the command queue cannot take whole is refused: no command waiting to be sent is overwritten.

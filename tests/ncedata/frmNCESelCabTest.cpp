@@ -39,10 +39,11 @@ private slots:
         QCOMPARE(last->text(), QStringLiteral("63")); // the letter dropped, 99 above 63
         QLineEdit *first = dlg.txtFirstCab();
         first->setFocus();
-        first->clear();
+        QTest::keyClick(first, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(first, Qt::Key_Backspace);
         QCOMPARE(first->text(), QStringLiteral("01")); // emptied: 01 as soon as the key is released
-        first->setText(QStringLiteral("7"));
+        QTest::keyClick(first, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(first, Qt::Key_7);
         last->setFocus(); // leaving the first box
         QCOMPARE(first->text(), QStringLiteral("07"));
     }
@@ -56,6 +57,9 @@ private slots:
         dlg.txtLastCab()->setText(QStringLiteral("18"));
         dlg.cmdCabSelOK_Click();
         QVERIFY(dlg.isVisible());
+        QCOMPARE(dlg.txtLastCab()->text(), QStringLiteral("17")); // at once; the message once Back Up has returned
+        QVERIFY(QTest::qWaitFor([&] { return !messages.asked().isEmpty(); }, 60000));
+        QCoreApplication::processEvents();
         QCOMPARE(messages.asked().size(), 1);
         QCOMPARE(messages.asked()[0].title, QStringLiteral("Entry Value Error"));
         QCOMPARE(messages.asked()[0].message,

@@ -15,6 +15,7 @@
 #include "update/UpdateServer.h"
 #include "update/frmCheckDetails.h"
 #include "update/frmCheckUpdate.h"
+#include "PressWhileMessageOpen.h"
 #include "update/frmSupport.h"
 #include "update/frmWaitChkUpdt.h"
 
@@ -352,6 +353,28 @@ private slots:
         QTest::keyClick(s, Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!gone, 60000);
         QCOMPARE(state->iOpenEditors, editors);
+    }
+
+    // Close pressed through the accessibility interface while the support question is open: the window closes,
+    // is freed only once the question has returned, and nothing is opened.
+    void supportClosedWhileItsQuestionIsOpen()
+    {
+        const int editors = state->iOpenEditors;
+        PressWhileMessageOpen press;
+        updates->context().messages = &press; // the window takes the service it is opened with
+        window->runHandler(QStringLiteral("mnuHelpSupport"));
+        QPointer<frmSupport> s = updates->supportWindow();
+        QVERIFY(s && s->isVisible());
+        press.button = s->cmdClose;
+        press.watched = s.data();
+        QTest::mouseClick(s->cmdSupport, Qt::LeftButton);
+        QVERIFY(press.pressed);
+        QVERIFY(!press.freedWhileOpen);
+        QCOMPARE(press.titles, QStringList{QStringLiteral("Support Request")});
+        QTRY_VERIFY_WITH_TIMEOUT(s.isNull(), 60000);
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(state->iOpenEditors, editors);
+        updates->context().messages = &messages;
     }
 };
 

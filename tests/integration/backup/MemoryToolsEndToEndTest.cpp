@@ -7,6 +7,7 @@
 #include "backup/frmNCEMemory.h"
 #include "backup/frmNCEWatch.h"
 #include "backup/frmPwrCabDump.h"
+#include "PressWhileMessageOpen.h"
 
 #include <QCheckBox>
 
@@ -17,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 class MemoryToolsEndToEnd : public QObject
 {
@@ -133,6 +135,108 @@ private slots:
         QCOMPARE(sent, QStringList{QStringLiteral("> 8F 80 00")});
         raw->cmdExit_Click();
         QVERIFY(QTest::qWaitFor([&] { return !p.tools->commandWindow(); }, 60000));
+        QVERIFY(p.state.pollGate.pollsMayRun());
+    }
+
+    // The address boxes refuse what is typed with one message each, and nothing is read or sent; the memory and
+    // raw command windows closed (through the accessibility interface) while their message is open are freed only
+    // once it has returned.
+    void addressRefusalsAndClosingWhileTheirMessageIsOpen()
+    {
+        QTemporaryDir dir;
+        BackupSim sim;
+        const QString pty = dir.filePath(QStringLiteral("pty"));
+        QVERIFY(sim.start(QStringLiteral("powerpro"), pty));
+        BackupProgram p(pty);
+        p.start();
+        QVERIFY2(QTest::qWaitFor([&] { return p.idle(); }, 180000),
+                 qPrintable(p.messages.titles().join(QLatin1Char(','))));
+        QVERIFY(sim.control().request(QStringLiteral("clearlog")).ok);
+        auto typeInto = [](QWidget *box, const QString &text) {
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(box, text);
+        };
+        auto oneMoreMessage = [&](qsizetype before) {
+            const bool shown = QTest::qWaitFor([&] { return p.messages.asked().size() > before; }, 60000);
+            QCoreApplication::processEvents();
+            return shown && p.messages.asked().size() == before + 1;
+        };
+
+        p.window->runHandler(QStringLiteral("mnuDiagNCEBackup"));
+        QVERIFY(
+            QTest::qWaitFor([&] { return p.tools->memoryWindow() && p.tools->memoryWindow()->isVisible(); }, 60000));
+        QPointer<frmNCEMemory> mem = p.tools->memoryWindow();
+        // A fifth character: one message, the text cut back to four.
+        qsizetype before = p.messages.asked().size();
+        typeInto(mem->txtNCEMemStart(), QStringLiteral("80001"));
+        QCOMPARE(mem->txtNCEMemStart()->text(), QStringLiteral("8000"));
+        mem->txtNCEMemEnd()->setFocus();
+        QVERIFY(oneMoreMessage(before));
+        QCOMPARE(p.messages.asked().last().message,
+                 QStringLiteral("Memory Address cannot exceed 2 Bytes (4 Characters)"));
+        QCOMPARE(p.messages.asked().last().title, QStringLiteral("Entry Value Error"));
+        // An end below the start: one message, the end back to FFFF, nothing read.
+        before = p.messages.asked().size();
+        typeInto(mem->txtNCEMemEnd(), QStringLiteral("7fff"));
+        QCOMPARE(mem->txtNCEMemEnd()->text(), QStringLiteral("7FFF"));
+        mem->cmdNCEMemTransfer()->click();
+        QCOMPARE(mem->txtNCEMemEnd()->text(), QStringLiteral("FFFF"));
+        QVERIFY(oneMoreMessage(before));
+        QCOMPARE(p.messages.asked().last().message,
+                 QStringLiteral("End Memory Address cannot be less than Start Address  "));
+        QVERIFY(mem->isVisible());
+        QVERIFY(p.files.asked().isEmpty());
+
+        // The same refusal, and Cancel pressed while its message is open.
+        PressWhileMessageOpen press;
+        press.button = mem->findChild<QPushButton *>(QStringLiteral("cmdNCEMemQuit"));
+        press.watched = mem.data();
+        p.window->setMessageService(&press);
+        typeInto(mem->txtNCEMemEnd(), QStringLiteral("7FFF"));
+        mem->cmdNCEMemTransfer()->click();
+        QVERIFY(QTest::qWaitFor([&] { return press.pressed && !p.tools->memoryWindow(); }, 60000));
+        QVERIFY(!press.freedWhileOpen);
+        QVERIFY(QTest::qWaitFor([&] { return mem.isNull() && p.idle(); }, 60000));
+        QCOMPARE(press.shown, QStringList{QStringLiteral("End Memory Address cannot be less than Start Address  ")});
+        p.window->setMessageService(&p.messages);
+        const QStringList reads =
+            sim.control().request(QStringLiteral("log")).lines.filter(QStringLiteral("> 8F 80 00"));
+        QCOMPARE(reads, QStringList());
+
+        // The watch: a start below 4000 typed and Display: one message, the start 4000, no watch started.
+        p.window->runHandler(QStringLiteral("mnuDiagNCEWatch"));
+        QVERIFY(QTest::qWaitFor([&] { return p.tools->watchWindow() && p.tools->watchWindow()->isVisible(); }, 60000));
+        frmNCEWatch *watch = p.tools->watchWindow();
+        auto *start = watch->findChild<QLineEdit *>(QStringLiteral("txtNCEViewStart"));
+        before = p.messages.asked().size();
+        typeInto(start, QStringLiteral("3fff"));
+        watch->cmdNCEViewShow()->click();
+        QCOMPARE(start->text(), QStringLiteral("4000"));
+        QVERIFY(oneMoreMessage(before));
+        QCOMPARE(p.messages.asked().last().message,
+                 QStringLiteral("Start Memory Address cannot be less than 4000 Hex"));
+        QCOMPARE(watch->cmdNCEViewShow()->text(), QStringLiteral("Display"));
+        watch->cmdNCEViewQuit()->click();
+        QVERIFY(QTest::qWaitFor([&] { return !p.tools->watchWindow() && p.idle(); }, 60000));
+
+        // The raw command window: a 45th character's message open while Cancel is pressed.
+        // The window takes the service it is opened with.
+        PressWhileMessageOpen pressRaw;
+        p.window->setMessageService(&pressRaw);
+        p.window->runHandler(QStringLiteral("mnuDiagNCECommand"));
+        QVERIFY(
+            QTest::qWaitFor([&] { return p.tools->commandWindow() && p.tools->commandWindow()->isVisible(); }, 60000));
+        QPointer<frmNCECommand> raw = p.tools->commandWindow();
+        pressRaw.button = raw->findChild<QPushButton *>(QStringLiteral("cmdExit"));
+        pressRaw.watched = raw.data();
+        raw->txtBinCmnd()->setFocus();
+        QTest::keyClicks(raw->txtBinCmnd(), QString(45, QLatin1Char('A')));
+        QCOMPARE(raw->txtBinCmnd()->toPlainText(), QString(44, QLatin1Char('A')));
+        QVERIFY(QTest::qWaitFor([&] { return pressRaw.pressed && !p.tools->commandWindow(); }, 60000));
+        QVERIFY(!pressRaw.freedWhileOpen);
+        QVERIFY(QTest::qWaitFor([&] { return raw.isNull(); }, 60000));
+        QCOMPARE(pressRaw.shown, QStringList{QStringLiteral("Binary Command cannot exceed 22 Bytes (44 Characters)")});
+        p.window->setMessageService(&p.messages);
         QVERIFY(p.state.pollGate.pollsMayRun());
     }
 
