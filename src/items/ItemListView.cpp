@@ -3,11 +3,14 @@
 #include "items/ItemListController.h"
 
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -46,10 +49,19 @@ ItemListView::ItemListView(ItemListController &controller, QWidget *parent)
     connect(
         m_details->header(), &QHeaderView::sortIndicatorChanged, this,
         [this] {
-            if (m_details->isSortingEnabled())
+            if (m_details->isSortingEnabled()) {
+                // Switching the view's sorting off also makes the header deaf to clicks: the commands still sort.
                 m_details->setSortingEnabled(false);
+                m_details->header()->setSectionsClickable(true);
+            }
         },
         Qt::QueuedConnection);
+    // The sorted column's header carries the sort arrow beside its caption: whenever the sort or the rows change,
+    // that column is widened to hold both.
+    QAbstractItemModel *sorted = &controller.sortedModel();
+    connect(sorted, &QAbstractItemModel::headerDataChanged, this, &ItemListView::fitSortedColumn);
+    connect(sorted, &QAbstractItemModel::modelReset, this, &ItemListView::fitSortedColumn);
+    connect(sorted, &QAbstractItemModel::layoutChanged, this, &ItemListView::fitSortedColumn);
     m_icons->setUniformItemSizes(true);
 
     connect(&controller, &ItemListController::viewTypeChanged, this, &ItemListView::applyViewType);
@@ -96,6 +108,30 @@ void ItemListView::scrollTo(int row)
     if (row < 1 || row > m_controller.shownRows())
         return;
     currentView()->scrollTo(m_controller.sortedModel().index(row - 1, 0));
+}
+
+void ItemListView::fitSortedColumn()
+{
+    QHeaderView *header = m_details->header();
+    const QAbstractItemModel *model = header->model();
+    if (!model)
+        return;
+    for (int c = 0; c < header->count(); ++c) {
+        const QIcon arrow = model->headerData(c, Qt::Horizontal, Qt::DecorationRole).value<QIcon>();
+        if (arrow.isNull())
+            continue;
+        // What the header's style needs to draw this caption with its arrow, at the header's own font.
+        QStyleOptionHeader option;
+        option.initFrom(header);
+        option.orientation = Qt::Horizontal;
+        option.section = c;
+        option.text = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        option.icon = arrow;
+        const int needed =
+            header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width();
+        if (header->sectionSize(c) < needed)
+            header->resizeSection(c, needed);
+    }
 }
 
 void ItemListView::setColumnWidths(const QList<int> &widths)

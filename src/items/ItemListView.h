@@ -31,6 +31,7 @@ protected:
 private:
     void applyViewType(int viewType);
     void scrollTo(int row);
+    void fitSortedColumn();
 
     ItemListController &m_controller;
     QStackedWidget *m_stack;

@@ -699,9 +699,9 @@ void MimicAttachment::applyMenuState()
     m_window.setButtonEnabled(QStringLiteral("OneClick"), loaded && connected);
     for (const char *name : {"mnuMimicSelDiag", "mnuMimicArrange", "mnuMimicCascade", "mnuMimicTile"})
         m_window.setItemEnabled(QLatin1String(name), loaded);
-    // The diagrams are redrawn on every change; what Refresh All adds is asking the station's AIUs to report
-    // every input again, so without a station it has nothing to do.
-    m_window.setItemEnabled(QStringLiteral("mnuMimicRefresh"), loaded && connected);
+    // Refresh All draws every diagram again from the turnout table and traces every route again (a list opened
+    // after the set leaves them as drawn before); with a station it also asks the AIUs to report every input.
+    m_window.setItemEnabled(QStringLiteral("mnuMimicRefresh"), loaded);
     m_window.setItemCaption(QStringLiteral("mnuMimicDiag0"), !loaded ? QStringLiteral("No Mimics Loaded")
                                                              : m_mimic.bMimicsHidden ? QStringLiteral("Show All")
                                                                                      : QStringLiteral("Hide All"));

@@ -13,9 +13,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
+#include <QIcon>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSettings>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -109,6 +113,72 @@ private slots:
         window.runHandler(QStringLiteral("mnuFileMRU2"));
         QCOMPARE(items.listState().sItemListFile, paths[0]);
         QVERIFY(!window.action(QStringLiteral("mnuFileMRU0"))->isCheckable());
+    }
+
+    // The sorted column's header shows its arrow beside the caption, at the widths a first start gives the
+    // columns: the column is as wide as the header's style needs for both, whether the sort came from the stored
+    // settings (Flags, descending) or from a click on a header.
+    void theSortedColumnHoldsItsCaptionAndItsArrow()
+    {
+        QTemporaryDir dir;
+        MorvaneState state;
+        Settings settings(dir.filePath(QStringLiteral("Morvane.conf")));
+        settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("AutoLoadItemList"), QStringLiteral("1"));
+        settings.SaveSetting(QStringLiteral("List"), QStringLiteral("Sorted"), 1);
+        settings.SaveSetting(QStringLiteral("List"), QStringLiteral("SortKey"), 2);
+        settings.SaveSetting(QStringLiteral("List"), QStringLiteral("SortOrder"), 1);
+        frmMorvane window(state, settings);
+        ScriptedMessages messages;
+        window.setMessageService(&messages);
+        ItemListAttachment items(window, state, settings);
+        frmMorvane::StartOptions options;
+        options.exampleDirs = {QStringLiteral(MORVANE_DATA_DIR "/Example_Item_Lists")};
+        options.showSplash = false;
+        window.Form_Load(options);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window, 60000));
+        QVERIFY(state.items().bItemListLoaded);
+
+        QHeaderView *header = window.lvwItems()->header();
+        const QAbstractItemModel *model = header->model();
+        // The one column drawn with an arrow, and whether the style has room in it for the caption too.
+        const auto sortedColumn = [&] {
+            int sorted = -1;
+            for (int c = 0; c < header->count(); ++c)
+                if (!model->headerData(c, Qt::Horizontal, Qt::DecorationRole).value<QIcon>().isNull())
+                    sorted = sorted < 0 ? c : -2;
+            return sorted;
+        };
+        const auto roomFor = [&](int c) {
+            QStyleOptionHeader option;
+            option.initFrom(header);
+            option.orientation = Qt::Horizontal;
+            option.section = c;
+            option.text = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            option.icon = model->headerData(c, Qt::Horizontal, Qt::DecorationRole).value<QIcon>();
+            const int needed =
+                header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width();
+            return header->sectionSize(c) >= needed ? QString()
+                                                    : QStringLiteral("\"%1\" is %2 px, needs %3 px with its arrow")
+                                                          .arg(option.text)
+                                                          .arg(header->sectionSize(c))
+                                                          .arg(needed);
+        };
+        QCOMPARE(sortedColumn(), 2);
+        QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Flags"));
+        QVERIFY2(roomFor(2).isEmpty(), qPrintable(roomFor(2)));
+
+        // A click on each sortable header sorts by it; clicked again, the other way. (The link hands the list
+        // to the user once the start-up is done; there is no link here.)
+        window.lvwItems()->setEnabled(true);
+        for (int c = 0; c < 5; ++c)
+            for (int click = 0; click < 2; ++click) {
+                QTest::mouseClick(
+                    header->viewport(), Qt::LeftButton, {},
+                    QPoint(header->sectionViewportPosition(c) + header->sectionSize(c) / 2, header->height() / 2));
+                QCOMPARE(sortedColumn(), c);
+                QVERIFY2(roomFor(c).isEmpty(), qPrintable(roomFor(c)));
+            }
     }
 
     // Diagnostics' Clear MRU List empties the File menu's recent entries and leaves the stored list empty for

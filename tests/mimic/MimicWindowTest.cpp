@@ -1,14 +1,16 @@
 // The mimic panel in the main window as a user reaches it: Mimic > Load Mimic Set opens the demonstration set
 // and shows its windows, Save All Mimics writes a file that loads back identical, a changed set is never
-// replaced unsaved, a text the file cannot hold is named before the save, a double-click on a turnout queues its
-// command only while a station is connected, one-click mode and X, occupancy drawn in a cell, tiling and
-// cascading, and the print and image panel with its errors.
+// replaced unsaved, Refresh All draws a set loaded before its list as the list has it, a text the file cannot
+// hold is named before the save, a double-click on a turnout queues its command only while a station is
+// connected, one-click mode and X, occupancy drawn in a cell, tiling and cascading, and the print and image
+// panel with its errors.
 #include "TestMain.h"
 #include "platform/FileDialogs.h"
 #include "platform/ScriptedFileChooser.h"
 #include "core/MorvaneState.h"
 #include "core/frmMorvane.h"
 #include "items/ItemListAttachment.h"
+#include "items/ItemListController.h"
 #include "link/LinkAttach.h"
 #include "mimic/DemoMimicSet.h"
 #include "mimic/MimicAttachment.h"
@@ -117,6 +119,16 @@ struct MimicWindowProgram {
         return CellPictures::key(
             MimicPainter::look(mimic->mimicState().MimicSet.at(size_t(n - 1)), c, r, state).picture);
     }
+    // Every cell's picture, diagram by diagram.
+    QStringList drawn()
+    {
+        QStringList cells;
+        for (int n = 1; n <= mimic->mimicState().lngMimicCount(); ++n)
+            for (int r = 0; r < clsMimic::Size; ++r)
+                for (int c = 0; c < clsMimic::Size; ++c)
+                    cells << picture(n, c, r);
+        return cells;
+    }
 };
 
 } // namespace
@@ -182,12 +194,12 @@ private slots:
         QCOMPARE(p.picture(1, 6, 5), QStringLiteral("TC421"));
         QCOMPARE(p.picture(1, 7, 6), QStringLiteral("TB423"));
 
-        // While no station is connected the set can be saved, edited and new diagrams made, and routes found;
-        // switching by one click and asking the AIUs to report again not.
+        // While no station is connected the set can be saved, edited, drawn again and new diagrams made, and
+        // routes found; switching by one click not.
         QVERIFY(p.enabled("mnuMimicSave"));
         QVERIFY(p.enabled("mnuMimicNew"));
         QVERIFY(!p.enabled("mnuMimicPrepClick"));
-        QVERIFY(!p.enabled("mnuMimicRefresh"));
+        QVERIFY(p.enabled("mnuMimicRefresh"));
         QVERIFY(p.enabled("mnuMimicPrepEdit"));
         QVERIFY(p.enabled("mnuMimicPrepFind"));
         const QString saved = p.dir.filePath(QStringLiteral("saved.lmd"));
@@ -323,6 +335,42 @@ private slots:
         QVERIFY(!p.mimic->mimicState().bOneClickMode);
         QCOMPARE(p.window.button(QStringLiteral("OneClick"))->toolTip(),
                  QStringLiteral("Execute Actions with Single Click - Off"));
+    }
+
+    // A set loaded before the list that owns its turnouts shows them as it found them, unowned and without
+    // routes, until Mimic > Refresh All, on offer with no station, draws every diagram again from the list and
+    // traces every route: then each cell shows what a set loaded with its list shows.
+    void refreshAllDrawsASetLoadedBeforeItsListAsTheListHasIt()
+    {
+        QStringList withList;
+        {
+            MimicWindowProgram p;
+            QVERIFY(p.state.items().bItemListLoaded);
+            p.loadDemo();
+            withList = p.drawn();
+        }
+        MimicWindowProgram p([](Settings &s) {
+            s.SaveSetting(QStringLiteral("Main"), QStringLiteral("AutoLoadItemList"), QStringLiteral("0"));
+        });
+        QVERIFY(!p.state.items().bItemListLoaded);
+        p.loadDemo();
+        const QString list = p.dir.filePath(QStringLiteral("Layout.itl"));
+        QVERIFY(QFile::copy(QStringLiteral(MORVANE_DATA_DIR "/Example_Item_Lists/MV-Tutorial-Demo-44.itl"), list));
+        p.items->controller().OpenItemList(list);
+        QVERIFY(p.state.items().bItemListLoaded);
+        // The crossover is still drawn as the set found it.
+        QVERIFY(p.picture(1, 6, 5) != QStringLiteral("TC421"));
+        frmMimic &station = *p.mimic->windows()[0];
+        QVERIFY(QTest::qWaitForWindowExposed(&station, 60000));
+        const QImage before = station.grab().toImage();
+
+        // The menu as a start with no station leaves it: the Mimic menu open, Refresh All on offer.
+        p.window.setItemEnabled(QStringLiteral("mnuMimic"), true);
+        QVERIFY(p.enabled("mnuMimicRefresh"));
+        p.window.action(QStringLiteral("mnuMimicRefresh"))->trigger();
+        QCOMPARE(p.drawn(), withList);
+        QCOMPARE(p.picture(1, 6, 5), QStringLiteral("TC421"));
+        QVERIFY(station.grab().toImage() != before);
     }
 
     void anOccupiedBlockIsDrawnWithYellowBands()

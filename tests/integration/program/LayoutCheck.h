@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include <QStackedWidget>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
+#include <QStyleOptionHeader>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -285,7 +287,19 @@ inline void checkList(const QTreeView *t, QStringList &found)
         if (t->isColumnHidden(c))
             continue;
         const QString caption = model->headerData(c, Qt::Horizontal).toString();
-        if (header->isVisible() && header->sectionSize(c) < header->fontMetrics().horizontalAdvance(caption) + margin) {
+        // A caption drawn with a picture beside it (the sort arrow) needs the room the header's style gives both.
+        int needed = header->fontMetrics().horizontalAdvance(caption) + margin;
+        const QIcon picture = model->headerData(c, Qt::Horizontal, Qt::DecorationRole).value<QIcon>();
+        if (!picture.isNull()) {
+            QStyleOptionHeader option;
+            option.initFrom(header);
+            option.orientation = Qt::Horizontal;
+            option.section = c;
+            option.text = caption;
+            option.icon = picture;
+            needed = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width();
+        }
+        if (header->isVisible() && header->sectionSize(c) < needed) {
             found << name + QStringLiteral(": column \"%1\" is %2 px, narrower than its caption")
                                 .arg(caption)
                                 .arg(header->sectionSize(c));

@@ -12,6 +12,8 @@
 #include "link/LinkAttach.h"
 #include "link/LinkController.h"
 #include "link/LinkSession.h"
+#include "mimic/MimicAttachment.h"
+#include "mimic/MimicPainter.h"
 #include "platform/ScriptedMessages.h"
 #include "platform/Settings.h"
 #include "update/UpdateAttachment.h"
@@ -180,6 +182,16 @@ struct Program {
           << QString::number(ls.undo.iUndoIndex) << QString::number(state.queue.waiting())
           << QString::number(state.link().bUserNCECabScan) << QString::number(state.link().bNCECabRescan)
           << QString::number(state.iOperateCount);
+        // What every diagram of the mimic set draws in each cell.
+        MimicState &mimic = parts->mimic().mimicState();
+        for (int n = 1; n <= mimic.lngMimicCount(); ++n) {
+            QString cells;
+            for (int r = 0; r < clsMimic::Size; ++r)
+                for (int c = 0; c < clsMimic::Size; ++c)
+                    cells +=
+                        QString::number(MimicPainter::look(*mimic.diagram(n), c, r, state).picture) + QLatin1Char(' ');
+            s << cells;
+        }
         if (QWidget *views = window->findChild<QWidget *>(QStringLiteral("lvwItemsViews")))
             s << views->property("arrangement").toString();
         if (QWidget *active = QApplication::activeWindow())
@@ -207,6 +219,17 @@ struct Program {
             }
         }
         return true;
+    }
+
+    // The first diagram holds a row of track, one cell of it marked as lying on an open route, each cell as
+    // placed and not yet drawn again.
+    void staleDiagram()
+    {
+        clsMimic *m = parts->mimic().mimicState().diagram(1);
+        QVERIFY(m);
+        for (int c = 0; c < clsMimic::Size; ++c)
+            m->place(c, 7, 0x10);
+        m->setCellAttrib(5, 7, clsMimic::AttrOpenPath);
     }
 
     // Runs every entry the user can reach; answers the names of those with nothing behind them.
@@ -254,6 +277,10 @@ struct Program {
             // By File Order shows from a sorted list.
             if (name == QLatin1String("button FileOrder"))
                 parts->itemList().controller().SortItemsByColumn(0);
+            // Refresh All draws every diagram again and traces its routes: it shows on a diagram whose cells are
+            // not drawn as they are marked.
+            if (name == QLatin1String("mnuMimicRefresh"))
+                staleDiagram();
             // From the main window, as the user clicks it: an entry that brings a window forward shows.
             window->activateWindow();
             QCoreApplication::processEvents();
