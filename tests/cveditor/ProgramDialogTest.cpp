@@ -374,8 +374,13 @@ TEST_F(ProgramDialog, TheAccessoryPagesEditTheWorkingCopy)
 
     // A fifth digit keeps the last four; 2045 is refused while typing and the box starts again at 0001.
     host->messages.answer(Msg::OK);
+    const qsizetype asked = host->messages.asked().size();
     second->selectAll();
     QTest::keyClicks(second, QStringLiteral("2045"));
+    // One message, once the key's handler has returned.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host->messages.asked().size() > asked; }, 60000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host->messages.asked().size(), asked + 1);
     EXPECT_EQ(host->messages.titles().last(), QStringLiteral("Entry Value Error"));
     EXPECT_EQ(second->text(), QStringLiteral("0001"));
     EXPECT_EQ(s.EditItem.HiddenCV(1), 300 & 255) << "stored only when the box is validated";
