@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -29,6 +30,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 namespace {
@@ -67,6 +69,26 @@ bool frmConfigVarsToggle(QAbstractButton *box)
     a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     return true;
 }
+
+// A box that runs its own event loop, as a real one does, and lets a test act while it is open: `whileOpen` runs
+// inside the loop and ends it by calling `done`.
+struct ConfigVarsModalMessages : MessageService {
+    QStringList shown;
+    std::function<void(const std::function<void()> &done)> whileOpen;
+    Msg::Answer MsgBoxCentre(const QString &message, Msg::Style, const QString &) override
+    {
+        shown << message;
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            if (auto act = std::exchange(whileOpen, {}))
+                act([&loop] { QTimer::singleShot(0, &loop, &QEventLoop::quit); });
+            else
+                loop.quit();
+        });
+        loop.exec();
+        return Msg::OK;
+    }
+};
 
 // A click on a check box or option button, on its indicator.
 void frmConfigVarsClickBox(QWidget *box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2)); }
@@ -705,6 +727,47 @@ private slots:
         frmConfigVarsChild<QCheckBox>(e, "chkCVVBit0")->click();
         QCOMPARE(dec->text(), QStringLiteral("129"));
         QCOMPARE(frmConfigVarsChild<QLineEdit>(e, "txtCVVal1")->text(), QStringLiteral("81"));
+    }
+
+    // The editor closed (Close pressed by an assistive tool) while a message asked from one of its handlers runs
+    // its own loop: the window is freed only once that handler has returned.
+    void closedWhileItsMessageIsOpenOutlivesIt()
+    {
+        ConfigVarsModalMessages modal;
+        window->setMessageService(&modal);
+        frmConfigVars *e = openShown(QStringLiteral("GP9 #1752 - Road Switcher"), 0);
+        QVERIFY(e);
+        const QPointer<frmConfigVars> ed(e);
+        rightClick(e, 2);
+        auto *dec = frmConfigVarsChild<QLineEdit>(e, "txtCVVal0");
+        auto *quit = frmConfigVarsChild<QPushButton>(e, "cmdQuitCV");
+        QVERIFY(dec && quit);
+        bool pressed = false, freedWhileOpen = false;
+        QObject watch;
+        modal.whileOpen = [&](const std::function<void()> &done) {
+            connect(quit, &QPushButton::clicked, &watch, [&, done] {
+                pressed = true;
+                // Anything the close queued for deletion runs inside this loop, as while the user reads the message.
+                QTimer::singleShot(0, &watch, [&, done] {
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    freedWhileOpen = ed.isNull();
+                    done();
+                });
+            });
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(quit);
+            QVERIFY(a && a->actionInterface());
+            a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        };
+        dec->setFocus();
+        dec->selectAll();
+        QTest::keyClicks(dec, QStringLiteral("256"));
+        QVERIFY(pressed);
+        QVERIFY(!freedWhileOpen);
+        QCOMPARE(modal.shown, QStringList{QStringLiteral("CV Value must be between 0 and 255")});
+        QVERIFY(QTest::qWaitFor([&] { return ed.isNull(); }, 60000));
+        QVERIFY(editors().isEmpty());
+        QCOMPARE(state->iOpenEditors, 0);
+        window->setMessageService(&messages);
     }
 
     void clipboardCopiesBetweenTwoEditors()
