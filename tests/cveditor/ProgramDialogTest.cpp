@@ -331,6 +331,13 @@ TEST_F(ProgramDialog, ProgramAsMarksTheLightItModuleAddress)
     EXPECT_EQ(s.grids.colour(0, 1), quint32(CvGrids::Normal));
     EXPECT_EQ(host->messages.titles(), QStringList{QStringLiteral("Check Light-It in Program Mode")});
     EXPECT_EQ(opt(d, "optPrAccsy", 1)->text(), QStringLiteral("Lighting CVs"));
+    // "Lighting CVs" chosen by an assistive tool's Toggle, as a click would: the module address is left out.
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(opt(d, "optPrAccsy", 1));
+    ASSERT_TRUE(a && a->actionInterface());
+    a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    ASSERT_TRUE(opt(d, "optPrAccsy", 1)->isChecked());
+    EXPECT_NE(s.grids.colour(1, 15), quint32(CvGrids::Selected)) << "CV143";
+    EXPECT_EQ(s.grids.colour(1, 14), quint32(CvGrids::Selected)) << "CV142";
     programDialogChild<QPushButton>(d, QStringLiteral("cmdProgQuit"))->click();
     EXPECT_EQ(host->messages.titles().size(), 1) << "no operational-mode reminder for a Light-It";
     EXPECT_EQ(link.resumes, 1);
