@@ -247,8 +247,8 @@ void frmConfigVars::cmdUpdate_Click()
     // built there that the list does not hold.
     if (list.size() <= size_t(m_s.ItemIndex) || list[size_t(m_s.ItemIndex)].Deleted()) {
         ask(QStringLiteral("This item was changed in the item list after this editor opened it.\n\n"
-                                      "Close this editor and open the item again to edit its current data."),
-                       Msg::Exclamation, QStringLiteral("Update Item"));
+                           "Close this editor and open the item again to edit its current data."),
+            Msg::Exclamation, QStringLiteral("Update Item"));
         return;
     }
     m_host.setListUpdating(true);

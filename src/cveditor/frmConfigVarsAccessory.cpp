@@ -318,20 +318,21 @@ void frmConfigVars::accessoryNumberField(QLineEdit *field, int digits, int limit
 {
     auto *guard = new EntryGuard(field, [this](const QString &text, const QString &title) { entryError(text, title); });
     // While typing: the rightmost digits of the field's width are kept; a value above the limit is refused.
-    connect(field, &QLineEdit::textEdited, this, [field, digits, limit, typingError, reset, guard](const QString &text) {
-        if (text.isEmpty())
-            return;
-        if (text.size() > digits) {
-            const QSignalBlocker b(field);
-            field->setText(text.right(digits));
-            field->setCursorPosition(digits);
-            guard->keepTyped(field->text());
-        }
-        bool ok = false;
-        const int v = field->text().toInt(&ok);
-        if (!ok || v > limit)
-            guard->refuse(typingError, reset, kEntryError);
-    });
+    connect(field, &QLineEdit::textEdited, this,
+            [field, digits, limit, typingError, reset, guard](const QString &text) {
+                if (text.isEmpty())
+                    return;
+                if (text.size() > digits) {
+                    const QSignalBlocker b(field);
+                    field->setText(text.right(digits));
+                    field->setCursorPosition(digits);
+                    guard->keepTyped(field->text());
+                }
+                bool ok = false;
+                const int v = field->text().toInt(&ok);
+                if (!ok || v > limit)
+                    guard->refuse(typingError, reset, kEntryError);
+            });
     // Leaving checks and stores only what the user typed: a value the page showed is never refused.
     connect(field, &QLineEdit::editingFinished, this, [field, digits, limit, validateError, reset, store, guard] {
         if (!guard->typed())

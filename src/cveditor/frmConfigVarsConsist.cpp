@@ -162,8 +162,7 @@ void frmConfigVars::consistAddRemove()
             resetEntry();
             return;
         }
-        if (c.kind == ConsistEdit::Check::NotFound &&
-            ask(c.message, Msg::YesNo | Msg::Question, c.title) != Msg::Yes) {
+        if (c.kind == ConsistEdit::Check::NotFound && ask(c.message, Msg::YesNo | Msg::Question, c.title) != Msg::Yes) {
             resetEntry();
             return;
         }
@@ -196,8 +195,8 @@ bool frmConfigVars::transferConsist()
     const QString title = QStringLiteral("Consist Transfer Failed");
     if (!m_host.takeLinkForTransfer()) {
         ask(QStringLiteral("The command station link could not be taken for the transfer.\n\n"
-                                      "Nothing was sent and the item list is unchanged."),
-                       Msg::Exclamation, title);
+                           "Nothing was sent and the item list is unchanged."),
+            Msg::Exclamation, title);
         return false;
     }
     const QString status = m_host.consistStatus();
@@ -208,15 +207,15 @@ bool frmConfigVars::transferConsist()
     if (!m_host.queueCommands(t.commands)) {
         m_host.giveBackLink();
         ask(QStringLiteral("The command queue cannot take the consist's commands now.\n\n"
-                                      "Nothing was sent and the item list is unchanged."),
-                       Msg::Exclamation, title);
+                           "Nothing was sent and the item list is unchanged."),
+            Msg::Exclamation, title);
         return false;
     }
     if (!m_host.waitQueueEmpty()) {
         m_host.giveBackLink();
         ask(QStringLiteral("The command station did not take the consist's commands in time.\n\n"
-                                      "The item list is unchanged: check the consist in the command station."),
-                       Msg::Exclamation, title);
+                           "The item list is unchanged: check the consist in the command station."),
+            Msg::Exclamation, title);
         return false;
     }
     m_host.storeConsistTables(cc, t);
@@ -256,15 +255,14 @@ frmConfigVars::ConsistDecision frmConfigVars::consistCommit(bool &activated)
     } else if (conn == ConsistCommands::Connection::Serial ||
                (conn == ConsistCommands::Connection::UsbWithMemory && cc >= 112)) {
         if (ask(text({"Do you wish to Activate the updated Consist ?  ", "",
-                                 "Click 'Yes' to transfer the Consist to the Command Station",
-                                 "               (the Consist will then be activated)",
-                                 "Click 'No' to save the Consist in the Morvane Item List only ",
-                                 "               (the Consist will not be activated)"}),
-                           Msg::YesNo | Msg::Exclamation, activateTitle) != Msg::Yes)
+                      "Click 'Yes' to transfer the Consist to the Command Station",
+                      "               (the Consist will then be activated)",
+                      "Click 'No' to save the Consist in the Morvane Item List only ",
+                      "               (the Consist will not be activated)"}),
+                Msg::YesNo | Msg::Exclamation, activateTitle) != Msg::Yes)
             return ConsistDecision::Commit;
     } else {
-        ask(
-            text({"NCE PowerCab / SmartBooster Ver 1.28 Systems, or    ",
+        ask(text({"NCE PowerCab / SmartBooster Ver 1.28 Systems, or    ",
                   "Ver 1.65 Systems with Consist Addresses < 112, do   ",
                   "not allow Consists set up by Morvane to be loaded   ", "into their list of Consists      ", "",
                   "Such Consists can be activated and operated         ",
@@ -273,22 +271,19 @@ frmConfigVars::ConsistDecision frmConfigVars::consistCommit(bool &activated)
             Msg::OKOnly | Msg::Exclamation, QStringLiteral("NCE PowerCab/SmartBooster Connected"));
         if (m_s.EditItem.MainCV(62) != 0) {
             if (ask(text({"Do you wish to Activate the updated Consist ?  ", "",
-                                     "Click 'Yes' to Activate the Consist   ",
-                                     "Click 'No' to discard changes and leave the Consist  ",
-                                     "     as currently defined in the Morvane Item List   "}),
-                               Msg::YesNo | Msg::Exclamation,
-                               QStringLiteral("Consist Previously Activated")) != Msg::Yes)
+                          "Click 'Yes' to Activate the Consist   ",
+                          "Click 'No' to discard changes and leave the Consist  ",
+                          "     as currently defined in the Morvane Item List   "}),
+                    Msg::YesNo | Msg::Exclamation, QStringLiteral("Consist Previously Activated")) != Msg::Yes)
                 return ConsistDecision::Discard;
-        } else if (ask(
-                       text({"Do you wish to Activate the updated Consist ?  ", "",
+        } else if (ask(text({"Do you wish to Activate the updated Consist ?  ", "",
                              "Click 'Yes' to Activate the Consist   ", "Click 'No' to just Save the updated   ",
                              "   Consist in the Morvane Item List   "}),
                        Msg::YesNo | Msg::Exclamation, activateTitle) != Msg::Yes) {
             return ConsistDecision::Commit;
         }
     }
-    if (ask(
-            text({"Ensure that all Locomotives included in,   ", "or removed from, the updated Consist are   ",
+    if (ask(text({"Ensure that all Locomotives included in,   ", "or removed from, the updated Consist are   ",
                   "currently located on the Mainline Track    "}),
             Msg::OKCancel | Msg::Exclamation, QStringLiteral("Consist Locos on Track")) != Msg::OK)
         return ConsistDecision::Abort;

@@ -318,20 +318,20 @@ void frmProgramCVs::presetAccessory()
     }
     accessoryScopeClicked(0);
     m_editor.ask(light ? QStringLiteral(" If the Address of the Light-It is to be changed   \r\n"
-                                          " then press the Program button on the Light-It        \r\n"
-                                          " before pressing Confirm to start the operation       \r\n\r\n"
-                                          " Otherwise, select 'Lighting CVs' as the CV Range,    \r\n"
-                                          " select those CVs to program (or leave all as         \r\n"
-                                          " pre-selected), then press the Program button on      \r\n"
-                                          " the Light-It before clicking Confirm                 \r\n\r\n"
-                                          " The Light-It Program button must be pressed before   \r\n"
-                                          " clicking Next CV to program each additional CV       ")
-                         : QStringLiteral(" Ensure that this Accessory has been configured  \r\n"
-                                          " for programming in accordance with the relevant   \r\n"
-                                          " Manufacturer's instructions before proceeding  "),
-                   Msg::Exclamation,
-                   light ? QStringLiteral("Check Light-It in Program Mode")
-                         : QStringLiteral("Check Accessory in Program Mode"));
+                                        " then press the Program button on the Light-It        \r\n"
+                                        " before pressing Confirm to start the operation       \r\n\r\n"
+                                        " Otherwise, select 'Lighting CVs' as the CV Range,    \r\n"
+                                        " select those CVs to program (or leave all as         \r\n"
+                                        " pre-selected), then press the Program button on      \r\n"
+                                        " the Light-It before clicking Confirm                 \r\n\r\n"
+                                        " The Light-It Program button must be pressed before   \r\n"
+                                        " clicking Next CV to program each additional CV       ")
+                       : QStringLiteral(" Ensure that this Accessory has been configured  \r\n"
+                                        " for programming in accordance with the relevant   \r\n"
+                                        " Manufacturer's instructions before proceeding  "),
+                 Msg::Exclamation,
+                 light ? QStringLiteral("Check Light-It in Program Mode")
+                       : QStringLiteral("Check Accessory in Program Mode"));
 
     m_run->options.main = true;
     m_run->options.range = 0;
@@ -411,9 +411,9 @@ void frmProgramCVs::closeDialog()
         m_track.link().resumePolls();
         if (!m_run->lightItProg)
             m_editor.ask(QStringLiteral(" Ensure that this Accessory is returned to operational    \r\n"
-                                          " mode, following programming, in accordance with the      \r\n"
-                                          " relevant Manufacturer's instructions before proceeding   "),
-                           Msg::Exclamation, QStringLiteral("Check Accessory in Operational Mode"));
+                                        " mode, following programming, in accordance with the      \r\n"
+                                        " relevant Manufacturer's instructions before proceeding   "),
+                         Msg::Exclamation, QStringLiteral("Check Accessory in Operational Mode"));
         m_run->progAccsy = false;
         m_run->lightItProg = false;
     }

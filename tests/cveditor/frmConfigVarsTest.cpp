@@ -519,7 +519,9 @@ private slots:
         auto cvBit = [](int cv, int mask) -> Witness {
             return [cv, mask](frmConfigVars *e) { return e->session().EditItem.MainCV(cv - 1) & mask ? 1 : 0; };
         };
-        auto slot = [](int i) -> Witness { return [i](frmConfigVars *e) { return int(e->session().EditItem.HiddenCV(i)); }; };
+        auto slot = [](int i) -> Witness {
+            return [i](frmConfigVars *e) { return int(e->session().EditItem.HiddenCV(i)); };
+        };
         struct Case {
             QString item;
             int outputs; // an NCE accessory with this many outputs; 0 leaves the stored item as it is
@@ -531,15 +533,28 @@ private slots:
         };
         const std::vector<Case> cases = {
             {gp9, 0, 1, "chkCfgBas0", {}, cvBit(29, 0x20), -1},
-            {gp9, 0, 1, "optCfgSel1", {},
-             [](frmConfigVars *e) { return e->findChild<QStackedWidget *>(QStringLiteral("fraCfgPars"))->currentIndex(); }, 1},
+            {gp9,
+             0,
+             1,
+             "optCfgSel1",
+             {},
+             [](frmConfigVars *e) {
+                 return e->findChild<QStackedWidget *>(QStringLiteral("fraCfgPars"))->currentIndex();
+             },
+             1},
             {gp9, 0, 1, "optCfgPwr3",
              [](frmConfigVars *e) {
                  if (!e->findChild<QAbstractButton *>(QStringLiteral("optCfgSel3"))->isEnabled())
                      frmConfigVarsToggle(e->findChild<QAbstractButton *>(QStringLiteral("chkCfgBas3")));
              },
              [](frmConfigVars *e) { return int(e->session().EditItem.MainCV(11)); }, 8},
-            {gp9, 0, 4, "chkAddIndxPgs", {}, [](frmConfigVars *e) { return e->session().EditItem.IndexPages() > 0 ? 1 : 0; }, -1},
+            {gp9,
+             0,
+             4,
+             "chkAddIndxPgs",
+             {},
+             [](frmConfigVars *e) { return e->session().EditItem.IndexPages() > 0 ? 1 : 0; },
+             -1},
             {gp9, 0, 4, "optIndexPg1", {}, [](frmConfigVars *e) { return e->ViewBlock(); }, 16},
             {gp9, 0, 4, "optSelViewCV1", {}, [](frmConfigVars *e) { return e->ViewBlock(); }, 1},
             {gp9, 0, 4, "chkShowAll",
@@ -549,10 +564,23 @@ private slots:
              },
              [this](frmConfigVars *) { return state->cveditor().bAllIndexCVs ? 1 : 0; }, -1},
             {gp9, 0, 0, "chkCVVBit7", [](frmConfigVars *e) { rightClick(e, 2); },
-             [](frmConfigVars *e) { return e->findChild<QLineEdit *>(QStringLiteral("txtCVVal0"))->text().toInt() & 128 ? 1 : 0; }, -1},
-            {blank, 0, 0, "optTypeLoco", {}, [](frmConfigVars *e) { return e->session().isAccessory() ? 2 : e->session().EditItem.ItemType() == clsItem::TypeLoco ? 1 : 0; }, 1},
+             [](frmConfigVars *e) {
+                 return e->findChild<QLineEdit *>(QStringLiteral("txtCVVal0"))->text().toInt() & 128 ? 1 : 0;
+             },
+             -1},
+            {blank,
+             0,
+             0,
+             "optTypeLoco",
+             {},
+             [](frmConfigVars *e) {
+                 return e->session().isAccessory() ? 2 : e->session().EditItem.ItemType() == clsItem::TypeLoco ? 1 : 0;
+             },
+             1},
             {blank, 0, 0, "chkManAcsy",
-             [](frmConfigVars *e) { frmConfigVarsToggle(e->findChild<QAbstractButton *>(QStringLiteral("optTypeAcsy"))); },
+             [](frmConfigVars *e) {
+                 frmConfigVarsToggle(e->findChild<QAbstractButton *>(QStringLiteral("optTypeAcsy")));
+             },
              [](frmConfigVars *e) { return e->session().EditItem.isManual() ? 1 : 0; }, 1},
             {yard, 2, 1, "chkAccParm0", {}, cvBit(29, 0x20), -1},
             {yard, 2, 1, "chkAccAux0", {}, cvBit(2, 0x01), -1},
@@ -579,7 +607,8 @@ private slots:
             QVERIFY2(was != want, c.box);
             QVERIFY2(frmConfigVarsToggle(box), c.box);
             QCoreApplication::processEvents();
-            QVERIFY2(c.witness(e) == want, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.box)).arg(c.witness(e))));
+            QVERIFY2(c.witness(e) == want,
+                     qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.box)).arg(c.witness(e))));
             if (qobject_cast<QCheckBox *>(box) && c.expected <= 1)
                 QVERIFY2(box->isChecked() == bool(want), c.box);
             // Closed and freed before the next case opens the same item again.
@@ -607,41 +636,80 @@ private slots:
         const QString gp9 = QStringLiteral("GP9 #1752 - Road Switcher"), yard = QStringLiteral("Yard Throat Turnouts");
         const QString desc64 = QString(64, QLatin1Char('d'));
         const QString byteError = QStringLiteral("Parameter values must be between 000 and 255");
-        QTest::newRow("primary address") << gp9 << "" << 0 << "txtPrimAddr" << "200"
-                                         << "Primary Address must be between 001 and 127" << "000" << "000" << -1 << 0;
-        QTest::newRow("user identifier") << gp9 << "" << 0 << "txtUserID0" << "256"
-                                         << "User Identity values must be between 000 and 255" << "000" << "000" << -1 << 0;
-        QTest::newRow("user identifier 2") << gp9 << "" << 0 << "txtUserID1" << "300"
-                                           << "User Identity values must be between 000 and 255" << "000" << "000" << -1 << 0;
+        QTest::newRow("primary address") << gp9 << "" << 0 << "txtPrimAddr"
+                                         << "200"
+                                         << "Primary Address must be between 001 and 127"
+                                         << "000"
+                                         << "000" << -1 << 0;
+        QTest::newRow("user identifier") << gp9 << "" << 0 << "txtUserID0"
+                                         << "256"
+                                         << "User Identity values must be between 000 and 255"
+                                         << "000"
+                                         << "000" << -1 << 0;
+        QTest::newRow("user identifier 2") << gp9 << "" << 0 << "txtUserID1"
+                                           << "300"
+                                           << "User Identity values must be between 000 and 255"
+                                           << "000"
+                                           << "000" << -1 << 0;
         QTest::newRow("description") << gp9 << "" << 0 << "txtItemDesc" << desc64 + QLatin1Char('e')
                                      << "Item Description is limited to 64 Characters" << desc64 << desc64 << -2 << 0;
-        QTest::newRow("EMF cutout") << gp9 << "" << 1 << "txtEMF" << "129"
-                                    << "EMF Feedback Cutout values must be between 001 and 128" << "000" << "000" << -1 << 0;
-        QTest::newRow("packet time-out") << gp9 << "" << 1 << "txtPktTO" << "256"
-                                         << "Packet Timeout values must be between 000 and 255" << "000" << "000" << -1 << 0;
-        QTest::newRow("PWM period") << gp9 << "" << 1 << "txtPWM" << "40000"
-                                    << "PWM Period values must be between" << "000" << "000" << -1 << 0;
-        QTest::newRow("acceleration") << gp9 << "" << 2 << "txtSpdAdj0" << "256" << byteError << "000" << "000" << -1 << 0;
-        QTest::newRow("SUSI volume") << gp9 << "" << 5 << "txtSUOutVal0" << "256" << byteError << "000" << "000" << -1 << 0;
-        QTest::newRow("time on") << yard << "nce2" << 1 << "txtAccTim0" << "256"
-                                 << "  Time On value must be between 000 and 255" << "000" << "000" << -1 << 0;
-        QTest::newRow("output address, typed") << yard << "nce2" << 2 << "txtAccOPAdd0" << "2045"
-                                               << " Output Address must be between 0001 and 2044" << "0001" << "0001"
-                                               << -1 << 0;
+        QTest::newRow("EMF cutout") << gp9 << "" << 1 << "txtEMF"
+                                    << "129"
+                                    << "EMF Feedback Cutout values must be between 001 and 128"
+                                    << "000"
+                                    << "000" << -1 << 0;
+        QTest::newRow("packet time-out") << gp9 << "" << 1 << "txtPktTO"
+                                         << "256"
+                                         << "Packet Timeout values must be between 000 and 255"
+                                         << "000"
+                                         << "000" << -1 << 0;
+        QTest::newRow("PWM period") << gp9 << "" << 1 << "txtPWM"
+                                    << "40000"
+                                    << "PWM Period values must be between"
+                                    << "000"
+                                    << "000" << -1 << 0;
+        QTest::newRow("acceleration") << gp9 << "" << 2 << "txtSpdAdj0"
+                                      << "256" << byteError << "000"
+                                      << "000" << -1 << 0;
+        QTest::newRow("SUSI volume") << gp9 << "" << 5 << "txtSUOutVal0"
+                                     << "256" << byteError << "000"
+                                     << "000" << -1 << 0;
+        QTest::newRow("time on") << yard << "nce2" << 1 << "txtAccTim0"
+                                 << "256"
+                                 << "  Time On value must be between 000 and 255"
+                                 << "000"
+                                 << "000" << -1 << 0;
+        QTest::newRow("output address, typed") << yard << "nce2" << 2 << "txtAccOPAdd0"
+                                               << "2045"
+                                               << " Output Address must be between 0001 and 2044"
+                                               << "0001"
+                                               << "0001" << -1 << 0;
         // Zero passes the keys; leaving refuses it and stores the first address.
-        QTest::newRow("output address, left") << yard << "nce2" << 2 << "txtAccOPAdd1" << "0"
-                                              << "  Output Address must be between 0001 and 2044" << "0" << "0001"
-                                              << 1 << 1;
-        QTest::newRow("NCE timing") << yard << "nce1" << 2 << "txtNCETime0" << "256"
-                                    << "  Time Value must be between 000 and 255" << "000" << "000" << -1 << 0;
-        QTest::newRow("Switch-Kat timing") << yard << "nce1" << 2 << "txtNCETime2" << "999"
-                                           << "  Time Value must be between 000 and 255   \r\n\r\n(Switch-Kat" << "000"
+        QTest::newRow("output address, left") << yard << "nce2" << 2 << "txtAccOPAdd1"
+                                              << "0"
+                                              << "  Output Address must be between 0001 and 2044"
+                                              << "0"
+                                              << "0001" << 1 << 1;
+        QTest::newRow("NCE timing") << yard << "nce1" << 2 << "txtNCETime0"
+                                    << "256"
+                                    << "  Time Value must be between 000 and 255"
+                                    << "000"
+                                    << "000" << -1 << 0;
+        QTest::newRow("Switch-Kat timing") << yard << "nce1" << 2 << "txtNCETime2"
+                                           << "999"
+                                           << "  Time Value must be between 000 and 255   \r\n\r\n(Switch-Kat"
+                                           << "000"
                                            << "000" << -1 << 0;
-        QTest::newRow("linked turnout") << yard << "nce2" << 3 << "txtLinked0" << "2045"
-                                        << " Turnout Address must be between 0001 and 2044" << "0000" << "0000" << -1 << 0;
-        QTest::newRow("Light-It brightness") << yard << "lightit" << 2 << "txtLiteBright0" << "256"
-                                             << "Brightness values must be between 000 and 255" << "000" << "000" << -1
-                                             << 0;
+        QTest::newRow("linked turnout") << yard << "nce2" << 3 << "txtLinked0"
+                                        << "2045"
+                                        << " Turnout Address must be between 0001 and 2044"
+                                        << "0000"
+                                        << "0000" << -1 << 0;
+        QTest::newRow("Light-It brightness") << yard << "lightit" << 2 << "txtLiteBright0"
+                                             << "256"
+                                             << "Brightness values must be between 000 and 255"
+                                             << "000"
+                                             << "000" << -1 << 0;
     }
     void entryBoxRefusesOnce()
     {
