@@ -319,8 +319,8 @@ void FeaturePages::moveAspectRow(bool down)
 void FeaturePages::cmdResetLiteIt_Click()
 {
     CvEditorHost &host = m_ed.m_host;
-    if (host.message(kResetText, Msg::OKCancel | Msg::Exclamation,
-                     QStringLiteral("Reset Light-It to Factory Defaults")) != Msg::OK)
+    if (m_ed.ask(kResetText, Msg::OKCancel | Msg::Exclamation, QStringLiteral("Reset Light-It to Factory Defaults")) !=
+        Msg::OK)
         return;
     // The link is held, polls off, while the reset goes out; without a station the defaults are still written.
     if (host.takeLinkForTransfer()) {

@@ -7,6 +7,7 @@
 #include "cveditor/frmConfigVars.h"
 #include "cveditor/frmConfigVarsUi.h"
 #include "core/state/TurnoutTables.h"
+#include "platform/EntryGuard.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -128,7 +129,9 @@ QWidget *FeaturePages::buildNamesPage()
             m_links->linkNameClicked(m_ed.m_s, n, on);
             paintNameRows();
         });
-        connect(r.linked, &QLineEdit::textEdited, this, [this, n](const QString &text) {
+        auto *linkGuard = new EntryGuard(
+            r.linked, [this](const QString &text, const QString &title) { m_ed.entryError(text, title); });
+        connect(r.linked, &QLineEdit::textEdited, this, [this, n, linkGuard](const QString &text) {
             if (!m_links)
                 return;
             QString t = text;
@@ -137,10 +140,11 @@ QWidget *FeaturePages::buildNamesPage()
                 const QSignalBlocker b(m_nameRows[size_t(n)].linked);
                 m_nameRows[size_t(n)].linked->setText(t);
             }
+            linkGuard->keepTyped(t);
             if (m) {
                 paintNameRows();
-                m_nameRows[size_t(n)].linked->selectAll();
-                showLinkMessage(m);
+                // One message, once this key's handler has returned; the box keeps what the page reset it to.
+                linkGuard->refuse(m->text, m_nameRows[size_t(n)].linked->text(), m->title);
             }
         });
         connect(r.linked, &QLineEdit::returnPressed, this, [this, n] { linkLeft(n); });
@@ -173,6 +177,9 @@ void FeaturePages::nameLeft(int n)
 void FeaturePages::linkLeft(int n)
 {
     if (!m_links || !m_nameRows[size_t(n)].linked->isEnabled())
+        return;
+    // A refused address has nothing to link: its message is on its way.
+    if (const EntryGuard *g = EntryGuard::of(m_nameRows[size_t(n)].linked); g && g->refusing())
         return;
     const outputlinks::Page::Left left = m_links->linkLeft(m_ed.m_s, n, m_nameRows[size_t(n)].dir->text());
     if (!left.linked)

@@ -14,6 +14,7 @@
 #include "cveditor/frmConfigVarsUi.h"
 #include "platform/DesignLayout.h"
 #include "platform/MessageService.h"
+#include "platform/OpenMessages.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -245,9 +246,9 @@ void frmConfigVars::cmdUpdate_Click()
     // Checked before anything reaches the command station: a refused commit must not leave a consist
     // built there that the list does not hold.
     if (list.size() <= size_t(m_s.ItemIndex) || list[size_t(m_s.ItemIndex)].Deleted()) {
-        m_host.message(QStringLiteral("This item was changed in the item list after this editor opened it.\n\n"
-                                      "Close this editor and open the item again to edit its current data."),
-                       Msg::Exclamation, QStringLiteral("Update Item"));
+        ask(QStringLiteral("This item was changed in the item list after this editor opened it.\n\n"
+                           "Close this editor and open the item again to edit its current data."),
+            Msg::Exclamation, QStringLiteral("Update Item"));
         return;
     }
     m_host.setListUpdating(true);
@@ -300,7 +301,7 @@ void frmConfigVars::UpdateItem()
 {
     const CvEditSession::Commit c = m_s.commit(m_host.itemList());
     if (!c.ok) {
-        m_host.message(c.error, Msg::Exclamation, QStringLiteral("Update Item"));
+        ask(c.error, Msg::Exclamation, QStringLiteral("Update Item"));
         return;
     }
     m_host.listCommitted(c.newIndex);
@@ -314,7 +315,7 @@ void frmConfigVars::cmdQuitCV_Click()
     if (m_s.bCVsChanged) {
         const QString cap = windowTitle();
         const int p = cap.indexOf(u'C');
-        const Msg::Answer answer = m_host.message(
+        const Msg::Answer answer = ask(
             QStringLiteral(
                 "CV Values or Item Parameters  \r\n   have been changed \r\n\r\nUpdate Item before Closing CV Edit ?"),
             Msg::YesNoCancel | Msg::Exclamation, QStringLiteral("Confirm Action - ") + cap.left(std::max(0, p - 2)));
@@ -355,6 +356,18 @@ void frmConfigVars::closeEvent(QCloseEvent *event)
     }
     finishClose();
     event->accept();
+    // A handler of this window may still be inside a message's own loop: the window is freed once it has returned.
+    OpenMessages &open = OpenMessages::of(this);
+    if (open.any() && testAttribute(Qt::WA_DeleteOnClose)) {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        open.whenNone([this] { deleteLater(); });
+    }
+}
+
+Msg::Answer frmConfigVars::ask(const QString &text, Msg::Style style, const QString &title)
+{
+    const OpenMessages::Hold hold(OpenMessages::of(this));
+    return m_host.message(text, style, title);
 }
 
 void frmConfigVars::finishClose()

@@ -93,6 +93,9 @@ public:
     void cmdProgAccsy_Click();
     // The speed, function mapping and SUSI pages.
     FeaturePages *features() const { return m_features; }
+    // Every message of the editor and its dialogs: the window is not freed while one is open, since the box runs
+    // its own event loop inside the handler that asked it.
+    Msg::Answer ask(const QString &text, Msg::Style style, const QString &title);
 
 signals:
     void committed(int newIndex);
@@ -135,6 +138,8 @@ private:
     void decEdited(const QString &text);
     void hexEdited(const QString &text);
     void bitClicked();
+    // The bit boxes set to `value` by the editor itself, running no handler.
+    void showBits(int value);
     void resetValueFields();
 
     void identityField(QLineEdit *field, identity::Field kind,

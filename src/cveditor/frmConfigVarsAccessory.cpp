@@ -8,6 +8,7 @@
 #include "cveditor/frmConfigVarsAccessory.h"
 #include "cveditor/frmConfigVarsUi.h"
 #include "cveditor/frmProgramCVs.h"
+#include "platform/EntryGuard.h"
 #include "platform/MessageService.h"
 
 #include <QButtonGroup>
@@ -43,11 +44,18 @@ QCheckBox *bitBox(const QString &caption, const QString &name, QWidget *parent, 
     return c;
 }
 
+// The editor's own sets run no handler: only the user's choice changes a CV.
+void acsyShowTick(QCheckBox *c, bool on)
+{
+    const QSignalBlocker quiet(c);
+    c->setChecked(on);
+}
+
 void setBox(QCheckBox *c, const acsy::Box &b)
 {
     c->setEnabled(b.enabled);
     if (b.checked)
-        c->setChecked(*b.checked);
+        acsyShowTick(c, *b.checked);
 }
 
 QString addressTypingError() { return QStringLiteral(" Output Address must be between 0001 and 2044  \r\n"); }
@@ -79,7 +87,7 @@ QWidget *frmConfigVars::buildAccessoryParamPage()
             bitBox(QString::fromLatin1(paramCaptions[i]), QStringLiteral("chkAccParm%1").arg(i), param, this);
         w.chkAccParm[size_t(i)] = c;
         pl->addWidget(c);
-        connect(c, &QCheckBox::clicked, this, [this, i] {
+        connect(c, &QCheckBox::toggled, this, [this, i] {
             acsy::toggleParameter(m_s, i);
             DisplayItemCfig();
         });
@@ -117,25 +125,25 @@ QWidget *frmConfigVars::buildAccessoryParamPage()
         }
         numOutputsChosen(count - 1);
     };
-    connect(w.chkAccProg, &QCheckBox::clicked, this, [this, runOutputs] {
+    connect(w.chkAccProg, &QCheckBox::toggled, this, [this, runOutputs] {
         acsy::toggleProgMain(m_s, runOutputs);
         DisplayItemCfig();
     });
-    connect(w.chkAccNCE, &QCheckBox::clicked, this, [this] {
+    connect(w.chkAccNCE, &QCheckBox::toggled, this, [this] {
         acsy::toggleNce(m_s);
         DisplayItemCfig();
     });
-    connect(w.chkNCEMark2, &QCheckBox::clicked, this, [this] {
+    connect(w.chkNCEMark2, &QCheckBox::toggled, this, [this] {
         acsy::toggleMark2(m_s);
         DisplayItemCfig();
     });
-    connect(w.chkNCELiteIt, &QCheckBox::clicked, this, [this] {
+    connect(w.chkNCELiteIt, &QCheckBox::toggled, this, [this] {
         acsy::toggleLightIt(m_s);
         if (m_s.EditItem.isLightIt())
             m_currDescList = 52; // the Light-It CV names
         DisplayItemCfig();
     });
-    connect(w.chkAccQSDD, &QCheckBox::clicked, this, [this, runOutputs] {
+    connect(w.chkAccQSDD, &QCheckBox::toggled, this, [this, runOutputs] {
         acsy::toggleQsdd(m_s, runOutputs);
         DisplayItemCfig();
     });
@@ -148,7 +156,7 @@ QWidget *frmConfigVars::buildAccessoryParamPage()
         c->setToolTip(QStringLiteral("Enable Pushbutton Input"));
         w.chkAccAux[size_t(i)] = c;
         al->addWidget(c);
-        connect(c, &QCheckBox::clicked, this, [this, i] {
+        connect(c, &QCheckBox::toggled, this, [this, i] {
             acsy::toggleAux(m_s, i);
             DisplayItemCfig();
         });
@@ -219,8 +227,8 @@ QWidget *frmConfigVars::buildAccessoryAddrPage()
                              QStringLiteral("  Output Address must be between 0001 and 2044\r\n"),
                              QStringLiteral("0001"), [this, n](int) { outputAddressEntered(n); });
     }
-    connect(w.optAccAdPrgGroup, &QButtonGroup::idClicked, this, [this](int n) {
-        if (m_acsy->bAcsyDisplay)
+    connect(w.optAccAdPrgGroup, &QButtonGroup::idToggled, this, [this](int n, bool on) {
+        if (!on || m_acsy->bAcsyDisplay)
             return;
         acsy::selectOutput(m_s, n);
         DisplayItemCfig();
@@ -228,7 +236,7 @@ QWidget *frmConfigVars::buildAccessoryAddrPage()
     grid->addWidget(w.fraAccOPAddr, 1, 0, 3, 1);
 
     w.chkSeqAddrs = bitBox(QStringLiteral("Sequential Addresses"), QStringLiteral("chkSeqAddrs"), page, this);
-    connect(w.chkSeqAddrs, &QCheckBox::clicked, this, [this] {
+    connect(w.chkSeqAddrs, &QCheckBox::toggled, this, [this] {
         acsy::toggleSequential(m_s);
         DisplayItemCfig();
     });
@@ -244,7 +252,7 @@ QWidget *frmConfigVars::buildAccessoryAddrPage()
             bitBox(QString::fromLatin1(optCaptions[i]), QStringLiteral("chkNCEOpts%1").arg(i), w.fraNCEOptions, this);
         w.chkNCEOpts[size_t(i)] = c;
         nl->addWidget(c);
-        connect(c, &QCheckBox::clicked, this, [this, i] {
+        connect(c, &QCheckBox::toggled, this, [this, i] {
             acsy::toggleOption(m_s, i);
             DisplayItemCfig();
         });
@@ -308,34 +316,33 @@ void frmConfigVars::accessoryNumberField(QLineEdit *field, int digits, int limit
                                          const QString &validateError, const QString &reset,
                                          const std::function<void(int)> &store)
 {
-    auto refuse = [this, field, reset](const QString &text) {
-        entryError(text, kEntryError);
-        const QSignalBlocker b(field);
-        field->setText(reset);
-        field->setFocus();
-        field->selectAll();
-    };
+    auto *guard = new EntryGuard(field, [this](const QString &text, const QString &title) { entryError(text, title); });
     // While typing: the rightmost digits of the field's width are kept; a value above the limit is refused.
-    connect(field, &QLineEdit::textEdited, this, [field, digits, limit, typingError, refuse](const QString &text) {
-        if (text.isEmpty())
+    connect(field, &QLineEdit::textEdited, this,
+            [field, digits, limit, typingError, reset, guard](const QString &text) {
+                if (text.isEmpty())
+                    return;
+                if (text.size() > digits) {
+                    const QSignalBlocker b(field);
+                    field->setText(text.right(digits));
+                    field->setCursorPosition(digits);
+                    guard->keepTyped(field->text());
+                }
+                bool ok = false;
+                const int v = field->text().toInt(&ok);
+                if (!ok || v > limit)
+                    guard->refuse(typingError, reset, kEntryError);
+            });
+    // Leaving checks and stores only what the user typed: a value the page showed is never refused.
+    connect(field, &QLineEdit::editingFinished, this, [field, digits, limit, validateError, reset, store, guard] {
+        if (!guard->typed())
             return;
-        if (text.size() > digits) {
-            const QSignalBlocker b(field);
-            field->setText(text.right(digits));
-            field->setCursorPosition(digits);
-        }
-        bool ok = false;
-        const int v = field->text().toInt(&ok);
-        if (!ok || v > limit)
-            refuse(typingError);
-    });
-    connect(field, &QLineEdit::editingFinished, this, [field, digits, limit, validateError, refuse, store] {
         const QString text = field->text().right(digits);
         bool ok = true;
         const int v = text.isEmpty() ? 0 : text.toInt(&ok);
         // An address box judges its own range (it stores the corrected value); a time box refuses here.
         if (!ok || (limit <= 255 && v > limit)) {
-            refuse(validateError);
+            guard->refuse(validateError, reset, kEntryError);
             return;
         }
         if (limit <= 255) {
@@ -363,17 +370,14 @@ void frmConfigVars::outputAddressEntered(int n)
     QLineEdit *box = w.txtAccOPAdd[size_t(n)];
     const acsy::AddressEntry r =
         acsy::enterAddress(m_s, n, box->text(), m_s.EditItem.HiddenCV(acsy::Sequential) != 0, locked);
-    if (r.error == acsy::AddressError::SequentialRange)
-        entryError(QStringLiteral("  All Output Addresses must be between 0001 and 2044\r\n\r\n"
-                                  "  Address values will be adjusted to be within range"),
-                   kEntryError);
-    else if (r.error != acsy::AddressError::None)
-        entryError(QStringLiteral("  Output Address must be between 0001 and 2044\r\n"), kEntryError);
     DisplayItemCfig();
-    if (r.error != acsy::AddressError::None) {
-        box->setFocus();
-        box->selectAll();
-    }
+    // The corrected address is stored and shown; the message follows once this handler has returned.
+    if (EntryGuard *guard = EntryGuard::of(box); guard && r.error != acsy::AddressError::None)
+        guard->refuse(r.error == acsy::AddressError::SequentialRange
+                          ? QStringLiteral("  All Output Addresses must be between 0001 and 2044\r\n\r\n"
+                                           "  Address values will be adjusted to be within range")
+                          : QStringLiteral("  Output Address must be between 0001 and 2044\r\n"),
+                      box->text(), kEntryError);
 }
 
 void frmConfigVars::DisplayAccsyCfig()
@@ -385,7 +389,7 @@ void frmConfigVars::DisplayAccsyCfig()
                                        [&list](int address) { return acsy::linkedNameIn(list, address); });
     w.view = v;
     const QSignalBlocker b1(w.cboNumOutputs), b2(w.optAccAdPrgGroup);
-    w.chkAccProg->setChecked(v.progMain);
+    acsyShowTick(w.chkAccProg, v.progMain);
     setBox(w.chkAccNCE, v.nce);
     setBox(w.chkNCEMark2, v.mark2);
     setBox(w.chkNCELiteIt, v.lightIt);
@@ -473,15 +477,15 @@ void frmConfigVars::paintAccessoryPages()
     AccessoryWidgets &w = *m_acsy;
     const clsItem &e = m_s.EditItem;
     const int cv29 = e.MainCV(28), cv28 = e.MainCV(27), cv2 = e.MainCV(1);
-    w.chkAccParm[0]->setChecked(cv29 & 0x20);
-    w.chkAccParm[1]->setChecked(cv29 & 0x40);
+    acsyShowTick(w.chkAccParm[0], cv29 & 0x20);
+    acsyShowTick(w.chkAccParm[1], cv29 & 0x40);
     w.chkAccParm[1]->setEnabled(true);
-    w.chkAccParm[2]->setChecked(cv29 & 0x08);
+    acsyShowTick(w.chkAccParm[2], cv29 & 0x08);
     w.chkAccParm[3]->setEnabled(cv29 & 0x08);
     if (cv29 & 0x08)
-        w.chkAccParm[3]->setChecked(cv28 & 0x01);
+        acsyShowTick(w.chkAccParm[3], cv28 & 0x01);
     for (int i = 0; i < 8; ++i)
-        w.chkAccAux[size_t(i)]->setChecked(cv2 & (1 << i));
+        acsyShowTick(w.chkAccAux[size_t(i)], cv2 & (1 << i));
     w.fraAccAuxAct->setEnabled(e.profile() != u'Q');
     w.fraAccTimOn->setEnabled(e.profile() != u'Q');
     for (int i = 0; i < 4; ++i) {

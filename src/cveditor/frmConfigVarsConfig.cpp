@@ -62,7 +62,7 @@ QWidget *frmConfigVars::buildConfigPage()
             c->installEventFilter(this);
             m_cfgBoxes[size_t(g)].push_back(c);
             fl->addWidget(c);
-            connect(c, &QCheckBox::clicked, this, [this, g, i] { configBoxClicked(g, i); });
+            connect(c, &QCheckBox::toggled, this, [this, g, i] { configBoxClicked(g, i); });
         }
         fl->addStretch();
         m_cfgFrames->addWidget(frame);
@@ -83,8 +83,13 @@ QWidget *frmConfigVars::buildConfigPage()
     m_cfgFrames->addWidget(power);
     row->addWidget(m_cfgFrames, 1);
     v->addLayout(row);
-    connect(m_optCfgSel, &QButtonGroup::idClicked, m_cfgFrames, &QStackedWidget::setCurrentIndex);
-    connect(m_optCfgPwr, &QButtonGroup::idClicked, this, [this](int i) {
+    connect(m_optCfgSel, &QButtonGroup::idToggled, this, [this](int i, bool on) {
+        if (on)
+            m_cfgFrames->setCurrentIndex(i);
+    });
+    connect(m_optCfgPwr, &QButtonGroup::idToggled, this, [this](int i, bool on) {
+        if (!on)
+            return;
         cfg::setPowerSource(m_s, i);
         DisplayItemCfig();
     });
@@ -158,13 +163,16 @@ void frmConfigVars::paintConfigPage()
         const auto group = cfg::Group(g);
         for (int i = 0; i < cfg::boxCount(group); ++i) {
             const cfg::BitBox &b = cfg::box(group, i);
-            m_cfgBoxes[size_t(g)][size_t(i)]->setChecked(e.MainCV(b.cv - 1) & (1 << b.bit));
+            QCheckBox *box = m_cfgBoxes[size_t(g)][size_t(i)];
+            const QSignalBlocker quiet(box);
+            box->setChecked(e.MainCV(b.cv - 1) & (1 << b.bit));
         }
     }
     m_txtEMF->setText(d3(e.MainCV(9)));
     m_txtPktTO->setText(d3(e.MainCV(10)));
     m_txtPWM->setText(QString::number(cfg::pwmPeriod(e.MainCV(8))).rightJustified(3, u'0'));
     const int power = cfg::powerSourceShown(e.MainCV(11));
+    const QSignalBlocker quietPower(m_optCfgPwr);
     if (power >= 0) {
         m_optCfgPwr->button(power)->setChecked(true);
     } else {

@@ -158,12 +158,11 @@ void frmConfigVars::consistAddRemove()
             m_txtAssgnLoco->setText(QStringLiteral("No Locomotive Assigned"));
         };
         if (c.kind == ConsistEdit::Check::Refused) {
-            m_host.message(c.message, Msg::Exclamation, c.title);
+            ask(c.message, Msg::Exclamation, c.title);
             resetEntry();
             return;
         }
-        if (c.kind == ConsistEdit::Check::NotFound &&
-            m_host.message(c.message, Msg::YesNo | Msg::Question, c.title) != Msg::Yes) {
+        if (c.kind == ConsistEdit::Check::NotFound && ask(c.message, Msg::YesNo | Msg::Question, c.title) != Msg::Yes) {
             resetEntry();
             return;
         }
@@ -195,9 +194,9 @@ bool frmConfigVars::transferConsist()
 {
     const QString title = QStringLiteral("Consist Transfer Failed");
     if (!m_host.takeLinkForTransfer()) {
-        m_host.message(QStringLiteral("The command station link could not be taken for the transfer.\n\n"
-                                      "Nothing was sent and the item list is unchanged."),
-                       Msg::Exclamation, title);
+        ask(QStringLiteral("The command station link could not be taken for the transfer.\n\n"
+                           "Nothing was sent and the item list is unchanged."),
+            Msg::Exclamation, title);
         return false;
     }
     const QString status = m_host.consistStatus();
@@ -207,16 +206,16 @@ bool frmConfigVars::transferConsist()
     ConsistCommands::Transfer t = ConsistCommands::activate(m_s.EditItem, holds, m_host.connection());
     if (!m_host.queueCommands(t.commands)) {
         m_host.giveBackLink();
-        m_host.message(QStringLiteral("The command queue cannot take the consist's commands now.\n\n"
-                                      "Nothing was sent and the item list is unchanged."),
-                       Msg::Exclamation, title);
+        ask(QStringLiteral("The command queue cannot take the consist's commands now.\n\n"
+                           "Nothing was sent and the item list is unchanged."),
+            Msg::Exclamation, title);
         return false;
     }
     if (!m_host.waitQueueEmpty()) {
         m_host.giveBackLink();
-        m_host.message(QStringLiteral("The command station did not take the consist's commands in time.\n\n"
-                                      "The item list is unchanged: check the consist in the command station."),
-                       Msg::Exclamation, title);
+        ask(QStringLiteral("The command station did not take the consist's commands in time.\n\n"
+                           "The item list is unchanged: check the consist in the command station."),
+            Msg::Exclamation, title);
         return false;
     }
     m_host.storeConsistTables(cc, t);
@@ -241,7 +240,7 @@ frmConfigVars::ConsistDecision frmConfigVars::consistCommit(bool &activated)
     const auto conn = m_host.connection();
     const QString activateTitle = QStringLiteral("Activate Updated Consist");
     if (st != QLatin1String("A") && st != QLatin1String("N") && !st.isEmpty()) {
-        const Msg::Answer answer = m_host.message(
+        const Msg::Answer answer = ask(
             text({"A Consist with the same address is currently stored     ", "within the NCE Command Station", "",
                   "Do you wish to replace the stored Consist with this     ", "new version ?   ", "",
                   "Click 'Yes' to replace the current Consist in the       ",
@@ -255,16 +254,15 @@ frmConfigVars::ConsistDecision frmConfigVars::consistCommit(bool &activated)
             return ConsistDecision::Commit;
     } else if (conn == ConsistCommands::Connection::Serial ||
                (conn == ConsistCommands::Connection::UsbWithMemory && cc >= 112)) {
-        if (m_host.message(text({"Do you wish to Activate the updated Consist ?  ", "",
-                                 "Click 'Yes' to transfer the Consist to the Command Station",
-                                 "               (the Consist will then be activated)",
-                                 "Click 'No' to save the Consist in the Morvane Item List only ",
-                                 "               (the Consist will not be activated)"}),
-                           Msg::YesNo | Msg::Exclamation, activateTitle) != Msg::Yes)
+        if (ask(text({"Do you wish to Activate the updated Consist ?  ", "",
+                      "Click 'Yes' to transfer the Consist to the Command Station",
+                      "               (the Consist will then be activated)",
+                      "Click 'No' to save the Consist in the Morvane Item List only ",
+                      "               (the Consist will not be activated)"}),
+                Msg::YesNo | Msg::Exclamation, activateTitle) != Msg::Yes)
             return ConsistDecision::Commit;
     } else {
-        m_host.message(
-            text({"NCE PowerCab / SmartBooster Ver 1.28 Systems, or    ",
+        ask(text({"NCE PowerCab / SmartBooster Ver 1.28 Systems, or    ",
                   "Ver 1.65 Systems with Consist Addresses < 112, do   ",
                   "not allow Consists set up by Morvane to be loaded   ", "into their list of Consists      ", "",
                   "Such Consists can be activated and operated         ",
@@ -272,23 +270,20 @@ frmConfigVars::ConsistDecision frmConfigVars::consistCommit(bool &activated)
                   "entering the Consist Address to the PowerCab /      ", "Smart Booster as a Loco address     "}),
             Msg::OKOnly | Msg::Exclamation, QStringLiteral("NCE PowerCab/SmartBooster Connected"));
         if (m_s.EditItem.MainCV(62) != 0) {
-            if (m_host.message(text({"Do you wish to Activate the updated Consist ?  ", "",
-                                     "Click 'Yes' to Activate the Consist   ",
-                                     "Click 'No' to discard changes and leave the Consist  ",
-                                     "     as currently defined in the Morvane Item List   "}),
-                               Msg::YesNo | Msg::Exclamation,
-                               QStringLiteral("Consist Previously Activated")) != Msg::Yes)
+            if (ask(text({"Do you wish to Activate the updated Consist ?  ", "",
+                          "Click 'Yes' to Activate the Consist   ",
+                          "Click 'No' to discard changes and leave the Consist  ",
+                          "     as currently defined in the Morvane Item List   "}),
+                    Msg::YesNo | Msg::Exclamation, QStringLiteral("Consist Previously Activated")) != Msg::Yes)
                 return ConsistDecision::Discard;
-        } else if (m_host.message(
-                       text({"Do you wish to Activate the updated Consist ?  ", "",
+        } else if (ask(text({"Do you wish to Activate the updated Consist ?  ", "",
                              "Click 'Yes' to Activate the Consist   ", "Click 'No' to just Save the updated   ",
                              "   Consist in the Morvane Item List   "}),
                        Msg::YesNo | Msg::Exclamation, activateTitle) != Msg::Yes) {
             return ConsistDecision::Commit;
         }
     }
-    if (m_host.message(
-            text({"Ensure that all Locomotives included in,   ", "or removed from, the updated Consist are   ",
+    if (ask(text({"Ensure that all Locomotives included in,   ", "or removed from, the updated Consist are   ",
                   "currently located on the Mainline Track    "}),
             Msg::OKCancel | Msg::Exclamation, QStringLiteral("Consist Locos on Track")) != Msg::OK)
         return ConsistDecision::Abort;

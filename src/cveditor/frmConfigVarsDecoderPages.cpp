@@ -49,7 +49,7 @@ QWidget *frmConfigVars::buildPagesPage()
     m_chkAddIndxPgs = new QCheckBox(QStringLiteral("With Indexed Pages"), page);
     m_chkAddIndxPgs->setObjectName(QStringLiteral("chkAddIndxPgs"));
     v->addWidget(m_chkAddIndxPgs);
-    connect(m_chkAddIndxPgs, &QCheckBox::clicked, this, [this](bool on) {
+    connect(m_chkAddIndxPgs, &QCheckBox::toggled, this, [this](bool on) {
         const bool has = m_s.EditItem.IndexPages() > 0;
         if (on == has)
             return;
@@ -90,13 +90,18 @@ QWidget *frmConfigVars::buildPagesPage()
     bl->addWidget(m_chkShowAll);
     v->addWidget(blockBox);
     v->addStretch();
-    connect(m_optIndexPg, &QButtonGroup::idClicked, this,
-            [this](int i) { selectView(i, m_optSelViewCV->checkedId() == 1 ? 1 : 0); });
-    connect(m_optSelViewCV, &QButtonGroup::idClicked, this, [this](int i) {
+    // The options act however they are chosen; the window's own sets are blocked (SetDecoderView, the display).
+    connect(m_optIndexPg, &QButtonGroup::idToggled, this, [this](int i, bool on) {
+        if (on)
+            selectView(i, m_optSelViewCV->checkedId() == 1 ? 1 : 0);
+    });
+    connect(m_optSelViewCV, &QButtonGroup::idToggled, this, [this](int i, bool on) {
+        if (!on)
+            return;
         const int page = m_viewBlock / 16;
         selectView(page < 4 ? page : page - 2, i);
     });
-    connect(m_chkShowAll, &QCheckBox::clicked, this, [this](bool on) {
+    connect(m_chkShowAll, &QCheckBox::toggled, this, [this](bool on) {
         m_host.setAllIndexCVs(on);
         m_s.grids.fill(m_s.EditItem, m_cat, on, m_host.showAcsyCVs());
         showGrid();

@@ -50,7 +50,8 @@ void frmConfigVars::DisplayItemCfig()
     m_s.normaliseDecoderKind();
     const clsItem &e = m_s.EditItem;
     // Nothing painted here may run a control's handler.
-    const QSignalBlocker b1(m_cboDecManuf), b2(m_optIndexPg), b3(m_optSelViewCV), b4(m_types), b5(m_chkAddIndxPgs);
+    const QSignalBlocker b1(m_cboDecManuf), b2(m_optIndexPg), b3(m_optSelViewCV), b4(m_types), b5(m_chkAddIndxPgs),
+        b6(m_chkShowAll);
     m_txtItemDesc->setText(e.Description());
     m_txtManufVer->setText(d3(e.MainCV(6)));
     m_txtManufID->setText(d3(e.MainCV(7)));

@@ -158,7 +158,7 @@ QWidget *frmConfigVars::buildValueEditor()
         c->setObjectName(QStringLiteral("chkCVVBit%1").arg(i));
         m_bits[size_t(i)] = c;
         g->addWidget(c, 1, 10 - i);
-        connect(c, &QCheckBox::clicked, this, [this] { bitClicked(); });
+        connect(c, &QCheckBox::toggled, this, [this] { bitClicked(); });
     }
     auto *ok = button("OK", "cmdCVValOK", "Store the value", m_valueEditor);
     m_cmdCVVQuit = button("Cancel", "cmdCVVQuit", "Leave the value as it was", m_valueEditor);
@@ -198,8 +198,7 @@ void frmConfigVars::openValueEditor(int k)
         const QSignalBlocker b1(m_txtDec), b2(m_txtHex);
         m_txtDec->setText(d3(m_currValue));
         m_txtHex->setText(QStringLiteral("%1").arg(m_currValue, 2, 16, QLatin1Char('0')).toUpper());
-        for (int i = 0; i < 8; ++i)
-            m_bits[size_t(i)]->setChecked(m_currValue & (1 << i));
+        showBits(m_currValue);
     }
     m_valueEditor->show();
     applyRules();
@@ -225,8 +224,7 @@ void frmConfigVars::resetValueFields()
     const QSignalBlocker b1(m_txtDec), b2(m_txtHex);
     m_txtDec->setText(QStringLiteral("000"));
     m_txtHex->setText(QStringLiteral("00"));
-    for (QCheckBox *c : m_bits)
-        c->setChecked(false);
+    showBits(0);
     m_cmdCVVQuit->setFocus();
 }
 
@@ -247,8 +245,7 @@ void frmConfigVars::decEdited(const QString &text)
     }
     const QSignalBlocker b(m_txtHex);
     m_txtHex->setText(QStringLiteral("%1").arg(v, 2, 16, QLatin1Char('0')).toUpper());
-    for (int i = 0; i < 8; ++i)
-        m_bits[size_t(i)]->setChecked(v & (1 << i));
+    showBits(v);
 }
 
 void frmConfigVars::hexEdited(const QString &text)
@@ -263,8 +260,15 @@ void frmConfigVars::hexEdited(const QString &text)
     const int v = cut.toInt(nullptr, 16);
     const QSignalBlocker b(m_txtDec);
     m_txtDec->setText(d3(v));
-    for (int i = 0; i < 8; ++i)
-        m_bits[size_t(i)]->setChecked(v & (1 << i));
+    showBits(v);
+}
+
+void frmConfigVars::showBits(int value)
+{
+    for (int i = 0; i < 8; ++i) {
+        const QSignalBlocker quiet(m_bits[size_t(i)]);
+        m_bits[size_t(i)]->setChecked(value & (1 << i));
+    }
 }
 
 void frmConfigVars::bitClicked()

@@ -95,7 +95,11 @@ QWidget *frmConfigVars::buildIdentityPage()
         m_types->addButton(o, i);
         tl->addWidget(o);
     }
-    connect(m_types, &QButtonGroup::idClicked, this, [this](int id) { typeChosen(id); });
+    // A type chosen however the user chose it (mouse, keyboard, assistive tool); the window's own sets are blocked.
+    connect(m_types, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (on)
+            typeChosen(id);
+    });
     // Only the mouse makes an accessory manual: a key on the box changes nothing.
     m_chkManAcsy = new QCheckBox(QStringLiteral("Manual"), typeBox);
     m_chkManAcsy->setObjectName(QStringLiteral("chkManAcsy"));
@@ -103,7 +107,7 @@ QWidget *frmConfigVars::buildIdentityPage()
     m_chkManAcsy->setProperty("cvBit", true);
     m_chkManAcsy->installEventFilter(this);
     tl->addWidget(m_chkManAcsy);
-    connect(m_chkManAcsy, &QCheckBox::clicked, this, [this] {
+    connect(m_chkManAcsy, &QCheckBox::toggled, this, [this] {
         identity::toggleManual(m_s);
         DisplayItemCfig();
     });
@@ -113,7 +117,7 @@ QWidget *frmConfigVars::buildIdentityPage()
 
 Msg::Answer frmConfigVars::entryError(const QString &text, const QString &title)
 {
-    return m_host.message(text, Msg::Exclamation, title);
+    return ask(text, Msg::Exclamation, title);
 }
 
 void frmConfigVars::identityField(QLineEdit *field, identity::Field kind,

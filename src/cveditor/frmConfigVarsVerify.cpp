@@ -28,7 +28,7 @@ QWidget *frmConfigVars::buildVerifyPanel()
             t->setVrfyActive(on);
     };
     ed.operatePanelsOpen = [this] { return m_host.operatePanelsOpen(); };
-    ed.exclaim = [this](const QString &text, const QString &title) { m_host.message(text, Msg::Exclamation, title); };
+    ed.exclaim = [this](const QString &text, const QString &title) { ask(text, Msg::Exclamation, title); };
     m_verifyPanel = new frmVerifyPanel(*m_verifyRun, m_pvOptions, m_host.settings(), std::move(ed), this);
     connect(m_verifyRun.get(), &VerifyRun::showGrid, this, [this](int grid) {
         if (grid < CvGrids::SusiGrid)

@@ -111,13 +111,16 @@ frmProgramCVs::frmProgramCVs(frmConfigVars &editor, CvEditorHost &host, ProgTrac
         if (on)
             modeClicked(mode);
     });
-    connect(m_optPrAccsy, &QButtonGroup::idClicked, this, &frmProgramCVs::accessoryScopeClicked);
+    connect(m_optPrAccsy, &QButtonGroup::idToggled, this, [this](int scope, bool on) {
+        if (on)
+            accessoryScopeClicked(scope);
+    });
     connect(m_cmdProgConf, &QPushButton::clicked, this, &frmProgramCVs::cmdProgConf_Click);
     connect(m_cmdProgQuit, &QPushButton::clicked, this, &frmProgramCVs::cmdProgQuit_Click);
 
     m_run->setIndexPages(&m_selector, &CvCatalogue::shared());
     m_run->ask = [this](const QString &text, Msg::Style style, const QString &title) {
-        return m_host.message(text, style, title);
+        return m_editor.ask(text, style, title);
     };
     connect(m_run.get(), &ProgramRun::viewMoved, this, [this](int grid) { m_editor.showRunGrid(grid); });
     connect(m_run.get(), &ProgramRun::cellsChanged, this, [this] { m_editor.showRunGrid(m_run->currentGrid()); });
@@ -182,7 +185,7 @@ void frmProgramCVs::modeClicked(int mode)
 bool frmProgramCVs::openDialog()
 {
     if (m_host.operatePanelsOpen()) {
-        m_host.message(
+        m_editor.ask(
             QStringLiteral("Cannot Program Item CVs while any    \r\nOperate Controllers are active      \r\n\r\n"
                            "Close all Operate windows before    \r\nstarting Program operations    "),
             Msg::Exclamation, QStringLiteral("Operate Controllers Active"));
@@ -309,23 +312,26 @@ void frmProgramCVs::presetAccessory()
                                           light ? std::pair{1, 16} : std::pair{0, 9}};
     for (const auto &[grid, k] : cells)
         s.grids.select(grid, k);
-    m_optPrAccsy->button(0)->setChecked(true);
+    {
+        const QSignalBlocker block(m_optPrAccsy);
+        m_optPrAccsy->button(0)->setChecked(true);
+    }
     accessoryScopeClicked(0);
-    m_host.message(light ? QStringLiteral(" If the Address of the Light-It is to be changed   \r\n"
-                                          " then press the Program button on the Light-It        \r\n"
-                                          " before pressing Confirm to start the operation       \r\n\r\n"
-                                          " Otherwise, select 'Lighting CVs' as the CV Range,    \r\n"
-                                          " select those CVs to program (or leave all as         \r\n"
-                                          " pre-selected), then press the Program button on      \r\n"
-                                          " the Light-It before clicking Confirm                 \r\n\r\n"
-                                          " The Light-It Program button must be pressed before   \r\n"
-                                          " clicking Next CV to program each additional CV       ")
-                         : QStringLiteral(" Ensure that this Accessory has been configured  \r\n"
-                                          " for programming in accordance with the relevant   \r\n"
-                                          " Manufacturer's instructions before proceeding  "),
-                   Msg::Exclamation,
-                   light ? QStringLiteral("Check Light-It in Program Mode")
-                         : QStringLiteral("Check Accessory in Program Mode"));
+    m_editor.ask(light ? QStringLiteral(" If the Address of the Light-It is to be changed   \r\n"
+                                        " then press the Program button on the Light-It        \r\n"
+                                        " before pressing Confirm to start the operation       \r\n\r\n"
+                                        " Otherwise, select 'Lighting CVs' as the CV Range,    \r\n"
+                                        " select those CVs to program (or leave all as         \r\n"
+                                        " pre-selected), then press the Program button on      \r\n"
+                                        " the Light-It before clicking Confirm                 \r\n\r\n"
+                                        " The Light-It Program button must be pressed before   \r\n"
+                                        " clicking Next CV to program each additional CV       ")
+                       : QStringLiteral(" Ensure that this Accessory has been configured  \r\n"
+                                        " for programming in accordance with the relevant   \r\n"
+                                        " Manufacturer's instructions before proceeding  "),
+                 Msg::Exclamation,
+                 light ? QStringLiteral("Check Light-It in Program Mode")
+                       : QStringLiteral("Check Accessory in Program Mode"));
 
     m_run->options.main = true;
     m_run->options.range = 0;
@@ -375,7 +381,7 @@ void frmProgramCVs::accessoryScopeClicked(int scope)
     CvEditSession &s = m_editor.editSession();
     m_run->options.accScope = scope;
     accessoryscope::apply(s.grids, s.EditItem, scope, [this](const QString &text) {
-        return m_host.message(text, Msg::YesNo | Msg::Question, QStringLiteral("Select Program Scope")) == Msg::Yes;
+        return m_editor.ask(text, Msg::YesNo | Msg::Question, QStringLiteral("Select Program Scope")) == Msg::Yes;
     });
     m_editor.showRunGrid(m_editor.CurrGrid());
 }
@@ -404,10 +410,10 @@ void frmProgramCVs::closeDialog()
     if (m_run->progAccsy) {
         m_track.link().resumePolls();
         if (!m_run->lightItProg)
-            m_host.message(QStringLiteral(" Ensure that this Accessory is returned to operational    \r\n"
-                                          " mode, following programming, in accordance with the      \r\n"
-                                          " relevant Manufacturer's instructions before proceeding   "),
-                           Msg::Exclamation, QStringLiteral("Check Accessory in Operational Mode"));
+            m_editor.ask(QStringLiteral(" Ensure that this Accessory is returned to operational    \r\n"
+                                        " mode, following programming, in accordance with the      \r\n"
+                                        " relevant Manufacturer's instructions before proceeding   "),
+                         Msg::Exclamation, QStringLiteral("Check Accessory in Operational Mode"));
         m_run->progAccsy = false;
         m_run->lightItProg = false;
     }

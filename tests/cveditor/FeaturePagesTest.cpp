@@ -556,6 +556,10 @@ TEST(FeaturePages, NamesPageLinksAndReportsAMissingTurnout)
     EXPECT_EQ(e.item().HiddenCV(25), 0);
 
     e.enter(QStringLiteral("txtLinked0"), QStringLiteral("10"));
+    // The refusal's one message comes once the key's handler has returned.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.messages.asked().size() >= 2; }, 60000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host.messages.asked().size(), 2);
     EXPECT_EQ(host.messages.titles().value(1), QStringLiteral("Entry Value Error"));
     EXPECT_EQ(featurePagesChild<QLineEdit>(e.ed, QStringLiteral("txtLinked0"))->text(), QStringLiteral("0000"));
 }

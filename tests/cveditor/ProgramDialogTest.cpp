@@ -331,6 +331,13 @@ TEST_F(ProgramDialog, ProgramAsMarksTheLightItModuleAddress)
     EXPECT_EQ(s.grids.colour(0, 1), quint32(CvGrids::Normal));
     EXPECT_EQ(host->messages.titles(), QStringList{QStringLiteral("Check Light-It in Program Mode")});
     EXPECT_EQ(opt(d, "optPrAccsy", 1)->text(), QStringLiteral("Lighting CVs"));
+    // "Lighting CVs" chosen by an assistive tool's Toggle, as a click would: the module address is left out.
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(opt(d, "optPrAccsy", 1));
+    ASSERT_TRUE(a && a->actionInterface());
+    a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    ASSERT_TRUE(opt(d, "optPrAccsy", 1)->isChecked());
+    EXPECT_NE(s.grids.colour(1, 15), quint32(CvGrids::Selected)) << "CV143";
+    EXPECT_EQ(s.grids.colour(1, 14), quint32(CvGrids::Selected)) << "CV142";
     programDialogChild<QPushButton>(d, QStringLiteral("cmdProgQuit"))->click();
     EXPECT_EQ(host->messages.titles().size(), 1) << "no operational-mode reminder for a Light-It";
     EXPECT_EQ(link.resumes, 1);
@@ -374,8 +381,13 @@ TEST_F(ProgramDialog, TheAccessoryPagesEditTheWorkingCopy)
 
     // A fifth digit keeps the last four; 2045 is refused while typing and the box starts again at 0001.
     host->messages.answer(Msg::OK);
+    const qsizetype asked = host->messages.asked().size();
     second->selectAll();
     QTest::keyClicks(second, QStringLiteral("2045"));
+    // One message, once the key's handler has returned.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host->messages.asked().size() > asked; }, 60000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host->messages.asked().size(), asked + 1);
     EXPECT_EQ(host->messages.titles().last(), QStringLiteral("Entry Value Error"));
     EXPECT_EQ(second->text(), QStringLiteral("0001"));
     EXPECT_EQ(s.EditItem.HiddenCV(1), 300 & 255) << "stored only when the box is validated";

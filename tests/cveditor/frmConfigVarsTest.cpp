@@ -15,17 +15,22 @@
 #include "platform/ScriptedMessages.h"
 #include "platform/Settings.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 namespace {
@@ -53,6 +58,37 @@ void rightClick(frmConfigVars *e, int k)
     const QRect r = g->visualItemRect(cell(e, k));
     QTest::mouseClick(g->viewport(), Qt::RightButton, {}, r.center());
 }
+
+// An assistive tool's Toggle on a box or option: its state changes with no click.
+bool frmConfigVarsToggle(QAbstractButton *box)
+{
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(box);
+    if (!a || !a->actionInterface() ||
+        !a->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()))
+        return false;
+    a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    return true;
+}
+
+// A box that runs its own event loop, as a real one does, and lets a test act while it is open: `whileOpen` runs
+// inside the loop and ends it by calling `done`.
+struct ConfigVarsModalMessages : MessageService {
+    QStringList shown;
+    std::function<void(const std::function<void()> &done)> whileOpen;
+    Msg::Answer MsgBoxCentre(const QString &message, Msg::Style, const QString &) override
+    {
+        shown << message;
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            if (auto act = std::exchange(whileOpen, {}))
+                act([&loop] { QTimer::singleShot(0, &loop, &QEventLoop::quit); });
+            else
+                loop.quit();
+        });
+        loop.exec();
+        return Msg::OK;
+    }
+};
 
 // A click on a check box or option button, on its indicator.
 void frmConfigVarsClickBox(QWidget *box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2)); }
@@ -88,6 +124,36 @@ class ConfigVarsTest : public QObject
             if (e->property("tag").toString() == QStringLiteral("ConfigVars") + state->items().sCurItemKey)
                 return e;
         return nullptr;
+    }
+    // The stored item of list row `row`, to be prepared before its editor opens.
+    clsItem &storedItem(int row) { return items->listState().ItemList[size_t(items->controller().indexAtRow(row))]; }
+    // An accessory programmed on main: an NCE decoder with `outputs` outputs at 17 onwards.
+    void frmConfigVarsNceAccessory(clsItem &it, int outputs)
+    {
+        it.setHiddenCV(112, 1);
+        it.setHiddenCV(113, quint8(outputs));
+        it.setHiddenCV(114, 0);
+        it.setHiddenCV(116, 1);
+        it.setHiddenCV(117, 0);
+        it.setHiddenCV(119, 0);
+        for (int n = 0; n < outputs; ++n) {
+            it.setHiddenCV(n, quint8(17 + n));
+            it.setHiddenCV(8 + n, 0);
+        }
+    }
+    frmConfigVars *openShown(const QString &desc, int tab)
+    {
+        frmConfigVars *e = openRow(rowOf(desc));
+        if (!e)
+            return nullptr;
+        e->show();
+        if (!QTest::qWaitForWindowExposed(e, 60000))
+            return nullptr;
+        e->activateWindow();
+        if (!QTest::qWaitForWindowActive(e, 60000))
+            return nullptr;
+        e->SelectTabCfigVars(tab);
+        return e;
     }
     int rowOf(const QString &desc)
     {
@@ -443,45 +509,238 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(editors().isEmpty(), 60000);
     }
 
+    // An assistive tool's Toggle on any box or option of the editor acts as a click does: the working copy (or
+    // what the window shows of it) follows, and the box shows what the working copy holds.
+    void assistiveToggleActsAsAClick()
+    {
+        const QString gp9 = QStringLiteral("GP9 #1752 - Road Switcher"), blank = QStringLiteral("Blank Item #9"),
+                      yard = QStringLiteral("Yard Throat Turnouts");
+        using Witness = std::function<int(frmConfigVars *)>;
+        auto cvBit = [](int cv, int mask) -> Witness {
+            return [cv, mask](frmConfigVars *e) { return e->session().EditItem.MainCV(cv - 1) & mask ? 1 : 0; };
+        };
+        auto slot = [](int i) -> Witness {
+            return [i](frmConfigVars *e) { return int(e->session().EditItem.HiddenCV(i)); };
+        };
+        struct Case {
+            QString item;
+            int outputs; // an NCE accessory with this many outputs; 0 leaves the stored item as it is
+            int tab;
+            const char *box;
+            std::function<void(frmConfigVars *)> before;
+            Witness witness;
+            int expected; // -1: the opposite of what it was
+        };
+        const std::vector<Case> cases = {
+            {gp9, 0, 1, "chkCfgBas0", {}, cvBit(29, 0x20), -1},
+            {gp9,
+             0,
+             1,
+             "optCfgSel1",
+             {},
+             [](frmConfigVars *e) {
+                 return e->findChild<QStackedWidget *>(QStringLiteral("fraCfgPars"))->currentIndex();
+             },
+             1},
+            {gp9, 0, 1, "optCfgPwr3",
+             [](frmConfigVars *e) {
+                 if (!e->findChild<QAbstractButton *>(QStringLiteral("optCfgSel3"))->isEnabled())
+                     frmConfigVarsToggle(e->findChild<QAbstractButton *>(QStringLiteral("chkCfgBas3")));
+             },
+             [](frmConfigVars *e) { return int(e->session().EditItem.MainCV(11)); }, 8},
+            {gp9,
+             0,
+             4,
+             "chkAddIndxPgs",
+             {},
+             [](frmConfigVars *e) { return e->session().EditItem.IndexPages() > 0 ? 1 : 0; },
+             -1},
+            {gp9, 0, 4, "optIndexPg1", {}, [](frmConfigVars *e) { return e->ViewBlock(); }, 16},
+            {gp9, 0, 4, "optSelViewCV1", {}, [](frmConfigVars *e) { return e->ViewBlock(); }, 1},
+            {gp9, 0, 4, "chkShowAll",
+             [](frmConfigVars *e) {
+                 e->chooseMaker(3);
+                 e->selectView(1, 0);
+             },
+             [this](frmConfigVars *) { return state->cveditor().bAllIndexCVs ? 1 : 0; }, -1},
+            {gp9, 0, 0, "chkCVVBit7", [](frmConfigVars *e) { rightClick(e, 2); },
+             [](frmConfigVars *e) {
+                 return e->findChild<QLineEdit *>(QStringLiteral("txtCVVal0"))->text().toInt() & 128 ? 1 : 0;
+             },
+             -1},
+            {blank,
+             0,
+             0,
+             "optTypeLoco",
+             {},
+             [](frmConfigVars *e) {
+                 return e->session().isAccessory() ? 2 : e->session().EditItem.ItemType() == clsItem::TypeLoco ? 1 : 0;
+             },
+             1},
+            {blank, 0, 0, "chkManAcsy",
+             [](frmConfigVars *e) {
+                 frmConfigVarsToggle(e->findChild<QAbstractButton *>(QStringLiteral("optTypeAcsy")));
+             },
+             [](frmConfigVars *e) { return e->session().EditItem.isManual() ? 1 : 0; }, 1},
+            {yard, 2, 1, "chkAccParm0", {}, cvBit(29, 0x20), -1},
+            {yard, 2, 1, "chkAccAux0", {}, cvBit(2, 0x01), -1},
+            {yard, 2, 1, "chkAccProg", {}, slot(112), 0},
+            {yard, 2, 1, "chkAccNCE", {}, slot(116), 0},
+            {yard, 2, 1, "chkNCEMark2", {}, slot(117), 1},
+            {yard, 2, 2, "chkSeqAddrs", {}, slot(115), 1},
+            {yard, 2, 2, "chkNCEOpts3", {}, slot(32), 1},
+            {yard, 2, 2, "optAccAdPrg1", {}, slot(114), 1},
+        };
+        for (const Case &c : cases) {
+            const int row = rowOf(c.item);
+            QVERIFY(row > 0);
+            if (c.outputs)
+                frmConfigVarsNceAccessory(storedItem(row), c.outputs);
+            frmConfigVars *e = openShown(c.item, c.tab);
+            QVERIFY2(e, c.box);
+            if (c.before)
+                c.before(e);
+            auto *box = e->findChild<QAbstractButton *>(QString::fromLatin1(c.box));
+            QVERIFY2(box && box->isEnabled(), c.box);
+            const int was = c.witness(e);
+            const int want = c.expected < 0 ? !was : c.expected;
+            QVERIFY2(was != want, c.box);
+            QVERIFY2(frmConfigVarsToggle(box), c.box);
+            QCoreApplication::processEvents();
+            QVERIFY2(c.witness(e) == want,
+                     qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.box)).arg(c.witness(e))));
+            if (qobject_cast<QCheckBox *>(box) && c.expected <= 1)
+                QVERIFY2(box->isChecked() == bool(want), c.box);
+            // Closed and freed before the next case opens the same item again.
+            const QPointer<frmConfigVars> closing(e);
+            messages.answer(Msg::No);
+            e->cmdQuitCV_Click();
+            QTRY_VERIFY_WITH_TIMEOUT(closing.isNull(), 60000);
+        }
+    }
+
     // A refused entry shows one message, after the key, however the box is then left; a value the editor put in a
     // box is never refused.
     void entryBoxRefusesOnce_data()
     {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("prep"); // "nce1"/"nce2": an NCE accessory with 1/2 outputs; "lightit"
         QTest::addColumn<int>("tab");
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("typedShows"); // the box once the keys are in
+        QTest::addColumn<QString>("after");      // the box once the message has been answered
+        QTest::addColumn<int>("slot");           // a hidden accessory slot the refusal stores (-1: nothing stored)
+        QTest::addColumn<int>("slotValue");
+        const QString gp9 = QStringLiteral("GP9 #1752 - Road Switcher"), yard = QStringLiteral("Yard Throat Turnouts");
         const QString desc64 = QString(64, QLatin1Char('d'));
-        QTest::newRow("primary address") << 0 << "txtPrimAddr" << "200"
-                                         << "Primary Address must be between 001 and 127" << "000";
-        QTest::newRow("user identifier") << 0 << "txtUserID0" << "256"
-                                         << "User Identity values must be between 000 and 255" << "000";
-        QTest::newRow("description") << 0 << "txtItemDesc" << desc64 + QLatin1Char('e')
-                                     << "Item Description is limited to 64 Characters" << desc64;
-        QTest::newRow("EMF cutout") << 1 << "txtEMF" << "129"
-                                    << "EMF Feedback Cutout values must be between 001 and 128" << "000";
+        const QString byteError = QStringLiteral("Parameter values must be between 000 and 255");
+        QTest::newRow("primary address") << gp9 << "" << 0 << "txtPrimAddr"
+                                         << "200"
+                                         << "Primary Address must be between 001 and 127"
+                                         << "000"
+                                         << "000" << -1 << 0;
+        QTest::newRow("user identifier") << gp9 << "" << 0 << "txtUserID0"
+                                         << "256"
+                                         << "User Identity values must be between 000 and 255"
+                                         << "000"
+                                         << "000" << -1 << 0;
+        QTest::newRow("user identifier 2") << gp9 << "" << 0 << "txtUserID1"
+                                           << "300"
+                                           << "User Identity values must be between 000 and 255"
+                                           << "000"
+                                           << "000" << -1 << 0;
+        QTest::newRow("description") << gp9 << "" << 0 << "txtItemDesc" << desc64 + QLatin1Char('e')
+                                     << "Item Description is limited to 64 Characters" << desc64 << desc64 << -2 << 0;
+        QTest::newRow("EMF cutout") << gp9 << "" << 1 << "txtEMF"
+                                    << "129"
+                                    << "EMF Feedback Cutout values must be between 001 and 128"
+                                    << "000"
+                                    << "000" << -1 << 0;
+        QTest::newRow("packet time-out") << gp9 << "" << 1 << "txtPktTO"
+                                         << "256"
+                                         << "Packet Timeout values must be between 000 and 255"
+                                         << "000"
+                                         << "000" << -1 << 0;
+        QTest::newRow("PWM period") << gp9 << "" << 1 << "txtPWM"
+                                    << "40000"
+                                    << "PWM Period values must be between"
+                                    << "000"
+                                    << "000" << -1 << 0;
+        QTest::newRow("acceleration") << gp9 << "" << 2 << "txtSpdAdj0"
+                                      << "256" << byteError << "000"
+                                      << "000" << -1 << 0;
+        QTest::newRow("SUSI volume") << gp9 << "" << 5 << "txtSUOutVal0"
+                                     << "256" << byteError << "000"
+                                     << "000" << -1 << 0;
+        QTest::newRow("time on") << yard << "nce2" << 1 << "txtAccTim0"
+                                 << "256"
+                                 << "  Time On value must be between 000 and 255"
+                                 << "000"
+                                 << "000" << -1 << 0;
+        QTest::newRow("output address, typed") << yard << "nce2" << 2 << "txtAccOPAdd0"
+                                               << "2045"
+                                               << " Output Address must be between 0001 and 2044"
+                                               << "0001"
+                                               << "0001" << -1 << 0;
+        // Zero passes the keys; leaving refuses it and stores the first address.
+        QTest::newRow("output address, left") << yard << "nce2" << 2 << "txtAccOPAdd1"
+                                              << "0"
+                                              << "  Output Address must be between 0001 and 2044"
+                                              << "0"
+                                              << "0001" << 1 << 1;
+        QTest::newRow("NCE timing") << yard << "nce1" << 2 << "txtNCETime0"
+                                    << "256"
+                                    << "  Time Value must be between 000 and 255"
+                                    << "000"
+                                    << "000" << -1 << 0;
+        QTest::newRow("Switch-Kat timing") << yard << "nce1" << 2 << "txtNCETime2"
+                                           << "999"
+                                           << "  Time Value must be between 000 and 255   \r\n\r\n(Switch-Kat"
+                                           << "000"
+                                           << "000" << -1 << 0;
+        QTest::newRow("linked turnout") << yard << "nce2" << 3 << "txtLinked0"
+                                        << "2045"
+                                        << " Turnout Address must be between 0001 and 2044"
+                                        << "0000"
+                                        << "0000" << -1 << 0;
+        QTest::newRow("Light-It brightness") << yard << "lightit" << 2 << "txtLiteBright0"
+                                             << "256"
+                                             << "Brightness values must be between 000 and 255"
+                                             << "000"
+                                             << "000" << -1 << 0;
     }
     void entryBoxRefusesOnce()
     {
+        QFETCH(QString, item);
+        QFETCH(QString, prep);
         QFETCH(int, tab);
         QFETCH(QString, box);
         QFETCH(QString, typed);
         QFETCH(QString, message);
+        QFETCH(QString, typedShows);
         QFETCH(QString, after);
-        frmConfigVars *e = openRow(rowOf(QStringLiteral("GP9 #1752 - Road Switcher")));
-        e->show();
-        QVERIFY(QTest::qWaitForWindowExposed(e));
-        e->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(e));
-        e->SelectTabCfigVars(tab);
+        QFETCH(int, slot);
+        QFETCH(int, slotValue);
+        const int row = rowOf(item);
+        QVERIFY(row > 0);
+        if (prep.startsWith(QLatin1String("nce")))
+            frmConfigVarsNceAccessory(storedItem(row), prep.mid(3).toInt());
+        if (prep == QLatin1String("lightit")) {
+            frmConfigVarsNceAccessory(storedItem(row), 1);
+            storedItem(row).setFlagAt(6, u'L');
+        }
+        frmConfigVars *e = openShown(item, tab);
+        QVERIFY(e);
         auto *field = e->findChild<QLineEdit *>(box);
         QVERIFY(field);
-        QTRY_VERIFY(field->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(field->isVisible() && field->isEnabled(), 60000);
+        const clsItem before = e->session().EditItem;
         field->setFocus();
         field->selectAll();
         QTest::keyClicks(field, typed);
-        QCOMPARE(field->text(), after);
+        QCOMPARE(field->text(), typedShows);
         // The focus leaves the box before the message comes up, and Enter is pressed in it too.
         QTest::keyClick(field, Qt::Key_Return);
         QTest::keyClick(field, Qt::Key_Tab);
@@ -492,6 +751,16 @@ private slots:
         QVERIFY2(messages.asked().front().message.startsWith(message), qPrintable(messages.asked().front().message));
         QCOMPARE(field->text(), after);
         QCOMPARE(field->selectedText(), after);
+        // What a refusal leaves stored: nothing, or the value the box was set back to.
+        const clsItem &now = e->session().EditItem;
+        if (slot == -1) {
+            for (int i = 0; i < 256; ++i)
+                QVERIFY2(now.MainCV(i) == before.MainCV(i), qPrintable(QStringLiteral("CV %1").arg(i + 1)));
+            for (int i = 0; i < 128; ++i)
+                QVERIFY2(now.HiddenCV(i) == before.HiddenCV(i), qPrintable(QStringLiteral("slot %1").arg(i)));
+        } else if (slot >= 0) {
+            QCOMPARE(int(now.HiddenCV(slot)), slotValue);
+        }
 
         // What the editor shows is not typed: entering and leaving the box asks nothing.
         field->setText(typed.left(64));
@@ -501,9 +770,10 @@ private slots:
         QTest::keyClick(field, Qt::Key_Tab);
         QCoreApplication::processEvents();
         QCOMPARE(messages.asked().size(), 1);
+        const QPointer<frmConfigVars> closing(e);
         messages.answer(Msg::No);
         e->cmdQuitCV_Click();
-        QTRY_VERIFY(editors().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(closing.isNull(), 60000);
     }
 
     void valueEditorRefusesAValueAbove255()
@@ -525,6 +795,47 @@ private slots:
         frmConfigVarsChild<QCheckBox>(e, "chkCVVBit0")->click();
         QCOMPARE(dec->text(), QStringLiteral("129"));
         QCOMPARE(frmConfigVarsChild<QLineEdit>(e, "txtCVVal1")->text(), QStringLiteral("81"));
+    }
+
+    // The editor closed (Close pressed by an assistive tool) while a message asked from one of its handlers runs
+    // its own loop: the window is freed only once that handler has returned.
+    void closedWhileItsMessageIsOpenOutlivesIt()
+    {
+        ConfigVarsModalMessages modal;
+        window->setMessageService(&modal);
+        frmConfigVars *e = openShown(QStringLiteral("GP9 #1752 - Road Switcher"), 0);
+        QVERIFY(e);
+        const QPointer<frmConfigVars> ed(e);
+        rightClick(e, 2);
+        auto *dec = frmConfigVarsChild<QLineEdit>(e, "txtCVVal0");
+        auto *quit = frmConfigVarsChild<QPushButton>(e, "cmdQuitCV");
+        QVERIFY(dec && quit);
+        bool pressed = false, freedWhileOpen = false;
+        QObject watch;
+        modal.whileOpen = [&](const std::function<void()> &done) {
+            connect(quit, &QPushButton::clicked, &watch, [&, done] {
+                pressed = true;
+                // Anything the close queued for deletion runs inside this loop, as while the user reads the message.
+                QTimer::singleShot(0, &watch, [&, done] {
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    freedWhileOpen = ed.isNull();
+                    done();
+                });
+            });
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(quit);
+            QVERIFY(a && a->actionInterface());
+            a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        };
+        dec->setFocus();
+        dec->selectAll();
+        QTest::keyClicks(dec, QStringLiteral("256"));
+        QVERIFY(pressed);
+        QVERIFY(!freedWhileOpen);
+        QCOMPARE(modal.shown, QStringList{QStringLiteral("CV Value must be between 0 and 255")});
+        QVERIFY(QTest::qWaitFor([&] { return ed.isNull(); }, 60000));
+        QVERIFY(editors().isEmpty());
+        QCOMPARE(state->iOpenEditors, 0);
+        window->setMessageService(&messages);
     }
 
     void clipboardCopiesBetweenTwoEditors()
