@@ -3,6 +3,7 @@
 // a save is the file's exact bytes, a duplicate writes nothing), Load Alloc making the working copy current, Close
 // asking about unsaved edits, and File > Auto Load choosing a file.
 #include "TestMain.h"
+#include "ModalMessages.h"
 #include "aiu/AiuAttachment.h"
 #include "aiu/frmAIUAllocView.h"
 #include "platform/FileDialogs.h"
@@ -37,40 +38,6 @@ QByteArray record(int address, const QList<QByteArray> &firstInputs)
                                     : QStringLiteral(":T%1 0000\r\n").arg(i + 1, 2, 10, QLatin1Char('0')).toLatin1();
     return t;
 }
-
-// A box that runs its own event loop, as a real one does; `whileOpen` runs inside the first box's loop and ends it
-// by calling `done`. Boxes asked meanwhile answer at once.
-struct AllocationViewModalMessages : ScriptedMessages {
-    std::function<void(const std::function<void()> &done)> whileOpen;
-    Msg::Answer MsgBoxCentre(const QString &message, Msg::Style style, const QString &title) override
-    {
-        const Msg::Answer answer = ScriptedMessages::MsgBoxCentre(message, style, title);
-        QEventLoop loop;
-        QTimer::singleShot(0, &loop, [&] {
-            if (auto act = std::exchange(whileOpen, {}))
-                act([&loop] { QTimer::singleShot(0, &loop, &QEventLoop::quit); });
-            else
-                loop.quit();
-        });
-        loop.exec();
-        return answer;
-    }
-};
-
-// Runs `act` once `watched` has been hidden (closed).
-struct AllocationViewOnHidden : QObject {
-    std::function<void()> act;
-    AllocationViewOnHidden(QObject *watched, std::function<void()> a) : act(std::move(a))
-    {
-        watched->installEventFilter(this);
-    }
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::Hide && act)
-            QTimer::singleShot(0, this, std::exchange(act, {}));
-        return false;
-    }
-};
 
 } // namespace
 
@@ -343,7 +310,7 @@ private slots:
     // window closes, and is freed only once the message has returned; one message, nothing stored.
     void closePressedWhileARefusalIsOpenFreesTheWindowAfterIt()
     {
-        AllocationViewModalMessages modal;
+        ModalMessages modal;
         window->setMessageService(&modal);
         QPointer<frmAIUAllocView> v = openView();
         QVERIFY(v);
@@ -351,9 +318,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(v, 60000));
         v->clickAddress(5, false);
         bool freedWhileOpen = true;
-        std::unique_ptr<AllocationViewOnHidden> onHidden;
+        std::unique_ptr<RunWhenHidden> onHidden;
         modal.whileOpen = [&](const std::function<void()> &done) {
-            onHidden = std::make_unique<AllocationViewOnHidden>(v, [&, done] {
+            onHidden = std::make_unique<RunWhenHidden>(v, [&, done] {
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 freedWhileOpen = v.isNull();
                 done();

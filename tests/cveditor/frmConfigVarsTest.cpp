@@ -3,6 +3,7 @@
 // row in the list and Undo bringing the old one back; every item type displayed; the clipboard between two
 // editors; the same item never open twice.
 #include "TestMain.h"
+#include "ModalMessages.h"
 #include "core/CountHold.h"
 #include "core/MenuLocks.h"
 #include "core/MorvaneState.h"
@@ -69,26 +70,6 @@ bool frmConfigVarsToggle(QAbstractButton *box)
     a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     return true;
 }
-
-// A box that runs its own event loop, as a real one does, and lets a test act while it is open: `whileOpen` runs
-// inside the loop and ends it by calling `done`.
-struct ConfigVarsModalMessages : MessageService {
-    QStringList shown;
-    std::function<void(const std::function<void()> &done)> whileOpen;
-    Msg::Answer MsgBoxCentre(const QString &message, Msg::Style, const QString &) override
-    {
-        shown << message;
-        QEventLoop loop;
-        QTimer::singleShot(0, &loop, [&] {
-            if (auto act = std::exchange(whileOpen, {}))
-                act([&loop] { QTimer::singleShot(0, &loop, &QEventLoop::quit); });
-            else
-                loop.quit();
-        });
-        loop.exec();
-        return Msg::OK;
-    }
-};
 
 // A click on a check box or option button, on its indicator.
 void frmConfigVarsClickBox(QWidget *box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2)); }
@@ -801,7 +782,7 @@ private slots:
     // its own loop: the window is freed only once that handler has returned.
     void closedWhileItsMessageIsOpenOutlivesIt()
     {
-        ConfigVarsModalMessages modal;
+        ModalMessages modal;
         window->setMessageService(&modal);
         frmConfigVars *e = openShown(QStringLiteral("GP9 #1752 - Road Switcher"), 0);
         QVERIFY(e);

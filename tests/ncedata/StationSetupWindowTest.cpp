@@ -2,6 +2,7 @@
 // checks and marks, Transfer Changes putting the changed groups on the line, the baud-rate question, and the
 // two resets with their questions, confirmation code and the link dropped and searched anew.
 #include "TestMain.h"
+#include "ModalMessages.h"
 #include "ncedata/SetupNumberBox.h"
 #include "ncedata/StationSetupMenus.h"
 #include "ncedata/frmNCECmndSetup.h"
@@ -25,26 +26,6 @@
 using nce::setup::Layout;
 
 namespace {
-
-// A box that runs its own event loop, as a real one does, and lets a test act while it is open: `whileOpen` runs
-// inside the loop and ends it by calling `done`.
-struct ModalMessages : MessageService {
-    QStringList shown;
-    std::function<void(const std::function<void()> &done)> whileOpen;
-    Msg::Answer MsgBoxCentre(const QString &message, Msg::Style, const QString &) override
-    {
-        shown << message;
-        QEventLoop loop;
-        QTimer::singleShot(0, &loop, [&] {
-            if (auto act = std::exchange(whileOpen, {}))
-                act([&loop] { QTimer::singleShot(0, &loop, &QEventLoop::quit); });
-            else
-                loop.quit();
-        });
-        loop.exec();
-        return Msg::OK;
-    }
-};
 
 struct StationSetupWindowFakeHost : StationSetupHost {
     QStringList events; // "direct HEX", "queue HEX", "drop", "search", "trace TEXT", "closed", "estop"

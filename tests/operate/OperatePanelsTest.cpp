@@ -1,5 +1,6 @@
 // The operate windows driven as a user would: buttons, keys, and what reaches the operate buffer.
 #include "TestMain.h"
+#include "ModalMessages.h"
 #include "FakeOperateHost.h"
 #include "core/MorvaneState.h"
 #include "operate/BasicTurnoutControl.h"
@@ -39,40 +40,6 @@ struct OperateFocusTakingMessages : ScriptedMessages {
         if (QWidget *focused = QApplication::focusWidget())
             focused->clearFocus();
         return ScriptedMessages::MsgBoxCentre(message, style, title);
-    }
-};
-
-// A box that runs its own event loop, as a real one does; `whileOpen` runs inside the first box's loop and ends it
-// by calling `done`. Boxes asked meanwhile answer at once.
-struct OperateModalMessages : ScriptedMessages {
-    std::function<void(const std::function<void()> &done)> whileOpen;
-    Msg::Answer MsgBoxCentre(const QString &message, Msg::Style style, const QString &title) override
-    {
-        const Msg::Answer answer = ScriptedMessages::MsgBoxCentre(message, style, title);
-        QEventLoop loop;
-        QTimer::singleShot(0, &loop, [&] {
-            if (auto act = std::exchange(whileOpen, {}))
-                act([&loop] { QTimer::singleShot(0, &loop, &QEventLoop::quit); });
-            else
-                loop.quit();
-        });
-        loop.exec();
-        return answer;
-    }
-};
-
-// Runs `act` once `watched` has been hidden (closed).
-struct OperateOnHidden : QObject {
-    std::function<void()> act;
-    OperateOnHidden(QObject *watched, std::function<void()> a) : act(std::move(a))
-    {
-        watched->installEventFilter(this);
-    }
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::Hide && act)
-            QTimer::singleShot(0, this, std::exchange(act, {}));
-        return false;
     }
 };
 
@@ -428,7 +395,7 @@ private slots:
         QFETCH(QString, window);
         MorvaneState state;
         FakeOperateHost host;
-        OperateModalMessages messages;
+        ModalMessages messages;
         BasicTurnoutControl turnouts(state, host, {});
         QPointer<QWidget> w;
         QString closing;
@@ -441,11 +408,11 @@ private slots:
         }
         QVERIFY(w);
         bool freedWhileOpen = true;
-        std::unique_ptr<OperateOnHidden> onHidden;
+        std::unique_ptr<RunWhenHidden> onHidden;
         messages.whileOpen = [&](const std::function<void()> &done) {
             // Once the window has closed, whatever the close queued for deletion runs inside this loop, as it
             // would while the user reads the message.
-            onHidden = std::make_unique<OperateOnHidden>(w, [&, done] {
+            onHidden = std::make_unique<RunWhenHidden>(w, [&, done] {
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 freedWhileOpen = w.isNull();
                 done();

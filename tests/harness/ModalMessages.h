@@ -1,0 +1,46 @@
+// A message service whose boxes run their own event loop, as a real box does, and that lets a test act while one is
+// open: `whileOpen` runs inside the first box's loop and ends it by calling `done`; boxes asked meanwhile answer at
+// once. Every box is recorded (ScriptedMessages), its text also in `shown`.
+#pragma once
+
+#include "platform/ScriptedMessages.h"
+
+#include <QEvent>
+#include <QEventLoop>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <utility>
+
+struct ModalMessages : ScriptedMessages {
+    QStringList shown;
+    std::function<void(const std::function<void()> &done)> whileOpen;
+    Msg::Answer MsgBoxCentre(const QString &message, Msg::Style style, const QString &title) override
+    {
+        const Msg::Answer answer = ScriptedMessages::MsgBoxCentre(message, style, title);
+        shown << message;
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            if (auto act = std::exchange(whileOpen, {}))
+                act([&loop] { QTimer::singleShot(0, &loop, &QEventLoop::quit); });
+            else
+                loop.quit();
+        });
+        loop.exec();
+        return answer;
+    }
+};
+
+// Runs `act` once `watched` has been hidden (closed).
+struct RunWhenHidden : QObject {
+    std::function<void()> act;
+    RunWhenHidden(QObject *watched, std::function<void()> a) : act(std::move(a)) { watched->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Hide && act)
+            QTimer::singleShot(0, this, std::exchange(act, {}));
+        return false;
+    }
+};
