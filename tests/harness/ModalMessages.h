@@ -5,11 +5,13 @@
 
 #include "platform/ScriptedMessages.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
+#include <QWidget>
 
 #include <functional>
 #include <utility>
@@ -30,6 +32,17 @@ struct ModalMessages : ScriptedMessages {
         });
         loop.exec();
         return answer;
+    }
+};
+
+// A box takes the focus from the control that asked for it, as a real one does: the control's leave check runs
+// while the message is open. Answers and records as ScriptedMessages.
+struct FocusClearingMessages : ScriptedMessages {
+    Msg::Answer MsgBoxCentre(const QString &message, Msg::Style style, const QString &title) override
+    {
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
+        return ScriptedMessages::MsgBoxCentre(message, style, title);
     }
 };
 

@@ -4,6 +4,7 @@
 // buttons; the corner markers that point at the pressed cell; block numbers that go when the window loses the
 // focus; presses refused while a station is found or a CV editor is open.
 #include "TestMain.h"
+#include "ModalMessages.h"
 #include "platform/FileDialogs.h"
 #include "platform/ScriptedFileChooser.h"
 #include "core/MorvaneState.h"
@@ -92,17 +93,6 @@ struct Program {
         return {};
     }
     QString lastTitle() { return messages.asked().isEmpty() ? QString() : messages.asked().last().title; }
-};
-
-// A message box takes the focus from the box that asked for it, as a real one does: the box's leave check runs
-// while the message is open.
-struct MimicEditorFocusTakingMessages : ScriptedMessages {
-    Msg::Answer MsgBoxCentre(const QString &message, Msg::Style style, const QString &title) override
-    {
-        if (QWidget *focused = QApplication::focusWidget())
-            focused->clearFocus();
-        return ScriptedMessages::MsgBoxCentre(message, style, title);
-    }
 };
 
 } // namespace
@@ -321,7 +311,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, text);
         Program p;
-        MimicEditorFocusTakingMessages messages;
+        FocusClearingMessages messages;
         p.window.setMessageService(&messages);
         frmMimic &w = p.station();
         w.resize(frmMimic::CellWidth * 16, frmMimic::CellHeight * 16);

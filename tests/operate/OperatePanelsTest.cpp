@@ -32,17 +32,6 @@
 
 namespace {
 
-// A message box takes the focus from the box that asked for it, as a real one does: the box's leave check runs
-// while the message is open.
-struct OperateFocusTakingMessages : ScriptedMessages {
-    Msg::Answer MsgBoxCentre(const QString &message, Msg::Style style, const QString &title) override
-    {
-        if (QWidget *focused = QApplication::focusWidget())
-            focused->clearFocus();
-        return ScriptedMessages::MsgBoxCentre(message, style, title);
-    }
-};
-
 QAbstractButton *operateButton(QWidget *w, const QString &text)
 {
     for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
@@ -346,7 +335,7 @@ private slots:
         QFETCH(QString, text);
         MorvaneState state;
         FakeOperateHost host;
-        OperateFocusTakingMessages messages;
+        FocusClearingMessages messages;
         BasicTurnoutControl turnouts(state, host, {});
         QPointer<QWidget> w;
         QLineEdit *box = nullptr;
