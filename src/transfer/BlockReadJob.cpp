@@ -45,7 +45,8 @@ void BlockReadJob::startMemoryRead(const ReadRequest &request)
     }
     g.transfersOwned().bNCEView = request.purpose == ReadPurpose::View;
     g.transfersOwned().bNCETurns = request.purpose == ReadPurpose::Turnouts;
-    // Each transfer starts from its own clean counters, however the last one ended.
+    // Each transfer starts from its own clean counters and with its one retry, however the last one ended.
+    s.bNCERetry = false;
     s.sNCEBackup.clear();
     s.sNCERawResp.clear();
     s.iMemGroup = 0;
