@@ -303,9 +303,10 @@ void BlockReadJob::backupSave()
         return;
     }
     f.link.setSetting(QStringLiteral("Main/LastBackDir"), QFileInfo(path).absolutePath());
-    QString error = backupsave::writeFile(path, (s.sNCEBackup + QLatin1String(backup::kCrLf)).toLatin1());
-    if (error.isEmpty() && area == nce::MemArea::Memory)
-        error = backupsave::writeFile(backupsave::rawBytesPath(path), raw);
+    const QByteArray text = (s.sNCEBackup + QLatin1String(backup::kCrLf)).toLatin1();
+    const QString error = area == nce::MemArea::Memory
+                              ? backupsave::writeWithRawBytes(path, text, backupsave::rawBytesPath(path), raw)
+                              : backupsave::writeFile(path, text);
     if (!error.isEmpty())
         showSaveError(error);
     else
