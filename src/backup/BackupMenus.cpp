@@ -1,6 +1,5 @@
 #include "backup/BackupMenus.h"
 
-#include "backup/ConsistRestoreFile.h"
 #include "platform/FileDialogs.h"
 #include "backup/RestoreFile.h"
 #include "link/TransferLockout.h"
@@ -402,17 +401,10 @@ void BackupMenus::chooseRestoreFile(Kind kind)
         refuse(read.error, read.title);
         return;
     }
-    if (kind == Kind::Consist) {
-        const ConsistRestoreFile checked = backup::checkConsistFile(read.text, m_ms.link().bUSBMemAccess);
-        if (!checked.ok()) {
-            refuse(checked.error, QStringLiteral("Incorrect File Format"));
-            return;
-        }
-        startRestore(kind, checked.text, checked.start, checked.end);
-        return;
-    }
-    const RestoreFile checked = backup::checkRestoreFile(
-        kind == Kind::System ? RestoreKind::System : RestoreKind::Handheld, read.text, checkedSystem());
+    const RestoreKind restoreKind = kind == Kind::System    ? RestoreKind::System
+                                    : kind == Kind::Consist ? RestoreKind::Consist
+                                                            : RestoreKind::Handheld;
+    const RestoreFile checked = backup::checkRestoreFile(restoreKind, read.text, checkedSystem());
     if (!checked.ok()) {
         refuse(checked.error, QStringLiteral("Incorrect File Format"));
         return;

@@ -208,8 +208,11 @@ void MemoryTools::memoryTransfer()
         }
         m_memory->cmdNCEMemTransfer()->setEnabled(false);
         m_memory->lblNCEMemRetry()->setText(QStringLiteral("0"));
+        // The last line is read whole: the serial station reads a 16-byte block at each line address up to the
+        // end given, the USB interface four bytes at a time up to the last byte given.
+        const std::uint32_t end = typedEnd / 16 * 16 + (m_ms.link().bUSBMemAccess ? 15 : 0);
         if (!m_link.startWithHold(m_linkHold, [&] {
-                return m_link.nceMemoryRead({nce::MemArea::Memory, start, typedEnd / 16 * 16, ReadPurpose::Backup});
+                return m_link.nceMemoryRead({nce::MemArea::Memory, start, end, ReadPurpose::Backup});
             })) {
             m_memory->cmdNCEMemTransfer()->setEnabled(true);
         }

@@ -32,7 +32,6 @@ std::optional<std::uint32_t> lineAddress(const QString &line, bool colon)
 
 struct Area {
     std::uint32_t first = 0, last = 0; // last byte
-    int lines = 0;                     // of a colon file
 };
 
 QString refusal(RestoreKind kind)
@@ -40,6 +39,8 @@ QString refusal(RestoreKind kind)
     switch (kind) {
     case RestoreKind::System:
         return QStringLiteral("Not a System Backup File   \r\nfor this NCE System ");
+    case RestoreKind::Consist:
+        return QStringLiteral("Not a Consist Backup File   \r\nfor this NCE System ");
     case RestoreKind::Handheld:
         return QStringLiteral("Not a Handheld Backup File   \r\nfor this NCE System ");
     case RestoreKind::Macro:
@@ -64,61 +65,57 @@ RestoreFile checkRestoreFile(RestoreKind kind, const QString &fileText, nce::Sys
         r.error = refusal(kind);
         return r;
     }
-    QStringList lines = fileText.split(QStringLiteral("\r\n"));
-    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
-        lines.removeLast();
-    if (lines.isEmpty()) {
-        r.error = dataError(5);
+    const bool colon = fileText.startsWith(QLatin1Char(':'));
+    const BackupLineForm form = !colon                                 ? BackupLineForm::Plain
+                                : kind == RestoreKind::System          ? BackupLineForm::System
+                                : kind == RestoreKind::Macro && !small ? BackupLineForm::Line20
+                                                                       : BackupLineForm::Line16;
+    // Whole lines and the closing CR LF, nothing after it: the last line is found by counting back from the end,
+    // so a file one byte short or long, or cut inside a line, would be read at the wrong place.
+    const qsizetype lineLength = backup::lineLength(form);
+    const qsizetype size = fileText.size();
+    const bool whole =
+        size >= lineLength + 2 && (size - 2) % lineLength == 0 && fileText.endsWith(QStringLiteral("\r\n\r\n"));
+    if (!whole) {
+        r.error = kind == RestoreKind::Combo ? refusal(kind) : dataError(size < lineLength + 2 ? 5 : 13);
         return r;
     }
-    const bool colon = fileText.startsWith(QLatin1Char(':'));
-    const auto first = lineAddress(lines.first(), colon);
-    if (!first) {
-        r.error = dataError(13);
+    const qsizetype lineCount = (size - 2) / lineLength;
+    const auto first = lineAddress(fileText.left(lineLength), colon);
+    const auto lastLine = lineAddress(fileText.mid(size - 2 - lineLength, lineLength), colon);
+    if (!first || !lastLine) {
+        r.error = kind == RestoreKind::Combo ? refusal(kind) : dataError(13);
         return r;
     }
 
     Area area;
-    int perLine = 16;
     switch (kind) {
     case RestoreKind::System:
-        area = !small ? Area{nce::mem::kPowerProSetup, nce::mem::kPowerProSetup + 0x4F, 5}
-               : systemType == nce::SystemKind::PowerCab
-                   ? Area{nce::mem::kPowerCabSetup, nce::mem::kPowerCabSetupEnd, 2}
-                   : Area{nce::mem::kSmallSetup, nce::mem::kSmallSetupEnd, 2};
+        area = !small ? Area{nce::mem::kPowerProSetup, nce::mem::kPowerProSetup + 0x4F}
+               : systemType == nce::SystemKind::PowerCab ? Area{nce::mem::kPowerCabSetup, nce::mem::kPowerCabSetupEnd}
+                                                         : Area{nce::mem::kSmallSetup, nce::mem::kSmallSetupEnd};
+        break;
+    case RestoreKind::Consist:
+        area = small ? Area{nce::kUsbConsistArea, nce::mem::kUsbConsistsEnd}
+                     : Area{nce::mem::kPowerProConsistLead, nce::mem::kPowerProConsistEnd | 0xF};
         break;
     case RestoreKind::Handheld:
-        area = !small                                    ? Area{0x8A00, 0x91FF, 128}
-               : systemType == nce::SystemKind::PowerCab ? Area{0x0200, 0x05FF, 64}
-               : systemType == nce::SystemKind::SB5      ? Area{0x0200, 0x07FF, 96}
-                                                         : Area{0x0000, 0x07FF, 128};
+        area = !small                                    ? Area{0x8A00, 0x91FF}
+               : systemType == nce::SystemKind::PowerCab ? Area{0x0200, 0x05FF}
+               : systemType == nce::SystemKind::SB5      ? Area{0x0200, 0x07FF}
+                                                         : Area{0x0000, 0x07FF};
         break;
     case RestoreKind::Combo:
         area = Area{systemType == nce::SystemKind::PowerCab ? nce::mem::kPowerCabSetup : nce::mem::kSmallSetup,
-                    nce::mem::kComboEnd, systemType == nce::SystemKind::DccTwin ? 75 : 68};
+                    nce::mem::kComboEnd};
         break;
     case RestoreKind::Macro:
-        area = small ? Area{nce::kUsbMacroArea, nce::mem::kUsbMacrosEnd, 16}
-                     : Area{nce::mem::kPowerProMacros, nce::mem::kPowerProMacros + 256 * 20 - 1, 256};
-        if (!small && colon) {
-            perLine = 20;
-            // A file a little longer than 64 macros is a 64-macro backup with something after it.
-            if (fileText.size() > 64 * 57 + 2 && fileText.size() <= 5570)
-                area.lines = 64;
-        }
+        area = small ? Area{nce::kUsbMacroArea, nce::mem::kUsbMacrosEnd}
+                     : Area{nce::mem::kPowerProMacros, nce::mem::kPowerProMacros + 256 * 20 - 1};
         break;
     }
-    if (colon && kind != RestoreKind::Combo && lines.size() > area.lines) {
-        lines = lines.mid(0, area.lines);
-        r.text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n");
-    }
-    const auto lastLine = lineAddress(lines.last(), colon);
-    if (!lastLine) {
-        r.error = dataError(13);
-        return r;
-    }
     r.start = *first;
-    r.end = *lastLine + static_cast<std::uint32_t>(perLine) - 1;
+    r.end = *lastLine + static_cast<std::uint32_t>(backup::bytesPerLine(form)) - 1;
 
     bool fits = false;
     if (kind == RestoreKind::Handheld && !small) {
@@ -129,7 +126,7 @@ RestoreFile checkRestoreFile(RestoreKind kind, const QString &fileText, nce::Sys
     } else if (kind == RestoreKind::Combo) {
         // The file must be what the engine will take, to the character: a file the engine would refuse is never
         // accepted here, so it never becomes the restore file of the next connection.
-        fits = r.start == area.first && r.end == area.last && lines.size() == area.lines &&
+        fits = r.start == area.first && r.end == area.last && lineCount == backup::comboAddresses(systemType).size() &&
                backup::checkCombo(fileText, systemType).ok();
     } else if (kind == RestoreKind::Macro && !small) {
         // 64 macros from macro 0 to 192, or all 256; each from its first byte.

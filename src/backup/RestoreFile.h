@@ -1,7 +1,8 @@
-// What a restore of the NCE menu reads of its backup file before anything is sent: the first and last line
-// addresses, read from the lines themselves, which must cover exactly the area of the connected system; a colon
-// file longer than the area is cut to it. The engines check every line of the text again before the first write;
-// a combined backup passes here only when it passes that check too.
+// What a restore of the NCE menu reads of its backup file before anything is sent: the file must be whole lines
+// of its form and the one closing CR LF, nothing before or after (so a file cut short, cut in a line or with
+// anything after its end is refused), and its first and last line addresses must cover exactly the area of the
+// connected system. Every entry that restores a kind of file takes it through here. The engines check every line
+// of the text again before the first write; a combined backup passes here only when it passes that check too.
 #pragma once
 
 #include "nce/MemoryMap.h"
@@ -9,7 +10,7 @@
 #include <QString>
 #include <cstdint>
 
-enum class RestoreKind { System, Handheld, Combo, Macro };
+enum class RestoreKind { System, Consist, Handheld, Combo, Macro };
 
 struct RestoreFile {
     QString text;            // the text to restore
@@ -22,7 +23,8 @@ struct RestoreFile {
 namespace backup {
 
 // systemType: a PowerCab, SB5 or DCC Twin behind the USB interface with memory access; anything else the
-// serial PowerPro for the system, hand-held and macro kinds. A combined backup is only known for the USB systems.
+// serial PowerPro for the system, consist, hand-held and macro kinds. A combined backup is only known for the
+// USB systems.
 // A macro backup holds whole macros: all 16 of a small system, or 64 or all 256 of a PowerPro from a macro's
 // first byte.
 RestoreFile checkRestoreFile(RestoreKind kind, const QString &fileText, nce::SystemKind systemType);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,13 +51,10 @@ bool WholeFile::open()
         fail(75, EISDIR, "cannot replace");
         return false;
     }
-    const QByteArray folder = QFile::encodeName(targetInfo.absolutePath()) + '/';
-    const QByteArray stem = '.' + QFile::encodeName(targetInfo.fileName());
     // O_EXCL under a fresh name: the mode comes from the umask as for any new file, and nothing else's file is
     // ever opened.
     for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
-        const QByteArray name =
-            folder + stem + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".new";
+        const QByteArray name = freshName(".new");
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd >= 0) {
             m_fd = fd;
@@ -96,12 +94,23 @@ bool WholeFile::append(const char *data, qint64 size)
     return true;
 }
 
-WholeFileResult WholeFile::commit()
+QByteArray WholeFile::freshName(const char *suffix) const
+{
+    const QFileInfo targetInfo(QFile::decodeName(m_target));
+    return QFile::encodeName(targetInfo.absolutePath()) + "/." + QFile::encodeName(targetInfo.fileName()) + '.' +
+           QByteArray::number(QRandomGenerator::global()->generate(), 36) + suffix;
+}
+
+bool WholeFile::prepare()
 {
     if (m_fd < 0) {
+        // Prepared already, or never opened.
+        if (!m_temp.isEmpty() && m_result.ok())
+            return true;
         if (m_result.ok())
             fail(75, EBADF, "not opened");
-        return m_result;
+        discard();
+        return false;
     }
     if (m_result.ok() && ::fsync(m_fd) != 0)
         fail(numberForErrno(errno, false), errno, "cannot flush");
@@ -109,14 +118,76 @@ WholeFileResult WholeFile::commit()
     m_fd = -1;
     if (::close(fd) != 0 && m_result.ok())
         fail(numberForErrno(errno, false), errno, "cannot close");
-    if (m_result.ok() && ::rename(m_temp.constData(), m_target.constData()) != 0)
-        fail(75, errno, "cannot replace");
     if (!m_result.ok()) {
-        ::unlink(m_temp.constData());
-        m_temp.clear();
-        return m_result;
+        discard();
+        return false;
+    }
+    return true;
+}
+
+bool WholeFile::replace(bool keepOld)
+{
+    struct stat old {};
+    if (keepOld && ::lstat(m_target.constData(), &old) == 0) {
+        if (!S_ISREG(old.st_mode)) {
+            fail(75, EISDIR, "cannot replace");
+            discard();
+            return false;
+        }
+        // A second name keeps the old content; a folder that takes none (a FAT stick) has it moved aside.
+        for (int attempt = 0; attempt < 16 && m_old.isEmpty(); ++attempt) {
+            const QByteArray name = freshName(".old");
+            if (::link(m_target.constData(), name.constData()) == 0 ||
+                (errno != EEXIST && ::rename(m_target.constData(), name.constData()) == 0)) {
+                m_old = name;
+            } else if (errno != EEXIST) {
+                fail(numberForErrno(errno, true), errno, "cannot keep the old content of");
+                discard();
+                return false;
+            }
+        }
+        if (m_old.isEmpty()) {
+            fail(75, EEXIST, "cannot keep the old content of");
+            discard();
+            return false;
+        }
+    }
+    if (::rename(m_temp.constData(), m_target.constData()) != 0) {
+        fail(75, errno, "cannot replace");
+        discard();
+        if (!m_old.isEmpty())
+            rollBack();
+        return false;
     }
     m_temp.clear();
+    m_placed = true;
+    syncFolder();
+    return true;
+}
+
+void WholeFile::rollBack()
+{
+    if (!m_old.isEmpty()) {
+        // Over the new file in one step; a second name of the same file is only dropped.
+        (void)::rename(m_old.constData(), m_target.constData());
+        (void)::unlink(m_old.constData());
+        m_old.clear();
+    } else if (m_placed) {
+        (void)::unlink(m_target.constData());
+    }
+    m_placed = false;
+    syncFolder();
+}
+
+void WholeFile::dropOld()
+{
+    if (!m_old.isEmpty())
+        (void)::unlink(m_old.constData());
+    m_old.clear();
+}
+
+void WholeFile::syncFolder() const
+{
     // The rename itself is made lasting too; a failure here no longer risks the old or the new content.
     const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(m_target)).absolutePath());
     const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -124,7 +195,54 @@ WholeFileResult WholeFile::commit()
         (void)::fsync(dirFd);
         ::close(dirFd);
     }
+}
+
+WholeFileResult WholeFile::commit()
+{
+    if (prepare())
+        replace(false);
     return m_result;
+}
+
+WholeFileResult WholeFile::commitTogether(const std::vector<WholeFile *> &files)
+{
+    WholeFileResult failed;
+    for (WholeFile *f : files) {
+        if (!f->prepare()) {
+            failed = f->m_result;
+            break;
+        }
+    }
+    std::size_t placed = 0;
+    for (; failed.ok() && placed < files.size(); ++placed) {
+        if (!files[placed]->replace(true))
+            failed = files[placed]->m_result;
+    }
+    if (failed.ok()) {
+        for (WholeFile *f : files)
+            f->dropOld();
+        return failed;
+    }
+    // The one that failed has put its own file back; those before it go back to their old content.
+    for (std::size_t k = placed > 0 ? placed - 1 : 0; k-- > 0;)
+        files[k]->rollBack();
+    for (WholeFile *f : files)
+        f->discard();
+    return failed;
+}
+
+WholeFileResult WholeFile::writeTogether(const std::vector<Content> &files)
+{
+    std::vector<std::unique_ptr<WholeFile>> owned;
+    std::vector<WholeFile *> group;
+    for (const Content &c : files) {
+        owned.push_back(std::make_unique<WholeFile>(c.path));
+        WholeFile &f = *owned.back();
+        if (f.open())
+            f.append(c.bytes);
+        group.push_back(&f);
+    }
+    return commitTogether(group);
 }
 
 void WholeFile::discard()

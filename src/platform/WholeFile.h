@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <vector>
+
 struct WholeFileResult {
     // 0 when the file was replaced; else the file-layer number the save messages group by: 75 the file or its
     // folder cannot be created or replaced, 61 the disk (or quota) is full, 57 any other device fault.
@@ -22,6 +24,17 @@ class WholeFile
 public:
     // Writes bytes as the whole new content of path.
     static WholeFileResult write(const QString &path, const QByteArray &bytes);
+
+    // Writes files that belong together (a backup and its raw bytes) as one: every new file is written and
+    // flushed beside its old one first; only then are they put in place, in order, and if one cannot be, those
+    // already replaced get their old content back. On any failure every file is as it was.
+    struct Content {
+        QString path;
+        QByteArray bytes;
+    };
+    static WholeFileResult writeTogether(const std::vector<Content> &files);
+    // The same for streamed files, each opened and appended to; every one is committed or none is.
+    static WholeFileResult commitTogether(const std::vector<WholeFile *> &files);
 
     // For a writer that streams: open(), append() as often as needed, then commit(). Destroying an uncommitted
     // WholeFile removes the new file.
@@ -42,10 +55,21 @@ public:
 
 private:
     void fail(int number, int err, const char *step);
+    // Flushes and closes the new file, which waits beside the old one to be put in place.
+    bool prepare();
+    // Puts the prepared file in place; with keepOld, the old content stays under a name of its own until
+    // dropOld() or rollBack().
+    bool replace(bool keepOld);
+    void dropOld();
+    void rollBack();
+    void syncFolder() const;
+    QByteArray freshName(const char *suffix) const;
 
     QString m_path;
     QByteArray m_target; // the file finally replaced (a symbolic link's target, not the link)
     QByteArray m_temp;
+    QByteArray m_old;      // the old content while a group is put in place; empty when there was none
+    bool m_placed = false; // the new file is in place (a group may still take it back)
     int m_fd = -1;
     WholeFileResult m_result;
 };

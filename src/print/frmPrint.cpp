@@ -633,9 +633,15 @@ void frmPrint::PrintToFile()
     out.open(QIODevice::WriteOnly);
     ReportFile file(out);
     writeFile(content, file, path.right(3));
-    if (file.failed() || !WholeFile::write(path, out.data()).ok())
-        m_messages.MsgBoxCentre(QStringLiteral("Cannot write the file   \n") + path, Msg::Exclamation,
-                                QStringLiteral("Print Error"));
+    const WholeFileResult written = file.failed() ? WholeFileResult{57, QStringLiteral("the report was not built")}
+                                                  : WholeFile::write(path, out.data());
+    if (!written.ok()) {
+        // Worded as every other writer words a device fault or a full disk.
+        const QString text = written.cannotCreate()
+                                 ? QStringLiteral("Error %1\r\nInvalid Filename").arg(written.errorNumber)
+                                 : QStringLiteral("Device I/O Error or Disk Full");
+        m_messages.MsgBoxCentre(text, Msg::Exclamation, QStringLiteral("Print Error"));
+    }
 }
 
 void frmPrint::writeFile(ReportContent content, ReportFile &file, const QString &kind)

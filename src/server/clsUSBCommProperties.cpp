@@ -96,13 +96,19 @@ std::optional<QString> refusal(const QString &name, const QVariant &value)
             return QStringLiteral("%1 takes %2..%3, not %4").arg(name).arg(rule->min).arg(rule->max).arg(v);
         break;
     }
-    case QMetaType::QByteArray:
-        if (value.toByteArray().size() > rule->max)
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        if (bytes.size() > rule->max)
             return QStringLiteral("%1 takes at most %2 bytes; this one has %3")
                 .arg(name)
                 .arg(rule->max)
-                .arg(value.toByteArray().size());
+                .arg(bytes.size());
+        // A frame whose count byte does not match it would be dropped by the ring: refused here, so that the
+        // writer learns it went nowhere.
+        if (const QString fault = nce::checkCommandString(bytes); !fault.isEmpty())
+            return QStringLiteral("%1 takes a whole command string; this one is malformed: %2").arg(name, fault);
         break;
+    }
     case QMetaType::QString:
         if (value.toString().size() > rule->max)
             return QStringLiteral("%1 takes at most %2 characters; this one has %3")

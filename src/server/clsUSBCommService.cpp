@@ -163,5 +163,11 @@ uint clsUSBCommService::QueueCommand(const QByteArray &Command)
                            .arg(Command.size()));
         return 0;
     }
+    // A malformed frame is the caller's fault and fails again however often it is sent: it is refused with
+    // why; 0 stays the answer of a full ring, which takes the same frame once it has room.
+    if (const QString fault = nce::checkCommandString(Command); !fault.isEmpty()) {
+        refuseArgument(QStringLiteral("Not a command string: %1").arg(fault));
+        return 0;
+    }
     return m_comm.queueCommand(Command);
 }

@@ -5,8 +5,10 @@
 //   Morvane44CmndSvr --listen ADDRESS   serves the object peer to peer (the operator's program).
 //   Morvane44CmndSvr --session          registers it on the session bus as org.morvane.Morvane44CmndSvr.
 // Every call returns at once; the work happens on the server's poll timer and comes back as signals. The uint
-// of QueueCommand, NCEResponse and ProgramVerify is the id the server gave the command (0 = refused), so that
-// a client matches each reply to its command.
+// of QueueCommand, NCEResponse and ProgramVerify is the id the server gave the command, so that a client
+// matches each reply to its command; QueueCommand answers 0 while the ring is full (the same command may be
+// queued again later) and an InvalidArgs error naming the fault for a command string that is malformed (too
+// long, or a count byte that does not match its bytes), as a write of NCECommand is refused.
 #pragma once
 
 #include <QDBusContext>

@@ -50,13 +50,23 @@ QString comboSystemName(nce::SystemKind kind)
                                             : QStringLiteral("PowerCab");
 }
 
-QString writeFile(const QString &path, const QByteArray &data)
+namespace {
+
+QString saveError(const WholeFileResult &w)
 {
-    const WholeFileResult w = WholeFile::write(path, data);
     if (w.ok())
         return {};
     return w.cannotCreate() ? QStringLiteral("Bad Filename or Cannot Access Selected File")
                             : QStringLiteral("Device I/O Error or Disk Full");
+}
+
+} // namespace
+
+QString writeFile(const QString &path, const QByteArray &data) { return saveError(WholeFile::write(path, data)); }
+
+QString writeWithRawBytes(const QString &path, const QByteArray &text, const QString &rawPath, const QByteArray &raw)
+{
+    return saveError(WholeFile::writeTogether({{path, text}, {rawPath, raw}}));
 }
 
 QString rawBytesPath(const QString &textPath)

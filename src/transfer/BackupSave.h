@@ -30,6 +30,8 @@ QString comboSystemName(nce::SystemKind kind);
 
 // Writes the data to the path whole or not at all; the error shown, empty when written.
 QString writeFile(const QString &path, const QByteArray &data);
+// Writes a backup text and its raw bytes as one: both files are replaced, or neither changes.
+QString writeWithRawBytes(const QString &path, const QByteArray &text, const QString &rawPath, const QByteArray &raw);
 
 // The raw bytes of a memory backup sit beside its text under the same base name ("bin"), never over it.
 QString rawBytesPath(const QString &textPath);

@@ -45,7 +45,8 @@ void BlockReadJob::startMemoryRead(const ReadRequest &request)
     }
     g.transfersOwned().bNCEView = request.purpose == ReadPurpose::View;
     g.transfersOwned().bNCETurns = request.purpose == ReadPurpose::Turnouts;
-    // Each transfer starts from its own clean counters, however the last one ended.
+    // Each transfer starts from its own clean counters and with its one retry, however the last one ended.
+    s.bNCERetry = false;
     s.sNCEBackup.clear();
     s.sNCERawResp.clear();
     s.iMemGroup = 0;
@@ -302,9 +303,10 @@ void BlockReadJob::backupSave()
         return;
     }
     f.link.setSetting(QStringLiteral("Main/LastBackDir"), QFileInfo(path).absolutePath());
-    QString error = backupsave::writeFile(path, (s.sNCEBackup + QLatin1String(backup::kCrLf)).toLatin1());
-    if (error.isEmpty() && area == nce::MemArea::Memory)
-        error = backupsave::writeFile(backupsave::rawBytesPath(path), raw);
+    const QByteArray text = (s.sNCEBackup + QLatin1String(backup::kCrLf)).toLatin1();
+    const QString error = area == nce::MemArea::Memory
+                              ? backupsave::writeWithRawBytes(path, text, backupsave::rawBytesPath(path), raw)
+                              : backupsave::writeFile(path, text);
     if (!error.isEmpty())
         showSaveError(error);
     else

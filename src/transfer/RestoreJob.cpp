@@ -47,7 +47,8 @@ QString RestoreJob::startMemoryWrite(const WriteRequest &request)
         return check.error;
     }
     s.restoreData = check.bytes;
-    // Each transfer starts from its own clean counters, however the last one ended.
+    // Each transfer starts from its own clean counters and with its one retry, however the last one ended.
+    s.bNCERetry = false;
     s.iMemGroup = 0;
     s.iMemCount = 0;
     if (g.transfers().iNCEMemArea == nce::MemArea::Combined) {

@@ -1,10 +1,12 @@
-// What the system, hand-held, macro and combined restores accept before anything is sent: a backup of that kind for
-// the connected system, found from its first and last lines whatever follows them; a colon file longer than
-// the area is cut to it; a combined backup of a system not known is refused.
+// What the system, consist, hand-held, macro and combined restores accept before anything is sent: a backup of that
+// kind for the connected system, whole lines and the closing CR LF with nothing after it, its first and last
+// lines covering the area; a combined backup of a system not known is refused.
 #include "backup/RestoreFile.h"
 #include "transfer/BackupText.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -29,6 +31,8 @@ const QString kNotSystem = QStringLiteral("Not a System Backup File   \r\nfor th
 const QString kNotHand = QStringLiteral("Not a Handheld Backup File   \r\nfor this NCE System ");
 const QString kNotCombo = QStringLiteral("Not a Combo Backup File   \r\nfor this NCE System ");
 const QString kNotMacro = QStringLiteral("Not a Macro Backup File   \r\nfor this NCE System ");
+const QString kNotConsist = QStringLiteral("Not a Consist Backup File   \r\nfor this NCE System ");
+const QString kDamaged = QStringLiteral("Address / Data Error in Backup File - Error 13");
 
 } // namespace
 
@@ -48,22 +52,13 @@ TEST(RestoreFile, AcceptsOnlyTheAreaOfTheConnectedSystem)
     const QString ppHand = lines(BackupLineForm::Line16, 0x8A00, 128);
     const Case cases[] = {
         {"PowerPro system", RestoreKind::System, ppSystem, nce::SystemKind::PowerPro, {}, 0xDC00, 0xDC4F, 277},
-        {"PowerPro system, lines appended, is cut",
-         RestoreKind::System,
-         ppSystem + lines(BackupLineForm::System, 0xDC50, 3),
-         nce::SystemKind::PowerPro,
-         {},
-         0xDC00,
-         0xDC4F,
-         277},
-        {"PowerPro system without the final blank line",
-         RestoreKind::System,
-         ppSystem.chopped(2),
-         nce::SystemKind::PowerPro,
-         {},
-         0xDC00,
-         0xDC4F,
-         275},
+        {"PowerPro system, another backup appended", RestoreKind::System,
+         ppSystem + lines(BackupLineForm::System, 0xDC50, 3), nce::SystemKind::PowerPro, kDamaged, 0, 0, 0},
+        {"PowerPro system, lines appended before the end", RestoreKind::System,
+         ppSystem.chopped(2) + lines(BackupLineForm::System, 0xDC50, 3), nce::SystemKind::PowerPro, kNotSystem, 0, 0,
+         0},
+        {"PowerPro system without the final blank line", RestoreKind::System, ppSystem.chopped(2),
+         nce::SystemKind::PowerPro, kDamaged, 0, 0, 0},
         {"PowerPro system in plain lines",
          RestoreKind::System,
          lines(BackupLineForm::Plain, 0xDC00, 5),
@@ -92,14 +87,16 @@ TEST(RestoreFile, AcceptsOnlyTheAreaOfTheConnectedSystem)
          0x8A00,
          0x91FF,
          6018},
-        {"PowerPro hand-held, nine cabs cut to eight",
+        {"PowerPro hand-held, nine cabs", RestoreKind::Handheld,
+         ppHand.chopped(2) + lines(BackupLineForm::Line16, 0x9200, 16), nce::SystemKind::PowerPro, kNotHand, 0, 0, 0},
+        {"PowerPro hand-held cabs 02-03",
          RestoreKind::Handheld,
-         ppHand + lines(BackupLineForm::Line16, 0x9200, 16),
+         lines(BackupLineForm::Line16, 0x8A00, 32),
          nce::SystemKind::PowerPro,
          {},
          0x8A00,
-         0x91FF,
-         6018},
+         0x8BFF,
+         32 * 47 + 2},
         {"PowerPro hand-held from cab 01", RestoreKind::Handheld, lines(BackupLineForm::Line16, 0x8900, 32),
          nce::SystemKind::PowerPro, kNotHand, 0, 0, 0},
         {"PowerPro hand-held, a part page", RestoreKind::Handheld, lines(BackupLineForm::Line16, 0x8A00, 20),
@@ -159,11 +156,11 @@ TEST(RestoreFile, AcceptsOnlyTheAreaOfTheConnectedSystem)
          combo(nce::SystemKind::PowerCab).left(3198 - 49) + QStringLiteral("\r\n"), nce::SystemKind::PowerCab,
          kNotCombo, 0, 0, 0},
         // One character short (a digit lost inside a line): the addresses and the line count still look right.
-        {"combined one character short", RestoreKind::Combo,
-         combo(nce::SystemKind::PowerCab).remove(100, 1), nce::SystemKind::PowerCab, kNotCombo, 0, 0, 0},
+        {"combined one character short", RestoreKind::Combo, combo(nce::SystemKind::PowerCab).remove(100, 1),
+         nce::SystemKind::PowerCab, kNotCombo, 0, 0, 0},
         {"combined with a line's digit not hex", RestoreKind::Combo,
-         combo(nce::SystemKind::PowerCab).replace(100, 1, QLatin1Char('G')), nce::SystemKind::PowerCab, kNotCombo, 0,
-         0, 0},
+         combo(nce::SystemKind::PowerCab).replace(100, 1, QLatin1Char('G')), nce::SystemKind::PowerCab, kNotCombo, 0, 0,
+         0},
         {"PowerCab macros",
          RestoreKind::Macro,
          lines(BackupLineForm::Line16, 0x0E00, 16),
@@ -192,20 +189,52 @@ TEST(RestoreFile, AcceptsOnlyTheAreaOfTheConnectedSystem)
          0xC800,
          0xDBFF,
          14594},
-        {"PowerPro 64 macros with something after them",
-         RestoreKind::Macro,
-         lines(BackupLineForm::Line20, 0xC800, 64, 20) + QString(350, QLatin1Char('x')),
-         nce::SystemKind::PowerPro,
-         {},
-         0xC800,
-         0xCCFF,
-         3650},
+        {"PowerPro 64 macros with something after them", RestoreKind::Macro,
+         lines(BackupLineForm::Line20, 0xC800, 64, 20) + QString(350, QLatin1Char('x')), nce::SystemKind::PowerPro,
+         kDamaged, 0, 0, 0},
         {"PowerPro macros from 0xD714", RestoreKind::Macro, lines(BackupLineForm::Line20, 0xD714, 64, 20),
          nce::SystemKind::PowerPro, kNotMacro, 0, 0, 0},
         {"PowerPro macros not from a macro's first byte", RestoreKind::Macro,
          lines(BackupLineForm::Line20, 0xC801, 64, 20), nce::SystemKind::PowerPro, kNotMacro, 0, 0, 0},
         {"PowerPro 63 macros", RestoreKind::Macro, lines(BackupLineForm::Line20, 0xC800, 63, 20),
          nce::SystemKind::PowerPro, kNotMacro, 0, 0, 0},
+        {"PowerPro consists",
+         RestoreKind::Consist,
+         lines(BackupLineForm::Line16, 0xF500, 96),
+         nce::SystemKind::PowerPro,
+         {},
+         0xF500,
+         0xFAFF,
+         4514},
+        {"PowerPro consists in plain lines",
+         RestoreKind::Consist,
+         lines(BackupLineForm::Plain, 0xF500, 96),
+         nce::SystemKind::PowerPro,
+         {},
+         0xF500,
+         0xFAFF,
+         96 * 46 + 2},
+        {"PowerCab consists",
+         RestoreKind::Consist,
+         lines(BackupLineForm::Line16, 0x0D00, 8),
+         nce::SystemKind::PowerCab,
+         {},
+         0x0D00,
+         0x0D7F,
+         378},
+        {"PowerCab consists on a PowerPro", RestoreKind::Consist, lines(BackupLineForm::Line16, 0x0D00, 8),
+         nce::SystemKind::PowerPro, kNotConsist, 0, 0, 0},
+        {"PowerPro consists on an SB5", RestoreKind::Consist, lines(BackupLineForm::Line16, 0xF500, 96),
+         nce::SystemKind::SB5, kNotConsist, 0, 0, 0},
+        {"PowerPro consists missing their last line", RestoreKind::Consist, lines(BackupLineForm::Line16, 0xF500, 95),
+         nce::SystemKind::PowerPro, kNotConsist, 0, 0, 0},
+        {"macro backup as consists", RestoreKind::Consist, lines(BackupLineForm::Line16, 0x0E00, 16),
+         nce::SystemKind::PowerCab, kNotConsist, 0, 0, 0},
+        {"consists, the first address not hex", RestoreKind::Consist,
+         QStringLiteral(":G500") + lines(BackupLineForm::Line16, 0xF500, 96).mid(5), nce::SystemKind::PowerPro,
+         kDamaged, 0, 0, 0},
+        {"consists, too short for a line", RestoreKind::Consist, QStringLiteral(":F500 0000\r\n"),
+         nce::SystemKind::PowerPro, QStringLiteral("Address / Data Error in Backup File - Error 5"), 0, 0, 0},
         {"not hex", RestoreKind::System, QStringLiteral(":G") + ppSystem.mid(2), nce::SystemKind::PowerPro,
          QStringLiteral("Address / Data Error in Backup File - Error 13"), 0, 0, 0},
         {"empty", RestoreKind::System, QString(), nce::SystemKind::PowerPro,
@@ -223,12 +252,68 @@ TEST(RestoreFile, AcceptsOnlyTheAreaOfTheConnectedSystem)
         // What is kept passes the engines' own line check for the area it goes to.
         if (c.kind == RestoreKind::Combo)
             EXPECT_TRUE(backup::checkCombo(r.text, c.system).ok());
+        else if (c.kind == RestoreKind::Consist)
+            EXPECT_TRUE(backup::checkRestore(r.text, nce::MemArea::Consists, c.system, r.start, r.end).ok());
         else if (c.kind == RestoreKind::Macro)
             EXPECT_TRUE(backup::checkRestore(r.text, nce::MemArea::Macros, c.system, r.start, r.end).ok());
         else if (c.kind == RestoreKind::System)
             EXPECT_TRUE(backup::checkRestore(r.text, nce::MemArea::System, c.system, r.start, r.end).ok());
         else
             EXPECT_TRUE(backup::cabPage(r.text, r.start).has_value());
+    }
+}
+
+// Every format, as each restore entry of every system reads it: a backup one byte short (its final line feed
+// lost), one byte long (anything after the closing CR LF), cut inside a line, or with an empty line more is
+// refused before anything is sent, with the message of a damaged file.
+TEST(RestoreFile, AFileNotEndingAtItsClosingCrLfIsRefused)
+{
+    struct Format {
+        const char *name;
+        RestoreKind kind;
+        nce::SystemKind system;
+        QString text;
+    };
+    const Format formats[] = {
+        {"PowerPro system", RestoreKind::System, nce::SystemKind::PowerPro, lines(BackupLineForm::System, 0xDC00, 5)},
+        {"PowerCab system", RestoreKind::System, nce::SystemKind::PowerCab, lines(BackupLineForm::System, 0x0040, 2)},
+        {"SB5 system in plain lines", RestoreKind::System, nce::SystemKind::SB5,
+         lines(BackupLineForm::Plain, 0x0030, 2)},
+        {"PowerPro consists", RestoreKind::Consist, nce::SystemKind::PowerPro,
+         lines(BackupLineForm::Line16, 0xF500, 96)},
+        {"DCC Twin consists", RestoreKind::Consist, nce::SystemKind::DccTwin, lines(BackupLineForm::Line16, 0x0D00, 8)},
+        {"PowerPro macros", RestoreKind::Macro, nce::SystemKind::PowerPro,
+         lines(BackupLineForm::Line20, 0xC800, 64, 20)},
+        {"SB5 macros", RestoreKind::Macro, nce::SystemKind::SB5, lines(BackupLineForm::Line16, 0x0E00, 16)},
+        {"PowerPro hand-held", RestoreKind::Handheld, nce::SystemKind::PowerPro,
+         lines(BackupLineForm::Line16, 0x8A00, 16)},
+        {"PowerCab hand-held", RestoreKind::Handheld, nce::SystemKind::PowerCab,
+         lines(BackupLineForm::Line16, 0x0200, 64)},
+        {"PowerCab combined", RestoreKind::Combo, nce::SystemKind::PowerCab, combo(nce::SystemKind::PowerCab)},
+    };
+    struct Damage {
+        const char *name;
+        std::function<QString(const QString &)> apply;
+        bool noWholeLine; // too short to hold one line: the file's last line cannot even be found
+    };
+    const Damage damages[] = {
+        {"one byte short", [](const QString &t) { return t.chopped(1); }, false},
+        {"one byte long", [](const QString &t) { return t + QLatin1Char('0'); }, false},
+        {"one blank more", [](const QString &t) { return t + QLatin1Char(' '); }, false},
+        {"an empty line more", [](const QString &t) { return t + QStringLiteral("\r\n"); }, false},
+        {"cut in its last line", [](const QString &t) { return t.chopped(20); }, false},
+        {"cut in its first line", [](const QString &t) { return t.left(30); }, true},
+    };
+    for (const Format &f : formats) {
+        SCOPED_TRACE(f.name);
+        ASSERT_TRUE(backup::checkRestoreFile(f.kind, f.text, f.system).ok());
+        for (const Damage &d : damages) {
+            SCOPED_TRACE(d.name);
+            const RestoreFile r = backup::checkRestoreFile(f.kind, d.apply(f.text), f.system);
+            EXPECT_EQ(r.error, f.kind == RestoreKind::Combo ? kNotCombo
+                               : d.noWholeLine ? QStringLiteral("Address / Data Error in Backup File - Error 5")
+                                               : kDamaged);
+        }
     }
 }
 

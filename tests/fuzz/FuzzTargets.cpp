@@ -1,7 +1,6 @@
 #include "FuzzTargets.h"
 
 #include "aiu/AllocationFile.h"
-#include "backup/ConsistRestoreFile.h"
 #include "backup/RestoreFile.h"
 #include "items/ItemListFile.h"
 #include "items/Windows1252.h"
@@ -104,13 +103,17 @@ QString restoreFiles(const QByteArray &input)
 {
     const QString text = QString::fromLatin1(input);
     for (nce::SystemKind system : kSystems) {
-        for (RestoreKind kind : {RestoreKind::System, RestoreKind::Handheld, RestoreKind::Combo}) {
+        for (RestoreKind kind :
+             {RestoreKind::System, RestoreKind::Consist, RestoreKind::Handheld, RestoreKind::Combo}) {
             const RestoreFile f = backup::checkRestoreFile(kind, text, system);
             if (!f.ok())
                 continue;
-            const nce::MemArea area = kind == RestoreKind::Combo    ? nce::MemArea::Combined
-                                      : kind == RestoreKind::System ? nce::MemArea::System
-                                                                    : nce::MemArea::Cabs;
+            if (f.end < f.start)
+                return QStringLiteral("a restore runs backwards");
+            const nce::MemArea area = kind == RestoreKind::Combo     ? nce::MemArea::Combined
+                                      : kind == RestoreKind::System  ? nce::MemArea::System
+                                      : kind == RestoreKind::Consist ? nce::MemArea::Consists
+                                                                     : nce::MemArea::Cabs;
             const RestoreCheck c = backup::checkRestore(f.text, area, system, f.start, f.end);
             if (c.ok() && c.bytes.isEmpty())
                 return QStringLiteral("a restore was passed with no bytes to write");
@@ -120,9 +123,6 @@ QString restoreFiles(const QByteArray &input)
             if (c.ok() && c.bytes.isEmpty())
                 return QStringLiteral("a restore was passed with no bytes to write");
         }
-        const ConsistRestoreFile consist = backup::checkConsistFile(text, nce::isUsbSystem(system));
-        if (consist.error.isEmpty() && consist.end < consist.start)
-            return QStringLiteral("a consist restore runs backwards");
     }
     const RestoreFile raw = backup::rawRestoreRange(text);
     if (raw.ok())

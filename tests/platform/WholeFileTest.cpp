@@ -2,6 +2,8 @@
 // failure with its save message, and the file that was there keeps every byte.
 #include "platform/WholeFile.h"
 
+#include "FileSizeCap.h"
+
 #include "transfer/BackupSave.h"
 #include "backup/LogFile.h"
 #include "core/clsItem.h"
@@ -14,36 +16,10 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
-
-// Files of this process may grow to `bytes` and no further while it lives: a write past that point stops short
-// and the next one fails with EFBIG, as a write to a full disk stops short and then fails with ENOSPC.
-class FileSizeCap
-{
-public:
-    explicit FileSizeCap(rlim_t bytes)
-    {
-        m_oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit cap = m_old;
-        cap.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &cap);
-    }
-    ~FileSizeCap()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldSignal);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldSignal)(int) = nullptr;
-};
 
 QByteArray contents(const QString &path)
 {
@@ -177,4 +153,77 @@ TEST(WholeFile, AStreamedFileThatIsDiscardedLeavesTheOldOne)
     }
     EXPECT_EQ(contents(path), QByteArray("old"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("update.zip")});
+}
+
+// Files written as one (a backup and its raw bytes): whatever fails, at whichever file, every file keeps what it
+// held and nothing is left beside them; only a whole run replaces them all.
+TEST(WholeFile, FilesWrittenTogetherChangeAllOrNone)
+{
+    const QByteArray small(100, 's');
+    const QByteArray large(3000, 'L');
+    struct Case {
+        const char *name;
+        std::function<WholeFileResult(const QString &first, const QString &second)> write;
+        int errorNumber;
+        bool secondStays; // the case itself does not take the second file's place
+    };
+    const Case cases[] = {
+        {"the disk fills in the second file",
+         [&](const QString &a, const QString &b) {
+             FileSizeCap cap(1000);
+             return WholeFile::writeTogether({{a, small}, {b, large}});
+         },
+         61, true},
+        {"the second file cannot be created",
+         [&](const QString &a, const QString &b) {
+             QFile::remove(b);
+             QDir().mkpath(b + QStringLiteral("-gone"));
+             QFile::link(b + QStringLiteral("-gone/missing/file"), b);
+             return WholeFile::writeTogether({{a, small}, {b, large}});
+         },
+         75, false},
+        {"the second file cannot be put in place after the first was",
+         [&](const QString &a, const QString &b) {
+             WholeFile first(a), second(b);
+             EXPECT_TRUE(first.open() && first.append(small));
+             EXPECT_TRUE(second.open() && second.append(large));
+             // Its place is taken by a folder between writing and renaming.
+             QFile::remove(b);
+             QDir().mkdir(b);
+             return WholeFile::commitTogether({&first, &second});
+         },
+         75, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString a = dir.filePath(QStringLiteral("backup.mbk"));
+        const QString b = dir.filePath(QStringLiteral("backup.bin"));
+        ASSERT_TRUE(WholeFile::write(a, "old text").ok());
+        ASSERT_TRUE(WholeFile::write(b, "old bytes").ok());
+        const QStringList before =
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+
+        const WholeFileResult r = c.write(a, b);
+        EXPECT_EQ(r.errorNumber, c.errorNumber) << r.reason.toStdString();
+        EXPECT_EQ(contents(a), QByteArray("old text"));
+        if (c.secondStays) {
+            EXPECT_EQ(contents(b), QByteArray("old bytes"));
+        }
+        // Nothing of either new file, and no old content kept aside, is left in the folder.
+        QStringList after =
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        after.removeAll(QStringLiteral("backup.bin-gone"));
+        EXPECT_EQ(after, before);
+    }
+
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("backup.mbk"));
+    const QString b = dir.filePath(QStringLiteral("backup.bin"));
+    ASSERT_TRUE(WholeFile::write(a, "old text").ok());
+    ASSERT_TRUE(WholeFile::writeTogether({{a, small}, {b, large}}).ok());
+    EXPECT_EQ(contents(a), small);
+    EXPECT_EQ(contents(b), large);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("backup.bin"), QStringLiteral("backup.mbk")}));
 }

@@ -1,6 +1,7 @@
 // The print window over fixed report data: its remembered choices, the states its options put the controls in,
 // the file export chosen by the file's extension, and the printer path with its data checks.
 #include "TestMain.h"
+#include "FileSizeCap.h"
 #include "core/state/AiuTables.h"
 #include "platform/FileDialogs.h"
 #include "platform/ScriptedFileChooser.h"
@@ -348,6 +349,30 @@ private slots:
         QFile f(here.filePath(written));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.readLine().startsWith(firstLine.toLatin1()));
+    }
+
+    // A full disk is worded as every other writer words it; the file the user had keeps what it held.
+    void aFullDiskKeepsTheOldFileAndSaysSo()
+    {
+        const QString path = dir.filePath(QStringLiteral("summary.txt"));
+        QFile::remove(path);
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("the earlier report\r\n");
+        }
+        chooser.answer(path);
+        auto w = open();
+        {
+            FileSizeCap cap(200);
+            w->cmdPrint_Click();
+        }
+        QCOMPARE(messages.asked().size(), 1);
+        QCOMPARE(messages.asked()[0].message, QStringLiteral("Device I/O Error or Disk Full"));
+        QCOMPARE(messages.asked()[0].title, QStringLiteral("Print Error"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("the earlier report\r\n"));
     }
 
     void aCancelledSaveWritesNothing()

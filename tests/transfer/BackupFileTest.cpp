@@ -2,12 +2,17 @@
 // for byte against golden files of the sizes the formats give.
 #include "TransferFixture.h"
 
+#include "FileSizeCap.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -103,6 +108,59 @@ TEST(BackupFile, BinCompanionNeverOverwritesTheTextFile)
     h.run();
     EXPECT_TRUE(readAll(h.view.savePath).startsWith(":8000 "));
     EXPECT_EQ(readAll(dir.filePath(QStringLiteral("dump.bin.bin"))).size(), 32);
+}
+
+// A free-range backup is its text and its raw bytes: when either cannot be written, both files the user had keep
+// what they held, the save error is shown, and the backup is not reported saved.
+TEST(BackupFile, AFreeRangeBackupNotSavedWholeLeavesBothOldFiles)
+{
+    struct Fault {
+        const char *name;
+        std::function<void(const QString &bin)> before; // sets the fault up
+        rlim_t room;                                    // what the disk takes per file (0: no limit)
+        const char *message;
+    };
+    const Fault faults[] = {
+        {"the disk fills", [](const QString &) {}, 500, "Device I/O Error or Disk Full"},
+        {"the raw bytes cannot be written",
+         [](const QString &bin) {
+             // The .bin is a link into a folder that is gone, as on a drive taken away.
+             QFile::remove(bin);
+             QFile::link(QFileInfo(bin).absolutePath() + QStringLiteral("/gone/dump.bin"), bin);
+         },
+         0, "Bad Filename or Cannot Access Selected File"},
+    };
+    for (const Fault &f : faults) {
+        SCOPED_TRACE(f.name);
+        QTemporaryDir dir;
+        const QString mbk = dir.filePath(QStringLiteral("dump.mbk"));
+        const QString bin = dir.filePath(QStringLiteral("dump.bin"));
+        for (const QString &path : {mbk, bin}) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("the earlier backup");
+        }
+        f.before(bin);
+        const QByteArray oldBin = readAll(bin);
+        Harness h;
+        pattern(h.station);
+        h.view.savePath = mbk;
+        {
+            std::optional<FileSizeCap> cap;
+            if (f.room > 0)
+                cap.emplace(f.room);
+            h.engine.startMemoryRead(ReadRequest{nce::MemArea::Memory, 0x8000, 0x80FF, ReadPurpose::Backup});
+            h.run();
+        }
+        EXPECT_EQ(readAll(mbk), QByteArray("the earlier backup"));
+        EXPECT_EQ(readAll(bin), oldBin);
+        ASSERT_EQ(h.view.messages.size(), 1);
+        EXPECT_EQ(h.view.messages[0].text, QLatin1String(f.message));
+        EXPECT_EQ(h.view.messages[0].title, QStringLiteral("Save Error"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  (QStringList{QStringLiteral("dump.bin"), QStringLiteral("dump.mbk")}));
+        EXPECT_TRUE(h.idle());
+    }
 }
 
 TEST(BackupFile, CancelledDialogWritesNothingAndGivesTheLinkBack)

@@ -8,6 +8,7 @@
 #include "backup/frmNCEWatch.h"
 #include "backup/frmPwrCabDump.h"
 #include "PressWhileMessageOpen.h"
+#include "transfer/BackupText.h"
 
 #include <QCheckBox>
 
@@ -238,6 +239,69 @@ private slots:
         QCOMPARE(pressRaw.shown, QStringList{QStringLiteral("Binary Command cannot exceed 22 Bytes (44 Characters)")});
         p.window->setMessageService(&p.messages);
         QVERIFY(p.state.pollGate.pollsMayRun());
+    }
+
+    // Behind the USB interface, too, the raw backup holds every byte of the range typed: its last line whole in
+    // the .mbk, and the same bytes in the .bin.
+    void usbRawBackupHoldsEveryByteAskedFor_data()
+    {
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("PowerCab 0D07-0D3F") << "powercab"
+                                            << "0D07"
+                                            << "0D3F" << 0x0D00 << 4;
+        QTest::newRow("SB5 0200-022F") << "sb5"
+                                       << "0200"
+                                       << "022F" << 0x0200 << 3;
+        QTest::newRow("PowerCab 0FF8-0FFF") << "powercab"
+                                            << "0FF8"
+                                            << "0FFF" << 0x0FF0 << 1;
+    }
+    void usbRawBackupHoldsEveryByteAskedFor()
+    {
+        QFETCH(QString, system);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(int, from);
+        QFETCH(int, lines);
+        QTemporaryDir dir;
+        BackupSim sim;
+        const QString pty = dir.filePath(QStringLiteral("pty"));
+        QVERIFY(sim.start(system, pty));
+        const QByteArray held = backupPattern(16 * lines, 41);
+        sim.poke(std::uint32_t(from), held);
+
+        BackupProgram p(pty);
+        p.start();
+        QVERIFY2(QTest::qWaitFor([&] { return p.idle(); }, 180000),
+                 qPrintable(p.messages.titles().join(QLatin1Char(','))));
+        p.window->runHandler(QStringLiteral("mnuDiagNCEBackup"));
+        QVERIFY(
+            QTest::qWaitFor([&] { return p.tools->memoryWindow() && p.tools->memoryWindow()->isVisible(); }, 60000));
+        frmNCEMemory *mem = p.tools->memoryWindow();
+        mem->txtNCEMemStart()->setText(start);
+        mem->txtNCEMemEnd()->setText(end);
+        const QString path = dir.filePath(QStringLiteral("raw.mbk"));
+        p.files.answer(path);
+        mem->cmdNCEMemTransfer()->click();
+        QVERIFY2(
+            QTest::qWaitFor([&] { return QFileInfo::exists(path) && !p.tools->memoryWindow() && p.idle(); }, 120000),
+            qPrintable(p.messages.titles().join(QLatin1Char(','))));
+        QCOMPARE(p.messages.asked().last().message, QStringLiteral("Selected Data Saved to File "));
+
+        QFile text(path);
+        QVERIFY(text.open(QIODevice::ReadOnly));
+        QString expected;
+        for (int i = 0; i < lines; ++i)
+            expected += backup::line(BackupLineForm::Line16, std::uint32_t(from + 16 * i),
+                                     QString::fromLatin1(held.mid(16 * i, 16).toHex()));
+        QCOMPARE(QString::fromLatin1(text.readAll()), expected + QStringLiteral("\r\n"));
+        QFile bin(dir.filePath(QStringLiteral("raw.bin")));
+        QVERIFY(bin.open(QIODevice::ReadOnly));
+        QCOMPARE(bin.readAll(), held);
     }
 
     void powerCabMemoryDumpOfTwoPages()

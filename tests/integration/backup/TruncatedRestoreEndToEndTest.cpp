@@ -1,6 +1,7 @@
 // As a new user would, against a simulated PowerCab behind the USB interface and a serial PowerPro: a backup of
-// every kind that has lost its last line is refused by its restore entry of the NCE menu, with the station's
-// memory unchanged and not one memory write on the line; the menus are free again afterwards.
+// every kind that has lost its last line, is one byte short or one byte long, or is cut inside a line, is refused
+// by its restore entry of the NCE menu, with the station's memory unchanged and not one memory write on the line;
+// the menus are free again afterwards.
 #include "TestMain.h"
 #include "BackupProgram.h"
 #include "ncedata/MacroMenus.h"
@@ -8,6 +9,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace {
 
@@ -17,6 +20,21 @@ struct Kind {
     QList<std::uint32_t> lines; // the addresses of a whole backup
     const char *refusal;
     bool confirm; // the restore asks before it reads the file
+};
+
+// How a backup is damaged, and whether the refusal is the file-kind one (else that of a damaged file).
+struct Damage {
+    const char *name;
+    std::function<QString(const QString &whole, const QString &lastLine)> apply; // the line with its CR LF
+    bool wrongKind;
+};
+
+const Damage kDamages[] = {
+    {"one byte long", [](const QString &w, const QString &) { return w + QLatin1Char('0'); }, false},
+    {"its last line lost",
+     [](const QString &w, const QString &last) { return w.chopped(last.size() + 2) + QStringLiteral("\r\n"); }, true},
+    {"one byte short", [](const QString &w, const QString &) { return w.chopped(1); }, false},
+    {"cut inside its last line", [](const QString &w, const QString &) { return w.chopped(21); }, false},
 };
 
 QList<std::uint32_t> run(std::uint32_t from, int count, int step = 16)
@@ -34,14 +52,14 @@ class TruncatedRestoreEndToEnd : public QObject
     Q_OBJECT
 
 private slots:
-    void aBackupOneLineShortIsRefusedWithNothingSent_data()
+    void aDamagedBackupIsRefusedWithNothingSent_data()
     {
         QTest::addColumn<QString>("system");
         QTest::newRow("PowerCab") << "powercab";
         QTest::newRow("PowerPro") << "powerpro";
     }
 
-    void aBackupOneLineShortIsRefusedWithNothingSent()
+    void aDamagedBackupIsRefusedWithNothingSent()
     {
         QFETCH(QString, system);
         const bool usb = system == QLatin1String("powercab");
@@ -84,43 +102,53 @@ private slots:
                  qPrintable(p.messages.titles().join(QLatin1Char(','))));
 
         for (const Kind &k : kinds) {
-            const QString entry = QLatin1String(k.entry);
-            // The whole backup but its last line: every byte 0xA5, unlike what the station holds.
-            const int bytes = backup::bytesPerLine(k.form);
-            QString text;
-            for (qsizetype i = 0; i + 1 < k.lines.size(); ++i)
-                text += backup::line(k.form, k.lines.at(i), QStringLiteral("A5").repeated(bytes));
-            text += QStringLiteral("\r\n");
-            const QString path = dir.filePath(entry + QStringLiteral(".mbk"));
-            {
-                QFile f(path);
-                QVERIFY(f.open(QIODevice::WriteOnly));
-                f.write(text.toLatin1());
+            for (const Damage &d : kDamages) {
+                const QString entry = QLatin1String(k.entry);
+                const QString what = entry + QStringLiteral(", ") + QLatin1String(d.name);
+                // The whole backup, every byte 0xA5, unlike what the station holds; then its damage.
+                const int bytes = backup::bytesPerLine(k.form);
+                QString whole, last;
+                for (std::uint32_t a : k.lines) {
+                    last = backup::line(k.form, a, QStringLiteral("A5").repeated(bytes));
+                    whole += last;
+                }
+                whole += QStringLiteral("\r\n");
+                const QString path = dir.filePath(entry + QStringLiteral(".mbk"));
+                {
+                    QFile f(path);
+                    QVERIFY(f.open(QIODevice::WriteOnly));
+                    f.write(d.apply(whole, last).toLatin1());
+                }
+                const std::uint32_t from = k.lines.first();
+                const int length = int(k.lines.last() - from) + bytes;
+                const QByteArray before = sim.dump(from, length);
+                const qsizetype logBefore = received().size();
+                const qsizetype shown = p.messages.asked().size();
+
+                QAction *restore = p.entry(k.entry);
+                QVERIFY2(QTest::qWaitFor([&] { return p.idle() && restore->isEnabled(); }, 60000), qPrintable(what));
+                if (k.confirm)
+                    p.messages.answer(Msg::Yes);
+                p.files.answer(path);
+                restore->trigger();
+                const qsizetype refusalAt = shown + (k.confirm ? 1 : 0);
+                QVERIFY2(QTest::qWaitFor([&] { return p.messages.asked().size() > refusalAt; }, 60000),
+                         qPrintable(what));
+                const bool combo = entry == QLatin1String("mnuNCEComboRest");
+                const QString refusal = d.wrongKind || combo
+                                            ? QLatin1String(k.refusal) + QLatin1String(forThis)
+                                            : QStringLiteral("Address / Data Error in Backup File - Error 13");
+                QCOMPARE(p.messages.asked().at(refusalAt).message, refusal);
+                QCOMPARE(p.messages.asked().at(refusalAt).title, QStringLiteral("Incorrect File Format"));
+
+                // Nothing reached the station: the menus come back with its memory as it was.
+                QVERIFY2(QTest::qWaitFor([&] { return p.idle(); }, 60000), qPrintable(what));
+                QCOMPARE(sim.dump(from, length), before);
+                for (const QString &line : received().mid(logBefore))
+                    QVERIFY2(!line.startsWith(QLatin1String("8E ")) && !line.startsWith(QLatin1String("B4 ")),
+                             qPrintable(what + QStringLiteral(": ") + line));
+                QCOMPARE(p.messages.asked().size(), refusalAt + 1);
             }
-            const std::uint32_t from = k.lines.first();
-            const int length = int(k.lines.last() - from) + bytes;
-            const QByteArray before = sim.dump(from, length);
-            const qsizetype logBefore = received().size();
-            const qsizetype shown = p.messages.asked().size();
-
-            QAction *restore = p.entry(k.entry);
-            QVERIFY2(QTest::qWaitFor([&] { return p.idle() && restore->isEnabled(); }, 60000), k.entry);
-            if (k.confirm)
-                p.messages.answer(Msg::Yes);
-            p.files.answer(path);
-            restore->trigger();
-            const qsizetype refusalAt = shown + (k.confirm ? 1 : 0);
-            QVERIFY2(QTest::qWaitFor([&] { return p.messages.asked().size() > refusalAt; }, 60000), k.entry);
-            QCOMPARE(p.messages.asked().at(refusalAt).message, QLatin1String(k.refusal) + QLatin1String(forThis));
-            QCOMPARE(p.messages.asked().at(refusalAt).title, QStringLiteral("Incorrect File Format"));
-
-            // Nothing reached the station: the menus come back with its memory as it was.
-            QVERIFY2(QTest::qWaitFor([&] { return p.idle(); }, 60000), k.entry);
-            QCOMPARE(sim.dump(from, length), before);
-            for (const QString &line : received().mid(logBefore))
-                QVERIFY2(!line.startsWith(QLatin1String("8E ")) && !line.startsWith(QLatin1String("B4 ")),
-                         qPrintable(entry + QStringLiteral(": ") + line));
-            QCOMPARE(p.messages.asked().size(), refusalAt + 1);
         }
         macros.reset();
     }

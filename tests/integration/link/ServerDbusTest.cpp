@@ -208,6 +208,50 @@ TEST(ServerDbusTest, PropertyWritesItCannotTakeAreRefusedAndChangeNothing)
     EXPECT_NE(callServer(s, QStringLiteral("QueueCommand"), {command}).arguments().value(0).toUInt(), 0u);
 }
 
+// A command string whose count byte does not match its bytes would go nowhere: both ways of queueing one refuse
+// it with InvalidArgs and a text naming the fault, store nothing, and take a sound command next.
+TEST(ServerDbusTest, AFrameWhoseCountDoesNotFitIsRefusedSayingWhy)
+{
+    QSettings(QStringLiteral("Morvane"), QStringLiteral("Morvane"))
+        .setValue(QStringLiteral("Start/ExtraPorts"), QStringLiteral("/dev/morvane-no-such-port"));
+    ServerProcess proc(serverPath());
+    QSignalSpy ready(&proc, &ServerProcess::ready);
+    proc.start();
+    ASSERT_TRUE(ready.wait(60000));
+    DBusCommandServer *s = proc.server();
+    ASSERT_NE(s, nullptr);
+    const QByteArray good = QByteArray::fromHex("0501A200030600");
+    ASSERT_EQ(setServerProperty(s, QStringLiteral("NCECommand"), good).type(), QDBusMessage::ReplyMessage);
+
+    struct Case {
+        const char *frame;
+        const char *why;
+    };
+    const Case cases[] = {
+        {"0501A2", "count 5 but 1 command bytes"},
+        {"C801A200030400", "count 200 above 22"},
+        {"0001", "a reply of 1 bytes to no command bytes"},
+        {"05", "shorter than its two head bytes"},
+    };
+    for (const Case &c : cases) {
+        const QByteArray frame = QByteArray::fromHex(c.frame);
+        const QDBusMessage written = setServerProperty(s, QStringLiteral("NCECommand"), frame);
+        EXPECT_EQ(written.type(), QDBusMessage::ErrorMessage) << c.frame;
+        EXPECT_EQ(written.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs")) << c.frame;
+        EXPECT_TRUE(written.errorMessage().contains(QLatin1String(c.why))) << written.errorMessage().toStdString();
+        EXPECT_EQ(getProperty(s, "NCECommand").toByteArray(), good) << c.frame;
+
+        const QDBusMessage queued = callServer(s, QStringLiteral("QueueCommand"), {frame});
+        EXPECT_EQ(queued.type(), QDBusMessage::ErrorMessage) << c.frame;
+        EXPECT_EQ(queued.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs")) << c.frame;
+        EXPECT_TRUE(queued.errorMessage().contains(QLatin1String(c.why))) << queued.errorMessage().toStdString();
+        EXPECT_EQ(getProperty(s, "NCECommand").toByteArray(), good) << c.frame;
+    }
+    const QDBusMessage next = callServer(s, QStringLiteral("QueueCommand"), {good});
+    ASSERT_EQ(next.type(), QDBusMessage::ReplyMessage) << next.errorMessage().toStdString();
+    EXPECT_NE(next.arguments().value(0).toUInt(), 0u);
+}
+
 // A runtime folder whose socket path (with the server's ".starting" while it sets up) would be `length`
 // bytes long: just over the D-Bus library's 99, within the kernel's 107, and far beyond both.
 class DeepRuntimeFolder : public ::testing::TestWithParam<int>
