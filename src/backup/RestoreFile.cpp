@@ -51,6 +51,45 @@ QString refusal(RestoreKind kind)
     return QStringLiteral("Not a Combo Backup File   \r\nfor this NCE System ");
 }
 
+// The longest colon file of a kind: the whole area of the connected system in lines and the closing CR LF. A
+// longer colon file is read as the area's lines and what follows them is never written. Colon-less files are
+// never cut.
+qsizetype cutLength(RestoreKind kind, nce::SystemKind systemType)
+{
+    const bool small = nce::isUsbSystem(systemType);
+    switch (kind) {
+    case RestoreKind::System:
+        return small ? 2 * 55 + 2 : 5 * 55 + 2;
+    case RestoreKind::Consist:
+        return small ? 8 * 47 + 2 : 96 * 47 + 2;
+    case RestoreKind::Macro:
+        return small ? 16 * 47 + 2 : 256 * 57 + 2;
+    case RestoreKind::Handheld:
+        return systemType == nce::SystemKind::PowerCab ? 64 * 47 + 2
+               : systemType == nce::SystemKind::SB5    ? 96 * 47 + 2
+                                                       : 128 * 47 + 2;
+    case RestoreKind::Combo:
+        break;
+    }
+    return -1;
+}
+
+// The text a colon file is read as: an over-long file keeps the area's whole lines and gets its closing CR LF; a
+// PowerPro macro file a little longer than 64 macros (up to 5570 characters) is a 64-macro backup with something
+// after it. The kept part must still be whole lines, which the caller checks.
+QString cutToArea(RestoreKind kind, const QString &text, nce::SystemKind systemType)
+{
+    constexpr qsizetype kMacroSet = 64 * 57 + 2;
+    constexpr qsizetype kMacroSetWithTail = 5570;
+    if (kind == RestoreKind::Macro && !nce::isUsbSystem(systemType) && text.size() > kMacroSet &&
+        text.size() <= kMacroSetWithTail)
+        return text.left(kMacroSet - 2) + QStringLiteral("\r\n");
+    const qsizetype limit = cutLength(kind, systemType);
+    if (limit > 0 && text.size() > limit)
+        return text.left(limit - 2) + QStringLiteral("\r\n");
+    return text;
+}
+
 } // namespace
 
 namespace backup {
@@ -66,6 +105,9 @@ RestoreFile checkRestoreFile(RestoreKind kind, const QString &fileText, nce::Sys
         return r;
     }
     const bool colon = fileText.startsWith(QLatin1Char(':'));
+    if (colon && kind != RestoreKind::Combo)
+        r.text = cutToArea(kind, fileText, systemType);
+    const QString &text = r.text;
     const BackupLineForm form = !colon                                 ? BackupLineForm::Plain
                                 : kind == RestoreKind::System          ? BackupLineForm::System
                                 : kind == RestoreKind::Macro && !small ? BackupLineForm::Line20
@@ -73,16 +115,16 @@ RestoreFile checkRestoreFile(RestoreKind kind, const QString &fileText, nce::Sys
     // Whole lines and the closing CR LF, nothing after it: the last line is found by counting back from the end,
     // so a file one byte short or long, or cut inside a line, would be read at the wrong place.
     const qsizetype lineLength = backup::lineLength(form);
-    const qsizetype size = fileText.size();
+    const qsizetype size = text.size();
     const bool whole =
-        size >= lineLength + 2 && (size - 2) % lineLength == 0 && fileText.endsWith(QStringLiteral("\r\n\r\n"));
+        size >= lineLength + 2 && (size - 2) % lineLength == 0 && text.endsWith(QStringLiteral("\r\n\r\n"));
     if (!whole) {
         r.error = kind == RestoreKind::Combo ? refusal(kind) : dataError(size < lineLength + 2 ? 5 : 13);
         return r;
     }
     const qsizetype lineCount = (size - 2) / lineLength;
-    const auto first = lineAddress(fileText.left(lineLength), colon);
-    const auto lastLine = lineAddress(fileText.mid(size - 2 - lineLength, lineLength), colon);
+    const auto first = lineAddress(text.left(lineLength), colon);
+    const auto lastLine = lineAddress(text.mid(size - 2 - lineLength, lineLength), colon);
     if (!first || !lastLine) {
         r.error = kind == RestoreKind::Combo ? refusal(kind) : dataError(13);
         return r;

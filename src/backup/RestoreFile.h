@@ -1,8 +1,10 @@
 // What a restore of the NCE menu reads of its backup file before anything is sent: the file must be whole lines
-// of its form and the one closing CR LF, nothing before or after (so a file cut short, cut in a line or with
-// anything after its end is refused), and its first and last line addresses must cover exactly the area of the
-// connected system. Every entry that restores a kind of file takes it through here. The engines check every line
-// of the text again before the first write; a combined backup passes here only when it passes that check too.
+// of its form and the one closing CR LF, nothing after it (so a file cut short, cut in a line or with anything
+// after its end is refused), and its first and last line addresses must cover exactly the area of the connected
+// system. A colon file longer than the whole area is read as the area's lines (a PowerPro macro file a little
+// longer than 64 macros as those 64): what follows them is never written. Every entry that restores a kind of
+// file takes it through here. The engines check every line of the text again before the first write; a combined
+// backup passes here only when it passes that check too.
 #pragma once
 
 #include "nce/MemoryMap.h"

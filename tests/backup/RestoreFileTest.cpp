@@ -1,6 +1,7 @@
 // What the system, consist, hand-held, macro and combined restores accept before anything is sent: a backup of that
 // kind for the connected system, whole lines and the closing CR LF with nothing after it, its first and last
-// lines covering the area; a combined backup of a system not known is refused.
+// lines covering the area (a colon file longer than the area is cut to it); a combined backup of a system not
+// known is refused.
 #include "backup/RestoreFile.h"
 #include "transfer/BackupText.h"
 
@@ -52,11 +53,24 @@ TEST(RestoreFile, AcceptsOnlyTheAreaOfTheConnectedSystem)
     const QString ppHand = lines(BackupLineForm::Line16, 0x8A00, 128);
     const Case cases[] = {
         {"PowerPro system", RestoreKind::System, ppSystem, nce::SystemKind::PowerPro, {}, 0xDC00, 0xDC4F, 277},
-        {"PowerPro system, another backup appended", RestoreKind::System,
-         ppSystem + lines(BackupLineForm::System, 0xDC50, 3), nce::SystemKind::PowerPro, kDamaged, 0, 0, 0},
-        {"PowerPro system, lines appended before the end", RestoreKind::System,
-         ppSystem.chopped(2) + lines(BackupLineForm::System, 0xDC50, 3), nce::SystemKind::PowerPro, kNotSystem, 0, 0,
-         0},
+        {"PowerPro system, another backup appended, is cut",
+         RestoreKind::System,
+         ppSystem + lines(BackupLineForm::System, 0xDC50, 3),
+         nce::SystemKind::PowerPro,
+         {},
+         0xDC00,
+         0xDC4F,
+         277},
+        {"PowerPro system, lines appended before the end, is cut",
+         RestoreKind::System,
+         ppSystem.chopped(2) + lines(BackupLineForm::System, 0xDC50, 3),
+         nce::SystemKind::PowerPro,
+         {},
+         0xDC00,
+         0xDC4F,
+         277},
+        {"PowerPro system in plain lines, lines appended", RestoreKind::System, lines(BackupLineForm::Plain, 0xDC00, 8),
+         nce::SystemKind::PowerPro, kNotSystem, 0, 0, 0},
         {"PowerPro system without the final blank line", RestoreKind::System, ppSystem.chopped(2),
          nce::SystemKind::PowerPro, kDamaged, 0, 0, 0},
         {"PowerPro system in plain lines",
@@ -87,8 +101,6 @@ TEST(RestoreFile, AcceptsOnlyTheAreaOfTheConnectedSystem)
          0x8A00,
          0x91FF,
          6018},
-        {"PowerPro hand-held, nine cabs", RestoreKind::Handheld,
-         ppHand.chopped(2) + lines(BackupLineForm::Line16, 0x9200, 16), nce::SystemKind::PowerPro, kNotHand, 0, 0, 0},
         {"PowerPro hand-held cabs 02-03",
          RestoreKind::Handheld,
          lines(BackupLineForm::Line16, 0x8A00, 32),
@@ -189,9 +201,25 @@ TEST(RestoreFile, AcceptsOnlyTheAreaOfTheConnectedSystem)
          0xC800,
          0xDBFF,
          14594},
-        {"PowerPro 64 macros with something after them", RestoreKind::Macro,
-         lines(BackupLineForm::Line20, 0xC800, 64, 20) + QString(350, QLatin1Char('x')), nce::SystemKind::PowerPro,
-         kDamaged, 0, 0, 0},
+        {"PowerPro 64 macros with something after them",
+         RestoreKind::Macro,
+         lines(BackupLineForm::Line20, 0xC800, 64, 20) + QString(350, QLatin1Char('x')),
+         nce::SystemKind::PowerPro,
+         {},
+         0xC800,
+         0xCCFF,
+         3650},
+        {"PowerPro 64 macros, a line cut, with something after them", RestoreKind::Macro,
+         lines(BackupLineForm::Line20, 0xC800, 64, 20).remove(100, 1) + QString(350, QLatin1Char('x')),
+         nce::SystemKind::PowerPro, kDamaged, 0, 0, 0},
+        {"PowerPro hand-held, nine cabs, is cut to eight",
+         RestoreKind::Handheld,
+         ppHand.chopped(2) + lines(BackupLineForm::Line16, 0x9200, 16),
+         nce::SystemKind::PowerPro,
+         {},
+         0x8A00,
+         0x91FF,
+         6018},
         {"PowerPro macros from 0xD714", RestoreKind::Macro, lines(BackupLineForm::Line20, 0xD714, 64, 20),
          nce::SystemKind::PowerPro, kNotMacro, 0, 0, 0},
         {"PowerPro macros not from a macro's first byte", RestoreKind::Macro,
@@ -266,50 +294,66 @@ TEST(RestoreFile, AcceptsOnlyTheAreaOfTheConnectedSystem)
 // Every format, as each restore entry of every system reads it: a backup one byte short (its final line feed
 // lost), one byte long (anything after the closing CR LF), cut inside a line, or with an empty line more is
 // refused before anything is sent, with the message of a damaged file.
-TEST(RestoreFile, AFileNotEndingAtItsClosingCrLfIsRefused)
+// A file cut short or cut inside a line is refused. Something after the closing CR LF is refused too, except
+// behind a colon file that already holds its whole area: that file is cut to the area and what follows its lines
+// is never written.
+TEST(RestoreFile, ADamagedFileIsRefusedAndAnOverlongOneCutToItsArea)
 {
     struct Format {
         const char *name;
         RestoreKind kind;
         nce::SystemKind system;
         QString text;
+        bool wholeArea; // colon lines covering the system's whole area
     };
     const Format formats[] = {
-        {"PowerPro system", RestoreKind::System, nce::SystemKind::PowerPro, lines(BackupLineForm::System, 0xDC00, 5)},
-        {"PowerCab system", RestoreKind::System, nce::SystemKind::PowerCab, lines(BackupLineForm::System, 0x0040, 2)},
+        {"PowerPro system", RestoreKind::System, nce::SystemKind::PowerPro, lines(BackupLineForm::System, 0xDC00, 5),
+         true},
+        {"PowerCab system", RestoreKind::System, nce::SystemKind::PowerCab, lines(BackupLineForm::System, 0x0040, 2),
+         true},
         {"SB5 system in plain lines", RestoreKind::System, nce::SystemKind::SB5,
-         lines(BackupLineForm::Plain, 0x0030, 2)},
+         lines(BackupLineForm::Plain, 0x0030, 2), false},
         {"PowerPro consists", RestoreKind::Consist, nce::SystemKind::PowerPro,
-         lines(BackupLineForm::Line16, 0xF500, 96)},
-        {"DCC Twin consists", RestoreKind::Consist, nce::SystemKind::DccTwin, lines(BackupLineForm::Line16, 0x0D00, 8)},
-        {"PowerPro macros", RestoreKind::Macro, nce::SystemKind::PowerPro,
-         lines(BackupLineForm::Line20, 0xC800, 64, 20)},
-        {"SB5 macros", RestoreKind::Macro, nce::SystemKind::SB5, lines(BackupLineForm::Line16, 0x0E00, 16)},
-        {"PowerPro hand-held", RestoreKind::Handheld, nce::SystemKind::PowerPro,
-         lines(BackupLineForm::Line16, 0x8A00, 16)},
+         lines(BackupLineForm::Line16, 0xF500, 96), true},
+        {"DCC Twin consists", RestoreKind::Consist, nce::SystemKind::DccTwin, lines(BackupLineForm::Line16, 0x0D00, 8),
+         true},
+        {"PowerPro 64 macros", RestoreKind::Macro, nce::SystemKind::PowerPro,
+         lines(BackupLineForm::Line20, 0xC800, 64, 20), true},
+        {"SB5 macros", RestoreKind::Macro, nce::SystemKind::SB5, lines(BackupLineForm::Line16, 0x0E00, 16), true},
+        {"PowerPro hand-held, one cab", RestoreKind::Handheld, nce::SystemKind::PowerPro,
+         lines(BackupLineForm::Line16, 0x8A00, 16), false},
         {"PowerCab hand-held", RestoreKind::Handheld, nce::SystemKind::PowerCab,
-         lines(BackupLineForm::Line16, 0x0200, 64)},
-        {"PowerCab combined", RestoreKind::Combo, nce::SystemKind::PowerCab, combo(nce::SystemKind::PowerCab)},
+         lines(BackupLineForm::Line16, 0x0200, 64), true},
+        {"PowerCab combined", RestoreKind::Combo, nce::SystemKind::PowerCab, combo(nce::SystemKind::PowerCab), false},
     };
     struct Damage {
         const char *name;
         std::function<QString(const QString &)> apply;
         bool noWholeLine; // too short to hold one line: the file's last line cannot even be found
+        bool after;       // only adds after the closing CR LF
     };
     const Damage damages[] = {
-        {"one byte short", [](const QString &t) { return t.chopped(1); }, false},
-        {"one byte long", [](const QString &t) { return t + QLatin1Char('0'); }, false},
-        {"one blank more", [](const QString &t) { return t + QLatin1Char(' '); }, false},
-        {"an empty line more", [](const QString &t) { return t + QStringLiteral("\r\n"); }, false},
-        {"cut in its last line", [](const QString &t) { return t.chopped(20); }, false},
-        {"cut in its first line", [](const QString &t) { return t.left(30); }, true},
+        {"one byte short", [](const QString &t) { return t.chopped(1); }, false, false},
+        {"one byte long", [](const QString &t) { return t + QLatin1Char('0'); }, false, true},
+        {"one blank more", [](const QString &t) { return t + QLatin1Char(' '); }, false, true},
+        {"an empty line more", [](const QString &t) { return t + QStringLiteral("\r\n"); }, false, true},
+        {"cut in its last line", [](const QString &t) { return t.chopped(20); }, false, false},
+        {"cut in its first line", [](const QString &t) { return t.left(30); }, true, false},
     };
     for (const Format &f : formats) {
         SCOPED_TRACE(f.name);
-        ASSERT_TRUE(backup::checkRestoreFile(f.kind, f.text, f.system).ok());
+        const RestoreFile whole = backup::checkRestoreFile(f.kind, f.text, f.system);
+        ASSERT_TRUE(whole.ok());
         for (const Damage &d : damages) {
             SCOPED_TRACE(d.name);
             const RestoreFile r = backup::checkRestoreFile(f.kind, d.apply(f.text), f.system);
+            if (d.after && f.wholeArea) {
+                EXPECT_TRUE(r.ok()) << qPrintable(r.error);
+                EXPECT_EQ(r.text, f.text);
+                EXPECT_EQ(r.start, whole.start);
+                EXPECT_EQ(r.end, whole.end);
+                continue;
+            }
             EXPECT_EQ(r.error, f.kind == RestoreKind::Combo ? kNotCombo
                                : d.noWholeLine ? QStringLiteral("Address / Data Error in Backup File - Error 5")
                                                : kDamaged);

@@ -1,7 +1,8 @@
 // As a new user would, against a simulated PowerCab behind the USB interface and a serial PowerPro: a backup of
-// every kind that has lost its last line, is one byte short or one byte long, or is cut inside a line, is refused
-// by its restore entry of the NCE menu, with the station's memory unchanged and not one memory write on the line;
-// the menus are free again afterwards.
+// every kind that has lost its last line, is one byte short, or is cut inside a line, is refused by its restore
+// entry of the NCE menu, with the station's memory unchanged and not one memory write on the line; the menus are
+// free again afterwards. A file one byte long is refused too where it is not a colon file of the whole area (which
+// is read as the area's lines: see the restore file's own test).
 #include "TestMain.h"
 #include "BackupProgram.h"
 #include "ncedata/MacroMenus.h"
@@ -19,7 +20,8 @@ struct Kind {
     BackupLineForm form;
     QList<std::uint32_t> lines; // the addresses of a whole backup
     const char *refusal;
-    bool confirm; // the restore asks before it reads the file
+    bool confirm;   // the restore asks before it reads the file
+    bool wholeArea; // colon lines of the system's whole area: anything after them is cut away, never written
 };
 
 // How a backup is damaged, and whether the refusal is the file-kind one (else that of a damaged file).
@@ -27,14 +29,16 @@ struct Damage {
     const char *name;
     std::function<QString(const QString &whole, const QString &lastLine)> apply; // the line with its CR LF
     bool wrongKind;
+    bool after; // only adds after the closing CR LF
 };
 
 const Damage kDamages[] = {
-    {"one byte long", [](const QString &w, const QString &) { return w + QLatin1Char('0'); }, false},
+    {"one byte long", [](const QString &w, const QString &) { return w + QLatin1Char('0'); }, false, true},
     {"its last line lost",
-     [](const QString &w, const QString &last) { return w.chopped(last.size() + 2) + QStringLiteral("\r\n"); }, true},
-    {"one byte short", [](const QString &w, const QString &) { return w.chopped(1); }, false},
-    {"cut inside its last line", [](const QString &w, const QString &) { return w.chopped(21); }, false},
+     [](const QString &w, const QString &last) { return w.chopped(last.size() + 2) + QStringLiteral("\r\n"); }, true,
+     false},
+    {"one byte short", [](const QString &w, const QString &) { return w.chopped(1); }, false, false},
+    {"cut inside its last line", [](const QString &w, const QString &) { return w.chopped(21); }, false, false},
 };
 
 QList<std::uint32_t> run(std::uint32_t from, int count, int step = 16)
@@ -67,19 +71,20 @@ private slots:
         QList<Kind> kinds;
         if (usb) {
             kinds = {
-                {"mnuNCESystRest", BackupLineForm::System, run(0x0040, 2), "Not a System Backup File", true},
-                {"mnuNCECnstRest", BackupLineForm::Line16, run(0x0D00, 8), "Not a Consist Backup File", true},
-                {"mnuNCEMacrRest", BackupLineForm::Line16, run(0x0E00, 16), "Not a Macro Backup File", true},
-                {"mnuNCEHandRest", BackupLineForm::Line16, run(0x0200, 64), "Not a Handheld Backup File", true},
+                {"mnuNCESystRest", BackupLineForm::System, run(0x0040, 2), "Not a System Backup File", true, true},
+                {"mnuNCECnstRest", BackupLineForm::Line16, run(0x0D00, 8), "Not a Consist Backup File", true, true},
+                {"mnuNCEMacrRest", BackupLineForm::Line16, run(0x0E00, 16), "Not a Macro Backup File", true, true},
+                {"mnuNCEHandRest", BackupLineForm::Line16, run(0x0200, 64), "Not a Handheld Backup File", true, true},
                 {"mnuNCEComboRest", BackupLineForm::Line16, backup::comboAddresses(nce::SystemKind::PowerCab),
-                 "Not a Combo Backup File", false},
+                 "Not a Combo Backup File", false, false},
             };
         } else {
             kinds = {
-                {"mnuNCESystRest", BackupLineForm::System, run(0xDC00, 5), "Not a System Backup File", true},
-                {"mnuNCECnstRest", BackupLineForm::Line16, run(0xF500, 96), "Not a Consist Backup File", true},
-                {"mnuNCEMacrRest", BackupLineForm::Line20, run(0xC800, 64, 20), "Not a Macro Backup File", true},
-                {"mnuNCEHandRest", BackupLineForm::Line16, run(0x8A00, 16), "Not a Handheld Backup File", true},
+                {"mnuNCESystRest", BackupLineForm::System, run(0xDC00, 5), "Not a System Backup File", true, true},
+                {"mnuNCECnstRest", BackupLineForm::Line16, run(0xF500, 96), "Not a Consist Backup File", true, true},
+                {"mnuNCEMacrRest", BackupLineForm::Line20, run(0xC800, 64, 20), "Not a Macro Backup File", true, true},
+                // One cab of eight: not the whole area, so nothing is cut.
+                {"mnuNCEHandRest", BackupLineForm::Line16, run(0x8A00, 16), "Not a Handheld Backup File", true, false},
             };
         }
 
@@ -103,6 +108,8 @@ private slots:
 
         for (const Kind &k : kinds) {
             for (const Damage &d : kDamages) {
+                if (d.after && k.wholeArea)
+                    continue;
                 const QString entry = QLatin1String(k.entry);
                 const QString what = entry + QStringLiteral(", ") + QLatin1String(d.name);
                 // The whole backup, every byte 0xA5, unlike what the station holds; then its damage.
