@@ -412,7 +412,9 @@ void ItemListController::listKeyUp(int key, bool moved)
         return;
     setCurrentRow(row);
     const clsItem *item = currentItem();
-    const bool gate = operateCondition() && item && !item->isManual();
+    // A blank item (type "None") has no locomotive or decoder behind it: as a click leaves it, a key offers neither
+    // a throttle nor a cab for it.
+    const bool gate = operateCondition() && item && !item->isManual() && item->ItemType() != clsItem::TypeNone;
     if (rowText(row, ItemFormat::Controller).left(2).toUpper() == QLatin1String("NC"))
         setAllocateEntries(false, m_commands.enabled(QStringLiteral("mnuItemAllocNCE")), true, gate, false);
     else

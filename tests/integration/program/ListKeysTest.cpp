@@ -110,42 +110,46 @@ class ListKeysTest : public QObject
     }
 
 private slots:
+    // The demonstration list sorted by description, as the user sees it:
+    //   1 0-6-0T  2 Blank Item  3 F7A  4 F7B  5 Freight Consist  6 GP9  7 SD40-2  8 Station Crossovers  9 Yard Throat
     void keyOrClickThenOperate_data()
     {
-        QTest::addColumn<QString>("start");    // the row clicked first: its number, or "last"
+        QTest::addColumn<int>("start");        // the row clicked first; 0 the last row
         QTest::addColumn<QStringList>("keys"); // then these keys in the list, or "click N" (row N clicked)
-        QTest::addColumn<QString>("lands");    // where the list's current row must land: "first", "last", "below",
-                                               // "above", "letter" (the next description with the letter typed), N
+        QTest::addColumn<QString>("lands");    // the description of the row the list's current row lands on;
+                                               // "below" or "above" the row clicked for the page keys
 
-        QTest::newRow("End") << "1" << QStringList{"End"} << "last";
-        QTest::newRow("End then Home") << "3" << QStringList{"End", "Home"} << "first";
-        QTest::newRow("Page Down") << "1" << QStringList{"PgDn"} << "below";
-        QTest::newRow("Page Up") << "last" << QStringList{"PgUp"} << "above";
-        QTest::newRow("Ctrl+End") << "1" << QStringList{"Ctrl+End"} << "last";
-        QTest::newRow("Ctrl+Home") << "last" << QStringList{"Ctrl+Home"} << "first";
-        QTest::newRow("Shift+End selects many") << "2" << QStringList{"Shift+End"} << "last";
-        QTest::newRow("Down") << "1" << QStringList{"Down"} << "below";
-        QTest::newRow("typed letter") << "1" << QStringList{"Letter"} << "letter";
-        QTest::newRow("click") << "1" << QStringList{"click 3"} << "3";
+        QTest::newRow("End") << 1 << QStringList{"End"} << "Yard Throat";
+        QTest::newRow("End then Home") << 6 << QStringList{"End", "Home"} << "0-6-0T";
+        QTest::newRow("Page Down") << 1 << QStringList{"PgDown"} << "below";
+        QTest::newRow("Page Up") << 0 << QStringList{"PgUp"} << "above";
+        QTest::newRow("Ctrl+End") << 1 << QStringList{"Ctrl+End"} << "Yard Throat";
+        QTest::newRow("Ctrl+Home") << 0 << QStringList{"Ctrl+Home"} << "0-6-0T";
+        QTest::newRow("Shift+End selects many") << 3 << QStringList{"Shift+End"} << "Yard Throat";
+        QTest::newRow("Up") << 7 << QStringList{"Up"} << "GP9";
+        QTest::newRow("typed letter") << 1 << QStringList{"S"} << "SD40-2";
+        QTest::newRow("click") << 1 << QStringList{"click 6"} << "GP9";
+        // A blank item has nothing to run: a key that lands on it leaves Operate and Allocate off, as a click does.
+        QTest::newRow("Down onto the blank item") << 1 << QStringList{"Down"} << "Blank Item";
     }
 
     void keyOrClickThenOperate()
     {
-        QFETCH(QString, start);
+        QFETCH(int, start);
         QFETCH(QStringList, keys);
         QFETCH(QString, lands);
         if (!m_p) {
             m_p = startProgram(true);
             QVERIFY(m_p);
+            m_p->entry(QStringLiteral("mnuVAIByDesc"))->trigger();
         }
         QTreeView *view = tree();
         const int rows = list().shownRows();
-        QVERIFY(rows > 3);
+        QCOMPARE(rows, 9);
         m_p->window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_p->window.get(), 60000));
         view->setFocus();
 
-        // The starting row, clicked as a user clicks it.
         const auto click = [&](int row) {
             // On the description, clear of the row's check box.
             const QModelIndex at = view->model()->index(row - 1, ItemFormat::Description);
@@ -153,54 +157,25 @@ private slots:
             const QRect cell = view->visualRect(at);
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 4, cell.center().y()));
         };
-        const int from = start == QLatin1String("last") ? rows : start.toInt();
+        const int from = start ? start : rows;
         click(from);
         QCOMPARE(highlighted(), from);
         QCOMPARE(m_p->state.items().iCurRow, from);
 
-        // A letter that another row's description begins with, further down the list.
-        QChar letter;
-        for (int r = from + 1; r <= rows && letter.isNull(); ++r) {
-            const QChar c = description(r).at(0).toUpper();
-            if (c.isLetter() && c != description(from).at(0).toUpper())
-                letter = c;
-        }
         for (const QString &key : std::as_const(keys)) {
             if (key.startsWith(QLatin1String("click ")))
                 click(key.mid(6).toInt());
-            else if (key == QLatin1String("Letter"))
-                QTest::keyClick(view, letter.toLatin1());
-            else if (key == QLatin1String("End"))
-                QTest::keyClick(view, Qt::Key_End);
-            else if (key == QLatin1String("Home"))
-                QTest::keyClick(view, Qt::Key_Home);
-            else if (key == QLatin1String("PgDn"))
-                QTest::keyClick(view, Qt::Key_PageDown);
-            else if (key == QLatin1String("PgUp"))
-                QTest::keyClick(view, Qt::Key_PageUp);
-            else if (key == QLatin1String("Down"))
-                QTest::keyClick(view, Qt::Key_Down);
-            else if (key == QLatin1String("Ctrl+End"))
-                QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
-            else if (key == QLatin1String("Ctrl+Home"))
-                QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
-            else if (key == QLatin1String("Shift+End"))
-                QTest::keyClick(view, Qt::Key_End, Qt::ShiftModifier);
+            else
+                QTest::keySequence(view, QKeySequence(key));
         }
 
         const int row = highlighted();
-        if (lands == QLatin1String("first"))
-            QCOMPARE(row, 1);
-        else if (lands == QLatin1String("last"))
-            QCOMPARE(row, rows);
-        else if (lands == QLatin1String("below"))
+        if (lands == QLatin1String("below"))
             QVERIFY(row > from);
         else if (lands == QLatin1String("above"))
             QVERIFY(row < from);
-        else if (lands == QLatin1String("letter"))
-            QCOMPARE(description(row).at(0).toUpper(), letter);
         else
-            QCOMPARE(row, lands.toInt());
+            QVERIFY2(description(row).startsWith(lands), qPrintable(description(row)));
         // Ctrl with a key moves only the list's focus, and leaves the selection where it was.
         QCOMPARE(list().rowSelected(row), !keys.first().startsWith(QLatin1String("Ctrl")));
         if (keys.first().startsWith(QLatin1String("Shift")))
@@ -210,6 +185,12 @@ private slots:
         QCOMPARE(m_p->window->panelText(3), QStringLiteral("Current : %1").arg(row));
         QCOMPARE(m_p->state.items().iCurRow, row);
         QCOMPARE(m_p->state.items().sCurItemKey, keyOfRow(row));
+        if (list().rowText(row, ItemFormat::Type) == QLatin1String("None")) {
+            QVERIFY(!m_p->window->itemEnabled(QStringLiteral("mnuItemOperate")));
+            QVERIFY(!m_p->window->itemEnabled(QStringLiteral("mnuItemAllocNCE")));
+            QVERIFY(!m_p->window->buttonEnabled(QStringLiteral("Operate")));
+            return;
+        }
         const QString tag = operateTag();
         QVERIFY2(tag.endsWith(keyOfRow(row)) && tag.startsWith(QLatin1String("Operate")),
                  qPrintable(QStringLiteral("%1 for row %2 (%3)").arg(tag).arg(row).arg(description(row))));
