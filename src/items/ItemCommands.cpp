@@ -3,6 +3,7 @@
 void ItemCommands::setEnabled(const QString &name, bool on)
 {
     Entry &e = m_entries[name];
+    e.enabledSet = true;
     if (e.enabled != on) {
         e.enabled = on;
         emit changed(name);

@@ -1,6 +1,7 @@
 // Enabled, visible, checked state and caption of the menu entries and toolbar buttons the item list
 // drives, by their names ("mnuEditCut"; toolbar buttons as "button:" and the key, "button:Cut").
-// The window binds its actions to these entries; the logic sets them without knowing the window.
+// The window binds its actions to these entries; the logic sets them without knowing the window. Setting a check
+// mark, a caption or a showing never switches an entry on or off: only setEnabled does.
 #pragma once
 
 #include <QHash>
@@ -15,6 +16,7 @@ class ItemCommands : public QObject
 public:
     struct Entry {
         bool enabled = false;
+        bool enabledSet = false; // the list has switched the entry on or off; else the window's own state holds
         bool visible = true;
         bool visibleSet = false; // the list has shown or hidden the entry; else the window's own state holds
         bool checked = false;

@@ -312,13 +312,17 @@ void ItemListAttachment::bindCommands()
 void ItemListAttachment::syncEntry(const QString &name)
 {
     const ItemCommands::Entry e = m_controller->commands().entry(name);
+    // A check mark, a caption or a showing changes only that: an entry the list never switched keeps the
+    // window's own enabled state.
     if (name.startsWith(QLatin1String("button:"))) {
-        m_window.setButtonEnabled(name.mid(7), e.enabled);
+        if (e.enabledSet)
+            m_window.setButtonEnabled(name.mid(7), e.enabled);
         return;
     }
     if (!m_window.action(name))
         return;
-    m_window.setItemEnabled(name, e.enabled);
+    if (e.enabledSet)
+        m_window.setItemEnabled(name, e.enabled);
     if (e.visibleSet && !name.endsWith(QLatin1String("LocoTrack")))
         m_window.setItemVisible(name, e.visible);
     m_window.setItemChecked(name, e.checked);

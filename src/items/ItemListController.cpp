@@ -55,11 +55,15 @@ ItemListController::ItemListController(ItemListState &state, ItemListHost &host,
     connect(&m_model, &ItemListModel::itemCheckToggled, this, &ItemListController::itemCheck);
     if (m_state.sInitDir.isEmpty())
         m_state.sInitDir = m_state.sItemListDir;
-    // Entries that no list state governs: the main window's start-up and locks switch them as a whole.
+    // Entries that no list state governs: the main window's start-up and locks switch them as a whole. The View
+    // entries, Arrange Items among them, act on any list or none.
     m_commands.setEnabled({"mnuFileNew", "mnuFileOpen", "button:New", "button:Open", "mnuViewChecked",
                            "mnuViewLargeIcons", "mnuViewSmallIcons", "mnuViewList", "mnuViewDetails",
-                           "mnuViewLineUpIcons"},
+                           "mnuViewLineUpIcons", "mnuVAIByDesc", "mnuVAIByType", "mnuVAIByFlags", "mnuVAIByPriAddr",
+                           "mnuVAIByExtAddr", "mnuVAIByFileOrd"},
                           true);
+    // Deallocate is offered only once the current item is known to be held.
+    m_commands.setEnabled({"mnuItemDeallocate", "mnuPopUpDeallocate"}, false);
     m_commands.setVisible({"mnuEditBar1", "mnuEditFind", "mnuItemDeallocate", "mnuPopUpDeallocate"}, false);
 }
 

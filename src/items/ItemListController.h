@@ -102,7 +102,8 @@ public:
 
     // ---- item menu
     void listMouseUp(bool rightButton, bool shiftOrCtrl);
-    void listKeyUp(int key);
+    // A key released in the list; `moved`: the key moved the list's current row.
+    void listKeyUp(int key, bool moved);
     // The Item and pop-up entries for the current item as a click on it sets them (also when the connection
     // changes under an open list).
     void updateItemEntries();

@@ -398,18 +398,23 @@ void ItemListController::listMouseUp(bool rightButton, bool shiftOrCtrl)
     }
 }
 
-void ItemListController::listKeyUp(int key)
+// Whatever key moved the list's highlight (an arrow, a page key, Home or End, a typed letter), the row moved to
+// becomes the current row, so that the Item commands act on the row the user sees; with several rows selected that
+// is the row the keys moved to. As a click, this holds while an operate panel is open too.
+void ItemListController::listKeyUp(int key, bool moved)
 {
-    if (!guardList() || m_state.iOperateCount != 0)
+    if (!guardList())
         return;
-    if (key != Qt::Key_Up && key != Qt::Key_Down)
+    if (!moved && key != Qt::Key_Up && key != Qt::Key_Down)
         return;
     const int row = m_selection.currentIndex().isValid() ? m_selection.currentIndex().row() + 1 : selectedRow();
     if (row < 1)
         return;
     setCurrentRow(row);
     const clsItem *item = currentItem();
-    const bool gate = operateCondition() && item && !item->isManual();
+    // A blank item (type "None") has no locomotive or decoder behind it: as a click leaves it, a key offers neither
+    // a throttle nor a cab for it.
+    const bool gate = operateCondition() && item && !item->isManual() && item->ItemType() != clsItem::TypeNone;
     if (rowText(row, ItemFormat::Controller).left(2).toUpper() == QLatin1String("NC"))
         setAllocateEntries(false, m_commands.enabled(QStringLiteral("mnuItemAllocNCE")), true, gate, false);
     else

@@ -62,9 +62,9 @@ ItemListProperties ItemListProperties::of(const ItemListState &state)
             p.permissions += (perms & bits[i]) ? QLatin1Char("rwx"[i % 3]) : QLatin1Char('-');
         p.owner = info.owner();
     } else {
+        const QString none = QStringLiteral("Not Available");
         p.size = QStringLiteral("File Not Found");
-        p.created = QStringLiteral("Not Available");
-        p.modified = QStringLiteral("Not Available");
+        p.created = p.modified = p.permissions = p.owner = none;
     }
     return p;
 }

@@ -169,8 +169,15 @@ bool ItemListView::eventFilter(QObject *watched, QEvent *event)
                 m_controller.state().iShownItems != 0)
                 m_popup->popup(me->globalPosition().toPoint());
         }
+    } else if (event->type() == QEvent::KeyPress && watched->inherits("QAbstractItemView")) {
+        // Seen before the list handles the key: where its current row stood.
+        m_rowBeforeKey = m_controller.selection().currentIndex().row();
+        m_keyInList = true;
     } else if (event->type() == QEvent::KeyRelease) {
-        m_controller.listKeyUp(static_cast<QKeyEvent *>(event)->key());
+        // A key that the list itself took (not a menu's shortcut) and that moved its current row.
+        const bool moved = m_keyInList && m_controller.selection().currentIndex().row() != m_rowBeforeKey;
+        m_keyInList = false;
+        m_controller.listKeyUp(static_cast<QKeyEvent *>(event)->key(), moved);
     }
     return QWidget::eventFilter(watched, event);
 }

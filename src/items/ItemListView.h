@@ -38,4 +38,7 @@ private:
     QTreeView *m_details;
     QListView *m_icons;
     QMenu *m_popup = nullptr;
+    // The list's current row when a key reached it, until the key is released.
+    int m_rowBeforeKey = -1;
+    bool m_keyInList = false;
 };

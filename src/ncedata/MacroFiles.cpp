@@ -208,6 +208,15 @@ ReadResult readPlainBackup(const QString &text)
     return r;
 }
 
+QString smallStationPrefix(nce::SystemKind systemType)
+{
+    return systemType == nce::SystemKind::SB5       ? QStringLiteral("NCE-SmBst5-Macro-")
+           : systemType == nce::SystemKind::DccTwin ? QStringLiteral("NCE-DCCTwn-Macro-")
+                                                    : QStringLiteral("NCE-PwrCab-Macro-");
+}
+
+QString backupDate(const QDate &date) { return QLocale::c().toString(date, QStringLiteral("dd-MMM-yy")); }
+
 } // namespace
 
 QString routeListFile(MacroState &macros, int first)
@@ -289,19 +298,16 @@ QString defaultName(MacroFileKind kind, int first, nce::SystemKind systemType, c
         prefix = QStringLiteral("NCE-PwrPro-Macro-");
         break;
     case MacroFileKind::SmallBackup:
-        prefix = systemType == nce::SystemKind::SB5       ? QStringLiteral("NCE-SmBst5-Macro-")
-                 : systemType == nce::SystemKind::DccTwin ? QStringLiteral("NCE-DCCTwn-Macro-")
-                                                          : QStringLiteral("NCE-PwrCab-Macro-");
+        prefix = smallStationPrefix(systemType);
         break;
     }
-    // The small stations' sixteen macros are numbered with two digits, the PowerPro's with three.
-    const auto number = [kind](int n) {
-        return kind == MacroFileKind::SmallBackup ? QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'))
-                                                  : macro::threeDigits(n);
-    };
-    return prefix + number(first) + u'-' + number(last) + QStringLiteral("-Backup-") +
-           QLocale::c().toString(date, QStringLiteral("dd-MMM-yy")) +
-           (kind == MacroFileKind::RouteList ? QStringLiteral(".rbk") : QStringLiteral(".mbk"));
+    return prefix + macro::threeDigits(first) + u'-' + macro::threeDigits(last) + QStringLiteral("-Backup-") +
+           backupDate(date) + (kind == MacroFileKind::RouteList ? QStringLiteral(".rbk") : QStringLiteral(".mbk"));
+}
+
+QString stationBackupName(nce::SystemKind systemType, const QDate &date)
+{
+    return smallStationPrefix(systemType) + QStringLiteral("00-15-Backup-") + backupDate(date) + QStringLiteral(".mbk");
 }
 
 ReadResult read(const QString &text)

@@ -41,7 +41,10 @@ QString fileText(MacroState &macros, MacroFileKind kind, int first);
 std::uint32_t startAddress(MacroFileKind kind, int first);
 std::uint32_t endAddress(MacroFileKind kind, int first);
 
+// The name a save from the route macro window proposes: first and last macro with three digits each.
 QString defaultName(MacroFileKind kind, int first, nce::SystemKind systemType, const QDate &date);
+// The name the NCE menu's Macro Backup of a small station (its sixteen macros, 00 to 15) proposes.
+QString stationBackupName(nce::SystemKind systemType, const QDate &date);
 
 // A file read and checked whole.
 struct Content {

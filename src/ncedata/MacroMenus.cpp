@@ -279,7 +279,8 @@ void MacroMenus::startBackup()
     const std::uint32_t end = macrofile::endAddress(kind, first);
     frmWaitNCEData::load(m_window.widget(), CommonTexts::MacroTransferCaption);
     m_nceRunning = true;
-    const QString name = macrofile::defaultName(kind, first, m_ms.link().iSystemType, QDate::currentDate());
+    const QString name = small ? macrofile::stationBackupName(m_ms.link().iSystemType, QDate::currentDate())
+                               : macrofile::defaultName(kind, first, m_ms.link().iSystemType, QDate::currentDate());
     if (!m_link.startWithHold(m_linkHold, [&] {
             return m_link.nceMacroRead({nce::MemArea::Macros, start, end, ReadPurpose::Backup}, false, first, name);
         })) {

@@ -11,10 +11,12 @@
 #include "items/frmMrvnProps.h"
 #include "platform/ScriptedMessages.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -244,6 +246,23 @@ private slots:
         QVERIFY(!props.findChild<QCheckBox *>(QStringLiteral("chkArchive")));
         QVERIFY(!props.findChild<QCheckBox *>(QStringLiteral("chkSystem")));
         QCOMPARE(props.valueText(QStringLiteral("lblPermissions")).size(), 9);
+    }
+
+    // The list's file removed after it was opened: every value the file would give says it is not there, as a
+    // screen reader reads it too.
+    void propertiesOfARemovedFile()
+    {
+        controller->OpenItemList(fixture);
+        QVERIFY(QFile::remove(fixture));
+        frmMrvnProps props(ItemListProperties::of(*state), window.get());
+        props.show();
+        QCOMPARE(props.valueText(QStringLiteral("lblItmLstName")), QStringLiteral("Fixture.itl"));
+        QCOMPARE(props.valueText(QStringLiteral("lblItmLstOrgSize")), QStringLiteral("File Not Found"));
+        for (const char *name : {"lblCreateDate", "lblModifyDate", "lblPermissions", "lblOwner"}) {
+            QAccessibleInterface *read = QAccessible::queryAccessibleInterface(props.findChild<QLabel *>(name));
+            QVERIFY2(read, name);
+            QCOMPARE(read->text(QAccessible::Name), QStringLiteral("Not Available"));
+        }
     }
 
 private:

@@ -240,10 +240,18 @@ TEST(MacroFileNames, ByKindAndSystem)
               QStringLiteral("RouteList-064-127-Backup-13-Dec-26.rbk"));
     EXPECT_EQ(defaultName(MacroFileKind::PowerProBackup, 0, nce::SystemKind::PowerPro, d),
               QStringLiteral("NCE-PwrPro-Macro-000-063-Backup-13-Dec-26.mbk"));
+    // The route macro window numbers the small stations' macros with three digits too.
     EXPECT_EQ(defaultName(MacroFileKind::SmallBackup, 40, nce::SystemKind::SB5, d),
-              QStringLiteral("NCE-SmBst5-Macro-40-55-Backup-13-Dec-26.mbk"));
+              QStringLiteral("NCE-SmBst5-Macro-040-055-Backup-13-Dec-26.mbk"));
     EXPECT_EQ(defaultName(MacroFileKind::SmallBackup, 0, nce::SystemKind::DccTwin, d),
-              QStringLiteral("NCE-DCCTwn-Macro-00-15-Backup-13-Dec-26.mbk"));
+              QStringLiteral("NCE-DCCTwn-Macro-000-015-Backup-13-Dec-26.mbk"));
     EXPECT_EQ(defaultName(MacroFileKind::SmallBackup, 0, nce::SystemKind::PowerCab, d),
+              QStringLiteral("NCE-PwrCab-Macro-000-015-Backup-13-Dec-26.mbk"));
+    // The NCE menu's backup of a small station's own sixteen macros: two digits.
+    EXPECT_EQ(stationBackupName(nce::SystemKind::PowerCab, d),
               QStringLiteral("NCE-PwrCab-Macro-00-15-Backup-13-Dec-26.mbk"));
+    EXPECT_EQ(stationBackupName(nce::SystemKind::SB5, d),
+              QStringLiteral("NCE-SmBst5-Macro-00-15-Backup-13-Dec-26.mbk"));
+    EXPECT_EQ(stationBackupName(nce::SystemKind::DccTwin, d),
+              QStringLiteral("NCE-DCCTwn-Macro-00-15-Backup-13-Dec-26.mbk"));
 }

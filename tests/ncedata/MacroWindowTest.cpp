@@ -283,6 +283,40 @@ private slots:
         QCOMPARE(r.macros.SelectedMacroSet, 1);
     }
 
+    // Save File as a small station's macro backup: the name offered numbers the first and last macro with three
+    // digits, and the file holds the sixteen macros from the first chosen.
+    void smallBackupOffersThreeDigitNames_data()
+    {
+        QTest::addColumn<int>("system");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("PowerCab from 000") << int(nce::SystemKind::PowerCab) << 0 << "NCE-PwrCab-Macro-000-015-Backup-";
+        QTest::newRow("SB5 from 040") << int(nce::SystemKind::SB5) << 40 << "NCE-SmBst5-Macro-040-055-Backup-";
+        QTest::newRow("DCC Twin from 001") << int(nce::SystemKind::DccTwin) << 1 << "NCE-DCCTwn-Macro-001-016-Backup-";
+    }
+
+    void smallBackupOffersThreeDigitNames()
+    {
+        QFETCH(int, system);
+        QFETCH(int, first);
+        QFETCH(QString, name);
+        MacroWindowRig r;
+        r.state.linkOwned().iSystemType = nce::SystemKind(system);
+        r.macros.setEntry(first + 2, 1, *macro::EncodeAccessory(12, false));
+        frmNCEMacroRange::script = [first](frmNCEMacroRange::Mode, int) {
+            return std::optional<frmNCEMacroRange::Choice>({first, MacroFileKind::SmallBackup});
+        };
+        const QString path = r.dir.filePath(QStringLiteral("small.mbk"));
+        r.files.answer(path);
+        r.form->cmdSaveFile_Click();
+        QCOMPARE(r.messages.titles().last(), QStringLiteral("Save Complete"));
+        const QString offered = r.files.asked().last().fileName;
+        QVERIFY2(offered.startsWith(name) && offered.endsWith(QLatin1String(".mbk")), qPrintable(offered));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLatin1(f.readAll()), macrofile::fileText(r.macros, MacroFileKind::SmallBackup, first));
+    }
+
     void damagedFileChangesNothing()
     {
         MacroWindowRig r;
