@@ -70,6 +70,7 @@ frmTutorial::frmTutorial(TutorialTour &tour, const QString &pagesDir, Services s
 
     m_page = new QTextBrowser(this);
     m_page->setObjectName(QStringLiteral("rtxStartHelp"));
+    m_page->setAccessibleName(QStringLiteral("Tutorial Page"));
     m_page->setOpenLinks(false);
     m_page->setMinimumSize(560, 320);
 
