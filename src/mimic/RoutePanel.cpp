@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -129,8 +130,12 @@ RoutePanel::RoutePanel(QWidget *parent) : MimicCornerPanel(parent)
     connect(cmdRouteStart, &QPushButton::clicked, this, &RoutePanel::startClicked);
     connect(cmdRouteVia, &QPushButton::clicked, this, &RoutePanel::viaClicked);
     connect(cmdRouteEnd, &QPushButton::clicked, this, &RoutePanel::endClicked);
-    connect(cmdRteDirn[0], &QPushButton::clicked, this, [this] { emit directionClicked(0); });
-    connect(cmdRteDirn[1], &QPushButton::clicked, this, [this] { emit directionClicked(1); });
+    // The choice, however it was made (a click, the Space key, an assistive tool's toggle), goes to the finder.
+    for (int d = 0; d < 2; ++d)
+        connect(cmdRteDirn[d], &QPushButton::toggled, this, [this, d](bool on) {
+            if (on)
+                emit directionClicked(d);
+        });
     connect(cmdFindRoute, &QPushButton::clicked, this, &RoutePanel::findClicked);
     connect(cmdCloseRoute, &QPushButton::clicked, this, &RoutePanel::closeClicked);
     connect(cmdSaveRoute, &QPushButton::clicked, this, &RoutePanel::saveClicked);
@@ -144,6 +149,7 @@ void RoutePanel::showDirection(bool east)
     const QString green = QStringLiteral("color: #008000; font-weight: bold;"), black = QStringLiteral("color: black;");
     cmdRteDirn[0]->setStyleSheet(east ? black : green);
     cmdRteDirn[1]->setStyleSheet(east ? green : black);
+    const QSignalBlocker quietWest(cmdRteDirn[0]), quietEast(cmdRteDirn[1]);
     cmdRteDirn[east ? 1 : 0]->setChecked(true);
 }
 

@@ -14,6 +14,7 @@
 #include "link/frmWaitNCEData.h"
 #include "core/clsItem.h"
 #include "core/frmSplash.h"
+#include "cveditor/frmConfigVars.h"
 #include "installer/LauncherDesktop.h"
 #include "installer/frmInstall.h"
 #include "items/ItemListAttachment.h"
@@ -30,6 +31,7 @@
 #include "mimic/frmMimicSetBlock.h"
 #include "ncedata/StationSetupMenus.h"
 #include "ncedata/frmNCEMacroRange.h"
+#include "ncedata/frmNCEMacroSetup.h"
 #include "ncedata/frmNCESelCab.h"
 #include "ncedata/frmNCESysReset.h"
 #include "operate/OperateAttachment.h"
@@ -91,6 +93,8 @@ struct Window {
     bool stays = false; // the window stays open (the main window, the diagrams)
     // Closes a window that neither a button nor its close box closes (the transfer wait window).
     std::function<void(Walk &)> dismiss = nullptr;
+    // Only met as a keyboard user and a screen reader meet it (a panel that floats over its window's controls).
+    bool accessOnly = false;
 };
 
 struct Walk {
@@ -294,6 +298,19 @@ const std::vector<Window> &windows()
              w.trigger("mnuItemEditCVs");
          },
          nullptr, "cmdQuitCV"},
+        {"CV value editor", "frmConfigVars",
+         [](Walk &w) {
+             QVERIFY(w.selectItem(isLoco));
+             w.trigger("mnuItemEditCVs");
+         },
+         [](Walk &, QWidget *window) {
+             // The editor of a CV, as a click on its cell opens it.
+             auto *editor = qobject_cast<frmConfigVars *>(window);
+             if (editor && !editor->valueEditorOpen())
+                 editor->openValueEditor(1);
+             return editor && editor->valueEditorOpen();
+         },
+         "cmdQuitCV"},
         {"CV editor of a Light-It", "frmConfigVars",
          [](Walk &w) {
              w.makeLightIt();
@@ -338,6 +355,17 @@ const std::vector<Window> &windows()
          },
          "cmdNCECnstQuit"},
         {"route macros", "frmNCEMacroSetup", [](Walk &w) { w.run("mnuRouteDisplay"); }, stationQuiet, "cmdMacroQuit"},
+        {"route macro entry editor", "frmNCEMacroSetup", [](Walk &w) { w.run("mnuRouteDisplay"); },
+         [](Walk &w, QWidget *window) {
+             // The floating editor of an entry, as a right-click on its cell opens it.
+             auto *macros = qobject_cast<frmNCEMacroSetup *>(window);
+             if (!w.p.quiet() || !macros)
+                 return false;
+             if (!macros->editorOpen())
+                 macros->pressCell(20, 2, Qt::RightButton, Qt::NoModifier);
+             return macros->editorOpen();
+         },
+         "cmdMacroQuit", false, false, nullptr, true},
         {"macro range", "frmNCEMacroRange",
          [](Walk &w) { frmNCEMacroRange::ask(frmNCEMacroRange::Mode::Backup, 0, w.p.messages, &w.main()); }, nullptr,
          nullptr, true},
@@ -473,8 +501,10 @@ private slots:
         QTest::addColumn<double>("scale");
         for (double scale : {1.0, 1.25})
             for (size_t i = 0; i < windows().size(); ++i)
-                QTest::newRow(qPrintable(QStringLiteral("%1 at %2x").arg(QLatin1String(windows()[i].name)).arg(scale)))
-                    << int(i) << scale;
+                if (scale == 1.0 || !windows()[i].accessOnly)
+                    QTest::newRow(
+                        qPrintable(QStringLiteral("%1 at %2x").arg(QLatin1String(windows()[i].name)).arg(scale)))
+                        << int(i) << scale;
     }
 
     void walk()
@@ -501,7 +531,8 @@ private slots:
             checked = true;
             seen = w;
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            found = layoutcheck::checkAllPages(w);
+            if (!row.accessOnly)
+                found = layoutcheck::checkAllPages(w);
             if (scale == 1.0)
                 found << accesscheck::checkAllPages(w);
             if (row.modal) {
