@@ -1,8 +1,10 @@
 // What a keyboard user and a screen reader meet in a window, read through Qt's accessibility interfaces as an
 // assistive tool reads them: every control that takes the focus has a name that says what it is (never empty,
-// never an object name such as `txtClockRatio`), no two of them share a name, a checkable control says whether it
-// is checked, and Tab and Shift+Tab, pressed as keys in the shown window, visit every control and come back to the
-// first (no control keeps the keys to itself). Each finding is one line naming the control.
+// never an object name such as `txtClockRatio`, never its frame's caption alone nor, for a list, its current
+// entry), no two of them share a name, each says what kind of control it is, a checkable one says whether it is
+// checked; boxes that only show, pictures and frames are not read out by an object name or another frame's caption;
+// and Tab and Shift+Tab, pressed as keys in the shown window, visit every control and come back to the first (no
+// control keeps the keys to itself). Each finding is one line naming the control.
 #pragma once
 
 #include <QAbstractButton>
@@ -70,7 +72,9 @@ inline QList<QWidget *> focusable(QWidget *window, bool enabledOnly)
                !isQtPart(w, window) && (!enabledOnly || w->isEnabled());
     };
     QList<QWidget *> out;
-    for (QWidget *w = window->nextInFocusChain(); w && w != window && !out.contains(w); w = w->nextInFocusChain())
+    std::set<QWidget *> seen;
+    for (QWidget *w = window->nextInFocusChain(); w && w != window && seen.insert(w).second;
+         w = w->nextInFocusChain())
         if (wanted(w))
             out << w;
     for (QWidget *w : window->findChildren<QWidget *>())
