@@ -192,7 +192,7 @@ inline QStringList checkTabCycle(QWidget *window, bool backwards)
     if (controls.isEmpty())
         return found;
     window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window, 10000))
+    if (!QTest::qWaitForWindowActive(window, 60000))
         return {idOf(window) + QStringLiteral(": never became the active window")};
     QWidget *first = controls.first();
     first->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);

@@ -1,6 +1,7 @@
 // The start-up tutorial in the whole program, put together as main() does, with no station and with a
 // simulated one: Next walks all 47 steps, each demonstrated window showing, and Back returns to step 1; the
-// Index restarts at a section; the start-up setting is kept; and the user's own list file is never written.
+// Index restarts at a section; F1 opens the page of the step shown; the start-up setting is kept; and the user's
+// own list file is never written.
 #include "TestMain.h"
 #include "app/ProgramParts.h"
 #include "core/MorvaneState.h"
