@@ -90,6 +90,9 @@ void frmAIUAllocView::build()
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::NoSelection);
     m_grid->setFocusPolicy(Qt::StrongFocus);
+    // Tab and Shift+Tab leave the grid for the next control; the arrows move from cell to cell.
+    m_grid->setTabKeyNavigation(false);
+    m_grid->setAccessibleName(QStringLiteral("AIU Numbers"));
     m_grid->horizontalHeader()->setMinimumSectionSize(kColumnWidth);
     m_grid->horizontalHeader()->setDefaultSectionSize(kColumnWidth);
     m_grid->verticalHeader()->setMinimumSectionSize(kRowHeight);
@@ -121,6 +124,7 @@ void frmAIUAllocView::build()
     m_target->setObjectName(QStringLiteral("txtAIUAddr"));
     m_target->setToolTip(QStringLiteral("Destination AIU"));
     m_target->setFixedWidth(32);
+    mvLabel->setBuddy(m_target);
     auto *move = new QPushButton(QStringLiteral("Move"), m_moveBox);
     move->setObjectName(QStringLiteral("cmdMoveAIU"));
     move->setToolTip(QStringLiteral("Move allocations to Selected AIU"));
@@ -165,16 +169,17 @@ void frmAIUAllocView::build()
         num->setObjectName(QStringLiteral("lblAuxNum%1").arg(i));
         auto *turn = new QLineEdit(QStringLiteral("0000"), inputs);
         turn->setObjectName(QStringLiteral("txtAuxTurn%1").arg(i));
-        turn->setAccessibleName(QStringLiteral("Input %1").arg(i + 1));
+        turn->setAccessibleName(QStringLiteral("Input %1 Address").arg(i + 1));
         turn->setFixedWidth(48);
         turn->installEventFilter(this);
         // Only a number the user typed is checked; a refusal's message shows once the handler has returned.
         new EntryGuard(turn, [this](const QString &text, const QString &title) { ask(text, Msg::Exclamation, title); });
         auto *blk = new QCheckBox(inputs);
         blk->setObjectName(QStringLiteral("chkBlock%1").arg(i));
-        blk->setAccessibleName(QStringLiteral("Blk %1").arg(i + 1));
+        blk->setAccessibleName(QStringLiteral("Input %1 Block").arg(i + 1));
         auto *desc = new QLineEdit(QStringLiteral(" - - - - - - - - - - - -"), inputs);
         desc->setObjectName(QStringLiteral("txtAuxDesc%1").arg(i));
+        desc->setAccessibleName(QStringLiteral("Input %1 Description").arg(i + 1));
         desc->setReadOnly(true);
         desc->setFocusPolicy(Qt::NoFocus);
         desc->setMinimumWidth(150);

@@ -31,10 +31,12 @@ frmDiagCmnd::frmDiagCmnd(CommandLog &log, MorvaneState &state, Settings &setting
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     m_activity = new QListWidget(this);
     m_activity->setObjectName(QStringLiteral("lstCmndLog"));
+    m_activity->setAccessibleName(QStringLiteral("Command Activity"));
     m_activity->setFont(fixed);
     m_activity->addItems(log.activity());
     m_queue = new QListWidget(this);
     m_queue->setObjectName(QStringLiteral("lstCmndQueue"));
+    m_queue->setAccessibleName(QStringLiteral("Command Queue"));
     m_queue->setFont(fixed);
     m_queue->addItems(log.queueView());
     m_queue->hide();

@@ -37,6 +37,7 @@ frmNCECommand::frmNCECommand(MessageService &messages, QWidget *parent) : QDialo
     m_entry = new QPlainTextEdit(this);
     m_entry->setObjectName(QStringLiteral("txtBinCmnd"));
     m_entry->setPlaceholderText(QStringLiteral("Command"));
+    m_entry->setAccessibleName(QStringLiteral("Binary Command"));
     m_entry->setFont(fixed);
     m_entry->setMaximumHeight(60);
     m_entry->setTabChangesFocus(true);
@@ -70,11 +71,13 @@ frmNCECommand::frmNCECommand(MessageService &messages, QWidget *parent) : QDialo
     column->addWidget(new QLabel(QStringLiteral("Response from NCE PowerPro or USB Interface"), this));
     m_response = new QLineEdit(QStringLiteral("Response"), this);
     m_response->setObjectName(QStringLiteral("txtResponse"));
+    m_response->setAccessibleName(QStringLiteral("Response"));
     m_response->setReadOnly(true);
     m_response->setFont(fixed);
     column->addWidget(m_response);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("lstResponse"));
+    m_list->setAccessibleName(QStringLiteral("Responses"));
     m_list->setFont(fixed);
     column->addWidget(m_list, 1);
     auto *row = new QHBoxLayout;

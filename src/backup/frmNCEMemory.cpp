@@ -37,9 +37,13 @@ frmNCEMemory::frmNCEMemory(std::function<MessageService &()> messages, QWidget *
                      QStringLiteral("Memory Address cannot exceed 2 Bytes (4 Characters)"));
     m_end = hexBox("txtNCEMemEnd", QStringLiteral("FFFF"),
                    QStringLiteral("Memory Address cannot exceed 2 Bytes (4 Characters)  "));
-    grid->addWidget(new QLabel(QStringLiteral("Start Address"), this), 0, 2);
+    auto *startLabel = new QLabel(QStringLiteral("Start Address"), this);
+    startLabel->setBuddy(m_start);
+    grid->addWidget(startLabel, 0, 2);
     grid->addWidget(m_start, 0, 3);
-    grid->addWidget(new QLabel(QStringLiteral("End Address"), this), 1, 2);
+    auto *endLabel = new QLabel(QStringLiteral("End Address"), this);
+    endLabel->setBuddy(m_end);
+    grid->addWidget(endLabel, 1, 2);
     grid->addWidget(m_end, 1, 3);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("prgNCEMemory"));

@@ -30,31 +30,38 @@ frmNCEWatch::frmNCEWatch(std::function<MessageService &()> messages, QWidget *pa
     m_view =
         new QPlainTextEdit(QStringLiteral("Enter Start Address and select Number of Bytes to \nDisplay ...\n"), this);
     m_view->setObjectName(QStringLiteral("txtNCEMemView"));
+    m_view->setAccessibleName(QStringLiteral("Memory Contents"));
     m_view->setReadOnly(true);
     m_view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_view->setMinimumSize(520, 260);
     grid->addWidget(m_view, 0, 0, 1, 6);
 
-    grid->addWidget(new QLabel(QStringLiteral("Start Address"), this), 1, 0);
+    auto *startLabel = new QLabel(QStringLiteral("Start Address"), this);
+    grid->addWidget(startLabel, 1, 0);
     m_start = new QLineEdit(QStringLiteral("8000"), this);
     m_start->setObjectName(QStringLiteral("txtNCEViewStart"));
+    startLabel->setBuddy(m_start);
     hexaddress::attach(m_start, std::move(messages),
                        QStringLiteral("Memory Address cannot exceed 2 Bytes (4 Characters)"));
     grid->addWidget(m_start, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Bytes"), this), 1, 2);
+    auto *bytesLabel = new QLabel(QStringLiteral("Bytes"), this);
+    grid->addWidget(bytesLabel, 1, 2);
     m_bytes = new QComboBox(this);
     m_bytes->setObjectName(QStringLiteral("cboNCEViewBytes"));
+    bytesLabel->setBuddy(m_bytes);
     for (int n = 32; n <= 256; n += 32)
         m_bytes->addItem(QString::number(n));
     grid->addWidget(m_bytes, 1, 3);
 
     const char *names[] = {"imgNCEViewRed", "imgNCEViewYel", "imgNCEViewGrn"};
     const char *pictures[] = {"imgUSBRed", "imgUSBYel", "imgUSBGrn"};
+    const char *meanings[] = {"Not Reading", "Reading", "Pass Complete"};
     auto *lamps = new QHBoxLayout;
     for (int i = 0; i < 3; ++i) {
         m_lamps[i] = new QLabel(this);
         m_lamps[i]->setObjectName(QLatin1String(names[i]));
         m_lamps[i]->setPixmap(Pictures::pixmap(QLatin1String(pictures[i]), 16));
+        m_lamps[i]->setAccessibleName(QLatin1String(meanings[i]));
         lamps->addWidget(m_lamps[i]);
     }
     grid->addLayout(lamps, 1, 4);

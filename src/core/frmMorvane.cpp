@@ -14,6 +14,7 @@
 #include "core/UserAlert.h"
 #include "core/AlertHost.h"
 #include "core/UserAlertModel.h"
+#include "platform/AccessibleNames.h"
 #include "platform/HelpKeyFilter.h"
 #include "platform/HelpTopics.h"
 #include "platform/HelpWindow.h"
@@ -175,6 +176,8 @@ frmMorvane::frmMorvane(MorvaneState &state, Settings &settings, QWidget *parent)
                 InitiateEmStop();
         },
         this));
+    // Every drop-down list and frame is read out by what it is, as the other controls are.
+    accessiblenames::install();
     // F1 opens the page of the window the user is in.
     qApp->installEventFilter(new HelpKeyFilter([this](int topic) { ShowHelpTopic(topic); }, this));
     HelpKeyFilter::setHelpContext(this, HelpTopic::MainWindow);

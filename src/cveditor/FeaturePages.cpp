@@ -161,6 +161,7 @@ QWidget *FeaturePages::buildSpeedPage()
         m_txtSpdAdj[size_t(i)] = box;
         auto *label = new QLabel(QString::fromLatin1(kAdjustLabels[i]), fraSpdAdjust);
         label->setObjectName(QStringLiteral("lblSpdAdj%1").arg(i));
+        label->setBuddy(box);
         al->addWidget(label, i, 0);
         al->addWidget(box, i, 1);
         byteBox(box, kSpeedError, [this, i](int v) {

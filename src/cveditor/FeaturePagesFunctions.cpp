@@ -65,6 +65,7 @@ QWidget *FeaturePages::buildFunctionPage()
     for (int i = 0; i < 14; ++i) {
         auto *o = new QRadioButton(fraFnOPCntl);
         o->setObjectName(QStringLiteral("optFnOPCn%1").arg(i));
+        o->setAccessibleName(functionLabel(i, true) + QStringLiteral(" Output Mapping"));
         m_optFnOPCn->addButton(o, i);
         ml->addWidget(o, 0, i + 1);
         auto *label = new QLabel(functionLabel(i, false), fraFnOPCntl);
@@ -241,7 +242,9 @@ QWidget *FeaturePages::buildSusiPage()
         box->setEnabled(false);
         box->setMaximumWidth(46);
         m_txtSUSIdent[size_t(i)] = box;
-        il->addWidget(new QLabel(QString::fromLatin1(idents[i]), ident), i, 0);
+        auto *label = new QLabel(QString::fromLatin1(idents[i]), ident);
+        label->setBuddy(box);
+        il->addWidget(label, i, 0);
         il->addWidget(box, i, 1);
     }
     top->addWidget(ident);
@@ -250,6 +253,8 @@ QWidget *FeaturePages::buildSusiPage()
     const char *captions[] = {"Sound  -  Volume Range / Number Select", "Outputs  -  Function Number Allocation",
                               "Outputs  -  Features"};
     const char *names[] = {"txtSUOutVal", "txtSUFnOp", "txtSUFeat"};
+    // Each box is read out with its frame's subject and its own label ("Sound F03", "Outputs Features O'p B").
+    const char *subjects[] = {"Sound", "Outputs Function Number", "Outputs Features"};
     for (int f = 0; f < 3; ++f) {
         auto *frame = new QGroupBox(QString::fromLatin1(captions[f]), page);
         frame->setObjectName(QStringLiteral("fraSUOutVal%1").arg(f));
@@ -262,6 +267,7 @@ QWidget *FeaturePages::buildSusiPage()
             auto *lab = new QLabel(label, frame);
             auto *box = new QLineEdit(frame);
             box->setObjectName(QStringLiteral("%1%2").arg(QString::fromLatin1(names[f])).arg(k));
+            box->setAccessibleName(QString::fromLatin1(subjects[f]) + QLatin1Char(' ') + label);
             m_susiBoxes[size_t(f)][size_t(k)] = box;
             gl->addWidget(lab, (k / 8) * 2, k % 8);
             gl->addWidget(box, (k / 8) * 2 + 1, k % 8);

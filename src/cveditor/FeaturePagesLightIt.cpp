@@ -45,6 +45,8 @@ struct Led {
 const Led kLeds[3] = {{"WG", " Wht/Grn Brightness", 0xC0FFC0},
                       {"Y", "   Yellow Brightness", 0x80FFFF},
                       {"R", "      Red Brightness", 0x8080FF}};
+// The lamps as their controls are read out.
+const char *const kLedNames[3] = {"Wht/Grn", "Yellow", "Red"};
 
 // One of our own pictures, drawn at the sizes a button asks for.
 QIcon lightItPicture(const QString &name)
@@ -75,6 +77,7 @@ QTableWidget *lightItAspectTable(QWidget *parent, const char *name, const QStrin
     const int row = t->fontMetrics().height() + 4;
     t->verticalHeader()->setDefaultSectionSize(row);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setTabKeyNavigation(false);
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setShowGrid(false);
     t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -131,6 +134,8 @@ QWidget *FeaturePages::buildLightItPage()
     for (int i = 0; i < 6; ++i) {
         auto *c = new QComboBox(m_fraLiteEffect);
         c->setObjectName(QStringLiteral("cboLiteEffect%1").arg(i));
+        c->setAccessibleName(QString::fromLatin1(kLedNames[i % 3]) +
+                             (i < 3 ? QStringLiteral(" Effect") : QStringLiteral(" Function Key")));
         if (i < 3) {
             for (const char *e : features::kLiteEffects)
                 c->addItem(QString::fromLatin1(e));
@@ -179,9 +184,11 @@ QWidget *FeaturePages::buildLightItPage()
         numbers << QString::number(n);
     m_lstSigAspect = lightItAspectTable(m_pbxSigAspect, "lstSigAspect", numbers);
     m_lstSigAspect->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_lstSigAspect->setAccessibleName(QStringLiteral("Signal Aspect Mapping"));
     m_lstSigHard = lightItAspectTable(m_pbxSigAspect, "lstSigHard", {QStringLiteral("30"), QStringLiteral("31")});
     m_lstSigHard->setSelectionMode(QAbstractItemView::NoSelection);
     m_lstSigHard->setFocusPolicy(Qt::NoFocus);
+    m_lstSigHard->setAccessibleName(QStringLiteral("Fixed Signal Aspects"));
     al->addWidget(m_lstSigAspect);
     al->addWidget(m_lstSigHard);
     auto *hint =
@@ -202,6 +209,7 @@ QWidget *FeaturePages::buildLightItPage()
         auto *box = new QLineEdit(bright);
         box->setObjectName(QStringLiteral("txtLiteBright%1").arg(i));
         box->setToolTip(QStringLiteral("0 - 255"));
+        box->setAccessibleName(QString::fromLatin1(kLeds[i].bright).trimmed());
         m_txtLiteBright[size_t(i)] = box;
         bl->addWidget(label, i, 0);
         bl->addWidget(box, i, 1);

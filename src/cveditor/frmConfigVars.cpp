@@ -105,6 +105,9 @@ frmConfigVars::frmConfigVars(CvEditorHost &host, const CvCatalogue &catalogue, C
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::NoSelection);
     m_grid->setFocusPolicy(Qt::StrongFocus);
+    // Tab and Shift+Tab leave the grid for the next control; the arrows move from cell to cell.
+    m_grid->setTabKeyNavigation(false);
+    m_grid->setAccessibleName(QStringLiteral("CV Values"));
     m_grid->setMouseTracking(true);
     m_grid->viewport()->setMouseTracking(true);
     m_grid->viewport()->installEventFilter(this);
@@ -137,10 +140,12 @@ frmConfigVars::frmConfigVars(CvEditorHost &host, const CvCatalogue &catalogue, C
     auto *descr = new QVBoxLayout;
     m_sstCVDescrs = new QTabBar(this);
     m_sstCVDescrs->setObjectName(QStringLiteral("sstCVDescrs"));
+    m_sstCVDescrs->setAccessibleName(QStringLiteral("CV Name Lists"));
     for (const char *t : {"Basic", "Config", "Sound", "Assign", "Lights", "Control"})
         m_sstCVDescrs->addTab(QString::fromLatin1(t));
     m_nameList = new QListWidget(this);
     m_nameList->setObjectName(QStringLiteral("lstSndCV"));
+    m_nameList->setAccessibleName(QStringLiteral("CV Names"));
     descr->addWidget(m_sstCVDescrs);
     descr->addWidget(m_nameList);
     auto *descrBox = new QWidget(this);

@@ -172,6 +172,7 @@ QWidget *frmConfigVars::buildAccessoryParamPage()
         QLineEdit *t = numberField(3, w.fraAccTimOn);
         t->setObjectName(QStringLiteral("txtAccTim%1").arg(i));
         t->setText(QStringLiteral("000"));
+        t->setAccessibleName(QStringLiteral("Output %1 Time On").arg(i + 1));
         w.txtAccTim[size_t(i)] = t;
         tl->addWidget(w.lblAccTim[size_t(i)], 0, i);
         tl->addWidget(t, 1, i);
@@ -195,9 +196,11 @@ QWidget *frmConfigVars::buildAccessoryAddrPage()
     auto *grid = new QGridLayout(page);
 
     auto *countRow = new QHBoxLayout;
-    countRow->addWidget(new QLabel(QStringLiteral("Number of Outputs"), page));
+    auto *countLabel = new QLabel(QStringLiteral("Number of Outputs"), page);
+    countRow->addWidget(countLabel);
     w.cboNumOutputs = new QComboBox(page);
     w.cboNumOutputs->setObjectName(QStringLiteral("cboNumOutputs"));
+    countLabel->setBuddy(w.cboNumOutputs);
     for (int i = 1; i <= 8; ++i)
         w.cboNumOutputs->addItem(QString::number(i));
     w.cboNumOutputs->setCurrentIndex(-1);
@@ -215,9 +218,11 @@ QWidget *frmConfigVars::buildAccessoryAddrPage()
         w.lblAccOPAdd[size_t(n)]->setObjectName(QStringLiteral("lblAccOPAdd%1").arg(n));
         QLineEdit *t = numberField(4, w.fraAccOPAddr);
         t->setObjectName(QStringLiteral("txtAccOPAdd%1").arg(n));
+        t->setAccessibleName(QStringLiteral("Output %1 Address").arg(n + 1));
         w.txtAccOPAdd[size_t(n)] = t;
         auto *o = new QRadioButton(w.fraAccOPAddr);
         o->setObjectName(QStringLiteral("optAccAdPrg%1").arg(n));
+        o->setAccessibleName(QStringLiteral("Output %1 Selected for Addressing").arg(n + 1));
         w.optAccAdPrg[size_t(n)] = o;
         w.optAccAdPrgGroup->addButton(o, n);
         ol->addWidget(w.lblAccOPAdd[size_t(n)], n, 0);

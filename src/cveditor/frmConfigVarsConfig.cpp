@@ -107,7 +107,10 @@ QWidget *frmConfigVars::buildConfigPage()
     pwm->addWidget(m_txtPWM);
     pwm->addWidget(new QLabel(QStringLiteral("usec"), page));
     pwm->addStretch();
-    form->addRow(QStringLiteral("PWM Period"), pwm);
+    // A row whose field is a layout gets no buddy from the form: the label names the box itself.
+    auto *pwmLabel = new QLabel(QStringLiteral("PWM Period"), page);
+    pwmLabel->setBuddy(m_txtPWM);
+    form->addRow(pwmLabel, pwm);
     v->addLayout(form);
     v->addStretch();
     configField(m_txtEMF, 3, 128, QStringLiteral("EMF Feedback Cutout values must be between 001 and 128"),

@@ -41,9 +41,11 @@ QWidget *frmConfigVars::buildConsistPage()
     auto *page = new QGroupBox(QStringLiteral("Locomotive Assignment"), this);
     page->setObjectName(QStringLiteral("fraConsist"));
     auto *v = new QVBoxLayout(page);
-    v->addWidget(new QLabel(QStringLiteral("Assigned Loco List  ( Lead / Mid 1-4 / Rear )"), page));
+    auto *listLabel = new QLabel(QStringLiteral("Assigned Loco List  ( Lead / Mid 1-4 / Rear )"), page);
+    v->addWidget(listLabel);
     m_cboCnLocos = new QListWidget(page);
     m_cboCnLocos->setObjectName(QStringLiteral("cboCnLocos"));
+    m_cboCnLocos->setAccessibleName(QStringLiteral("Assigned Loco List"));
     v->addWidget(m_cboCnLocos);
     connect(m_cboCnLocos, &QListWidget::currentRowChanged, this, [this](int r) {
         if (r >= 0)
@@ -68,7 +70,9 @@ QWidget *frmConfigVars::buildConsistPage()
         m_txtAssgnLoco->setText(found >= 0 ? list[size_t(found)].Description()
                                            : QStringLiteral("Item not found in Loaded Item List"));
     });
-    row->addWidget(new QLabel(QStringLiteral("Assign Address"), page));
+    auto *addressLabel = new QLabel(QStringLiteral("Assign Address"), page);
+    addressLabel->setBuddy(m_txtAssgnAddr);
+    row->addWidget(addressLabel);
     row->addWidget(m_txtAssgnAddr);
     m_optLocoFwd = new QRadioButton(QStringLiteral("Fwd"), page);
     m_optLocoFwd->setObjectName(QStringLiteral("optLocoFwd"));

@@ -43,7 +43,9 @@ QWidget *frmConfigVars::buildPagesPage()
     m_cboDecManuf->setObjectName(QStringLiteral("cboDecManuf"));
     for (const Maker &m : kMakers)
         m_cboDecManuf->addItem(QString::fromLatin1(m.text));
-    v->addWidget(new QLabel(QStringLiteral("Decoder Manufacturer"), page));
+    auto *makerLabel = new QLabel(QStringLiteral("Decoder Manufacturer"), page);
+    makerLabel->setBuddy(m_cboDecManuf);
+    v->addWidget(makerLabel);
     v->addWidget(m_cboDecManuf);
     connect(m_cboDecManuf, &QComboBox::activated, this, [this](int i) { makerChosen(i); });
     m_chkAddIndxPgs = new QCheckBox(QStringLiteral("With Indexed Pages"), page);

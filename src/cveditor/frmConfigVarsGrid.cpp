@@ -143,8 +143,10 @@ QWidget *frmConfigVars::buildValueEditor()
     g->addWidget(m_lblCVVDesc, 0, 2, 1, 8);
     m_txtDec = numberField(3, m_valueEditor);
     m_txtDec->setObjectName(QStringLiteral("txtCVVal0"));
+    m_txtDec->setAccessibleName(QStringLiteral("CV Value Dec"));
     m_txtHex = new QLineEdit(m_valueEditor);
     m_txtHex->setObjectName(QStringLiteral("txtCVVal1"));
+    m_txtHex->setAccessibleName(QStringLiteral("CV Value Hex"));
     m_txtHex->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]*")), m_txtHex));
     m_txtHex->setMaximumWidth(40);
@@ -156,6 +158,7 @@ QWidget *frmConfigVars::buildValueEditor()
     for (int i = 0; i < 8; ++i) {
         auto *c = new QCheckBox(QString::number(i), m_valueEditor);
         c->setObjectName(QStringLiteral("chkCVVBit%1").arg(i));
+        c->setAccessibleName(QStringLiteral("Bit %1").arg(i));
         m_bits[size_t(i)] = c;
         g->addWidget(c, 1, 10 - i);
         connect(c, &QCheckBox::toggled, this, [this] { bitClicked(); });

@@ -32,6 +32,7 @@ ItemListView::ItemListView(ItemListController &controller, QWidget *parent)
         v->setSelectionMode(QAbstractItemView::ExtendedSelection);
         v->setSelectionBehavior(QAbstractItemView::SelectRows);
         v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        v->setAccessibleName(QStringLiteral("Item List"));
         v->viewport()->installEventFilter(this);
         v->installEventFilter(this);
         connect(v, &QAbstractItemView::doubleClicked, this, [this] { m_controller.editCVs(); });

@@ -25,6 +25,7 @@ frmFindItem::frmFindItem(ItemListController &controller, QWidget *parent)
     m_text = new QLineEdit(this);
     m_text->setObjectName(QStringLiteral("txtFindText"));
     m_text->setPlaceholderText(QStringLiteral("Enter text/number to find in Item Descr'n/Address"));
+    m_text->setAccessibleName(QStringLiteral("Text to Find"));
     m_fields[0] = new QCheckBox(QStringLiteral("Search Item Descriptions"), this);
     m_fields[1] = new QCheckBox(QStringLiteral("Search Item Addresses"), this);
     m_dirn[0] = new QRadioButton(QStringLiteral("Search Up"), this);

@@ -31,6 +31,7 @@ frmFoundSystems::frmFoundSystems(const QStringList &systems, QWidget *parent)
     layout->addWidget(hint);
     m_combo = new QComboBox(this);
     m_combo->addItems(systems);
+    m_combo->setAccessibleName(QStringLiteral("NCE System"));
     m_combo->setCurrentIndex(0);
     layout->addWidget(m_combo);
     auto *buttons = new QHBoxLayout;

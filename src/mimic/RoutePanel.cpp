@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -23,10 +24,12 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &text, 
     return b;
 }
 
-QLineEdit *makeBox(QWidget *parent, const char *name, const QString &text)
+// A box that only shows, read out as `what`.
+QLineEdit *makeBox(QWidget *parent, const char *name, const QString &text, const QString &what)
 {
     auto *e = new QLineEdit(text, parent);
     e->setObjectName(QLatin1String(name));
+    e->setAccessibleName(what);
     e->setReadOnly(true);
     e->setFocusPolicy(Qt::NoFocus);
     return e;
@@ -40,6 +43,7 @@ RoutePanel::RoutePanel(QWidget *parent) : MimicCornerPanel(parent)
     setFrameShape(QFrame::Box);
     setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("Route Finder"));
     QFont f = font();
     f.setPointSizeF(f.pointSizeF() * 0.85);
     setFont(f);
@@ -49,20 +53,25 @@ RoutePanel::RoutePanel(QWidget *parent) : MimicCornerPanel(parent)
     g->setSpacing(2);
     lblSelected = new QLabel(QStringLiteral("Selected"), this);
     lblSelected->setObjectName(QStringLiteral("lblSelected"));
-    txtSelected = makeBox(this, "txtSelected", QStringLiteral("Cell Description"));
+    txtSelected = makeBox(this, "txtSelected", QStringLiteral("Cell Description"), QStringLiteral("Selected Cell"));
     cmdRouteStart = makeButton(this, "cmdRouteStart", QStringLiteral("Route Start"),
                                QStringLiteral("Confirm Selected Cell as Start of Route"));
-    txtRouteStart = makeBox(this, "txtRouteStart", QStringLiteral("Undefined"));
+    txtRouteStart = makeBox(this, "txtRouteStart", QStringLiteral("Undefined"), QStringLiteral("Route Start Cell"));
     cmdRouteVia = makeButton(this, "cmdRouteVia", QStringLiteral("Route Via"),
                              QStringLiteral("Confirm Selected Cell as being on Route"));
-    txtRouteVia = makeBox(this, "txtRouteVia", QStringLiteral("Undefined"));
+    txtRouteVia = makeBox(this, "txtRouteVia", QStringLiteral("Undefined"), QStringLiteral("Route Via Cell"));
     cmdRouteEnd = makeButton(this, "cmdRouteEnd", QStringLiteral("Route End"),
                              QStringLiteral("Confirm Selected Cell as End of Route"));
-    txtRouteEnd = makeBox(this, "txtRouteEnd", QStringLiteral("Undefined"));
+    txtRouteEnd = makeBox(this, "txtRouteEnd", QStringLiteral("Undefined"), QStringLiteral("Route End Cell"));
     auto *lblDirection = new QLabel(QStringLiteral("Direction"), this);
     lblDirection->setObjectName(QStringLiteral("lblDirection"));
     cmdRteDirn[0] = makeButton(this, "cmdRteDirn0", QStringLiteral("W \u25C0"), QStringLiteral("Search West (Left)"));
     cmdRteDirn[1] = makeButton(this, "cmdRteDirn1", QStringLiteral("\u25B6 E"), QStringLiteral("Search East (Right)"));
+    // The two are one choice: the one chosen stays pressed, and says so.
+    for (QPushButton *b : cmdRteDirn) {
+        b->setCheckable(true);
+        b->setAutoExclusive(true);
+    }
     cmdFindRoute = makeButton(this, "cmdFindRoute", QStringLiteral("Find Route"),
                               QStringLiteral("Search for Route through Selected Cells"));
     cmdCloseRoute = makeButton(this, "cmdCloseRoute", QStringLiteral("Cancel"),
@@ -71,6 +80,7 @@ RoutePanel::RoutePanel(QWidget *parent) : MimicCornerPanel(parent)
     lblSaveRoute->setObjectName(QStringLiteral("lblSaveRoute"));
     txtRouteNum = new QLineEdit(QStringLiteral("001-256"), this);
     txtRouteNum->setObjectName(QStringLiteral("txtRouteNum"));
+    lblSaveRoute->setBuddy(txtRouteNum);
     txtRouteNum->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), txtRouteNum));
     txtRouteNum->installEventFilter(this);
@@ -120,8 +130,12 @@ RoutePanel::RoutePanel(QWidget *parent) : MimicCornerPanel(parent)
     connect(cmdRouteStart, &QPushButton::clicked, this, &RoutePanel::startClicked);
     connect(cmdRouteVia, &QPushButton::clicked, this, &RoutePanel::viaClicked);
     connect(cmdRouteEnd, &QPushButton::clicked, this, &RoutePanel::endClicked);
-    connect(cmdRteDirn[0], &QPushButton::clicked, this, [this] { emit directionClicked(0); });
-    connect(cmdRteDirn[1], &QPushButton::clicked, this, [this] { emit directionClicked(1); });
+    // The choice, however it was made (a click, the Space key, an assistive tool's toggle), goes to the finder.
+    for (int d = 0; d < 2; ++d)
+        connect(cmdRteDirn[d], &QPushButton::toggled, this, [this, d](bool on) {
+            if (on)
+                emit directionClicked(d);
+        });
     connect(cmdFindRoute, &QPushButton::clicked, this, &RoutePanel::findClicked);
     connect(cmdCloseRoute, &QPushButton::clicked, this, &RoutePanel::closeClicked);
     connect(cmdSaveRoute, &QPushButton::clicked, this, &RoutePanel::saveClicked);
@@ -135,6 +149,8 @@ void RoutePanel::showDirection(bool east)
     const QString green = QStringLiteral("color: #008000; font-weight: bold;"), black = QStringLiteral("color: black;");
     cmdRteDirn[0]->setStyleSheet(east ? black : green);
     cmdRteDirn[1]->setStyleSheet(east ? green : black);
+    const QSignalBlocker quietWest(cmdRteDirn[0]), quietEast(cmdRteDirn[1]);
+    cmdRteDirn[east ? 1 : 0]->setChecked(true);
 }
 
 void RoutePanel::showResult(Result r)

@@ -19,12 +19,13 @@ using mimicui::button;
 
 namespace {
 
-QLineEdit *box(QWidget *parent, const char *name, const QString &text, const QString &tip)
+// A box of the panel, read out as `what` (its caption).
+QLineEdit *box(QWidget *parent, const char *name, const QString &text, const QString &tip, const QString &what)
 {
     auto *e = new QLineEdit(text, parent);
     e->setObjectName(QLatin1String(name));
     e->setToolTip(tip);
-    e->setAccessibleName(QLatin1String(name));
+    e->setAccessibleName(what);
     return e;
 }
 
@@ -57,7 +58,8 @@ frmMimicEditPanel::frmMimicEditPanel(QWidget *parent) : MimicCornerPanel(parent)
     g->setContentsMargins(6, 6, 6, 6);
     g->setSpacing(3);
 
-    txtMimicTitle = box(this, "txtMimicTitle", QStringLiteral("Mimic Diagram Title"), QString());
+    txtMimicTitle =
+        box(this, "txtMimicTitle", QStringLiteral("Mimic Diagram Title"), QString(), QStringLiteral("Mimic Title"));
     g->addWidget(new QLabel(QStringLiteral("Mimic Title"), this), 0, 0);
     g->addWidget(txtMimicTitle, 0, 1, 1, 3);
 
@@ -66,17 +68,20 @@ frmMimicEditPanel::frmMimicEditPanel(QWidget *parent) : MimicCornerPanel(parent)
     icbElements->setToolTip(QStringLiteral("Select Track or Turnout Segment or Link to another Mimic Diagram"));
     for (int e = 1; e <= MimicCellEdit::Entries; ++e)
         icbElements->addItem(entryIcon(e), MimicCellEdit::entryText(e));
+    icbElements->setAccessibleName(QStringLiteral("Select Track Element"));
     g->addWidget(new QLabel(QStringLiteral("Select Track Element"), this), 1, 0);
     g->addWidget(icbElements, 1, 1, 1, 3);
 
     lblTurnAddr = new QLabel(QStringLiteral("Turnout Address"), this);
-    txtTurnAddr = box(this, "txtTurnAddr", QStringLiteral("0000"), QStringLiteral("0001 - 2044"));
+    txtTurnAddr = box(this, "txtTurnAddr", QStringLiteral("0000"), QStringLiteral("0001 - 2044"),
+                      QStringLiteral("Turnout Address"));
     g->addWidget(lblTurnAddr, 2, 0);
     g->addWidget(txtTurnAddr, 2, 1);
     lblLinkTurn = new QLabel(QStringLiteral("Linked Turnout"), this);
-    txtLinkTurn = box(this, "txtLinkTurn", QStringLiteral("0000"), QStringLiteral("3001 - 5044"));
+    txtLinkTurn = box(this, "txtLinkTurn", QStringLiteral("0000"), QStringLiteral("3001 - 5044"),
+                      QStringLiteral("Linked Turnout"));
     txtLinkTurn->setReadOnly(true);
-    txtLinkDirn = box(this, "txtLinkDirn", QStringLiteral("U"), QString());
+    txtLinkDirn = box(this, "txtLinkDirn", QStringLiteral("U"), QString(), QStringLiteral("Linked Turnout Direction"));
     txtLinkDirn->setReadOnly(true);
     txtLinkDirn->setMaximumWidth(24);
     g->addWidget(lblLinkTurn, 2, 2);
@@ -86,7 +91,8 @@ frmMimicEditPanel::frmMimicEditPanel(QWidget *parent) : MimicCornerPanel(parent)
     g->addLayout(link, 2, 3);
 
     lblBlockNum = new QLabel(QStringLiteral("Block Number"), this);
-    txtBlockNum = box(this, "txtBlockNum", QStringLiteral("0000"), QStringLiteral("0001 - 2047"));
+    txtBlockNum =
+        box(this, "txtBlockNum", QStringLiteral("0000"), QStringLiteral("0001 - 2047"), QStringLiteral("Block Number"));
     chkShowBlk = new QCheckBox(QStringLiteral("Show B'No"), this);
     chkShowBlk->setObjectName(QStringLiteral("chkShowBlk"));
     chkOpenPath = new QCheckBox(QStringLiteral("Open Path"), this);
@@ -97,14 +103,15 @@ frmMimicEditPanel::frmMimicEditPanel(QWidget *parent) : MimicCornerPanel(parent)
     g->addWidget(chkOpenPath, 3, 3);
 
     lblBlockName = new QLabel(QStringLiteral("Block Name"), this);
-    txtBlockName =
-        box(this, "txtBlockName", QStringLiteral("Block Description"), QStringLiteral("Add Name for this Block"));
+    txtBlockName = box(this, "txtBlockName", QStringLiteral("Block Description"),
+                       QStringLiteral("Add Name for this Block"), QStringLiteral("Block Name"));
     g->addWidget(lblBlockName, 4, 0);
     g->addWidget(txtBlockName, 4, 1, 1, 3);
 
     lblDesc = new QLabel(QStringLiteral("Cell Text"), this);
-    txtDesc = box(this, "txtDesc", QStringLiteral("Cell Description"),
-                  QStringLiteral("Add note to this Mimic or define Link to another Mimic"));
+    txtDesc =
+        box(this, "txtDesc", QStringLiteral("Cell Description"),
+            QStringLiteral("Add note to this Mimic or define Link to another Mimic"), QStringLiteral("Cell Text"));
     chkBoldText = new QCheckBox(QStringLiteral("Bold"), this);
     chkBoldText->setObjectName(QStringLiteral("chkBoldText"));
     chkGridlines = new QCheckBox(QStringLiteral("Show Gridlines"), this);
@@ -117,6 +124,7 @@ frmMimicEditPanel::frmMimicEditPanel(QWidget *parent) : MimicCornerPanel(parent)
     lblLinkMimic = new QLabel(QStringLiteral("Link Mimic"), this);
     cboLinkMimic = new QComboBox(this);
     cboLinkMimic->setObjectName(QStringLiteral("cboLinkMimic"));
+    cboLinkMimic->setAccessibleName(QStringLiteral("Link Mimic"));
     cboLinkMimic->setPlaceholderText(QStringLiteral("Select Mimic to link to from Element"));
     g->addWidget(lblLinkMimic, 6, 0);
     g->addWidget(cboLinkMimic, 6, 1, 1, 3);

@@ -28,6 +28,8 @@ frmMimicReorder::frmMimicReorder(MimicPanel &panel, QWidget *parent)
     m_grid->verticalHeader()->hide();
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::NoSelection);
+    m_grid->setTabKeyNavigation(false);
+    m_grid->setAccessibleName(QStringLiteral("Mimic Diagrams"));
     m_reorder = new QPushButton(QStringLiteral("Reorder"), this);
     m_reorder->setDefault(true);
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);

@@ -21,11 +21,13 @@ frmMimicSetBlock::frmMimicSetBlock(QWidget *parent) : MimicCornerPanel(parent)
     txtAddBlkNmbr = new QLineEdit(QStringLiteral("0000"), this);
     txtAddBlkNmbr->setObjectName(QStringLiteral("txtAddBlkNmbr"));
     txtAddBlkNmbr->setToolTip(QStringLiteral("Enter Number for this Block (1 - 2047)"));
+    txtAddBlkNmbr->setAccessibleName(QStringLiteral("Block Number"));
     txtAddBlkNmbr->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), txtAddBlkNmbr));
     txtAddBlkName = new QLineEdit(QStringLiteral("Block Description"), this);
     txtAddBlkName->setObjectName(QStringLiteral("txtAddBlkName"));
     txtAddBlkName->setToolTip(QStringLiteral("Add Name for this Block"));
+    txtAddBlkName->setAccessibleName(QStringLiteral("Block Name"));
     cmdBlkAccept =
         button(this, "cmdBlkAccept", QStringLiteral("Accept"), QStringLiteral("Accept entered Block Identity"));
     cmdBlkQuit = button(this, "cmdBlkQuit", QStringLiteral("Cancel"), QStringLiteral("Abandon any data entered"));

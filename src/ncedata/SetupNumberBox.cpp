@@ -18,7 +18,6 @@ SetupNumberBox::SetupNumberBox(Field field, const QString &name, const QString &
 {
     setObjectName(name);
     setToolTip(tip);
-    setAccessibleName(name);
     setAlignment(Qt::AlignCenter);
     setText(formatValue(field, 0));
     const int digits = fieldRule(field).width;

@@ -4,6 +4,7 @@
 #include "link/CommandServer.h"
 #include "link/LinkController.h"
 #include "link/LinkGrant.h"
+#include "platform/DesignLayout.h"
 #include "platform/MessageService.h"
 #include "platform/PulsorTimer.h"
 #include "platform/OpenMessages.h"
@@ -102,14 +103,10 @@ void frmNCEAllocate::design()
     m_grid->setMouseTracking(true);
     m_grid->viewport()->setMouseTracking(true);
     m_grid->viewport()->installEventFilter(this);
+    m_grid->setTabKeyNavigation(false);
+    m_grid->setAccessibleName(QStringLiteral("Cab Addresses"));
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // 600 x 240 twips a cell.
-    for (int c = 0; c < 8; ++c)
-        m_grid->setColumnWidth(c, 40);
-    for (int r = 0; r < 8; ++r)
-        m_grid->setRowHeight(r, 16 + 4);
-    m_grid->setFixedSize(8 * 40 + 2 * m_grid->frameWidth(), 8 * 20 + 2 * m_grid->frameWidth());
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 8; ++c) {
             auto *cell = new QTableWidgetItem(QStringLiteral("%1").arg(8 * r + c, 2, 10, QLatin1Char('0')));
@@ -117,6 +114,8 @@ void frmNCEAllocate::design()
             m_grid->setItem(r, c, cell);
             m_cellColour[size_t(8 * r + c)] = allocColour::Normal;
         }
+    // 600 x 240 twips a cell, or as large as the user's font needs; every cell in sight.
+    DesignLayout::fitGrid(m_grid, std::vector<int>(8, 600), 240);
     connect(m_grid, &QTableWidget::cellPressed, this, [this](int r, int c) { fxgCabs_MouseDown(r, c); });
     cabLayout->addWidget(m_grid);
     middle->addWidget(m_cabFrame);
@@ -128,15 +127,18 @@ void frmNCEAllocate::design()
     for (int n = 0; n < 6; ++n) {
         m_desc[size_t(n)] = new QLineEdit(QStringLiteral("Allocated Item"), m_allocFrame);
         m_desc[size_t(n)]->setObjectName(QStringLiteral("txtItemDesc%1").arg(n));
+        m_desc[size_t(n)]->setAccessibleName(QStringLiteral("Allocated Item %1 Description").arg(n + 1));
         m_desc[size_t(n)]->setReadOnly(true);
         m_desc[size_t(n)]->setMinimumWidth(200);
         m_addr[size_t(n)] = new QLineEdit(QStringLiteral("0000"), m_allocFrame);
         m_addr[size_t(n)]->setObjectName(QStringLiteral("txtItemAddr%1").arg(n));
+        m_addr[size_t(n)]->setAccessibleName(QStringLiteral("Allocated Item %1 Address").arg(n + 1));
         m_addr[size_t(n)]->setReadOnly(true);
-        m_addr[size_t(n)]->setMaximumWidth(60);
+        // As wide as an address of four digits at the user's font, and no wider.
+        m_addr[size_t(n)]->setFixedWidth(DesignLayout::neededSize(m_addr[size_t(n)]).width());
         m_opt[size_t(n)] = new QRadioButton(m_allocFrame);
         m_opt[size_t(n)]->setObjectName(QStringLiteral("optAvail%1").arg(n));
-        m_opt[size_t(n)]->setAccessibleName(QStringLiteral("Alloc %1").arg(n));
+        m_opt[size_t(n)]->setAccessibleName(QStringLiteral("Allocated Item %1 Alloc").arg(n + 1));
         m_opt[size_t(n)]->setAutoExclusive(false);
         // Only as wide as its circle, so that a click beside it does not look taken.
         m_opt[size_t(n)]->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -150,6 +150,10 @@ void frmNCECmndSetup::design(const NceSetupData &read)
     m_ratio = new SetupNumberBox(Field::ClockRatio, QStringLiteral("txtClockRatio"), QStringLiteral("01 - 15"));
     m_hour = new SetupNumberBox(Field::ClockHour, QStringLiteral("txtClockHour"), QStringLiteral("00 - 23"));
     m_minute = new SetupNumberBox(Field::ClockMinute, QStringLiteral("txtClockMinute"), QStringLiteral("00 - 59"));
+    // Each number box is read out by what it sets (its label, or its label and its frame's subject).
+    m_ratio->setAccessibleName(QStringLiteral("Clock Ratio - System : Real Time"));
+    m_hour->setAccessibleName(QStringLiteral("Clock Hour"));
+    m_minute->setAccessibleName(QStringLiteral("Clock Minute"));
     cg->addWidget(plainLabel(QStringLiteral("Set Ratio  - System : Real Time"), this), 0, 0, 1, 3);
     cg->addWidget(m_ratio, 0, 3);
     cg->addWidget(plainLabel(QStringLiteral("Set Hour"), this, QStringLiteral("00 - 24")), 1, 0);
@@ -186,6 +190,7 @@ void frmNCECmndSetup::design(const NceSetupData &read)
     for (int k = 0; k < 5; ++k) {
         m_packets[std::size_t(k)] =
             new SetupNumberBox(Field::Packets, QStringLiteral("txtPkts_%1").arg(k), packetTips[k]);
+        m_packets[std::size_t(k)]->setAccessibleName(packetNames[k] + QStringLiteral(" - Number of Packets"));
         pg->addWidget(plainLabel(packetNames[k], this, packetTips[k]), k, 0);
         pg->addWidget(m_packets[std::size_t(k)], k, 1);
     }
@@ -198,6 +203,8 @@ void frmNCECmndSetup::design(const NceSetupData &read)
     for (int k = 0; k < 10; ++k) {
         m_cabs[std::size_t(k)] =
             new SetupNumberBox(Field::HighestCab, QStringLiteral("txtCabEnbl_%1").arg(k), QStringLiteral("01 - 63"));
+        m_cabs[std::size_t(k)]->setAccessibleName(QLatin1String(cabNames[k]) +
+                                                  QStringLiteral(" - Highest Cab Enabled"));
         hg->addWidget(plainLabel(QLatin1String(cabNames[k]), this), k % 5, (k / 5) * 2);
         hg->addWidget(m_cabs[std::size_t(k)], k % 5, (k / 5) * 2 + 1);
     }
@@ -215,9 +222,13 @@ void frmNCECmndSetup::design(const NceSetupData &read)
     m_decel[1] = choice<QRadioButton>(QStringLiteral("optMomDecl_1"),
                                       QString(40, QLatin1Char(' ')) + QStringLiteral("-    Half"), m_groups[4]);
     m_decel[1]->setChecked(true);
+    m_decel[0]->setAccessibleName(QStringLiteral("Momentum Dec'ln Rate - Full"));
+    m_decel[1]->setAccessibleName(QStringLiteral("Momentum Dec'ln Rate - Half"));
     mg->addWidget(m_consist, 0, 0);
     mg->addWidget(m_decel[0], 0, 1);
-    mg->addWidget(plainLabel(QStringLiteral("Momentum Multiplier"), this), 1, 0, Qt::AlignRight);
+    QLabel *multiplierLabel = plainLabel(QStringLiteral("Momentum Multiplier"), this);
+    multiplierLabel->setBuddy(m_multiplier);
+    mg->addWidget(multiplierLabel, 1, 0, Qt::AlignRight);
     auto *multRow = new QHBoxLayout;
     multRow->addWidget(m_multiplier);
     multRow->addStretch();

@@ -179,12 +179,15 @@ void frmNCECnstSetup::buildControls()
         for (QLineEdit *e : {txtLocoAddr[size_t(n)], txtLocoDesc[size_t(n)]}) {
             e->setReadOnly(true);
             e->setFont(plain);
-            e->setAccessibleName(QString::fromLatin1(ids[n]));
         }
+        txtLocoAddr[size_t(n)]->setAccessibleName(QString::fromLatin1(ids[n]) + QStringLiteral(" Address"));
+        txtLocoDesc[size_t(n)]->setAccessibleName(QString::fromLatin1(ids[n]) + QStringLiteral(" Description"));
     }
 
     fxgCnsts = named(new QTableWidget(10, 13), "fxgCnsts", this, 75, 3300, 13 * 450 + 30, 10 * 240 + 30);
     fxgCnsts->setToolTip(QStringLiteral("Click on Consist Address to show Consist Status"));
+    fxgCnsts->setTabKeyNavigation(false);
+    fxgCnsts->setAccessibleName(QStringLiteral("Consist Addresses"));
     connect(fxgCnsts, &QTableWidget::cellPressed, this, &frmNCECnstSetup::fxgCnsts_MouseDown);
 
     auto button = [&](const char *name, const QString &text, int l, int w, const QString &tip) {

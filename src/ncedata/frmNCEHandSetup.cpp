@@ -46,6 +46,8 @@ const char *const kLampLabels[4][2] = {{"lblEnabled", "Cab Detected"},
                                        {"lblActive", "Cab Active"},
                                        {"lblAllocated", "Cab Allocated"},
                                        {"lblDataLoaded", "Cab Data Loaded"}};
+// What each of a row's three lamps says of its caption: grey not known, red no, green yes.
+const char *const kLampStates[3] = {"Not Known", "No", "Yes"};
 
 // Places in twips of the design.
 QLineEdit *readOnlyBox(DesignLayout &layout, const QString &name, const QString &text, QRect place)
@@ -131,6 +133,8 @@ void frmNCEHandSetup::design()
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::NoSelection);
     m_grid->setFocusPolicy(Qt::NoFocus);
+    m_grid->setTabKeyNavigation(false);
+    m_grid->setAccessibleName(QStringLiteral("Cab Addresses"));
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     (new DesignLayout(status))->place(m_grid, 150, 300, 4830, 1950);
@@ -202,6 +206,11 @@ void frmNCEHandSetup::designAllocated(QGroupBox *frame)
             readOnlyBox(layout, QStringLiteral("txtItemSpd_%1").arg(n), QStringLiteral("F 000"), {4590, y, 675, 270});
         r.fns = readOnlyBox(layout, QStringLiteral("txtItemFns_%1").arg(n), QStringLiteral("_________"),
                             {5325, y, 1200, 270});
+        const QString item = QStringLiteral("Allocated Item %1 ").arg(n + 1);
+        r.desc->setAccessibleName(item + QStringLiteral("Description"));
+        r.addr->setAccessibleName(item + QStringLiteral("Address"));
+        r.speed->setAccessibleName(item + QStringLiteral("Speed"));
+        r.fns->setAccessibleName(item + QStringLiteral("Functions"));
     }
 }
 
@@ -226,6 +235,8 @@ void frmNCEHandSetup::designAux(QGroupBox *frame)
         a.state = label(layout, QStringLiteral("lblAuxStat_%1").arg(k), QStringLiteral("N"), {x + 1080, y, 210, 255});
         a.state->setAlignment(Qt::AlignCenter);
         a.desc = readOnlyBox(layout, QStringLiteral("txtAuxDesc_%1").arg(k), kNoDescription, {x + 1350, y, 2100, 255});
+        a.turn->setAccessibleName(QStringLiteral("Auxiliary Input %1 Address").arg(k + 1));
+        a.desc->setAccessibleName(QStringLiteral("Auxiliary Input %1 Description").arg(k + 1));
     }
 }
 
@@ -238,7 +249,8 @@ void frmNCEHandSetup::designLamps(DesignLayout &layout)
             QLabel *img = label(layout, QLatin1String(kLampImages[row][k]), QString(), {5400, ys[row] + 30, 240, 240});
             img->setStyleSheet(
                 QStringLiteral("background-color: %1; border-radius: 8px;").arg(QLatin1String(colours[k])));
-            img->setAccessibleName(QLatin1String(kLampImages[row][k]));
+            img->setAccessibleName(
+                QStringLiteral("%1 - %2").arg(QLatin1String(kLampLabels[row][1]), QLatin1String(kLampStates[k])));
             img->setVisible(k == 0);
             m_lamps[size_t(row)][size_t(k)] = img;
         }

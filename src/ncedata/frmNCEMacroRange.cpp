@@ -53,6 +53,7 @@ frmNCEMacroRange::frmNCEMacroRange(Mode mode, int start, MessageService &message
     grid->addWidget(new QLabel(QStringLiteral("   Starting at Macro Number"), this), 0, 0);
     m_first = new QLineEdit(macro::threeDigits(start), this);
     m_first->setObjectName(QStringLiteral("txtFirstMacro"));
+    m_first->setAccessibleName(QStringLiteral("Starting at Macro Number"));
     m_first->setToolTip(QStringLiteral("000 - %1").arg(mode == Mode::Upload ? 240 : 192));
     m_first->installEventFilter(this);
     new EntryGuard(m_first, [this]() -> MessageService & { return m_messages; });
@@ -63,6 +64,8 @@ frmNCEMacroRange::frmNCEMacroRange(Mode mode, int start, MessageService &message
                     1, 0);
     m_last = new QLineEdit(this);
     m_last->setObjectName(QStringLiteral("txtLastMacro"));
+    m_last->setAccessibleName(mode == Mode::Upload ? QStringLiteral("Up to and including Macro Number")
+                                                   : QStringLiteral("Includes up to Macro Number"));
     m_last->setReadOnly(true);
     grid->addWidget(m_last, 1, 1);
     layout->addLayout(grid);

@@ -224,6 +224,9 @@ void frmNCEMacroSetup::build()
     m_grid->setObjectName(QStringLiteral("fxgMacros"));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::NoSelection);
+    // Tab and Shift+Tab leave the grid for the buttons; the arrows move from cell to cell.
+    m_grid->setTabKeyNavigation(false);
+    m_grid->setAccessibleName(QStringLiteral("Route Macro Table"));
     m_grid->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     m_grid->verticalHeader()->setVisible(false);
     m_grid->verticalHeader()->setDefaultSectionSize(16);
@@ -292,6 +295,7 @@ void frmNCEMacroSetup::buildEditor()
     m_setAddr->setObjectName(QStringLiteral("txtSetAddr"));
     m_setAddr->setToolTip(QStringLiteral("Enter Accessory Address followed by N or R to set direction, or Macro number "
                                          "followed by 'Return'"));
+    m_setAddr->setAccessibleName(QStringLiteral("Entry Value"));
     m_setAddr->installEventFilter(this);
     auto *addrGuard = new EntryGuard(m_setAddr, [this]() -> MessageService & { return m_messages; });
     // A value refused by Accept closes the editor: the grid keeps the focus once the message is answered.
@@ -338,11 +342,13 @@ void frmNCEMacroSetup::buildEditor()
     bg->addButton(m_dir[1]);
     m_desc = new QLineEdit(QStringLiteral("Macro Description"), m_editor);
     m_desc->setObjectName(QStringLiteral("txtMacrDesc"));
+    m_desc->setAccessibleName(QStringLiteral("Macro Description"));
     m_desc->installEventFilter(this);
     new EntryGuard(m_desc, [this]() -> MessageService & { return m_messages; });
     v->addWidget(m_desc);
     m_colour = new QComboBox(m_editor);
     m_colour->setObjectName(QStringLiteral("icbDescColour"));
+    m_colour->setAccessibleName(QStringLiteral("Description Colour"));
     for (int c = 1; c <= 9; ++c) {
         const QString code = QStringLiteral("C%1").arg(c);
         QPixmap swatch(24, 12);

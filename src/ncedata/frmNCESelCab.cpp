@@ -47,6 +47,8 @@ frmNCESelCab::frmNCESelCab(MessageService &messages, QWidget *parent) : QDialog(
     lblFirst->setObjectName(QStringLiteral("lblFirstCab"));
     auto *lblLast = new QLabel(QStringLiteral("Last Cab Address"), this);
     lblLast->setObjectName(QStringLiteral("lblLastCab"));
+    lblFirst->setBuddy(m_txtFirst);
+    lblLast->setBuddy(m_txtLast);
     grid->addWidget(lblFirst, 0, 0);
     grid->addWidget(m_txtFirst, 0, 1);
     grid->addWidget(lblLast, 1, 0);

@@ -68,6 +68,7 @@ frmNCESysReset::frmNCESysReset(StationSetupHost &host, const QString &code, Setu
     m_codeLabel->setFont(bigBold(m_codeLabel->font()));
     m_confirm = layout.place(new QLineEdit(QStringLiteral("0000")), 1380, 1920, 1200, 420);
     m_confirm->setObjectName(QStringLiteral("txtConfirm"));
+    m_confirm->setAccessibleName(QStringLiteral("Confirmation Code"));
     m_confirm->setFont(bigBold(m_confirm->font()));
     m_confirm->installEventFilter(this);
     m_ok = layout.place(new QPushButton(QStringLiteral("OK")), 2760, 1920, 1155, 360);

@@ -4,6 +4,7 @@
 #include "operate/SpeedDial.h"
 #include "operate/ThrottleModel.h"
 
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,16 +23,65 @@ constexpr int kHeight = 1500;
 
 double px(double twips) { return twips / kTwips; }
 
+// What an assistive tool reads of the disc: a dial whose value is the speed step the pointer stands at, read out
+// with the speed as the panel shows it. The pointer moves by its own keys (arrows, Page Up and Down, Home); a tool
+// that sets the value directly is not obeyed, so that no speed reaches the layout except by the panel's own keys.
+class SpeedDiscAccessible : public QAccessibleWidget, public QAccessibleValueInterface
+{
+public:
+    explicit SpeedDiscAccessible(SpeedDiscWidget *disc) : QAccessibleWidget(disc, QAccessible::Dial) {}
+
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface *>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return disc()->model().speedText() + QStringLiteral(", step ") + disc()->model().stepText();
+        return QAccessibleWidget::text(t);
+    }
+    QVariant currentValue() const override { return disc()->model().stepText().toInt(); }
+    void setCurrentValue(const QVariant &) override {}
+    QVariant maximumValue() const override { return disc()->model().maxStep(); }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    SpeedDiscWidget *disc() const { return static_cast<SpeedDiscWidget *>(widget()); }
+};
+
+QAccessibleInterface *speedDiscAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("SpeedDiscWidget") && object && object->isWidgetType())
+        return new SpeedDiscAccessible(static_cast<SpeedDiscWidget *>(object));
+    return nullptr;
+}
+
 } // namespace
 
 SpeedDiscWidget::SpeedDiscWidget(ThrottleModel &model, QWidget *parent) : QWidget(parent), m_model(model)
 {
+    // Before anything asks for the disc's accessible interface, which is kept once made.
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(speedDiscAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     // The pointer takes the focus from a click or from Tab: a keyboard user moves it and returns it to rest.
     setFocusPolicy(Qt::StrongFocus);
     setToolTip(QStringLiteral("Speed Control - Click and Drag"));
     setAccessibleName(toolTip());
     setFixedSize(sizeHint());
-    connect(&m_model, &ThrottleModel::changed, this, qOverload<>(&QWidget::update));
+    connect(&m_model, &ThrottleModel::changed, this, [this] {
+        update();
+        if (QAccessible::isActive()) {
+            QAccessibleValueChangeEvent event(this, m_model.stepText().toInt());
+            QAccessible::updateAccessibility(&event);
+        }
+    });
 }
 
 QSize SpeedDiscWidget::sizeHint() const { return QSize(int(px(kWidth)), int(px(kHeight))); }

@@ -17,6 +17,8 @@ public:
     // The disc's top-left corner in this widget (pixels); a click at p is at (p - origin) * 15 twips on it.
     static QPoint discOrigin();
 
+    const ThrottleModel &model() const { return m_model; }
+
 protected:
     void paintEvent(QPaintEvent *) override;
     void mouseReleaseEvent(QMouseEvent *e) override;

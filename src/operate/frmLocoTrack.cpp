@@ -38,8 +38,11 @@ frmLocoTrack::frmLocoTrack(OperateHost &host, MorvaneState &state, MessageServic
     layout.place(m_current, 3630, 120, 480, 285);
     m_current->setAlignment(Qt::AlignRight);
     m_current->setReadOnly(true);
+    m_addressLabel->setBuddy(m_address);
+    m_currLabel->setBuddy(m_current);
     m_desc = new QLineEdit(QStringLiteral("Selected Item"), this);
     layout.place(m_desc, 120, 480, 3990, 285);
+    m_desc->setAccessibleName(QStringLiteral("Selected Item"));
     auto *occ = new QLabel(QStringLiteral("Occupied Block Number"), this);
     layout.place(occ, 120, 900, 2100, 255);
     occ->setFont(bold);
@@ -47,6 +50,7 @@ frmLocoTrack::frmLocoTrack(OperateHost &host, MorvaneState &state, MessageServic
     layout.place(m_block, 2310, 870, 630, 285);
     m_block->setAlignment(Qt::AlignRight);
     m_block->installEventFilter(this);
+    occ->setBuddy(m_block);
     new EntryGuard(m_block, [this](const QString &text, const QString &title) {
         ask(text, Msg::OKOnly | Msg::Exclamation, title);
     });
@@ -56,6 +60,7 @@ frmLocoTrack::frmLocoTrack(OperateHost &host, MorvaneState &state, MessageServic
     m_name = new QLineEdit(QStringLiteral("Block Description"), this);
     layout.place(m_name, 720, 1230, 2220, 285);
     m_name->setToolTip(QStringLiteral("Add Name for this Block"));
+    name->setBuddy(m_name);
     auto *dirn = new QGroupBox(QStringLiteral("Forward Direction"), this);
     layout.place(dirn, 720, 1590, 2230, 600);
     dirn->setFont(bold);

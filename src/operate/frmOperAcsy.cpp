@@ -71,6 +71,7 @@ void frmOperAcsy::build()
         m_addresses[std::size_t(k)] = addr;
         auto *box = new QLineEdit(outputs);
         DesignLayout::of(outputs).place(box, x + 570, y + 60, 1860, 285);
+        box->setAccessibleName(QStringLiteral("Output %1 Caption").arg(k + 1));
         box->hide();
         m_captionBoxes[std::size_t(k)] = box;
         connect(box, &QLineEdit::textEdited, this, [this, k](const QString &t) {
@@ -89,6 +90,7 @@ void frmOperAcsy::build()
         });
         auto *use = new QCheckBox(QStringLiteral("Use"), outputs);
         DesignLayout::of(outputs).place(use, x + 570, y + 360, 660, 255);
+        use->setAccessibleName(QStringLiteral("Output %1 Use").arg(k + 1));
         use->hide();
         // The state, however it changed (a click, the Space key, an assistive tool's toggle), drives the model.
         connect(use, &QCheckBox::toggled, this, [this, k](bool on) { m_model.setUseBox(k, on); });
@@ -123,6 +125,7 @@ void frmOperAcsy::build()
     m_address->setObjectName(QStringLiteral("txtAcsyAddr"));
     m_address->setMinimumWidth(std::max(690 / 15, DesignLayout::neededSize(m_address).width()));
     m_address->installEventFilter(this);
+    what->setBuddy(m_address);
     new EntryGuard(m_address, [this](const QString &text, const QString &title) {
         ask(text, Msg::OKOnly | Msg::Exclamation, title);
     });
@@ -165,6 +168,7 @@ void frmOperAcsy::build()
     m_sensedPicture = new QLabel(m_frame);
     m_sensedPicture->setFixedSize(240 / 15, 240 / 15);
     m_sensedPicture->setToolTip(QStringLiteral("Position reported by the AIU"));
+    m_sensedPicture->setAccessibleName(m_sensedPicture->toolTip());
     sensed->addWidget(m_sensedLabel);
     sensed->addWidget(m_sensedPicture);
     sensed->addStretch();

@@ -71,14 +71,17 @@ void frmOperItem::build()
         auto *c = new QLineEdit(this);
         DesignLayout::of(this).place(c, at.x() + 540, at.y(), 1455, 285);
         c->setMaxLength(40);
+        c->setAccessibleName(QStringLiteral("F%1 Caption").arg(i));
         c->hide();
         m_captionBoxes[std::size_t(i)] = c;
         auto *u = new QCheckBox(QStringLiteral("Use"), this);
         DesignLayout::of(this).place(u, at.x() + 540, at.y() + 285, 700, 255);
+        u->setAccessibleName(QStringLiteral("F%1 Use").arg(i));
         u->hide();
         m_useBoxes[std::size_t(i)] = u;
         auto *lt = new QCheckBox(QStringLiteral("Latch"), this);
         DesignLayout::of(this).place(lt, at.x() + 1260, at.y() + 285, 800, 255);
+        lt->setAccessibleName(QStringLiteral("F%1 Latch").arg(i));
         lt->hide();
         m_latchBoxes[std::size_t(i)] = lt;
         if (i >= 1) {
@@ -209,10 +212,12 @@ void frmOperItem::build()
     DesignLayout::of(m_speedFrame).place(m_activeMark, 60, 1500, 240, 240);
     m_activeMark->setPixmap(OperatePictures::pixmap(QStringLiteral("Active"), 16));
     m_activeMark->setToolTip(QStringLiteral("Commands Active"));
+    m_activeMark->setAccessibleName(m_activeMark->toolTip());
     m_emStopMark = new QLabel(m_speedFrame);
     DesignLayout::of(m_speedFrame).place(m_emStopMark, 2100, 1500, 240, 240);
     m_emStopMark->setPixmap(OperatePictures::pixmap(QStringLiteral("EmStop"), 16));
     m_emStopMark->setToolTip(QStringLiteral("Emergency Stop Applied"));
+    m_emStopMark->setAccessibleName(m_emStopMark->toolTip());
 
     // ---- Options column ----
     m_stepDetails = new QLabel(
@@ -238,6 +243,7 @@ void frmOperItem::build()
                                      : SpeedDial::discDegrees(k);
             c->addItem(label, deg);
         }
+        l->setBuddy(c);
         m_stepLists[std::size_t(s)] = c;
     }
     m_centreZero = new QCheckBox(QStringLiteral("Centre-Zero Control"), this);

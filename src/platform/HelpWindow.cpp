@@ -12,6 +12,7 @@ HelpWindow::HelpWindow(const QString &helpDir, QWidget *parent)
     setWindowTitle(QStringLiteral("Morvane Help"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     m_browser->setOpenExternalLinks(false);
+    m_browser->setAccessibleName(QStringLiteral("Help Page"));
     m_browser->setSearchPaths({helpDir});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -236,9 +236,11 @@ void frmPrint::buildControls()
     m_imgPortrait = new QLabel(m_fraOrient);
     m_imgPortrait->setObjectName(QStringLiteral("imgPortrait"));
     m_imgPortrait->setPixmap(pagePicture(false));
+    m_imgPortrait->setAccessibleName(QStringLiteral("Portrait Page"));
     m_imgLandscape = new QLabel(m_fraOrient);
     m_imgLandscape->setObjectName(QStringLiteral("imgLandscape"));
     m_imgLandscape->setPixmap(pagePicture(true));
+    m_imgLandscape->setAccessibleName(QStringLiteral("Landscape Page"));
     auto *orientLayout = new QGridLayout(m_fraOrient);
     orientLayout->addWidget(m_optOrient[0], 0, 0);
     orientLayout->addWidget(m_optOrient[1], 1, 0);

@@ -109,7 +109,6 @@ void TutorialAttachment::open()
     connect(m_tour.get(), &TutorialTour::closed, this, &TutorialAttachment::tourClosed);
     frmTutorial::Services services;
     services.emergencyStop = [this] { m_window.InitiateEmStop(); };
-    services.showHelp = [this](int topic) { showHelp(topic); };
     services.noShowTicked = [this](bool ticked) { noShowTicked(ticked); };
     m_form = new frmTutorial(*m_tour, m_pagesDir, std::move(services));
     m_form->chkNoDisplay()->setChecked(m_settings.GetInt(kTutorialStartSection, kTutorialNoShowKey, 0) != 0);

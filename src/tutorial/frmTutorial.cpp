@@ -1,5 +1,7 @@
 #include "tutorial/frmTutorial.h"
 
+#include "platform/HelpKeyFilter.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
@@ -56,6 +58,8 @@ frmTutorial::frmTutorial(TutorialTour &tour, const QString &pagesDir, Services s
     setObjectName(QStringLiteral("frmTutorial"));
     setWindowTitle(QStringLiteral("Start-Up Tutorial"));
     setAttribute(Qt::WA_QuitOnClose, false);
+    // F1 opens the page of the step shown, as More Info does.
+    HelpKeyFilter::setHelpSource(this, [this] { return m_tour.lngTutorHelpID(); });
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, kTutorialPageBlue);
     setPalette(pal);
@@ -70,6 +74,7 @@ frmTutorial::frmTutorial(TutorialTour &tour, const QString &pagesDir, Services s
 
     m_page = new QTextBrowser(this);
     m_page->setObjectName(QStringLiteral("rtxStartHelp"));
+    m_page->setAccessibleName(QStringLiteral("Tutorial Page"));
     m_page->setOpenLinks(false);
     m_page->setMinimumSize(560, 320);
 
@@ -256,11 +261,6 @@ void frmTutorial::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Pause) {
         if (m_services.emergencyStop)
             m_services.emergencyStop();
-        return;
-    }
-    if (event->key() == Qt::Key_F1) {
-        if (m_services.showHelp)
-            m_services.showHelp(m_tour.lngTutorHelpID());
         return;
     }
     QWidget::keyPressEvent(event);

@@ -24,7 +24,6 @@ class frmTutorial : public QWidget
 public:
     struct Services {
         std::function<void()> emergencyStop;    // the Pause key
-        std::function<void(int)> showHelp;      // F1
         std::function<void(bool)> noShowTicked; // the box was ticked or cleared
     };
 

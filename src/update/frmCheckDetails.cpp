@@ -23,6 +23,7 @@ frmCheckDetails::frmCheckDetails(const QString &title, const QString &details, Q
     lblUpdtTitle->setFont(bold);
     txtUpdtDetails = new QPlainTextEdit(this);
     txtUpdtDetails->setObjectName(QStringLiteral("txtUpdtDetails"));
+    txtUpdtDetails->setAccessibleName(QStringLiteral("Update Details"));
     txtUpdtDetails->setFrameStyle(QFrame::NoFrame);
     txtUpdtDetails->setReadOnly(true);
     txtUpdtDetails->setFont(QFont(QStringLiteral("Verdana"), 9));

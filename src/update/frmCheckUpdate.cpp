@@ -78,6 +78,7 @@ void frmCheckUpdate::buildControls()
     txtDays = new QLineEdit(QStringLiteral("30"), this);
     named(txtDays, "txtDays");
     txtDays->setMaxLength(3);
+    txtDays->setAccessibleName(QStringLiteral("Days between automatic checks"));
     txtDays->setFixedWidth(txtDays->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 8);
     udbDaysUp = new QToolButton(this);
     named(udbDaysUp, "udbDaysUp");

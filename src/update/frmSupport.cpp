@@ -71,6 +71,7 @@ frmSupport::frmSupport(UpdateContext context, QWidget *owner)
     connect(lblEnter, &QLabel::linkActivated, this, &frmSupport::openLink);
     txtName = new QLineEdit(QStringLiteral("Please enter your name"), this);
     txtName->setObjectName(QStringLiteral("txtName"));
+    txtName->setAccessibleName(QStringLiteral("Your Name"));
     txtName->installEventFilter(this);
 
     const SystemDetails d = SystemDetails::forSupport(m_ctx.version, m_ctx.state.link(), m_ctx.settings);

@@ -107,6 +107,38 @@ TEST_F(RouteFinderTest, ATurnoutCellIsNoLocationAndAnUnreachableEndShowsNoRoute)
     EXPECT_EQ(b.cmdCloseRoute->text(), QStringLiteral("Close"));
 }
 
+// W and E are one choice: a screen reader hears which one is chosen, and an assistive tool's toggle chooses it
+// for the search. From the down platform the goods shed lies East: West finds no way.
+TEST_F(RouteFinderTest, TheChosenDirectionSaysSoAndAToolsToggleChoosesIt)
+{
+    for (const int d : {0, 1}) {
+        RoutePanel &a = ctrlPress(1, 2, 6);
+        a.cmdRouteStart->click();
+        const auto chosen = [&](int k) {
+            const QAccessible::State s = QAccessible::queryAccessibleInterface(a.cmdRteDirn[k])->state();
+            return s.checkable && s.checked;
+        };
+        const auto toggle = [&](int k) {
+            QAccessibleActionInterface *actions =
+                QAccessible::queryAccessibleInterface(a.cmdRteDirn[k])->actionInterface();
+            ASSERT_TRUE(actions);
+            ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+            actions->doAction(QAccessibleActionInterface::toggleAction());
+        };
+        toggle(1 - d);
+        EXPECT_TRUE(chosen(1 - d));
+        EXPECT_FALSE(chosen(d));
+        toggle(d);
+        EXPECT_TRUE(chosen(d));
+        EXPECT_FALSE(chosen(1 - d));
+        RoutePanel &b = ctrlPress(3, 13, 4);
+        b.cmdRouteEnd->click();
+        b.cmdFindRoute->click();
+        EXPECT_EQ(b.result(), d == 1 ? RoutePanel::Result::Found : RoutePanel::Result::Failed) << d;
+        b.cmdCloseRoute->click();
+    }
+}
+
 TEST_F(RouteFinderTest, RunRouteWithoutAStationQueuesNothing)
 {
     RoutePanel &p = findShedRoute();

@@ -1,6 +1,7 @@
 // The start-up tutorial in the whole program, put together as main() does, with no station and with a
 // simulated one: Next walks all 47 steps, each demonstrated window showing, and Back returns to step 1; the
-// Index restarts at a section; the start-up setting is kept; and the user's own list file is never written.
+// Index restarts at a section; F1 opens the page of the step shown; the start-up setting is kept; and the user's
+// own list file is never written.
 #include "TestMain.h"
 #include "app/ProgramParts.h"
 #include "core/MorvaneState.h"
@@ -15,6 +16,7 @@
 #include "mimic/frmMimic.h"
 #include "ncedata/MacroMenus.h"
 #include "ncedata/frmNCEMacroSetup.h"
+#include "platform/HelpWindow.h"
 #include "platform/Intervals.h"
 #include "platform/Settings.h"
 #include "platform/SpecialFolders.h"
@@ -504,6 +506,45 @@ private slots:
         const QStringList faults = p.walk();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
         QVERIFY(p.userListUnchanged());
+    }
+
+    // F1 pressed in the tutorial's window opens the help page of the step it shows, as More Info does: the
+    // start page's, then each step's own as the tour goes on; never the contents.
+    void f1OpensThePageOfTheStepShown()
+    {
+        TutorialWalkProgram p;
+        QVERIFY(p.start({}, true));
+        QVERIFY(QTest::qWaitFor([&] { return p.startedUp(); }, kWait));
+        DialogAnswers dialogs(p.demo("MV-Tutorial-Demo-44.itl"));
+        p.tutorial().mnuHelpStart_Click();
+        frmTutorial *w = p.tutorial().window();
+        QVERIFY(w && w->isVisible());
+        const auto f1 = [&] {
+            w->activateWindow();
+            if (!QTest::qWaitForWindowActive(w, kWait))
+                return QStringLiteral("the tutorial never became the active window");
+            QTest::keyClick(w->windowHandle(), Qt::Key_F1);
+            HelpWindow *help = p.window->helpWindow();
+            return help && help->isVisible() ? QFileInfo(help->currentPage()).fileName() : QStringLiteral("no help");
+        };
+        const auto page = [](int topic) { return QStringLiteral("topic-%1.html").arg(topic); };
+        QCOMPARE(f1(), page(tutorial::kHelpStart));
+        p.window->CloseAllHelp();
+        // The Index, then Continue to the first section and Next: each step's page.
+        w->button(QStringLiteral("cmdTutorNext"))->click();
+        QVERIFY(QTest::qWaitFor([&] { return p.tour().controls().indexShown && !p.tour().busy(); }, kWait));
+        QCOMPARE(f1(), page(tutorial::kHelpStart));
+        QVERIFY(p.press("cmdTutContinue", 2));
+        QCOMPARE(f1(), page(tutorial::step(2)->helpId));
+        QVERIFY(p.press("cmdTutorNext", 3));
+        QCOMPARE(f1(), page(tutorial::step(3)->helpId));
+        QVERIFY(tutorial::step(2)->helpId != tutorial::step(3)->helpId);
+        // More Info opens the same page.
+        p.window->CloseAllHelp();
+        w->button(QStringLiteral("cmdTutorHelp"))->click();
+        QCOMPARE(QFileInfo(p.window->helpWindow()->currentPage()).fileName(), page(tutorial::step(3)->helpId));
+        w->button(QStringLiteral("cmdClose"))->click();
+        QVERIFY(QTest::qWaitFor([&] { return !p.tutorial().window(); }, kWait));
     }
 
     void indexContinueLandsOnEachSectionsFirstStep()

@@ -2,15 +2,19 @@
 // station with the most cabs and macros), at Qt's default font and at a font a quarter larger, and looked at as a
 // user would: each visible control inside its window and its parent, no button or box covered by another control,
 // every caption and grid cell as wide as its text, every grid showing its rows or scrolling to them
-// (LayoutCheck.h). One data row per window and font; the table below is the list of windows.
+// (LayoutCheck.h). At the default font each window is also met as a keyboard user and a screen reader meet it:
+// every control named for what it is, and Tab and Shift+Tab going round all of them (AccessCheck.h). One data row
+// per window and font; the table below is the list of windows.
 #include "TestMain.h"
 #include "../common/ProgramStation.h"
+#include "AccessCheck.h"
 #include "LayoutCheck.h"
 
 #include "aiu/AiuAttachment.h"
 #include "link/frmWaitNCEData.h"
 #include "core/clsItem.h"
 #include "core/frmSplash.h"
+#include "cveditor/frmConfigVars.h"
 #include "installer/LauncherDesktop.h"
 #include "installer/frmInstall.h"
 #include "items/ItemListAttachment.h"
@@ -27,6 +31,7 @@
 #include "mimic/frmMimicSetBlock.h"
 #include "ncedata/StationSetupMenus.h"
 #include "ncedata/frmNCEMacroRange.h"
+#include "ncedata/frmNCEMacroSetup.h"
 #include "ncedata/frmNCESelCab.h"
 #include "ncedata/frmNCESysReset.h"
 #include "operate/OperateAttachment.h"
@@ -72,6 +77,7 @@ public:
 bool isLoco(const clsItem &i) { return i.ItemType() == QLatin1String("Loco"); }
 bool isAccessory(const clsItem &i) { return i.ItemType() == QLatin1String("Access'y") && !i.isLightIt(); }
 bool isLightIt(const clsItem &i) { return i.ItemType() == QLatin1String("Access'y") && i.isLightIt(); }
+bool isConsist(const clsItem &i) { return i.ItemType() == clsItem::TypeConsist; }
 
 struct Walk;
 
@@ -87,6 +93,8 @@ struct Window {
     bool stays = false; // the window stays open (the main window, the diagrams)
     // Closes a window that neither a button nor its close box closes (the transfer wait window).
     std::function<void(Walk &)> dismiss = nullptr;
+    // Only met as a keyboard user and a screen reader meet it (a panel that floats over its window's controls).
+    bool accessOnly = false;
 };
 
 struct Walk {
@@ -156,6 +164,16 @@ struct Walk {
                 if (auto *b = t->findChild<QPushButton *>(QStringLiteral("cmdQuitCV")))
                     b->click();
     }
+    // An accessory of the list made a Light-It decoder, when the list has none.
+    void makeLightIt()
+    {
+        if (!selectItem(isLightIt))
+            for (clsItem &item : p.parts->itemList().listState().ItemList)
+                if (isAccessory(item)) {
+                    item.setFlagAt(6, QLatin1Char('L'));
+                    break;
+                }
+    }
     void run(const char *entry) { p.window->runHandler(QLatin1String(entry)); }
     // As a user would: once the entry's menu is open to them.
     void trigger(const char *entry)
@@ -168,6 +186,33 @@ struct Walk {
 };
 
 bool stationQuiet(Walk &w, QWidget *) { return w.p.quiet(); }
+
+QPushButton *shownButton(QWidget *window, const QString &text)
+{
+    for (QPushButton *b : window->findChildren<QPushButton *>())
+        if (b->text() == text && b->isVisible())
+            return b;
+    return nullptr;
+}
+
+// An operate panel turned to its options face by its Options button, as the user turns it.
+bool optionsShown(Walk &, QWidget *window)
+{
+    if (QPushButton *options = shownButton(window, QStringLiteral("Options")); options && options->isEnabled())
+        options->click();
+    return shownButton(window, QStringLiteral("OK")) != nullptr;
+}
+
+// Leaves the options face by its Cancel, then closes the panel.
+void closeOptions(const char *className)
+{
+    for (QWidget *t : QApplication::topLevelWidgets())
+        if (t->inherits(className) && t->isVisible()) {
+            if (QPushButton *cancel = shownButton(t, QStringLiteral("Cancel")))
+                cancel->click();
+            t->close();
+        }
+}
 
 const std::vector<Window> &windows()
 {
@@ -210,19 +255,36 @@ const std::vector<Window> &windows()
              QVERIFY(w.selectItem(isAccessory));
              w.trigger("mnuItemOperate");
          }},
+        {"throttle options", "frmOperItem",
+         [](Walk &w) {
+             QVERIFY(w.selectItem(isLoco));
+             w.trigger("mnuItemOperate");
+         },
+         optionsShown, nullptr, false, false, [](Walk &) { closeOptions("frmOperItem"); }},
+        {"accessory options", "frmOperAcsy",
+         [](Walk &w) {
+             QVERIFY(w.selectItem(isAccessory));
+             w.trigger("mnuItemOperate");
+         },
+         optionsShown, nullptr, false, false, [](Walk &) { closeOptions("frmOperAcsy"); }},
         {"Light-It panel", "frmOperLite",
          [](Walk &w) {
              // The demonstration list has no Light-It decoder: an accessory of it becomes one for this row (once:
              // the CV editor's row needs the other accessory).
-             if (!w.selectItem(isLightIt))
-                 for (clsItem &item : w.p.parts->itemList().listState().ItemList)
-                     if (isAccessory(item)) {
-                         item.setFlagAt(6, QLatin1Char('L'));
-                         break;
-                     }
+             w.makeLightIt();
              QVERIFY(w.selectItem(isLightIt));
              w.trigger("mnuItemOperate");
          }},
+        {"cab allocation", "frmNCEAllocate",
+         [](Walk &w) {
+             QVERIFY(w.selectItem(isLoco));
+             w.trigger("mnuItemAllocNCE");
+         },
+         [](Walk &w, QWidget *window) {
+             auto *cancel = window->findChild<QPushButton *>(QStringLiteral("cmdNCECabQuit"));
+             return w.p.quiet() && cancel && cancel->isEnabled();
+         },
+         "cmdNCECabQuit"},
         {"loco tracking", "frmLocoTrack", [](Walk &w) { w.p.parts->operate().panels().showLocoTracking(); }},
         {"CV editor of a loco", "frmConfigVars",
          [](Walk &w) {
@@ -233,6 +295,32 @@ const std::vector<Window> &windows()
         {"CV editor of an accessory", "frmConfigVars",
          [](Walk &w) {
              QVERIFY(w.selectItem(isAccessory));
+             w.trigger("mnuItemEditCVs");
+         },
+         nullptr, "cmdQuitCV"},
+        {"CV value editor", "frmConfigVars",
+         [](Walk &w) {
+             QVERIFY(w.selectItem(isLoco));
+             w.trigger("mnuItemEditCVs");
+         },
+         [](Walk &, QWidget *window) {
+             // The editor of a CV, as a click on its cell opens it.
+             auto *editor = qobject_cast<frmConfigVars *>(window);
+             if (editor && !editor->valueEditorOpen())
+                 editor->openValueEditor(1);
+             return editor && editor->valueEditorOpen();
+         },
+         "cmdQuitCV"},
+        {"CV editor of a Light-It", "frmConfigVars",
+         [](Walk &w) {
+             w.makeLightIt();
+             QVERIFY(w.selectItem(isLightIt));
+             w.trigger("mnuItemEditCVs");
+         },
+         nullptr, "cmdQuitCV"},
+        {"CV editor of a consist", "frmConfigVars",
+         [](Walk &w) {
+             QVERIFY(w.selectItem(isConsist));
              w.trigger("mnuItemEditCVs");
          },
          nullptr, "cmdQuitCV"},
@@ -267,6 +355,17 @@ const std::vector<Window> &windows()
          },
          "cmdNCECnstQuit"},
         {"route macros", "frmNCEMacroSetup", [](Walk &w) { w.run("mnuRouteDisplay"); }, stationQuiet, "cmdMacroQuit"},
+        {"route macro entry editor", "frmNCEMacroSetup", [](Walk &w) { w.run("mnuRouteDisplay"); },
+         [](Walk &w, QWidget *window) {
+             // The floating editor of an entry, as a right-click on its cell opens it.
+             auto *macros = qobject_cast<frmNCEMacroSetup *>(window);
+             if (!w.p.quiet() || !macros)
+                 return false;
+             if (!macros->editorOpen())
+                 macros->pressCell(20, 2, Qt::RightButton, Qt::NoModifier);
+             return macros->editorOpen();
+         },
+         "cmdMacroQuit", false, false, nullptr, true},
         {"macro range", "frmNCEMacroRange",
          [](Walk &w) { frmNCEMacroRange::ask(frmNCEMacroRange::Mode::Backup, 0, w.p.messages, &w.main()); }, nullptr,
          nullptr, true},
@@ -402,8 +501,10 @@ private slots:
         QTest::addColumn<double>("scale");
         for (double scale : {1.0, 1.25})
             for (size_t i = 0; i < windows().size(); ++i)
-                QTest::newRow(qPrintable(QStringLiteral("%1 at %2x").arg(QLatin1String(windows()[i].name)).arg(scale)))
-                    << int(i) << scale;
+                if (scale == 1.0 || !windows()[i].accessOnly)
+                    QTest::newRow(
+                        qPrintable(QStringLiteral("%1 at %2x").arg(QLatin1String(windows()[i].name)).arg(scale)))
+                        << int(i) << scale;
     }
 
     void walk()
@@ -430,7 +531,10 @@ private slots:
             checked = true;
             seen = w;
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            found = layoutcheck::checkAllPages(w);
+            if (!row.accessOnly)
+                found = layoutcheck::checkAllPages(w);
+            if (scale == 1.0)
+                found << accesscheck::checkAllPages(w);
             if (row.modal) {
                 if (auto *d = qobject_cast<QDialog *>(w))
                     d->reject();
@@ -456,6 +560,8 @@ private slots:
         for (const QPointer<QWidget> &w : walk.made)
             delete w.data();
         QVERIFY2(QTest::qWaitFor([&] { return m_p->idle(); }, 120000), qPrintable(m_p->why()));
+        for (const QString &f : found)
+            qWarning().noquote() << f;
         QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("\n") + found.join(QLatin1Char('\n'))));
     }
 

@@ -1,0 +1,261 @@
+// What a keyboard user and a screen reader meet in a window, read through Qt's accessibility interfaces as an
+// assistive tool reads them: every control that takes the focus has a name that says what it is (never empty,
+// never an object name such as `txtClockRatio`, never its frame's caption alone nor, for a list, its current
+// entry), no two of them share a name, each says what kind of control it is, a checkable one says whether it is
+// checked; boxes that only show, pictures and frames are not read out by an object name or another frame's caption;
+// and Tab and Shift+Tab, pressed as keys in the shown window, visit every control and come back to the first (no
+// control keeps the keys to itself). Each finding is one line naming the control.
+#pragma once
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QButtonGroup>
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+#include <set>
+
+namespace accesscheck {
+
+inline QString idOf(const QWidget *w)
+{
+    return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') +
+           (w->objectName().isEmpty() ? QStringLiteral("(unnamed)") : w->objectName());
+}
+
+inline QString nameOf(QWidget *w)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+    return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+// A name written as a control's object name: a short lower-case prefix and a capital, no blank (`txtClockRatio`,
+// `imgUndetect`, `cmdNCEHandQuit`).
+inline bool looksLikeObjectName(const QString &name)
+{
+    static const QRegularExpression id(QStringLiteral("^[a-z]{2,4}[A-Z][A-Za-z0-9_]*$"));
+    return id.match(name).hasMatch();
+}
+
+// The parts Qt builds inside its own compound widgets (a spin box's editor, a combo box's list, a scroll area's
+// bars, a tab widget's bar): Qt names them and moves through them.
+inline bool isQtPart(const QWidget *w, const QWidget *window)
+{
+    if (w->objectName().startsWith(QLatin1String("qt_")))
+        return true;
+    for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
+        if (qobject_cast<const QAbstractSpinBox *>(p) || qobject_cast<const QComboBox *>(p))
+            return true;
+        if (p->objectName().startsWith(QLatin1String("qt_scrollarea_")) &&
+            p->objectName().endsWith(QLatin1String("container")))
+            return true;
+    }
+    return false;
+}
+
+// The controls of the window that Tab should reach as it stands (visible; enabled ones only when `enabledOnly`):
+// those in the window's focus chain first, in its order, then any the chain has lost.
+inline QList<QWidget *> focusable(QWidget *window, bool enabledOnly)
+{
+    auto wanted = [&](QWidget *w) {
+        return w->window() == window && w->isVisible() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() &&
+               !isQtPart(w, window) && (!enabledOnly || w->isEnabled());
+    };
+    QList<QWidget *> out;
+    std::set<QWidget *> seen;
+    for (QWidget *w = window->nextInFocusChain(); w && w != window && seen.insert(w).second;
+         w = w->nextInFocusChain())
+        if (wanted(w))
+            out << w;
+    for (QWidget *w : window->findChildren<QWidget *>())
+        if (wanted(w) && !out.contains(w))
+            out << w;
+    return out;
+}
+
+inline QString drawnCaption(QString text)
+{
+    text.replace(QLatin1String("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    return text.replace(QStringLiteral("\x01"), QStringLiteral("&")).simplified();
+}
+
+// The caption of the frame the widget sits in, as it is drawn; empty outside a frame.
+inline QString frameCaption(const QWidget *w, const QWidget *window)
+{
+    for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (const auto *g = qobject_cast<const QGroupBox *>(p); g && !g->title().isEmpty())
+            return drawnCaption(g->title());
+    return {};
+}
+
+// A picture: a label that shows a picture.
+inline bool isPicture(const QWidget *w)
+{
+    const auto *l = qobject_cast<const QLabel *>(w);
+    return l && l->text().isEmpty() && !l->pixmap().isNull();
+}
+
+// The names of every control shown, and whether a toggle says it is one.
+inline QStringList checkNames(QWidget *window)
+{
+    QStringList found;
+    QHash<QString, QWidget *> seen;
+    for (QWidget *w : focusable(window, false)) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+        const QString name = nameOf(w).trimmed();
+        if (name.isEmpty())
+            found << idOf(w) + QStringLiteral(": no name");
+        else if (name == w->objectName() || looksLikeObjectName(name))
+            found << idOf(w) + QStringLiteral(": named by its object name \"%1\"").arg(name);
+        else if (auto *c = qobject_cast<QComboBox *>(w); c && name == c->currentText())
+            found << idOf(w) + QStringLiteral(": named by its value \"%1\"").arg(name);
+        else if (name == frameCaption(w, window))
+            found << idOf(w) + QStringLiteral(": named only by its frame's caption \"%1\"").arg(name);
+        else if (QWidget *other = seen.value(name.toCaseFolded()))
+            found << idOf(w) + QStringLiteral(": \"%1\" is also the name of %2").arg(name, idOf(other));
+        else
+            seen.insert(name.toCaseFolded(), w);
+        if (auto *b = qobject_cast<QAbstractButton *>(w); b && b->isCheckable()) {
+            const QAccessible::State s = iface->state();
+            if (!s.checkable || bool(s.checked) != b->isChecked())
+                found << idOf(w) + QStringLiteral(": does not say whether it is checked");
+        }
+        const QAccessible::Role role = iface->role();
+        if (role == QAccessible::Client || role == QAccessible::NoRole)
+            found << idOf(w) + QStringLiteral(": says nothing of what kind of control it is");
+    }
+    // Boxes that only show, pictures and captions are read out too: none of them by an object name, no box or
+    // picture by its frame's caption alone.
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (w->window() != window || !w->isVisible() || isQtPart(w, window) || (w->focusPolicy() & Qt::TabFocus))
+            continue;
+        const QString name = nameOf(w).simplified();
+        const bool box = qobject_cast<QLineEdit *>(w) || qobject_cast<QAbstractItemView *>(w) || isPicture(w);
+        const auto *frame = qobject_cast<QGroupBox *>(w);
+        if (frame && !frame->title().isEmpty() && name != drawnCaption(frame->title()) && w->accessibleName().isEmpty())
+            found << idOf(w) + QStringLiteral(": a frame \"%1\" read out as \"%2\"").arg(frame->title(), name);
+        else if (looksLikeObjectName(name))
+            found << idOf(w) + QStringLiteral(": read out as \"%1\"").arg(name);
+        else if (box && qobject_cast<QLineEdit *>(w) && name.isEmpty())
+            found << idOf(w) + QStringLiteral(": a box with no name");
+        else if (box && !name.isEmpty() && name == frameCaption(w, window))
+            found << idOf(w) + QStringLiteral(": read out as its frame's caption \"%1\"").arg(name);
+    }
+    return found;
+}
+
+// The control that holds the keys once `focus` has them: the control itself or the one it is the focus proxy of.
+inline QWidget *ownerOf(QWidget *focus, const QList<QWidget *> &controls)
+{
+    for (QWidget *w = focus; w; w = w->parentWidget())
+        if (controls.contains(w))
+            return w;
+    return focus;
+}
+
+// Tab stops once at a group of exclusive choices (at its chosen one) and the arrows move within it: the group is
+// reached when one of it is.
+inline bool groupVisited(QWidget *w, const std::set<QWidget *> &visited)
+{
+    auto *b = qobject_cast<QAbstractButton *>(w);
+    if (!b || !b->isCheckable())
+        return false;
+    QList<QAbstractButton *> members;
+    if (b->group() && b->group()->exclusive())
+        members = b->group()->buttons();
+    else if (b->autoExclusive() && b->parentWidget())
+        for (QAbstractButton *o : b->parentWidget()->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly))
+            if (o->autoExclusive() && o->isCheckable() && !o->group())
+                members << o;
+    for (QAbstractButton *m : members)
+        if (visited.count(m))
+            return true;
+    return false;
+}
+
+// Tab (or Shift+Tab) from the first control, as key presses in the window, until the focus comes back.
+inline QStringList checkTabCycle(QWidget *window, bool backwards)
+{
+    QStringList found;
+    const QList<QWidget *> controls = focusable(window, true);
+    if (controls.isEmpty())
+        return found;
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window, 60000))
+        return {idOf(window) + QStringLiteral(": never became the active window")};
+    QWidget *first = controls.first();
+    first->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    if (!first->hasFocus() && !(QApplication::focusWidget() && first->isAncestorOf(QApplication::focusWidget())))
+        return {idOf(first) + QStringLiteral(": does not take the focus")};
+    std::set<QWidget *> visited{first};
+    QWidget *at = first;
+    // Every control once, and as many presses again: a control that keeps Tab to itself never lets it come back.
+    const int presses = 2 * int(controls.size()) + 4;
+    bool back = false;
+    for (int i = 0; i < presses && !back; ++i) {
+        QTest::keyClick(window->windowHandle(), Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        QCoreApplication::processEvents();
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus || focus->window() != window) {
+            found << QStringLiteral("%1 from %2 leaves the window").arg(backwards ? "Shift+Tab" : "Tab", idOf(at));
+            return found;
+        }
+        at = ownerOf(focus, controls);
+        visited.insert(at);
+        back = at == first;
+    }
+    const char *key = backwards ? "Shift+Tab" : "Tab";
+    if (!back) {
+        found << QStringLiteral("%1 never comes back to %2: it stays in %3").arg(key, idOf(first), idOf(at));
+        return found;
+    }
+    for (QWidget *w : controls)
+        if (!visited.count(w) && !groupVisited(w, visited))
+            found << QStringLiteral("%1 never reaches %2").arg(key, idOf(w));
+    return found;
+}
+
+inline QStringList check(QWidget *window)
+{
+    QStringList found = checkNames(window);
+    found << checkTabCycle(window, false) << checkTabCycle(window, true);
+    return found;
+}
+
+// Every page of every tab widget, as a user turns to it.
+inline QStringList checkAllPages(QWidget *window)
+{
+    QStringList found = check(window);
+    // A tab widget's bar, or a bar of its own over the pages it switches.
+    for (QTabBar *tabs : window->findChildren<QTabBar *>()) {
+        if (!tabs->isVisible())
+            continue;
+        const int was = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (i == was || !tabs->isTabEnabled(i) || !tabs->isTabVisible(i))
+                continue;
+            tabs->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            for (const QString &f : check(window))
+                if (!found.contains(f))
+                    found << QStringLiteral("[%1] ").arg(tabs->tabText(i)) + f;
+        }
+        tabs->setCurrentIndex(was);
+    }
+    found.removeDuplicates();
+    return found;
+}
+
+} // namespace accesscheck
