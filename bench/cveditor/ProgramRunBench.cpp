@@ -182,9 +182,10 @@ struct StallProbe {
 
 enum class Form { ProgTrack, Main, MainWaitingForIds, MainInWindow };
 
-// A run is at its pace from kEarlyMs under the pacing to kSlowRatio over it: its ticks are coarse timers, which Qt
-// may fire a little early as well as late, so a run at its pace ends up to about 0.1 s either side of the model.
-constexpr double kEarlyMs = 100.0;
+// A run is at its pace from kEarlyMs under the pacing to kSlowRatio over it: its pauses and ticks are coarse
+// timers, which Qt may fire up to 5 % of their interval early to fall on a round time, so a run at its pace has
+// ended up to about 0.15 s before the model as well as after it.
+constexpr double kEarlyMs = 200.0;
 constexpr double kSlowRatio = 1.05;
 
 // One form's figures for the closing note.
