@@ -22,13 +22,40 @@ target_include_directories(morvane_test_main PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..
 target_link_libraries(morvane_test_main PUBLIC GTest::gtest GTest::gmock Qt6::Test)
 set_target_properties(morvane_test_main PROPERTIES AUTOMOC OFF)
 
+# The run's temporary folder: every test's TMPDIR, one per build tree (its name carries a digest of the tree's path,
+# so that runs of other trees on the same machine never count or touch it), short enough for sockets inside it.
+# A first test makes it fresh and a last one fails on anything the tests left in it or sockets they left in their
+# runtime folders (tests/harness/RunLeftovers.cmake): a run leaves nothing behind.
+string(MD5 _morvane_tree "${CMAKE_BINARY_DIR}")
+string(SUBSTRING ${_morvane_tree} 0 10 _morvane_tree)
+set(MORVANE_TEST_TEMP /tmp/morvane-tests-${_morvane_tree})
+set(_morvane_leftovers -DTEMP=${MORVANE_TEST_TEMP} -DHOMES=${CMAKE_BINARY_DIR}/testhome
+    -P ${CMAKE_CURRENT_LIST_DIR}/../tests/harness/RunLeftovers.cmake)
+add_test(NAME run_prepare COMMAND ${CMAKE_COMMAND} -DSTEP=prepare ${_morvane_leftovers})
+add_test(NAME run_left_nothing COMMAND ${CMAKE_COMMAND} -DSTEP=check ${_morvane_leftovers})
+set_tests_properties(run_prepare PROPERTIES FIXTURES_SETUP morvane_run)
+set_tests_properties(run_left_nothing PROPERTIES FIXTURES_CLEANUP morvane_run)
+
+# morvane_test_in_run(<name> ...): the tests keep their temporary files in the run's folder, checked after the run.
+# A test given its environment with set_tests_properties(ENVIRONMENT) afterwards must add TMPDIR again.
+function(morvane_test_in_run)
+    foreach(name ${ARGN})
+        set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT TMPDIR=${MORVANE_TEST_TEMP})
+        set_property(TEST ${name} APPEND PROPERTY FIXTURES_REQUIRED morvane_run)
+    endforeach()
+endfunction()
+
 # _morvane_test_env(<name> [VAR=value ...]): the test's own home folders, and any further variables given.
+# CTest's time-out bounds every test. Qt Test's own watchdog (5 minutes a test function) can miss the start of a
+# function on a busy machine and then counts from an earlier one, ending a program whose functions each took far
+# less: it is given the longest time-out any test has, so that it only catches what CTest would.
 function(_morvane_test_env name)
     set(tmp ${CMAKE_BINARY_DIR}/testhome/${name})
     set(env QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=${tmp}/config XDG_DATA_HOME=${tmp}/data
         XDG_RUNTIME_DIR=${tmp}/run HOME=${tmp}/home MORVANE_BIN_DIR=${CMAKE_BINARY_DIR}/bin
-        MORVANE_SERVER_SYSTEM_PORTS=0 MORVANE_SERVER_LINE_ALLOWANCE=1000 ${ARGN})
+        MORVANE_SERVER_SYSTEM_PORTS=0 MORVANE_SERVER_LINE_ALLOWANCE=1000 QTEST_FUNCTION_TIMEOUT=900000 ${ARGN})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+    morvane_test_in_run(${name})
     file(MAKE_DIRECTORY ${tmp}/config ${tmp}/data ${tmp}/home)
     file(MAKE_DIRECTORY ${tmp}/run)
     file(CHMOD ${tmp}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)

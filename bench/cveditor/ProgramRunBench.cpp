@@ -182,12 +182,22 @@ struct StallProbe {
 
 enum class Form { ProgTrack, Main, MainWaitingForIds, MainInWindow };
 
+// A run is at its pace from kEarlyMs under the pacing to kSlowRatio over it: its pauses and ticks are coarse
+// timers, which Qt may fire up to 5 % of their interval early to fall on a round time, so a run at its pace has
+// ended up to about 0.15 s before the model as well as after it.
+constexpr double kEarlyMs = 200.0;
+constexpr double kSlowRatio = 1.05;
+
 // One form's figures for the closing note.
 struct Figures {
     QString name;
-    double ratio = 0;
+    double ms = 0;
+    double paced = 0;
     qint64 longestStall = 0;
     int stallsOver50 = 0;
+
+    double ratio() const { return ms / paced; }
+    bool atPace() const { return ms >= paced - kEarlyMs && ratio() <= kSlowRatio; }
 };
 
 int runOnce(Station &st, Form form, QList<Figures> &figures)
@@ -274,7 +284,7 @@ int runOnce(Station &st, Form form, QList<Figures> &figures)
     std::printf("    longest event delivery %.1f ms: %s; deliveries over 50 ms %d\n", double(app->longestNs) / 1e6,
                 qPrintable(app->longestWhat), app->over50);
     std::fflush(stdout);
-    figures.append({QString::fromLatin1(name), ms / paced, probe.longest, probe.over50});
+    figures.append({QString::fromLatin1(name), ms, paced, probe.longest, probe.over50});
     return 0;
 }
 
@@ -309,12 +319,14 @@ int main(int argc, char **argv)
         failed |= runOnce(st, Form::MainWaitingForIds, figures);
     if (wanted("window"))
         failed |= runOnce(st, Form::MainInWindow, figures);
-    // The closing note: every form against its pacing. Expected 1.00-1.05 each, and no stall over 50 ms on a
-    // quiet machine.
-    std::printf("\nratio to the pacing (expected 1.00-1.05, no stall over 50 ms on a quiet machine):\n");
+    // The closing note: every form against its pacing, and no stall over 50 ms on a quiet machine.
+    std::printf("\nagainst the pacing (at pace: from %.1f s under it to ratio %.2f; no stall over 50 ms on a quiet "
+                "machine):\n",
+                kEarlyMs / 1000.0, kSlowRatio);
     for (const Figures &f : figures)
-        std::printf("  %-34s ratio %.3f  %s  longest stall %lld ms, stalls over 50 ms %d\n", qPrintable(f.name),
-                    f.ratio, f.ratio >= 1.0 && f.ratio <= 1.05 ? "in range " : "OUT OF RANGE",
-                    static_cast<long long>(f.longestStall), f.stallsOver50);
+        std::printf("  %-34s ratio %.3f (%+.2f s)  %s  longest stall %lld ms, stalls over 50 ms %d\n",
+                    qPrintable(f.name), f.ratio(), (f.ms - f.paced) / 1000.0,
+                    f.atPace() ? "at pace     " : "OUT OF RANGE", static_cast<long long>(f.longestStall),
+                    f.stallsOver50);
     return failed;
 }

@@ -8,7 +8,6 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <atomic>
 #include <cstring>
 
@@ -73,21 +72,14 @@ void ServerProcess::start(std::chrono::milliseconds timeout)
 {
     stop();
     m_runtimeDir = SpecialFolders::Runtime();
-    const QString dir = m_runtimeDir;
     const int serial = ++g_serial;
     const QString name =
         QStringLiteral("morvane-cmdsvr-%1-%2.sock").arg(QCoreApplication::applicationPid()).arg(serial);
-    m_socket = dir + QLatin1Char('/') + name;
-    // A socket's path holds at most kMaxSocketPath bytes, and the server first listens under the name with
-    // ".starting" added. A runtime folder too deep for that gives way to a private folder of our own with a short path.
-    if (QFile::encodeName(m_socket + QStringLiteral(".starting")).size() > kMaxSocketPath) {
-        if (!m_shortDir || !m_shortDir->isValid())
-            m_shortDir = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/morvane-XXXXXX"));
-        if (!m_shortDir->isValid()) {
-            emit failed(QStringLiteral("No folder for the command server's socket: %1").arg(m_shortDir->errorString()));
-            return;
-        }
-        m_socket = m_shortDir->path() + QStringLiteral("/cmdsvr-%1.sock").arg(serial);
+    // A runtime folder too deep for the socket gives way to a short private folder of our own.
+    m_socket = m_sockets.pathFor(m_runtimeDir, name);
+    if (m_socket.isEmpty()) {
+        emit failed(m_sockets.error());
+        return;
     }
     m_connName = QStringLiteral("morvane-cmdsvr-%1").arg(serial);
     QFile::remove(m_socket);
@@ -141,8 +133,11 @@ void ServerProcess::stop()
         m_proc.blockSignals(false);
     }
     dropRecord();
-    if (!m_socket.isEmpty())
+    // A server ended before it was ready leaves its socket under the starting name.
+    if (!m_socket.isEmpty()) {
         QFile::remove(m_socket);
+        QFile::remove(SocketFolder::startingPath(m_socket));
+    }
 }
 
 void ServerProcess::dropRecord()

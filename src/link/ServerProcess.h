@@ -4,6 +4,8 @@
 // only a later start in the same home may end it, and only once this process has gone.
 #pragma once
 
+#include "platform/SocketFolder.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QProcess>
@@ -11,8 +13,6 @@
 #include <QTimer>
 #include <chrono>
 #include <memory>
-
-class QTemporaryDir;
 
 class DBusCommandServer;
 
@@ -33,9 +33,6 @@ public:
     QString socketPath() const { return m_socket; }
     // The record naming this process as the running server's owner; empty while no server runs.
     QString ownerRecord() const { return m_record; }
-    // The longest path a listening socket's file may have. The kernel takes 107 bytes, but the D-Bus
-    // library refuses a unix:path longer than 99 with "Socket name too long".
-    static constexpr int kMaxSocketPath = 99;
     // How the server process ended (its exit code, or that it crashed, and what it wrote on its error
     // channel), for the logs; empty while it runs.
     QString exitReport() const { return m_exitReport; }
@@ -66,5 +63,5 @@ private:
     QElapsedTimer m_elapsed;
     std::chrono::milliseconds m_timeout{};
     DBusCommandServer *m_server = nullptr;
-    std::unique_ptr<QTemporaryDir> m_shortDir;
+    SocketFolder m_sockets;
 };

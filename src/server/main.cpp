@@ -5,6 +5,7 @@
 #include "ServerTiming.h"
 #include "clsUSBComm.h"
 #include "clsUSBCommService.h"
+#include "platform/SocketFolder.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -141,7 +142,7 @@ int main(int argc, char *argv[])
     QString finalPath, startingPath;
     if (address.startsWith(pathKey) && !address.contains(QLatin1Char(','))) {
         finalPath = address.mid(pathKey.size());
-        startingPath = finalPath + QStringLiteral(".starting");
+        startingPath = SocketFolder::startingPath(finalPath);
         QFile::remove(startingPath);
         address = pathKey + startingPath;
     }

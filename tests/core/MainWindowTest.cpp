@@ -79,6 +79,9 @@ private slots:
         window.reset();
         link.reset();
         state.reset();
+        // The settings write their file as they go: gone before their folder, or they would make it again.
+        settings.reset();
+        tmp.reset();
     }
 
     void startupMenuState()

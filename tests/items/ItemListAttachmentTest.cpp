@@ -99,17 +99,19 @@ private slots:
         options.showSplash = false;
         window.Form_Load(options);
 
-        const QString newestCaption =
-            QStringLiteral("&1 ") + paths[2].left(12) + QStringLiteral(" ... ") + paths[2].right(41);
-        QCOMPARE(window.action(QStringLiteral("mnuFileMRU0"))->text(), newestCaption);
-        QCOMPARE(window.action(QStringLiteral("mnuFileMRU1"))->text(), QStringLiteral("&2 ") + paths[1]);
-        QCOMPARE(window.action(QStringLiteral("mnuFileMRU2"))->text(), QStringLiteral("&3 ") + paths[0]);
+        // A path of up to 60 characters shows whole; the temporary folder may be deep enough to shorten them all.
+        const auto caption = [](const QString &path) {
+            return path.size() <= 60 ? path : path.left(12) + QStringLiteral(" ... ") + path.right(41);
+        };
+        QCOMPARE(window.action(QStringLiteral("mnuFileMRU0"))->text(), QStringLiteral("&1 ") + caption(paths[2]));
+        QCOMPARE(window.action(QStringLiteral("mnuFileMRU1"))->text(), QStringLiteral("&2 ") + caption(paths[1]));
+        QCOMPARE(window.action(QStringLiteral("mnuFileMRU2"))->text(), QStringLiteral("&3 ") + caption(paths[0]));
 
         window.runHandler(QStringLiteral("mnuFileMRU1"));
         QCOMPARE(items.listState().sItemListFile, paths[1]);
         // Opened, it moved to the top; the other two keep their order and their captions.
-        QCOMPARE(window.action(QStringLiteral("mnuFileMRU0"))->text(), QStringLiteral("&1 ") + paths[1]);
-        QCOMPARE(window.action(QStringLiteral("mnuFileMRU1"))->text(), QStringLiteral("&2 ") + newestCaption.mid(3));
+        QCOMPARE(window.action(QStringLiteral("mnuFileMRU0"))->text(), QStringLiteral("&1 ") + caption(paths[1]));
+        QCOMPARE(window.action(QStringLiteral("mnuFileMRU1"))->text(), QStringLiteral("&2 ") + caption(paths[2]));
         window.runHandler(QStringLiteral("mnuFileMRU2"));
         QCOMPARE(items.listState().sItemListFile, paths[0]);
         QVERIFY(!window.action(QStringLiteral("mnuFileMRU0"))->isCheckable());

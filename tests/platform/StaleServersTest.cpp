@@ -1,5 +1,6 @@
 #include "TestMain.h"
 #include "platform/StaleServers.h"
+#include "platform/SocketFolder.h"
 #include "platform/SpecialFolders.h"
 
 #include <QCoreApplication>
@@ -46,9 +47,11 @@ struct Running {
     QProcess proc;
 };
 
-// A listening socket file, as a server leaves one behind.
+// A listening socket file, as a server leaves one behind; empty where no server could have listened.
 QString makeSocket(const QString &path)
 {
+    if (!SocketFolder::fits(path))
+        return {};
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un a{};
     a.sun_family = AF_UNIX;

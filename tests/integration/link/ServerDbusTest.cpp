@@ -277,7 +277,7 @@ TEST_P(DeepRuntimeFolder, StillReachesTheServer)
     qputenv("XDG_RUNTIME_DIR", before);
     ASSERT_TRUE(ready.wait(60000)) << (failed.isEmpty() ? std::string()
                                                         : failed.first().first().toString().toStdString());
-    EXPECT_LE(QFile::encodeName(proc.socketPath()).size() + 9, ServerProcess::kMaxSocketPath);
+    EXPECT_TRUE(SocketFolder::fits(proc.socketPath())) << proc.socketPath().toStdString();
     EXPECT_NE(proc.server()->queueCommand(QByteArray::fromHex("0501A200030600")), 0u);
     // The owner record stays in the home's runtime folder, wherever the socket went.
     QFile record(proc.ownerRecord());

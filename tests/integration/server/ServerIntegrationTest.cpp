@@ -13,6 +13,7 @@
 #include <csignal>
 
 #include "../common/SimControl.h"
+#include "platform/SocketFolder.h"
 
 namespace {
 
@@ -24,13 +25,6 @@ QString binary(const char *name)
 }
 
 QString runtimeDir() { return qEnvironmentVariable("XDG_RUNTIME_DIR", QDir::tempPath()); }
-
-// A unix socket path must fit in 108 bytes; a deep build tree falls back to a private temporary folder.
-QString socketDir(QTemporaryDir &fallback)
-{
-    const QString dir = runtimeDir();
-    return dir.size() < 80 ? dir : fallback.path();
-}
 
 } // namespace
 
@@ -59,7 +53,11 @@ public:
     Bench(const QString &name, const QStringList &simArgs) : m_name(name)
     {
         m_link = QDir(runtimeDir()).filePath(name + QStringLiteral(".tty"));
-        m_socket = QDir(socketDir(m_socketFallback)).filePath(name + QStringLiteral(".sock"));
+        m_socket = m_sockets.pathFor(runtimeDir(), name + QStringLiteral(".sock"));
+        if (m_socket.isEmpty()) {
+            qWarning("%s", qPrintable(m_sockets.error()));
+            return;
+        }
         QFile::remove(m_socket);
         m_sim.start(binary("ncesim"), simArgs + QStringList{QStringLiteral("--link"), m_link});
         if (!m_sim.waitForStarted(kWait))
@@ -140,6 +138,11 @@ public:
                 m_sim.waitForFinished(kWait);
             }
         }
+        // A server that had to be killed could not take its socket away.
+        if (!m_socket.isEmpty()) {
+            QFile::remove(m_socket);
+            QFile::remove(SocketFolder::startingPath(m_socket));
+        }
     }
 
     // Drops every reference to the peer connection, which closes it.
@@ -189,7 +192,7 @@ public:
     Recorder rec;
 
 private:
-    QTemporaryDir m_socketFallback{QStringLiteral("/tmp/morvane-XXXXXX")};
+    SocketFolder m_sockets;
     QString m_name, m_peerName, m_link, m_socket, m_simPath;
     QProcess m_sim, m_server;
     SimControl m_control{m_sim};
