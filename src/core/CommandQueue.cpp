@@ -77,6 +77,7 @@ void CommandQueue::ClearCommandQueue()
     for (CommandQueueEntry &e : m_entries)
         e = CommandQueueEntry{};
     m_write = m_read = m_waiting = 0;
+    m_sendingSerial = 0;
     settleUnsent(dropped);
 }
 
@@ -85,6 +86,7 @@ void CommandQueue::DropWaiting()
     const std::vector<quint64> dropped = waitingSerials();
     m_read = m_write;
     m_waiting = 0;
+    m_sendingSerial = 0;
     settleUnsent(dropped);
 }
 
@@ -109,17 +111,16 @@ void CommandQueue::markSending() { m_sendingSerial = m_waiting > 0 ? next().seri
 
 void CommandQueue::settle(quint64 serial, WriteOutcome outcome)
 {
-    if (serial == 0)
-        return;
-    if (serial == m_sendingSerial)
-        m_sendingSerial = 0;
-    emit settled(serial, outcome);
+    if (serial != 0)
+        emit settled(serial, outcome);
 }
 
 bool CommandQueue::consumeNext()
 {
     if (m_waiting == 0)
         return true;
+    if (m_entries[static_cast<size_t>(m_read)].serial == m_sendingSerial)
+        m_sendingSerial = 0;
     m_entries[static_cast<size_t>(m_read)] = CommandQueueEntry{};
     m_read = (m_read + 1) % Size;
     --m_waiting;

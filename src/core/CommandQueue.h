@@ -74,7 +74,8 @@ public:
     // empty. Does nothing and answers true when nothing is waiting.
     bool consumeNext();
 
-    // The link hands the entry at the read index to the station: from now on its reply settles it, not a clear.
+    // The link hands the entry at the read index to the station: from now on the link settles it, and a clear
+    // or a drop before it is consumed leaves it to the link.
     void markSending();
     // What became of a write: told once per serial through `settled`.
     void settle(quint64 serial, WriteOutcome outcome);
