@@ -175,7 +175,9 @@ void frmNCEHandSetup::finishTransfer()
             const QString label = names.isEmpty()
                                       ? QStringLiteral("Cab %1 Memory Address").arg(p.cab, 2, 10, QLatin1Char('0'))
                                       : names.join(QStringLiteral(" / "));
-            m_writes.follow(m_ms.queue.GenCmdPkt(t.commands.at(i), 0, 0, 0), i, label);
+            // A link lost during the pause: nothing is queued that would wait for a station to come back.
+            m_writes.follow(m_ms.link().bConnected ? m_ms.queue.GenCmdPkt(t.commands.at(i), 0, 0, 0) : QueueResult{}, i,
+                            label);
         }
     }
     m_bParamsChanged = false;
