@@ -44,6 +44,7 @@ QueueResult CommandQueue::write(const QByteArray &command, Kind kind, int turnou
 
     CommandQueueEntry &e = m_entries[static_cast<size_t>(m_write)];
     e.command = command;
+    e.serial = newSerial();
     QString tail;
     if (kind == Kind::Turnout) {
         e.status.clear();
@@ -64,6 +65,7 @@ QueueResult CommandQueue::write(const QByteArray &command, Kind kind, int turnou
 
     result.queued = true;
     result.entry = m_write;
+    result.serial = e.serial;
     ++m_waiting;
     m_write = (m_write + 1) % Size;
     return result;
@@ -71,21 +73,54 @@ QueueResult CommandQueue::write(const QByteArray &command, Kind kind, int turnou
 
 void CommandQueue::ClearCommandQueue()
 {
+    const std::vector<quint64> dropped = waitingSerials();
     for (CommandQueueEntry &e : m_entries)
         e = CommandQueueEntry{};
     m_write = m_read = m_waiting = 0;
+    m_sendingSerial = 0;
+    settleUnsent(dropped);
 }
 
 void CommandQueue::DropWaiting()
 {
+    const std::vector<quint64> dropped = waitingSerials();
     m_read = m_write;
     m_waiting = 0;
+    m_sendingSerial = 0;
+    settleUnsent(dropped);
+}
+
+std::vector<quint64> CommandQueue::waitingSerials() const
+{
+    std::vector<quint64> serials;
+    for (int k = 0; k < m_waiting; ++k) {
+        const quint64 s = m_entries[static_cast<size_t>((m_read + k) % Size)].serial;
+        if (s != 0 && s != m_sendingSerial)
+            serials.push_back(s);
+    }
+    return serials;
+}
+
+void CommandQueue::settleUnsent(const std::vector<quint64> &serials)
+{
+    for (quint64 s : serials)
+        emit settled(s, WriteOutcome::NotSent);
+}
+
+void CommandQueue::markSending() { m_sendingSerial = m_waiting > 0 ? next().serial : 0; }
+
+void CommandQueue::settle(quint64 serial, WriteOutcome outcome)
+{
+    if (serial != 0)
+        emit settled(serial, outcome);
 }
 
 bool CommandQueue::consumeNext()
 {
     if (m_waiting == 0)
         return true;
+    if (m_entries[static_cast<size_t>(m_read)].serial == m_sendingSerial)
+        m_sendingSerial = 0;
     m_entries[static_cast<size_t>(m_read)] = CommandQueueEntry{};
     m_read = (m_read + 1) % Size;
     --m_waiting;

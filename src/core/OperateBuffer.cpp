@@ -55,10 +55,10 @@ void OperateBuffer::setReports(int slot, Reports reports)
         m_reports[static_cast<size_t>(slot)] = std::move(reports);
 }
 
-void OperateBuffer::delivered(int slot, const QByteArray &command) const
+void OperateBuffer::settled(int slot, const QByteArray &command, WriteOutcome outcome) const
 {
-    if (slot >= 0 && slot < Slots && m_reports[static_cast<size_t>(slot)].delivered)
-        m_reports[static_cast<size_t>(slot)].delivered(command);
+    if (slot >= 0 && slot < Slots && m_reports[static_cast<size_t>(slot)].settled)
+        m_reports[static_cast<size_t>(slot)].settled(command, outcome);
 }
 
 void OperateBuffer::linkLost() const

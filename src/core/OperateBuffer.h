@@ -2,6 +2,8 @@
 // panel's latest command matters (a newer one overwrites one not yet sent), and the panel slot map.
 #pragma once
 
+#include "core/WriteOutcome.h"
+
 #include <QByteArray>
 #include <QString>
 #include <array>
@@ -40,15 +42,17 @@ public:
     // The link group reset: slot map "DDDDDDDD" and every slot freed.
     void reset();
 
-    // What the panel of a slot learns of its commands: each one the station acknowledged, and the loss of the
-    // link (commands not acknowledged by then never reached the station). Empty handlers for a free slot.
+    // What the panel of a slot learns of its commands: what became of each one the link handed to the station
+    // (acknowledged, refused, or left unanswered: then the station may hold it), and the loss of the link,
+    // told while the slot still holds a command not taken (it is dropped right after). Empty handlers for a
+    // free slot.
     struct Reports {
-        std::function<void(const QByteArray &command)> delivered;
+        std::function<void(const QByteArray &command, WriteOutcome outcome)> settled;
         std::function<void()> linkLost;
     };
     void setReports(int slot, Reports reports);
-    // The link tick: the station acknowledged the command that slot (0-7) sent.
-    void delivered(int slot, const QByteArray &command) const;
+    // The link tick: what became of the command that slot (0-7) sent.
+    void settled(int slot, const QByteArray &command, WriteOutcome outcome) const;
     // The link was lost: every panel is told.
     void linkLost() const;
 

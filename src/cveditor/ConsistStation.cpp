@@ -10,6 +10,8 @@
 
 using namespace std::chrono_literals;
 
+ConsistStation::ConsistStation(MorvaneState &state) : m_state(state), m_writes(state.queue) {}
+
 bool ConsistStation::connected() const { return m_state.link().bConnected && !m_state.link().bShutDown; }
 
 ConsistCommands::Connection ConsistStation::connection() const
@@ -41,7 +43,9 @@ bool ConsistStation::queueCommands(const std::vector<QByteArray> &commands)
     if (m_state.queue.waiting() + int(commands.size()) > CommandQueue::Size)
         return false;
     for (const QByteArray &c : commands) {
-        if (!m_state.queue.QueueNCECommand(c).queued)
+        const QueueResult r = m_state.queue.QueueNCECommand(c);
+        m_writes.follow(r, 0, QString());
+        if (!r.queued)
             return false;
     }
     return true;
@@ -51,8 +55,11 @@ bool ConsistStation::waitQueueEmpty(std::chrono::milliseconds perCommand)
 {
     WaitCursor cursor;
     const auto limit = perCommand * std::max(1, m_state.queue.waiting());
-    return BoundedWait::until([this] { return m_state.queue.bQueueEmpty(); }, limit,
-                              [this] { return !m_state.link().bConnected; }) == BoundedWait::Outcome::Done;
+    const bool answered =
+        BoundedWait::until([this] { return !m_writes.waiting(); }, limit,
+                           [this] { return !m_state.link().bConnected; }) == BoundedWait::Outcome::Done;
+    const bool lost = !m_writes.takeLost().empty();
+    return answered && !lost;
 }
 
 void ConsistStation::giveBackLink() { m_linkHold.release(); }

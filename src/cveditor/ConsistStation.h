@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cveditor/ConsistCommands.h"
+#include "core/PendingWrites.h"
 #include "core/PollGate.h"
 
 #include <QString>
@@ -16,7 +17,7 @@ class MorvaneState;
 class ConsistStation
 {
 public:
-    explicit ConsistStation(MorvaneState &state) : m_state(state) {}
+    explicit ConsistStation(MorvaneState &state);
 
     bool connected() const;
     ConsistCommands::Connection connection() const;
@@ -26,12 +27,14 @@ public:
     // The cab and AIU polls pause for the transfer; false when the link does not grant it within its bound.
     bool takeLink();
     bool queueCommands(const std::vector<QByteArray> &commands);
-    // Each queued command may wait `perCommand` for its reply at the link; false when the queue has not
-    // drained within that many, or the link went down.
+    // Each queued command may wait `perCommand` for its reply at the link; true only when the station
+    // acknowledged every command queued since the last wait: false when one was lost (the queue emptied, the
+    // link went down, no answer) or they were not all answered in time.
     bool waitQueueEmpty(std::chrono::milliseconds perCommand = std::chrono::milliseconds(5000));
     void giveBackLink();
 
 private:
     MorvaneState &m_state;
     PollGate::Hold m_linkHold;
+    PendingWrites m_writes;
 };

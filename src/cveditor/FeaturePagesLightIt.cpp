@@ -333,9 +333,12 @@ void FeaturePages::cmdResetLiteIt_Click()
     // The link is held, polls off, while the reset goes out; without a station the defaults are still written.
     if (host.takeLinkForTransfer()) {
         const bool usb = host.connection() != ConsistCommands::Connection::Serial;
-        if (host.queueCommands({features::lightItResetCommand(usb)}))
-            host.waitQueueEmpty();
+        const bool sent = host.queueCommands({features::lightItResetCommand(usb)}) && host.waitQueueEmpty();
         host.giveBackLink();
+        if (!sent)
+            m_ed.ask(QStringLiteral("The Reset command was not confirmed by the NCE Command Station   \r\n\r\n"
+                                    "The Light-It may not have been reset  -  Please Reset it again   "),
+                     Msg::Exclamation, QStringLiteral("Reset Light-It to Factory Defaults"));
     }
     SetLightItDefaults();
 }

@@ -291,9 +291,13 @@ void frmConfigVars::cmdUpdate_Click()
         for (int i : released)
             for (const QByteArray &b : ConsistCommands::releaseMember(list[size_t(i)]))
                 releases.push_back(b);
-        if (!releases.empty() && m_host.queueCommands(releases))
-            m_host.waitQueueEmpty();
+        const bool releasesSent = releases.empty() || (m_host.queueCommands(releases) && m_host.waitQueueEmpty());
         m_host.giveBackLink();
+        if (!releasesSent)
+            ask(QStringLiteral("The commands that release the Locomotives taken out of the Consist   \r\n"
+                               "were not confirmed by the NCE Command Station   \r\n\r\n"
+                               "Please check the Consist in the Command Station   "),
+                Msg::Exclamation, QStringLiteral("Consist Transfer"));
     }
     m_host.listCommitted(c.newIndex);
     m_host.setListUpdating(false);

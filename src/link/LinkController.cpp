@@ -30,7 +30,7 @@ LinkController::~LinkController()
 {
     for (int *t :
          {&m_tickToken, &m_waitToken, &m_connectToken, &m_finishToken, &m_errorToken, &m_respToken, &m_aiuToken,
-          &m_cabToken, &m_emToken, &m_grantToken, &m_transferToken, &m_reconnectToken, &m_searchToken})
+          &m_cabToken, &m_emToken, &m_grantToken, &m_transferToken, &m_reconnectToken, &m_searchToken, &m_directToken})
         if (*t)
             m_sched.cancel(*t);
 }
@@ -120,9 +120,11 @@ void LinkController::queueStep()
     m_sendingIndex = m_ms.queue.iQueueRead();
     m_queueClearedDuringWait = false;
     if (m_sending.command.isEmpty() || static_cast<quint8>(m_sending.command.at(0)) == 0xFF) {
+        m_ms.queue.settle(m_sending.serial, WriteOutcome::NotSent);
         finishQueueEntry();
         return;
     }
+    m_ms.queue.markSending();
     if (m_sending.row.toInt() != 0 && m_sending.column.toInt() != 0 && m_ms.link().bConnected) {
         m_cellMarked = true;
         emit macroCellMarked(m_sending.row.toInt(), m_sending.column.toInt(), true);
@@ -134,6 +136,7 @@ void LinkController::queueStep()
                                 .arg(stamp(), pad(m_sendingIndex, 3), hex, pad(m_sending.turnout.toInt(), 4)));
     if (id == 0) {
         // The server refused or could not be reached: the entry is spent like one that timed out.
+        m_ms.queue.settle(m_sending.serial, WriteOutcome::NotSent);
         emit commandTimedOut(kQueueTimedOut, kNoResponse);
         finishQueueEntry();
         return;
@@ -143,6 +146,7 @@ void LinkController::queueStep()
 
 void LinkController::startWait(Wait kind, quint32 id, std::chrono::milliseconds timeout)
 {
+    m_inFlightSettled = false;
     m_wait = kind;
     m_waitId = id;
     m_phase = kind == Wait::Queue ? Phase::QueueWait : Phase::OperateWait;
@@ -152,11 +156,23 @@ void LinkController::startWait(Wait kind, quint32 id, std::chrono::milliseconds 
     });
 }
 
-void LinkController::endWait(bool timedOut, bool silent)
+void LinkController::settleInFlight(WriteOutcome outcome)
+{
+    if (m_wait == Wait::None || m_inFlightSettled)
+        return;
+    m_inFlightSettled = true;
+    if (m_wait == Wait::Queue)
+        m_ms.queue.settle(m_sending.serial, outcome);
+    else
+        m_ms.opBuff.settled(m_operateSlot, m_operateCommand, outcome);
+}
+
+void LinkController::endWait(bool timedOut, bool silent, WriteOutcome outcome)
 {
     const Wait kind = m_wait;
     if (kind == Wait::None)
         return;
+    settleInFlight(timedOut || silent ? WriteOutcome::NoReply : outcome);
     m_wait = Wait::None;
     m_waitId = 0;
     if (m_waitToken) {
@@ -165,8 +181,6 @@ void LinkController::endWait(bool timedOut, bool silent)
     }
     if (timedOut && !silent)
         emit commandTimedOut(kind == Wait::Queue ? kQueueTimedOut : kOperateTimedOut, kNoResponse);
-    if (kind == Wait::Operate && !timedOut && !silent)
-        m_ms.opBuff.delivered(m_operateSlot, m_operateCommand);
     if (m_ms.link().bShutDown) {
         m_phase = Phase::Idle;
         return;
@@ -233,6 +247,8 @@ void LinkController::operateStep()
     m_operateCommand = cmd;
     log(QStringLiteral("OpCmndBuffOut  #%1 - %2").arg(pad(*slot, 2), nce::commandHex(cmd)));
     if (id == 0 || m_ms.link().bEmStopActive) {
+        // Not waited for: the server refused it, or it went out during an emergency stop unanswered.
+        m_ms.opBuff.settled(*slot, cmd, id == 0 ? WriteOutcome::NotSent : WriteOutcome::NoReply);
         if (id == 0)
             emit commandTimedOut(kOperateTimedOut, kNoResponse);
         afterOperate();

@@ -18,6 +18,7 @@
 #include <deque>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <vector>
 
 class CommandServer;
@@ -143,6 +144,11 @@ public:
     // the line to itself between its own commands; counted, each hold is given back once.
     void holdTraffic(bool hold);
     bool trafficHeld() const { return m_trafficHolds > 0; }
+    // A write that goes to the station past the command queue (the PowerPro's setup): handed to the server at
+    // once, its reply matched by id. Answers the serial under which the command queue's `settled` tells what
+    // became of it (not sent when no station is connected).
+    quint64 sendDirect(const QByteArray &command);
+
     // Runs a transfer start that carries `hold` until the transfer ends; a start that was refused (false)
     // leaves the hold with the caller.
     bool startWithHold(PollGate::Hold &hold, const std::function<bool()> &start);
@@ -230,7 +236,12 @@ private:
     void endTick();
 
     void startWait(Wait kind, quint32 id, std::chrono::milliseconds timeout);
-    void endWait(bool timedOut, bool silent = false);
+    void endWait(bool timedOut, bool silent = false, WriteOutcome outcome = WriteOutcome::NoReply);
+    // The command the tick waits for is settled (once): its queue entry's writer or its panel is told.
+    void settleInFlight(WriteOutcome outcome);
+    // The direct writes still waiting for their replies settle as unanswered.
+    void settleDirect();
+    void armDirectWatch();
 
     // Full-cycle steps.
     bool earlyBranches();
@@ -309,6 +320,7 @@ private:
     int m_waitToken = 0;
     CommandQueueEntry m_sending;
     int m_sendingIndex = -1;
+    bool m_inFlightSettled = true; // the command waited for has been settled already
     int m_operateSlot = -1;      // the operate-buffer slot whose command awaits its reply
     QByteArray m_operateCommand; // and that command
     bool m_queueClearedDuringWait = false;
@@ -343,4 +355,7 @@ private:
     bool m_searchAfterEditors = false;
     bool m_scanTurnoutsRead = false;
     int m_trafficHolds = 0;
+    // The direct writes by the id of their command, waiting for their replies.
+    std::map<quint32, quint64> m_direct;
+    int m_directToken = 0;
 };

@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QTime>
 
+#include <utility>
+
 using namespace linktext;
 
 // ---- exclusive access and transfers -----------------------------------------------------------------------
@@ -131,6 +133,47 @@ void LinkController::holdTraffic(bool hold)
         ++m_trafficHolds;
     else if (m_trafficHolds > 0)
         --m_trafficHolds;
+}
+
+quint64 LinkController::sendDirect(const QByteArray &command)
+{
+    const quint64 serial = m_ms.queue.newSerial();
+    const quint32 id =
+        m_server && m_ms.link().bConnected && !m_ms.link().bShutDown ? m_server->queueCommand(command) : 0;
+    if (id == 0) {
+        // Told from the event loop, once the caller follows the serial it has just been given.
+        m_sched.after(std::chrono::milliseconds(0),
+                      [this, serial] { m_ms.queue.settle(serial, WriteOutcome::NotSent); });
+        return serial;
+    }
+    m_direct[id] = serial;
+    armDirectWatch();
+    return serial;
+}
+
+// The server answers every command it sends, in order, within its read time-out: replies that stop coming for a
+// queued command's whole wait mean that none will come.
+void LinkController::armDirectWatch()
+{
+    if (m_directToken)
+        m_sched.cancel(m_directToken);
+    m_directToken = 0;
+    if (m_direct.empty())
+        return;
+    m_directToken = m_sched.after(m_iv.queueReply, [this] {
+        m_directToken = 0;
+        settleDirect();
+    });
+}
+
+void LinkController::settleDirect()
+{
+    const std::map<quint32, quint64> open = std::exchange(m_direct, {});
+    if (m_directToken)
+        m_sched.cancel(m_directToken);
+    m_directToken = 0;
+    for (const auto &[id, serial] : open)
+        m_ms.queue.settle(serial, WriteOutcome::NoReply);
 }
 
 bool LinkController::nceMemoryRead(const ReadRequest &request)

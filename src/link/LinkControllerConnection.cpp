@@ -545,14 +545,19 @@ void LinkController::prepareConnect()
     m_ms.linkOwned().bEmStopFailed = false;
     m_ms.linkOwned().bConnectMsgOpen = false;
 
-    // Commands for the lost link are dropped; the panels and editors keep their slots.
+    // Commands for the lost link are dropped; the panels and editors keep their slots. The one handed to the
+    // station has no answer now, whatever reaches the line later; the windows that wrote the others are told
+    // they were not sent.
+    settleInFlight(WriteOutcome::NoReply);
+    settleDirect();
     if (m_wait == Wait::Queue)
         m_queueClearedDuringWait = true;
     m_ms.queue.ClearCommandQueue();
+    // The panels go back to the last command the station was sent: nothing they show may be a command that
+    // was lost.
+    m_ms.opBuff.linkLost();
     m_ms.opBuff.dropAll();
     m_ms.opBuff.iOpBuffIndex = 0;
-    // The panels go back to what the station acknowledged: nothing they show may be a command that was lost.
-    m_ms.opBuff.linkLost();
 
     if (m_transfers)
         m_transfers->resetScan();

@@ -20,6 +20,18 @@
 
 using namespace linktext;
 
+namespace {
+
+// A write is done once the station answered with its acknowledgement; any other complete answer is its refusal.
+WriteOutcome writeOutcome(const nce::ReplyRecord &r)
+{
+    if (!r.complete())
+        return WriteOutcome::NoReply;
+    return r.expected() == 0 || r.data(0) == nce::kAck ? WriteOutcome::Acknowledged : WriteOutcome::Refused;
+}
+
+} // namespace
+
 // ---- server events ----------------------------------------------------------------------------------------
 
 // A server event is stored at once; its follow-up runs a moment later and handles all the events stored by then.
@@ -164,7 +176,14 @@ void LinkController::respTimer()
         m_replies.pop_front();
         if (m_wait != Wait::None && r.id == m_waitId) {
             // The reply of the command the tick waits for; a short one is the server's time-out.
-            endWait(!r.record.complete());
+            endWait(!r.record.complete(), false, writeOutcome(r.record));
+            continue;
+        }
+        if (const auto direct = m_direct.find(r.id); direct != m_direct.end()) {
+            const quint64 serial = direct->second;
+            m_direct.erase(direct);
+            armDirectWatch();
+            m_ms.queue.settle(serial, writeOutcome(r.record));
             continue;
         }
         // Everything else goes to the engines, which take the replies of their own commands by id and show the

@@ -60,6 +60,17 @@ MimicAttachment::MimicAttachment(MainWindowHost &window, MorvaneState &state, Se
     });
     connect(&m_panel, &MimicPanel::setReplaced, this, [this] { remakeWindows(1); });
     connect(&m_panel, &MimicPanel::diagramAdded, this, &MimicAttachment::remakeWindows);
+    connect(&m_panel, &MimicPanel::throwsNotConfirmed, this, [this](const QStringList &lines) {
+        QString text = QStringLiteral("Not confirmed by the NCE Command Station:   \r\n");
+        for (const QString &l : lines)
+            text += QStringLiteral("\r\n   ") + l;
+        text += QStringLiteral("\r\n\r\nThe diagrams show what the station was last sent   ");
+        const QString title = QStringLiteral("Mimic Turnout");
+        if (m_lastOperated)
+            m_lastOperated->MimicMsgBox(text, Msg::Exclamation, title);
+        else
+            ask(text, Msg::Exclamation, title);
+    });
     window.setHandler(QStringLiteral("mnuMimicLoad"), [this] { mnuMimicLoad_Click(); });
     window.setHandler(QStringLiteral("mnuMimicSave"), [this] { cmdSaveMimics_Click(); });
     window.setHandler(QStringLiteral("mnuMimicNew"), [this] { mnuMimicNew_Click(); });
@@ -801,6 +812,7 @@ void MimicAttachment::operate(frmMimic &w)
     const clsMimic *m = m_mimic.diagram(w.iMimicNo());
     const int c = w.LastCol, r = w.LastRow;
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_lastOperated = &w;
     const MimicPanel::CellAction done = m_panel.operateCell(w.iMimicNo(), c, r);
     QApplication::restoreOverrideCursor();
     if (done == MimicPanel::CellAction::NotConnected) {

@@ -115,6 +115,8 @@ private:
     OperateAttachment *m_operate = nullptr;
     std::function<void(const QString &)> m_coreUnload;
     bool m_dblClickBusy = false;
+    // The diagram window whose cell was last operated: it names the throws that were lost.
+    QPointer<frmMimic> m_lastOperated;
     QPointer<frmMimicReorder> m_reorder;
     std::unique_ptr<RouteFinder> m_route;
     MacroMenus *m_macros = nullptr;

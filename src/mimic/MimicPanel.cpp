@@ -25,8 +25,20 @@ int location(int n, int c, int r) { return n * 256 + c * 16 + r; }
 } // namespace
 
 MimicPanel::MimicPanel(MimicState &mimic, MorvaneState &shared, QObject *parent)
-    : QObject(parent), m_mimic(mimic), m_ms(shared), m_turnouts(shared)
+    : QObject(parent), m_mimic(mimic), m_ms(shared), m_turnouts(shared),
+      m_throws(shared.queue,
+               [this](int turnout, bool normal) {
+                   // The throw never reached the station: the diagrams, the item and its panel show it back.
+                   SetTurnoutConnect(turnout, normal ? u'N' : u'R');
+                   notifyPanel(turnout, normal);
+               }),
+      m_cellThrows(shared.queue)
 {
+    connect(&m_cellThrows, &PendingWrites::allSettled, this, [this] {
+        const QStringList lines = PendingWrites::lostLines(m_cellThrows.takeLost());
+        if (!lines.isEmpty())
+            emit throwsNotConfirmed(lines);
+    });
 }
 
 void MimicPanel::setOperate(OperateHost *host, std::function<void(int, int)> notifyPanel)
@@ -388,7 +400,11 @@ MimicPanel::CellAction MimicPanel::operateCell(int n, int c, int r)
         return CellAction::NotConnected;
     rebuildTurnoutLocations();
     int t = m->CellTurnout(c, r);
-    UpdateTurnoutState(t, u'F', 0, 0);
+    const QChar set = UpdateTurnoutState(t, u'F', 0, 0);
+    m_cellThrows.follow(m_lastSerial, t,
+                        QStringLiteral("Turnout %1 %2")
+                            .arg(t, 4, 10, QLatin1Char('0'))
+                            .arg(set == u'N' ? QStringLiteral("Normal") : QStringLiteral("Reverse")));
     return CellAction::Operated;
 }
 
@@ -449,6 +465,7 @@ QChar MimicPanel::updateTurnoutState(int turnout, QChar direction)
 
 QChar MimicPanel::UpdateTurnoutState(int &turnout, QChar direction, int row, int col)
 {
+    m_lastSerial = 0;
     log(QStringLiteral("UpdateTurnoutState - TO=%1").arg(turnout));
     bool leg2 = false;
     bool normal;
@@ -499,9 +516,10 @@ QChar MimicPanel::UpdateTurnoutState(int &turnout, QChar direction, int row, int
         const int l = word(t, 4) & 0x7FF;
         if (validAddress(l) && l != t) {
             const bool q = (w0 & TurnoutWord::LinkAlwaysNormal) ? true : (inverted ? !normal : normal);
+            const bool linkedBefore = word(l, 0) & TurnoutWord::CommandedNormal;
             setPositionBit(l, TurnoutWord::CommandedNormal, q);
             if (const auto cmd = AccessoryCommands::output(l, q))
-                GenCmdPkt(*cmd, l, q ? u'N' : u'R', 0, 0);
+                m_throws.thrown(GenCmdPkt(*cmd, l, q ? u'N' : u'R', 0, 0).serial, l, q, linkedBefore);
             if (word(l, 3) == 0) {
                 showPosition(l, q);
                 redraw = true;
@@ -510,9 +528,11 @@ QChar MimicPanel::UpdateTurnoutState(int &turnout, QChar direction, int row, int
             notifyPanel(l, q);
         }
     }
-    if (const auto cmd = AccessoryCommands::output(t, normal))
-        GenCmdPkt(*cmd, t, normal ? u'N' : u'R', row, col);
     notifyPanel(t, normal);
+    if (const auto cmd = AccessoryCommands::output(t, normal)) {
+        m_lastSerial = GenCmdPkt(*cmd, t, normal ? u'N' : u'R', row, col).serial;
+        m_throws.thrown(m_lastSerial, t, normal, w0 & TurnoutWord::CommandedNormal);
+    }
     if (redraw && m_ms.mimic().bMimicSetLoaded)
         UpdateTurnoutDirns();
     return normal ? u'N' : u'R';

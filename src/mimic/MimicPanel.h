@@ -9,9 +9,12 @@
 #include "mimic/MimicFile.h"
 #include "mimic/MimicState.h"
 #include "ncedata/MacroRunTurnouts.h"
+#include "core/PendingWrites.h"
 #include "operate/TurnoutControl.h"
+#include "operate/TurnoutThrows.h"
 
 #include <QObject>
+#include <QStringList>
 
 #include <functional>
 
@@ -74,6 +77,7 @@ public:
 
     // ---- Turnouts ---------------------------------------------------------------------------------------------
     QChar updateTurnoutState(int turnout, QChar direction) override;
+    quint64 lastCommandSerial() const override { return m_lastSerial; }
     // The same with the macro-table cell for the queue entry; `turnout` becomes the output address.
     QChar UpdateTurnoutState(int &turnout, QChar direction, int row, int col) override;
     // Records positions a command-station macro set: no command.
@@ -108,6 +112,9 @@ signals:
     void setReplaced();
     // Diagram n was added to the end of the set: windows are made again; the other diagrams are as they were.
     void diagramAdded(int n);
+    // Turnouts thrown from a diagram whose commands the station never confirmed, one line each naming the
+    // turnout and what became of its command; those not sent show their last position again.
+    void throwsNotConfirmed(const QStringList &lines);
 
 private:
     quint16 word(int a, int w) const;
@@ -134,4 +141,9 @@ private:
     OperateHost *m_host = nullptr;
     std::function<void(int, int)> m_notify;
     std::function<void(int)> m_forceAiu;
+    quint64 m_lastSerial = 0;
+    // Throws not yet acknowledged, put back when they never reach the station; those of a diagram's cells
+    // are followed for the report.
+    TurnoutThrows m_throws;
+    PendingWrites m_cellThrows;
 };

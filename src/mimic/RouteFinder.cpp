@@ -42,8 +42,17 @@ constexpr std::chrono::milliseconds kMacroWindowSettle{200};
 } // namespace
 
 RouteFinder::RouteFinder(MimicPanel &panel, MorvaneState &shared, QObject *parent)
-    : QObject(parent), m_panel(panel), m_ms(shared)
+    : QObject(parent), m_panel(panel), m_ms(shared), m_throws(shared.queue)
 {
+    connect(&m_throws, &PendingWrites::allSettled, this, [this] {
+        const QStringList lines = PendingWrites::lostLines(m_throws.takeLost());
+        if (lines.isEmpty())
+            return;
+        message(QStringLiteral("Not confirmed by the NCE Command Station:   \r\n\r\n   ") +
+                    lines.join(QStringLiteral("\r\n   ")) +
+                    QStringLiteral("\r\n\r\nThe diagrams show what the station was last sent   "),
+                Msg::Exclamation, QStringLiteral("Run Route"));
+    });
 }
 
 RouteFinder::~RouteFinder() = default;
@@ -394,7 +403,11 @@ void RouteFinder::runRoute()
     m_panel.rebuildTurnoutLocations();
     for (const RouteEntry &e : route::entries(m_route.sRouteText)) {
         int t = e.address;
-        m_panel.UpdateTurnoutState(t, e.normal ? QChar(u'N') : QChar(u'R'), 0, 0);
+        const QChar set = m_panel.UpdateTurnoutState(t, e.normal ? QChar(u'N') : QChar(u'R'), 0, 0);
+        m_throws.follow(m_panel.lastCommandSerial(), t,
+                        QStringLiteral("Turnout %1 %2")
+                            .arg(t, 4, 10, QLatin1Char('0'))
+                            .arg(set == u'N' ? QStringLiteral("Normal") : QStringLiteral("Reverse")));
     }
     QApplication::restoreOverrideCursor();
 }

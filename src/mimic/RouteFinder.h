@@ -4,6 +4,7 @@
 // and its locations live in RouteState.
 #pragma once
 
+#include "core/PendingWrites.h"
 #include "mimic/MimicPress.h"
 #include "mimic/RouteState.h"
 #include "platform/MessageService.h"
@@ -86,4 +87,6 @@ private:
     std::map<const frmMimic *, QPointer<RoutePanel>> m_panels;
     QPointer<frmMimic> m_window;
     QString m_offeredCell;
+    // The throws of the last routes run, until the station has taken or lost each.
+    PendingWrites m_throws;
 };

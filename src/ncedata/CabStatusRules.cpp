@@ -288,6 +288,7 @@ ParamTransfer paramTransfer(const CabSystem &sys, int cab, const NceCabData &rec
         t.record.AnalogAux = b(boxes[4]);
         t.record.AnalogBias = b(boxes[5]);
         t.written = {true, true, false, true, true, true};
+        t.commandBoxes = {{}, {0, 1}, {3}, {4}, {5}};
         return t;
     }
     const std::uint8_t high = static_cast<std::uint8_t>(nce::serialCabPage(cab) >> 8);
@@ -302,29 +303,72 @@ ParamTransfer paramTransfer(const CabSystem &sys, int cab, const NceCabData &rec
         write(0x5D, v);
         t.record.RecallDepth = v & 7;
         t.written[0] = true;
+        t.commandBoxes << QList<int>{0};
     }
     if (changed[1] || changed[2]) {
         const int v = boxes[1] * 16 + boxes[2];
         write(0x5C, v);
         t.record.BellHornFunction = static_cast<std::uint8_t>(v);
         t.written[1] = t.written[2] = true;
+        t.commandBoxes << QList<int>{1, 2};
     }
     if (changed[3]) {
         write(0x57, boxes[3]);
         t.record.AnalogHorn = static_cast<std::uint8_t>(boxes[3]);
         t.written[3] = true;
+        t.commandBoxes << QList<int>{3};
     }
     if (changed[4]) {
         write(0x56, boxes[4]);
         t.record.AnalogAux = static_cast<std::uint8_t>(boxes[4]);
         t.written[4] = true;
+        t.commandBoxes << QList<int>{4};
     }
     if (changed[5]) {
         write(0x55, boxes[5]);
         t.record.AnalogBias = static_cast<std::uint8_t>(boxes[5]);
         t.written[5] = true;
+        t.commandBoxes << QList<int>{5};
     }
     return t;
+}
+
+void takeWritten(const CabSystem &sys, const ParamTransfer &t, int command, NceCabData &rec)
+{
+    if (command < 0 || command >= t.commandBoxes.size())
+        return;
+    // The parameter block as the record keeps it: from 0x3A on the USB systems, from 0x50 on the PowerPro.
+    const int base = sys.usbMemory ? 0x3A : 0x50;
+    auto takeByte = [&](int offset) {
+        setHexByte(rec.CabParams, offset - base, hexByte(t.record.CabParams, offset - base));
+    };
+    for (int k : t.commandBoxes.at(command)) {
+        switch (k) {
+        case 0:
+            rec.RecallDepth = t.record.RecallDepth;
+            takeByte(sys.usbMemory ? 0x3C : 0x5D);
+            break;
+        case 1:
+        case 2:
+            rec.BellHornFunction = t.record.BellHornFunction;
+            takeByte(sys.usbMemory ? 0x3C : 0x5C);
+            break;
+        case 3:
+            rec.AnalogHorn = t.record.AnalogHorn;
+            takeByte(sys.usbMemory ? 0x3D : 0x57);
+            break;
+        case 4:
+            rec.AnalogAux = t.record.AnalogAux;
+            takeByte(sys.usbMemory ? 0x3E : 0x56);
+            break;
+        case 5:
+            rec.AnalogBias = t.record.AnalogBias;
+            takeByte(sys.usbMemory ? 0x3F : 0x55);
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 // ---- refresh and deallocation ------------------------------------------------------------------------------

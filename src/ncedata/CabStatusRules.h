@@ -108,11 +108,15 @@ struct ParamTransfer {
     QList<QByteArray> commands;
     std::array<bool, kParams> written{};
     NceCabData record; // the record with the written values
+    // Per command, the boxes it writes (the USB systems' memory pointer writes none itself).
+    QList<QList<int>> commandBoxes;
 };
 // `boxes` are the six values shown, `changed` the boxes marked changed (light red); `anyChanged` is the
 // window's mark that some validation found a difference since the last refresh or transfer.
 ParamTransfer paramTransfer(const CabSystem &sys, int cab, const NceCabData &rec, const std::array<int, kParams> &boxes,
                             const std::array<bool, kParams> &changed, bool anyChanged);
+// The station acknowledged command `command` of transfer `t`: `rec` takes the values of the boxes it wrote.
+void takeWritten(const CabSystem &sys, const ParamTransfer &t, int command, NceCabData &rec);
 
 // ---- refresh and deallocation ------------------------------------------------------------------------------
 

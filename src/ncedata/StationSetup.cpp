@@ -3,6 +3,8 @@
 #include "nce/CommandString.h"
 #include "nce/Protocol.h"
 
+#include <optional>
+
 namespace stationsetup {
 
 using namespace nce::setup;
@@ -23,6 +25,51 @@ bool differs(bool checked, int stored) { return checked != (stored != 0); }
 // A command string of the given NCE bytes (one reply byte expected).
 QByteArray cmd(std::initializer_list<std::uint8_t> bytes) { return nce::commandString(kOneReply, bytes); }
 
+// Records which commands write which group of settings: each group opens before its commands and takes the
+// marks of the controls it writes.
+class Groups
+{
+public:
+    explicit Groups(TransferPlan &plan) : m_plan(plan) {}
+    ~Groups() { close(); }
+    Groups(const Groups &) = delete;
+    Groups &operator=(const Groups &) = delete;
+
+    void open(const QString &name)
+    {
+        close();
+        m_open = TransferGroup{int(m_plan.commands.size()), 0, {}, name};
+    }
+    void mark(std::initializer_list<Mark> marks)
+    {
+        for (Mark m : marks) {
+            m_plan.marks.insert(m);
+            if (m_open)
+                m_open->marks.insert(m);
+        }
+    }
+    void close()
+    {
+        if (!m_open)
+            return;
+        m_open->count = int(m_plan.commands.size()) - m_open->first;
+        if (m_open->count > 0)
+            m_plan.groups.push_back(*m_open);
+        m_open.reset();
+    }
+
+private:
+    TransferPlan &m_plan;
+    std::optional<TransferGroup> m_open;
+};
+
+const QString kClockGroup = QStringLiteral("System Clock");
+const QString kPacketsGroup = QStringLiteral("Number of Packets");
+const QString kCabsGroup = QStringLiteral("Highest Cab Enabled");
+const QString kMomentumGroup = QStringLiteral("Momentum");
+const QString kDecelGroup = QStringLiteral("Momentum Deceleration");
+const QString kOptionsGroup = QStringLiteral("Miscellaneous Options");
+
 // The USB systems write through the memory pointer: one pointer command, then one byte each.
 struct PointerWriter {
     QList<QByteArray> &out;
@@ -35,11 +82,13 @@ void planUsb(const SetupArea &area, const SetupValues &v, ChangeFlags &f, Transf
     const Layout l = area.layout();
     auto at = [&](Setting s) { return address(l, s); };
     PointerWriter w{plan.commands};
+    Groups g(plan);
 
     if (v.clockRun == (area.value(Setting::ClockStopped) != 0))
         f.bChngCkRun = true;
     if (v.hour24 != (area.value(Setting::HourMode) != 0))
         f.bChngTime = true;
+    g.open(kClockGroup);
     if (f.bChngRatio || f.bChngTime || f.bChngCkRun) {
         w.pointer(at(Setting::ClockStopped));
         w.write(1);
@@ -48,23 +97,24 @@ void planUsb(const SetupArea &area, const SetupValues &v, ChangeFlags &f, Transf
             w.pointer(at(Setting::ClockMinute));
             w.write(v.minute);
             w.write(h.hour);
-            plan.marks.insert({Mark::ClockMinute, Mark::ClockHour});
+            g.mark({Mark::ClockMinute, Mark::ClockHour});
             w.write(h.amPm);
             w.pointer(at(Setting::HourMode));
             w.write(v.hour24 ? 1 : 0);
-            plan.marks.insert(Mark::HourMode);
+            g.mark({Mark::HourMode});
         }
         if (f.bChngRatio) {
             w.pointer(at(Setting::ClockRatio));
             w.write(ratioByte(l, v.ratio));
-            plan.marks.insert(Mark::ClockRatio);
+            g.mark({Mark::ClockRatio});
         }
         if (v.clockRun) {
             w.pointer(at(Setting::ClockStopped));
             w.write(0);
         }
-        plan.marks.insert(Mark::ClockRun);
+        g.mark({Mark::ClockRun});
     }
+    g.open(kPacketsGroup);
     if (f.bChngPkts) {
         w.pointer(at(Setting::ProgramPackets));
         w.write(v.packets[4]);
@@ -73,39 +123,44 @@ void planUsb(const SetupArea &area, const SetupValues &v, ChangeFlags &f, Transf
         w.write(v.packets[0]);
         w.pointer(at(Setting::HornOffPackets));
         w.write(v.packets[3]);
-        plan.marks.insert(Mark::Packets);
+        g.mark({Mark::Packets});
     }
+    g.open(kMomentumGroup);
     const int consist = area.value(Setting::ConsistMomentum);
     if ((!v.consistMomentum && consist == 1) || (v.consistMomentum && consist == 0) || f.bChngMmtm) {
         w.pointer(at(Setting::ConsistMomentum));
         w.write(v.consistMomentum ? 1 : 0);
         w.write(v.multiplier);
-        plan.marks.insert({Mark::ConsistMomentum, Mark::Multiplier});
+        g.mark({Mark::ConsistMomentum, Mark::Multiplier});
     }
+    g.open(kDecelGroup);
     const int decel = area.value(Setting::MomentumDecel);
     if ((!v.decelFull && decel == 1) || (v.decelFull && decel == 0)) {
         w.pointer(at(Setting::MomentumDecel));
         w.write(v.decelFull ? 1 : 0);
-        plan.marks.insert(Mark::Decel);
+        g.mark({Mark::Decel});
     }
     if (differs(v.misc[0], area.value(Setting::Misc0)) || differs(v.misc[1], area.value(Setting::Misc1)))
         f.bChngOpts = true;
+    g.open(kOptionsGroup);
     if (f.bChngOpts) {
         w.pointer(at(Setting::Misc1));
         w.write(v.misc[1] ? 1 : 0);
         w.write(v.misc[0] ? 2 : 0);
-        plan.marks.insert({Mark::Misc0, Mark::Misc1});
+        g.mark({Mark::Misc0, Mark::Misc1});
     }
     f.bChngOpts = false;
+    g.open(kOptionsGroup);
     if (l == Layout::PowerCab && differs(v.misc[2], area.value(Setting::Misc2))) {
         w.pointer(at(Setting::Misc2));
         w.write(v.misc[2] ? 2 : 0);
-        plan.marks.insert(Mark::Misc2);
+        g.mark({Mark::Misc2});
     }
+    g.open(kOptionsGroup);
     if (l != Layout::DccTwin && differs(v.misc[5], area.value(Setting::Misc5))) {
         w.pointer(at(Setting::Misc5));
         w.write(v.misc[5] ? 1 : 0);
-        plan.marks.insert(Mark::Misc5);
+        g.mark({Mark::Misc5});
     }
 }
 
@@ -113,35 +168,39 @@ void planPowerPro(const SetupArea &area, const SetupValues &v, ChangeFlags &f, T
 {
     QList<QByteArray> &out = plan.commands;
     auto write1 = [&](int a, int b) { out << cmd({op(nce::Op::WriteMem1), hi(a), lo(a), u8(b)}); };
+    Groups g(plan);
 
     if (v.clockRun == (area.value(Setting::ClockStopped) != 0))
         f.bChngCkRun = true;
     if (v.hour24 != (area.value(Setting::HourMode) != 0))
         f.bChngTime = true;
+    g.open(kClockGroup);
     if (f.bChngRatio || f.bChngTime || f.bChngCkRun) {
         out << cmd({op(nce::Op::StopClock)});
         if (f.bChngTime) {
             const StoredHour h = storedHour(v.hour, v.hour24);
             write1(0xDC06, v.hour24 ? 1 : 0);
-            plan.marks.insert(Mark::HourMode);
+            g.mark({Mark::HourMode});
             write1(0xDC05, h.amPm);
             out << cmd({op(nce::Op::WriteMem2), 0xDC, 0x03, u8(v.minute), h.hour});
-            plan.marks.insert({Mark::ClockHour, Mark::ClockMinute});
+            g.mark({Mark::ClockHour, Mark::ClockMinute});
         }
         if (f.bChngRatio) {
             write1(0xDC00, ratioByte(Layout::PowerPro, v.ratio));
-            plan.marks.insert(Mark::ClockRatio);
+            g.mark({Mark::ClockRatio});
         }
-        plan.marks.insert(Mark::ClockRun);
+        g.mark({Mark::ClockRun});
         if (v.clockRun)
             out << cmd({op(nce::Op::StartClock)});
     }
+    g.open(kPacketsGroup);
     if (f.bChngPkts) {
         write1(0xDC07, v.packets[4]);
         out << cmd({op(nce::Op::WriteMem4), 0xDC, 0x08, u8(v.packets[1]), u8(v.packets[2]), u8(v.packets[0]),
                     u8(v.packets[3])});
-        plan.marks.insert(Mark::Packets);
+        g.mark({Mark::Packets});
     }
+    g.open(kCabsGroup);
     if (f.bChngCabs) {
         write1(0xDC11, v.cabs[8]);
         QByteArray run;
@@ -152,32 +211,37 @@ void planPowerPro(const SetupArea &area, const SetupValues &v, ChangeFlags &f, T
             run += static_cast<char>(u8(v.cabs[std::size_t(k)]));
         out << nce::commandString(kOneReply, run);
         write1(0xDC25, v.cabs[9]);
-        plan.marks.insert(Mark::Cabs);
+        g.mark({Mark::Cabs});
     }
+    g.open(kMomentumGroup);
     const int consist = area.value(Setting::ConsistMomentum);
     if ((!v.consistMomentum && consist == 1) || (v.consistMomentum && consist == 0) || f.bChngMmtm) {
         out << cmd({op(nce::Op::WriteMem2), 0xDC, 0x22, u8(v.consistMomentum ? 1 : 0), u8(v.multiplier)});
-        plan.marks.insert({Mark::ConsistMomentum, Mark::Multiplier});
+        g.mark({Mark::ConsistMomentum, Mark::Multiplier});
     }
+    g.open(kDecelGroup);
     const int decel = area.value(Setting::MomentumDecel);
     if ((!v.decelFull && decel == 1) || (v.decelFull && decel == 0)) {
         write1(0xDC24, v.decelFull ? 1 : 0);
-        plan.marks.insert(Mark::Decel);
+        g.mark({Mark::Decel});
     }
     if (differs(v.misc[0], area.value(Setting::Misc0)) || differs(v.misc[1], area.value(Setting::Misc1)))
         f.bChngOpts = true;
+    g.open(kOptionsGroup);
     if (f.bChngOpts) {
         out << cmd({op(nce::Op::WriteMem2), 0xDC, 0x0F, u8(v.misc[0] ? 1 : 0), u8(v.misc[1] ? 1 : 0)});
-        plan.marks.insert({Mark::Misc0, Mark::Misc1});
+        g.mark({Mark::Misc0, Mark::Misc1});
     }
     f.bChngOpts = false;
     for (int k = 2; k < 6; ++k)
         if (differs(v.misc[k], area.value(miscSetting(k))))
             f.bChngOpts = true;
+    g.open(kOptionsGroup);
     if (f.bChngOpts) {
         out << cmd({op(nce::Op::WriteMem4), 0xDC, 0x13, u8(v.misc[2]), u8(v.misc[3]), u8(v.misc[4]), u8(v.misc[5])});
-        plan.marks.insert({Mark::Misc2, Mark::Misc3, Mark::Misc4, Mark::Misc5});
+        g.mark({Mark::Misc2, Mark::Misc3, Mark::Misc4, Mark::Misc5});
     }
+    g.close();
     f.bChngBaud = false;
     const int stored = area.value(Setting::BaudRate);
     if (v.baud >= 0 && v.baud < 3 && stored != kBaudCodes[std::size_t(v.baud)]) {

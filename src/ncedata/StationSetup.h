@@ -13,6 +13,7 @@
 #include <array>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace stationsetup {
 
@@ -92,11 +93,21 @@ enum class Mark {
     BaudRate,
 };
 
+// Commands of a plan that write one group of settings, and the controls it marks once they were all taken.
+struct TransferGroup {
+    int first = 0; // its first command in the plan's commands
+    int count = 0;
+    std::set<Mark> marks;
+    QString name; // as the window names the group
+};
+
 struct TransferPlan {
     // Command strings in sending order: straight to the server on the PowerPro, through the command queue on
     // the USB systems.
     QList<QByteArray> commands;
     std::set<Mark> marks;
+    // The commands by the group of settings they write, in sending order.
+    std::vector<TransferGroup> groups;
     // The PowerPro's new baud-rate code, when the chosen rate differs from the stored one.
     std::optional<std::uint8_t> newBaudCode;
 };

@@ -3,6 +3,8 @@
 // window's menus and polls given back when the setup window closes.
 #pragma once
 
+#include "core/CommandQueue.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,10 +17,14 @@ class StationSetupHost
 public:
     virtual ~StationSetupHost() = default;
 
-    // Straight to the command server (its NCECommand); the reply is not awaited.
-    virtual void sendDirect(const QByteArray &command) = 0;
+    // Straight to the command server (its NCECommand); nothing waits for the reply, but the command queue's
+    // `settled` tells under the serial answered what became of it (0: nothing was sent).
+    virtual quint64 sendDirect(const QByteArray &command) = 0;
     // Into the command queue, which the link tick sends one entry at a time.
-    virtual void queueCommand(const QByteArray &command) = 0;
+    virtual QueueResult queueCommand(const QByteArray &command) = 0;
+    // The queue whose `settled` tells what became of the writes; whether a station is connected.
+    virtual CommandQueue &commandQueue() = 0;
+    virtual bool connected() const = 0;
     // The server disconnects and the program returns to its unconnected state.
     virtual void dropLink() = 0;
     // The server searches every port for the station.

@@ -156,24 +156,27 @@ void StationSetupMenus::DemoNCECmndSetup()
     form->activateWindow();
 }
 
-void StationSetupMenus::sendDirect(const QByteArray &command)
+quint64 StationSetupMenus::sendDirect(const QByteArray &command)
 {
     if (m_demo) {
         trace(QStringLiteral("Tutorial Setup Example - Not Sent"));
-        return;
+        return 0;
     }
-    if (CommandServer *server = m_link.server())
-        server->queueCommand(command);
+    return m_link.sendDirect(command);
 }
 
-void StationSetupMenus::queueCommand(const QByteArray &command)
+QueueResult StationSetupMenus::queueCommand(const QByteArray &command)
 {
     if (m_demo) {
         trace(QStringLiteral("Tutorial Setup Example - Not Queued"));
-        return;
+        return {};
     }
-    m_ms.queue.GenCmdPkt(command, 0, 0, 0);
+    return m_ms.queue.GenCmdPkt(command, 0, 0, 0);
 }
+
+CommandQueue &StationSetupMenus::commandQueue() { return m_ms.queue; }
+
+bool StationSetupMenus::connected() const { return m_ms.link().bConnected && !m_demo; }
 
 void StationSetupMenus::dropLink()
 {

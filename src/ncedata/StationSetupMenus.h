@@ -41,8 +41,10 @@ public:
     void showSetupWindow(const NceSetupData &data) override;
 
     // StationSetupHost
-    void sendDirect(const QByteArray &command) override;
-    void queueCommand(const QByteArray &command) override;
+    quint64 sendDirect(const QByteArray &command) override;
+    QueueResult queueCommand(const QByteArray &command) override;
+    CommandQueue &commandQueue() override;
+    bool connected() const override;
     void dropLink() override;
     void searchLink() override;
     void trace(const QString &text) override;

@@ -84,8 +84,13 @@ T *selected(const std::array<T *, N> &options)
 
 frmNCECmndSetup::frmNCECmndSetup(StationSetupHost &host, Layout layout, const NceSetupData &read, SetupDelays delays,
                                  QWidget *parent)
-    : QDialog(parent), m_host(host), m_area(layout, read.statusHex), m_delays(delays)
+    : QDialog(parent), m_host(host), m_area(layout, read.statusHex), m_delays(delays), m_writes(host.commandQueue())
 {
+    connect(&m_writes, &PendingWrites::acknowledged, this, &frmNCECmndSetup::writeAcknowledged);
+    connect(&m_writes, &PendingWrites::allSettled, this, [this] {
+        if (m_finishWhenSettled)
+            finishSettled();
+    });
     setObjectName(QStringLiteral("frmNCECmndSetup"));
     setProperty("Tag", QStringLiteral("NCECmndStnSetup"));
     setWindowTitle(QStringLiteral("NCE Power Pro Command Station Setup"));
@@ -414,12 +419,26 @@ void frmNCECmndSetup::lockControls(bool locked)
     m_quit->setEnabled(!locked);
 }
 
-void frmNCECmndSetup::send(const QByteArray &command)
+void frmNCECmndSetup::send(const QByteArray &command, int key, const QString &label)
 {
     if (nce::setup::isUsbLayout(m_area.layout()))
-        m_host.queueCommand(command);
+        m_writes.follow(m_host.queueCommand(command), key, label);
     else
-        m_host.sendDirect(command);
+        m_writes.follow(m_host.sendDirect(command), key, label);
+}
+
+// A group's controls turn green once the station has acknowledged every command of the group.
+void frmNCECmndSetup::writeAcknowledged(int key)
+{
+    if (key < 0)
+        return;
+    for (std::size_t g = 0; g < m_plan.groups.size(); ++g) {
+        const TransferGroup &group = m_plan.groups[g];
+        if (key < group.first || key >= group.first + group.count)
+            continue;
+        if (--m_groupOpen[g] == 0)
+            markPlan(group.marks);
+    }
 }
 
 void frmNCECmndSetup::markPlan(const std::set<Mark> &marks)
@@ -479,13 +498,25 @@ void frmNCECmndSetup::cmdNCECmndOK_Click()
     // A box still being edited is left first, as clicking the button would leave it.
     if (auto *box = qobject_cast<SetupNumberBox *>(focusWidget()))
         box->leaveCheck();
+    if (!m_host.connected()) {
+        messages().MsgBoxCentre(QStringLiteral("NCE Command Station Not Connected  "), Msg::Exclamation,
+                                QStringLiteral("Data Access Error"));
+        return;
+    }
     lockControls(true);
-    const TransferPlan plan = planTransfer(m_area, shownValues(), flags);
-    for (const QByteArray &c : plan.commands)
-        send(c);
-    markPlan(plan.marks);
-    if (plan.newBaudCode) {
-        askBaudChange(*plan.newBaudCode);
+    m_plan = planTransfer(m_area, shownValues(), flags);
+    m_groupOpen.clear();
+    for (const TransferGroup &g : m_plan.groups)
+        m_groupOpen.push_back(g.count);
+    for (int i = 0; i < m_plan.commands.size(); ++i) {
+        QString label;
+        for (const TransferGroup &g : m_plan.groups)
+            if (i >= g.first && i < g.first + g.count)
+                label = g.name;
+        send(m_plan.commands.at(i), i, label);
+    }
+    if (m_plan.newBaudCode) {
+        askBaudChange(*m_plan.newBaudCode);
         return;
     }
     finish();
@@ -498,12 +529,17 @@ void frmNCECmndSetup::askBaudChange(std::uint8_t code)
         "applied   \r\n\r\nAll locomotives under control will be stopped, followed    \r\nby a delay of up to 15 "
         "seconds while the system restarts   \r\n\r\nDo you wish to proceed ? ");
     if (messages().MsgBoxCentre(question, Msg::YesNo | Msg::Question, QStringLiteral("Confirm Action")) != Msg::Yes) {
+        // The groups before the rate have gone: the window stays, and names any of them that was lost.
         offerClose();
+        m_stayOpen = true;
+        finish();
         return;
     }
     setCursor(Qt::WaitCursor);
-    for (const QByteArray &c : baudRateCommands(code))
-        m_host.sendDirect(c);
+    const QList<QByteArray> baud = baudRateCommands(code);
+    // The rate is written and followed; the soft reset that follows it answers nothing.
+    send(baud.at(0), -1, QStringLiteral("Serial Port Baud Rate"));
+    m_host.sendDirect(baud.at(1));
     m_host.trace(QStringLiteral("Soft_Reset_Out   Delay = 2.5sec"));
     QTimer::singleShot(m_delays.afterSoftReset, this, [this, code] {
         m_host.dropLink();
@@ -527,8 +563,32 @@ void frmNCECmndSetup::offerClose()
 
 void frmNCECmndSetup::finish()
 {
+    // Close comes once the station has answered every write (each answer, or its loss, comes within the link's
+    // bounded waits): the window is the one that tells what was not written.
+    if (m_writes.waiting()) {
+        m_finishWhenSettled = true;
+        return;
+    }
+    finishSettled();
+}
+
+void frmNCECmndSetup::finishSettled()
+{
+    m_finishWhenSettled = false;
+    if (m_closing)
+        return;
     offerClose();
-    closeAfter(m_delays.beforeClose);
+    const std::vector<PendingWrites::Lost> lost = m_writes.takeLost();
+    if (lost.empty()) {
+        if (!m_stayOpen)
+            closeAfter(m_delays.beforeClose);
+        return;
+    }
+    // The groups not written keep their colour; the window stays until the user closes it.
+    messages().MsgBoxCentre(
+        PendingWrites::lostText(QStringLiteral("Setup Changes Not Transferred to the NCE Command Station   "), lost,
+                                QStringLiteral("   Please Start Transfer Again")),
+        Msg::Exclamation, QStringLiteral("Data Transfer Error"));
 }
 
 void frmNCECmndSetup::closeAfter(std::chrono::milliseconds pause)

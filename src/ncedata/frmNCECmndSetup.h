@@ -3,6 +3,7 @@
 // changed groups back, the two reset buttons restart the station or return it to its factory settings.
 #pragma once
 
+#include "core/PendingWrites.h"
 #include "ncedata/StationSetup.h"
 #include "ncedata/StationSetupHost.h"
 #include "transfer/NceSetupData.h"
@@ -12,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAbstractButton;
 class QCheckBox;
@@ -65,9 +67,14 @@ private:
     void markPlan(const std::set<stationsetup::Mark> &marks);
     void askBaudChange(std::uint8_t code);
     void finish();
+    // Every write has been answered or lost: the window closes after its pause, or names what was lost and
+    // stays for the user to close.
+    void finishSettled();
     void offerClose();
     void closeAfter(std::chrono::milliseconds pause);
-    void send(const QByteArray &command);
+    // Sends one command of the transfer, followed under its key (a command index of the plan; -1: the baud rate).
+    void send(const QByteArray &command, int key, const QString &label);
+    void writeAcknowledged(int key);
 
     StationSetupHost &m_host;
     stationsetup::SetupArea m_area;
@@ -78,6 +85,13 @@ private:
     bool m_closing = false;
     bool m_mayClose = false;
     std::function<void()> m_afterClose;
+    // The transfer's writes on their way; the plan they belong to, the commands of each group still to be
+    // acknowledged, and whether the window finishes once they are all answered.
+    PendingWrites m_writes;
+    stationsetup::TransferPlan m_plan;
+    std::vector<int> m_groupOpen;
+    bool m_finishWhenSettled = false;
+    bool m_stayOpen = false; // the baud-rate change was declined: the window waits for Close
 
     SetupNumberBox *m_ratio = nullptr;
     SetupNumberBox *m_hour = nullptr;

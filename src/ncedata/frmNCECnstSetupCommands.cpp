@@ -123,15 +123,15 @@ void frmNCECnstSetup::cmdCnstClear_Click()
         fxgCnsts->setEnabled(true);
         return;
     }
-    bool queued = false;
+    bool sent = false;
     {
         WaitCursor cursor;
-        queued = m_host.queueCommands(m_manager.clear(a, m_host.connection()));
+        sent = m_host.queueCommands(m_manager.clear(a, m_host.connection())) && m_host.waitQueueEmpty();
     }
     colourGrid();
     ShowConsist(a);
-    if (!queued)
-        message(QStringLiteral("The Consist commands could not be queued for the   \r\n"
+    if (!sent)
+        message(QStringLiteral("The Consist commands could not all be sent to the   \r\n"
                                "NCE Command Station - Please Clear the Consist again  "),
                 Msg::Exclamation, QStringLiteral("Consist Clear"));
     fxgCnsts->setEnabled(true);

@@ -72,8 +72,11 @@ frmNCEHandSetup::frmNCEHandSetup(MainWindowHost &main, MorvaneState &state, Link
                                  PollGate::Hold hold)
     : QDialog(&main.widget()), m_main(main), m_ms(state), m_linkAttach(link), m_link(link.session().link()),
       m_transfer(link.transferState()), m_settings(settings), m_hold(std::move(hold)),
-      m_dialogHold(state.iOpenEditors, -1000, [&main] { main.locks().SetDialogLock(); })
+      m_dialogHold(state.iOpenEditors, -1000, [&main] { main.locks().SetDialogLock(); }), m_writes(state.queue)
 {
+    connect(&m_writes, &PendingWrites::acknowledged, this, &frmNCEHandSetup::writeAcknowledged);
+    connect(&m_writes, &PendingWrites::lost, this, [this](int command, WriteOutcome) { writeLost(command); });
+    connect(&m_writes, &PendingWrites::allSettled, this, &frmNCEHandSetup::endTransfer);
     setObjectName(QStringLiteral("frmNCEHandSetup"));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/CountHold.h"
+#include "core/PendingWrites.h"
 #include "core/PollGate.h"
 #include "ncedata/CabStatusRules.h"
 #include "transfer/TransferView.h"
@@ -56,7 +57,8 @@ public:
 
     int selectedCab() const { return m_iSelCab; }
     bool paramsChanged() const { return m_bParamsChanged; }
-    bool transferWaiting() const { return m_transferWait.isActive(); }
+    // Transfer Changes runs: its pause, or its writes waiting for the station's answers.
+    bool transferWaiting() const { return m_transferWait.isActive() || m_transferRunning; }
     QTableWidget *fxgCabs() const { return m_grid; }
     QLineEdit *txtParams(int k) const { return m_params[size_t(k)]; }
     std::uint32_t paramColour(int k) const { return m_paramColour[size_t(k)]; }
@@ -157,6 +159,20 @@ private:
         std::array<bool, cabstatus::kParams> changed{};
     };
     std::optional<PendingTransfer> m_pendingTransfer;
+    // The writes queued by the last Transfer Changes, shown as done one by one as the station acknowledges
+    // them; the transfer ends once each has been answered or lost.
+    struct SentTransfer {
+        int cab = 0;
+        cabstatus::CabSystem system;
+        cabstatus::ParamTransfer writes;
+        std::array<bool, cabstatus::kParams> changed{};
+    };
+    std::optional<SentTransfer> m_sent;
+    PendingWrites m_writes;
+    bool m_transferRunning = false;
+    void writeAcknowledged(int command);
+    void writeLost(int command);
+    void endTransfer();
 
     QLabel *m_lblAddress = nullptr;
     QLabel *m_lblType = nullptr;

@@ -131,8 +131,14 @@ void frmNCEHandSetup::cabStatusRefreshed(int cab)
 
 void frmNCEHandSetup::cmdCabTransfer_Click()
 {
-    if (refreshRunning() || m_transferWait.isActive())
+    if (refreshRunning() || transferWaiting())
         return;
+    if (!m_ms.link().bConnected) {
+        // Nothing queued now would reach the station: the changes stay marked for a later transfer.
+        m_main.messages().MsgBoxCentre(QStringLiteral("NCE Command Station Not Connected"), Msg::Exclamation,
+                                       QStringLiteral("Data Access Error"));
+        return;
+    }
     m_pendingTransfer.reset();
     if (m_bParamsChanged) {
         PendingTransfer p;
@@ -144,6 +150,7 @@ void frmNCEHandSetup::cmdCabTransfer_Click()
         }
         m_pendingTransfer = p;
     }
+    m_transferRunning = true;
     for (const char *name : {"cmdCabTransfer", "cmdDeallocAll", "cmdCabRefresh", "cmdNCEHandQuit"})
         button(QLatin1String(name))->setEnabled(false);
     setCursor(Qt::WaitCursor);
@@ -157,20 +164,72 @@ void frmNCEHandSetup::finishTransfer()
     if (m_pendingTransfer) {
         const PendingTransfer p = *m_pendingTransfer;
         m_pendingTransfer.reset();
-        const ParamTransfer t = paramTransfer(system(), p.cab, record(p.cab), p.boxes, p.changed, true);
-        for (const QByteArray &command : t.commands)
-            m_ms.queue.GenCmdPkt(command, 0, 0, 0);
-        m_linkAttach.transferCabs().setCab(p.cab, t.record);
-        if (p.cab == m_iSelCab)
-            for (int k = 0; k < kParams; ++k)
-                if (t.written[size_t(k)])
-                    setParamColour(k, colour::LightGreen);
+        const CabSystem sys = system();
+        m_sent =
+            SentTransfer{p.cab, sys, paramTransfer(sys, p.cab, record(p.cab), p.boxes, p.changed, true), p.changed};
+        const ParamTransfer &t = m_sent->writes;
+        for (int i = 0; i < t.commands.size(); ++i) {
+            QStringList names;
+            for (int k : t.commandBoxes.value(i))
+                names << m_params[size_t(k)]->accessibleName();
+            const QString label = names.isEmpty()
+                                      ? QStringLiteral("Cab %1 Memory Address").arg(p.cab, 2, 10, QLatin1Char('0'))
+                                      : names.join(QStringLiteral(" / "));
+            // A link lost during the pause: nothing is queued that would wait for a station to come back.
+            m_writes.follow(m_ms.link().bConnected ? m_ms.queue.GenCmdPkt(t.commands.at(i), 0, 0, 0) : QueueResult{}, i,
+                            label);
+        }
     }
     m_bParamsChanged = false;
+    // The boxes turn green as the station acknowledges their writes; the buttons come back once all are answered.
+    if (!m_writes.waiting() && !m_writes.anyLost())
+        endTransfer();
+}
+
+void frmNCEHandSetup::writeAcknowledged(int command)
+{
+    if (!m_sent)
+        return;
+    NceCabData rec = record(m_sent->cab);
+    takeWritten(m_sent->system, m_sent->writes, command, rec);
+    m_linkAttach.transferCabs().setCab(m_sent->cab, rec);
+    if (m_sent->cab == m_iSelCab)
+        for (int k : m_sent->writes.commandBoxes.value(command))
+            setParamColour(k, colour::LightGreen);
+}
+
+void frmNCEHandSetup::writeLost(int command)
+{
+    // A box whose write was lost stays marked changed, so that Transfer Changes sends it again.
+    if (!m_sent || m_sent->cab != m_iSelCab)
+        return;
+    for (int k : m_sent->writes.commandBoxes.value(command)) {
+        if (m_sent->changed[size_t(k)] || m_paramColour[size_t(k)] == colour::LightRed) {
+            setParamColour(k, colour::LightRed);
+            m_bParamsChanged = true;
+        }
+    }
+}
+
+void frmNCEHandSetup::endTransfer()
+{
+    if (!m_transferRunning || m_transferWait.isActive() || m_writes.waiting())
+        return;
+    m_transferRunning = false;
     unsetCursor();
     for (const char *name : {"cmdCabTransfer", "cmdDeallocAll", "cmdCabRefresh", "cmdNCEHandQuit"})
         button(QLatin1String(name))->setEnabled(true);
     button(QStringLiteral("cmdCabRefresh"))->setFocus();
+    const std::vector<PendingWrites::Lost> lost = m_writes.takeLost();
+    const int cab = m_sent ? m_sent->cab : m_iSelCab;
+    m_sent.reset();
+    if (lost.empty())
+        return;
+    m_main.messages().MsgBoxCentre(
+        PendingWrites::lostText(QStringLiteral("Cab %1 - Changes Not Transferred to the NCE Command Station   ")
+                                    .arg(cab, 2, 10, QLatin1Char('0')),
+                                lost, QStringLiteral("   Please Start Transfer Again")),
+        Msg::Exclamation, QStringLiteral("Data Transfer Error"));
 }
 
 // ---- Deallocate All Items -----------------------------------------------------------------------------------
@@ -299,12 +358,10 @@ void frmNCEHandSetup::cmdNCEHandQuit_Click()
 {
     if (refreshRunning() || m_closing)
         return;
+    // While Transfer Changes runs the window stays: it is the one that tells what the station took.
+    if (transferWaiting())
+        return;
     m_closing = true;
-    if (m_transferWait.isActive()) {
-        // Closed during the wait: the writes asked for still go.
-        m_transferWait.stop();
-        finishTransfer();
-    }
     CabChoiceWrites(m_ms).setLastCabAlloc(m_iSelCab);
     m_settings.SaveSetting(QStringLiteral("List"), QStringLiteral("LastCabAlloc"), m_iSelCab);
     m_linkAttach.setCabStatusView(nullptr);

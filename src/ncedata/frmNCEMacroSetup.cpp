@@ -75,8 +75,15 @@ public:
 frmNCEMacroSetup::frmNCEMacroSetup(MacroState &macros, MorvaneState &state, LinkController &link, Settings &settings,
                                    MessageService &messages, Services services, QWidget *parent)
     : QWidget(parent, Qt::Window), m(macros), ms(state), m_link(link), m_settings(settings), m_messages(messages),
-      m_services(std::move(services))
+      m_services(std::move(services)), m_runWrites(state.queue)
 {
+    connect(&m_runWrites, &PendingWrites::allSettled, this, [this] {
+        const QStringList lines = PendingWrites::lostLines(m_runWrites.takeLost());
+        if (!lines.isEmpty())
+            msg(QStringLiteral("Not confirmed by the NCE Command Station:   \r\n\r\n   ") +
+                    lines.join(QStringLiteral("\r\n   ")) + QStringLiteral("\r\n\r\nPlease run the Macros again   "),
+                Msg::Exclamation, QStringLiteral("Run Macro - Error"));
+    });
     setObjectName(QStringLiteral("frmNCEMacroSetup"));
     setWindowTitle(QStringLiteral("Route Macros - Review, Edit and Run"));
     HelpKeyFilter::setHelpContext(this, HelpTopic::MacroAccessory);
@@ -748,14 +755,25 @@ void frmNCEMacroSetup::cmdRunSelMac_Click()
 void frmNCEMacroSetup::runStep(const MacroRunCommand &c, bool usb)
 {
     using Kind = MacroRunCommand::Kind;
+    const QString label = c.turnout != 0
+                              ? QStringLiteral("Macro %1 - Turnout %2 %3")
+                                    .arg(c.row - 1, 3, 10, QLatin1Char('0'))
+                                    .arg(c.turnout, 4, 10, QLatin1Char('0'))
+                                    .arg(c.direction == u'R' ? QStringLiteral("Reverse") : QStringLiteral("Normal"))
+                              : QStringLiteral("Macro %1").arg(c.row - 1, 3, 10, QLatin1Char('0'));
+    // A pause is an entry the link skips: nothing to follow.
+    auto queue = [&](const QueueResult &r) {
+        if (!c.command.startsWith('\xFF'))
+            m_runWrites.follow(r, 0, label);
+    };
     if (!m_turnouts) {
         if (c.kind != Kind::Show)
-            ms.queue.GenCmdPkt(c.command, c.turnout, c.row, c.column);
+            queue(ms.queue.GenCmdPkt(c.command, c.turnout, c.row, c.column));
         return;
     }
     switch (c.kind) {
     case Kind::Queue:
-        ms.queue.GenCmdPkt(c.command, c.turnout, c.row, c.column);
+        queue(ms.queue.GenCmdPkt(c.command, c.turnout, c.row, c.column));
         break;
     case Kind::Show:
         m_turnouts->SetTurnoutConnect(c.turnout, c.direction);
@@ -764,11 +782,12 @@ void frmNCEMacroSetup::runStep(const MacroRunCommand &c, bool usb)
         if (usb) {
             int turnout = c.turnout;
             m_turnouts->UpdateTurnoutState(turnout, c.direction, c.row, c.column);
+            m_runWrites.follow(m_turnouts->lastCommandSerial(), 0, label);
         } else {
             // The turnout table takes the position too, so that the diagrams and the next click start from
             // where the run left the turnout; the linked turnouts a click would also throw are left alone.
             m_turnouts->SetTurnoutConnect(c.turnout, c.direction);
-            m_turnouts->GenCmdPkt(c.command, c.turnout, c.direction, c.row, c.column);
+            queue(m_turnouts->GenCmdPkt(c.command, c.turnout, c.direction, c.row, c.column));
         }
         break;
     }

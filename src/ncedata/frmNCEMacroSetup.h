@@ -5,6 +5,7 @@
 // report their end back through the TransferView calls.
 #pragma once
 
+#include "core/PendingWrites.h"
 #include "core/PollGate.h"
 #include "ncedata/MacroState.h"
 #include "platform/MessageService.h"
@@ -166,6 +167,8 @@ private:
     MessageService &m_messages;
     Services m_services;
     MacroRunTurnouts *m_turnouts = nullptr;
+    // The commands of the runs started from the window, until the station has taken or lost each.
+    PendingWrites m_runWrites;
 
     QTableWidget *m_grid = nullptr;
     QGroupBox *m_setFrame = nullptr;

@@ -19,8 +19,45 @@ constexpr int kFlagOutputsSetUp = 8;
 } // namespace
 
 AccessoryModel::AccessoryModel(OperateHost &host, MorvaneState &state, TurnoutControl &turnouts, QObject *parent)
-    : QObject(parent), m_host(host), m_state(state), m_turnouts(turnouts)
+    : QObject(parent), m_host(host), m_state(state), m_turnouts(turnouts), m_writes(state.queue)
 {
+    connect(&m_writes, &PendingWrites::acknowledged, this,
+            [this](int key) { throwSettled(key, WriteOutcome::Acknowledged); });
+    connect(&m_writes, &PendingWrites::lost, this, &AccessoryModel::throwSettled);
+    connect(&m_writes, &PendingWrites::allSettled, this, [this] {
+        const QStringList lines = PendingWrites::lostLines(m_writes.takeLost());
+        if (!lines.isEmpty() && m_session)
+            emit throwsNotConfirmed(lines);
+    });
+}
+
+void AccessoryModel::followThrow(int k, bool normal, bool before, const QString &label)
+{
+    if (k >= 0 && k < 8) {
+        if (m_openThrows[std::size_t(k)] == 0)
+            m_settledNormal[std::size_t(k)] = before;
+        ++m_openThrows[std::size_t(k)];
+    }
+    m_writes.follow(m_turnouts.lastCommandSerial(), k >= 0 ? 2 * k + (normal ? 0 : 1) : -1, label);
+}
+
+void AccessoryModel::throwSettled(int key, WriteOutcome outcome)
+{
+    if (key < 0 || key > 15)
+        return;
+    const auto k = std::size_t(key / 2);
+    if (m_openThrows[k] > 0)
+        --m_openThrows[k];
+    // Unanswered, the command reached the station, which may have thrown the output.
+    if (outcome == WriteOutcome::Acknowledged || outcome == WriteOutcome::NoReply) {
+        m_settledNormal[k] = key % 2 == 0;
+        return;
+    }
+    if (m_openThrows[k] > 0 || !m_session)
+        return;
+    applyOutput(int(k), m_settledNormal[k]);
+    writeColumn();
+    emit changed();
 }
 
 clsItem *AccessoryModel::item() const { return m_host.item(m_itemIndex); }
@@ -167,8 +204,12 @@ void AccessoryModel::clickOutput(int index)
     if (!buttonsEnabled(k))
         return;
     const bool normal = index % 2 == 0;
+    const bool before = isNormal(k);
     applyOutput(k, normal);
     m_turnouts.updateTurnoutState(address(k), normal ? u'N' : u'R');
+    followThrow(
+        k, normal, before,
+        QStringLiteral("Output %1 %2").arg(k + 1).arg(normal ? QStringLiteral("Normal") : QStringLiteral("Reverse")));
     writeColumn();
     emit changed();
 }
@@ -304,6 +345,9 @@ bool AccessoryModel::clickDirection(int index)
     }
     m_dirnNormal = normal;
     m_turnouts.updateTurnoutState(*v, normal ? u'N' : u'R');
+    followThrow(-1, normal, normal,
+                QStringLiteral("Address %1 %2")
+                    .arg(TextFormat::Zeros(*v, 4), normal ? QStringLiteral("Normal") : QStringLiteral("Route")));
     emit changed();
     return true;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/PendingWrites.h"
 #include "operate/OperateSession.h"
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -105,6 +107,9 @@ public:
 
 signals:
     void changed();
+    // Throws of this panel that the station never confirmed, one line each naming the output and what became
+    // of its command; the outputs not sent show their last position again. Emitted from the event loop.
+    void throwsNotConfirmed(const QStringList &lines);
 
 private:
     clsItem *item() const;
@@ -114,6 +119,9 @@ private:
     void setWatch(int address);
     std::optional<int> addressValue() const;
     bool turnoutStateBit(int address) const;
+    // A throw of output k (0-7) to `normal` was queued; `before` is what the output showed.
+    void followThrow(int k, bool normal, bool before, const QString &label);
+    void throwSettled(int key, WriteOutcome outcome);
 
     OperateHost &m_host;
     MorvaneState &m_state;
@@ -140,4 +148,9 @@ private:
     QString m_sensedLabel = QStringLiteral("Not Sensed");
     bool m_sensedPictureVisible = false;
     bool m_sensedNormal = false;
+    // The throws on their way (keyed by output button index, 0-15), and per output the position the station
+    // last took, to show again when a later throw never reaches it.
+    PendingWrites m_writes;
+    std::array<int, 8> m_openThrows{};
+    std::array<bool, 8> m_settledNormal{};
 };

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "operate/TurnoutControl.h"
+#include "operate/TurnoutThrows.h"
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 class MorvaneState;
 class OperateHost;
@@ -20,9 +23,15 @@ public:
     BasicTurnoutControl(MorvaneState &state, OperateHost &host, PanelNotifier notifyPanel);
 
     QChar updateTurnoutState(int turnout, QChar direction) override;
+    quint64 lastCommandSerial() const override { return m_lastSerial; }
 
 private:
+    // Records the position of `address` in the tables and its owner item; answers the owner's panel button.
+    std::optional<std::pair<int, int>> record(int address, bool normal);
+
     MorvaneState &m_state;
     OperateHost &m_host;
     PanelNotifier m_notify;
+    quint64 m_lastSerial = 0;
+    TurnoutThrows m_throws;
 };

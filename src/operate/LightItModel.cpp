@@ -1,6 +1,7 @@
 #include "operate/LightItModel.h"
 
 #include "core/MorvaneState.h"
+#include "core/PendingWrites.h"
 #include "core/clsItem.h"
 #include "operate/OperateEntry.h"
 #include "operate/OperateHost.h"
@@ -24,6 +25,12 @@ const char *const kMarkers[3] = {"W/G", "Y", "R"};
 LightItModel::LightItModel(OperateHost &host, MorvaneState &state, QObject *parent)
     : QObject(parent), m_host(host), m_state(state)
 {
+}
+
+LightItModel::~LightItModel()
+{
+    if (m_session)
+        m_host.operateEntry(m_session->slot()).setReports({}, {});
 }
 
 clsItem *LightItModel::item() const { return m_host.item(m_itemIndex); }
@@ -71,6 +78,18 @@ bool LightItModel::open(const QString &rowKey)
     }
     m_brightIndex = 0;
     m_statesChanged = false;
+    m_sent.clear();
+    m_lastWritten.clear();
+    const std::uint8_t states = it->HiddenCV(kHiddenStates);
+    const int aspect = it->HiddenCV(kHiddenAspect);
+    m_column = m_mode == Mode::Loco ? LightItCommands::locoColumn(states)
+               : m_mode == Mode::Accessory
+                   ? LightItCommands::accessoryColumn(states & kAccessoryBit)
+                   : LightItCommands::signalColumn(aspectPicture(aspect), LightItCommands::aspectNumber(aspect));
+    m_onTrack = shown();
+    m_host.operateEntry(m_session->slot())
+        .setReports([this](const QByteArray &command, WriteOutcome outcome) { commandSettled(command, outcome); },
+                    [this] { linkLost(); });
     m_host.refreshItemList();
     m_host.setOperateLock();
     return true;
@@ -84,6 +103,7 @@ void LightItModel::close()
         m_host.markAccessoryStatusChanged();
     if (m_state.items().bListChanged)
         m_host.showListChangedMark();
+    m_host.operateEntry(m_session->slot()).setReports({}, {});
     m_session->end(m_host, m_itemIndex);
     m_session.reset();
     m_host.refreshItemList();
@@ -131,16 +151,65 @@ int LightItModel::brightness(int led) const { return cv(LightItCommands::Brightn
 
 // ---- Operation -------------------------------------------------------------------------------------------------
 
-void LightItModel::send(const std::optional<QByteArray> &command)
+void LightItModel::send(const std::optional<QByteArray> &command, const QString &name)
 {
-    if (command && m_session)
-        m_host.operateEntry(m_session->slot()).write(*command);
+    if (!command || !m_session)
+        return;
+    m_host.operateEntry(m_session->slot()).write(*command);
+    m_lastWritten = *command;
+    m_sent.insert(*command, {name, shown()});
 }
 
 void LightItModel::stateColumn(const QString &text)
 {
     m_statesChanged = true;
+    m_column = text;
     m_host.setListCell(m_rowKey, QStringLiteral("Funct 1-8"), text);
+}
+
+LightItModel::Shown LightItModel::shown() const
+{
+    Shown s;
+    if (const clsItem *it = item()) {
+        s.states = it->HiddenCV(kHiddenStates);
+        s.aspect = it->HiddenCV(kHiddenAspect);
+    }
+    for (int k = 0; k < 5; ++k)
+        s.stateCVs[std::size_t(k)] = cv(kFirstStateCV + k);
+    s.column = m_column;
+    return s;
+}
+
+void LightItModel::show(const Shown &s)
+{
+    if (clsItem *it = item()) {
+        it->setHiddenCV(kHiddenStates, s.states);
+        it->setHiddenCV(kHiddenAspect, s.aspect);
+    }
+    for (int k = 0; k < 5; ++k)
+        setCV(kFirstStateCV + k, s.stateCVs[std::size_t(k)]);
+    m_column = s.column;
+    m_host.setListCell(m_rowKey, QStringLiteral("Funct 1-8"), s.column);
+}
+
+void LightItModel::commandSettled(const QByteArray &command, WriteOutcome outcome)
+{
+    // Acknowledged or unanswered, the command reached the station, which may hold it.
+    if (outcome == WriteOutcome::Refused || outcome == WriteOutcome::NotSent)
+        return;
+    if (const auto s = m_sent.constFind(command); s != m_sent.constEnd())
+        m_onTrack = s->second;
+}
+
+void LightItModel::linkLost()
+{
+    if (!m_session || !m_host.operateEntry(m_session->slot()).pending())
+        return;
+    const QString name = m_sent.value(m_lastWritten).first;
+    m_host.operateEntry(m_session->slot()).drop();
+    show(m_onTrack);
+    emit changed();
+    emit commandsNotSent({name + QStringLiteral("  -  ") + PendingWrites::outcomeText(WriteOutcome::NotSent)});
 }
 
 void LightItModel::pressLed(int led)
@@ -153,9 +222,14 @@ void LightItModel::pressLed(int led)
     if (const auto t = LightItCommands::functionTarget(cv(kFunctionCV + led))) {
         const std::uint8_t data = cv(t->stateCV) ^ t->bit;
         setCV(t->stateCV, data);
-        send(LightItCommands::function(cv(kAddressLowCV), cv(kAddressHighCV), t->op, data));
+        stateColumn(LightItCommands::locoColumn(s));
+        send(LightItCommands::function(cv(kAddressLowCV), cv(kAddressHighCV), t->op, data),
+             QStringLiteral("LED %1 (%2) %3")
+                 .arg(QString::fromLatin1(kMarkers[led]), ledFunctionLabel(led),
+                      (s & (1u << led)) ? QStringLiteral("On") : QStringLiteral("Off")));
+    } else {
+        stateColumn(LightItCommands::locoColumn(s));
     }
-    stateColumn(LightItCommands::locoColumn(s));
     emit changed();
 }
 
@@ -166,10 +240,11 @@ void LightItModel::pressAccessory()
         return;
     std::uint8_t s = it->HiddenCV(kHiddenStates);
     const bool wasOn = s & kAccessoryBit;
-    send(LightItCommands::accessory(cv(kAddressLowCV), cv(kAddressHighCV), !wasOn));
     s = wasOn ? std::uint8_t(s & 0xF0) : std::uint8_t(s | 0x0F);
     it->setHiddenCV(kHiddenStates, s);
     stateColumn(LightItCommands::accessoryColumn(!wasOn));
+    send(LightItCommands::accessory(cv(kAddressLowCV), cv(kAddressHighCV), !wasOn),
+         wasOn ? QStringLiteral("Accessory Off") : QStringLiteral("Accessory On"));
     emit changed();
 }
 
@@ -180,8 +255,8 @@ void LightItModel::pressAspect(int button)
         return;
     it->setHiddenCV(kHiddenAspect, std::uint8_t(button));
     const std::uint8_t n = LightItCommands::aspectNumber(button);
-    send(LightItCommands::aspect(cv(kAddressLowCV), cv(kAddressHighCV), n));
     stateColumn(LightItCommands::signalColumn(aspectPicture(button), n));
+    send(LightItCommands::aspect(cv(kAddressLowCV), cv(kAddressHighCV), n), QStringLiteral("Aspect %1").arg(n));
     emit changed();
 }
 
@@ -247,7 +322,8 @@ bool LightItModel::answerTransfer(bool ok)
         return false;
     const int led = *m_transferLed;
     send(LightItCommands::brightness(m_mode, cv(kAddressLowCV), cv(kAddressHighCV), led, std::uint8_t(brightness(led)),
-                                     m_state.link().bNCEUSB));
+                                     m_state.link().bNCEUSB),
+         QStringLiteral("%1 LED Brightness %2").arg(QString::fromLatin1(kMarkers[led])).arg(brightness(led)));
     return true;
 }
 

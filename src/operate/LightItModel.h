@@ -3,7 +3,12 @@
 #include "operate/LightItCommands.h"
 #include "operate/OperateSession.h"
 
+#include "core/WriteOutcome.h"
+
+#include <QByteArray>
+#include <QHash>
 #include <QObject>
+#include <QStringList>
 #include <QString>
 
 #include <array>
@@ -26,6 +31,7 @@ public:
     static constexpr int kAspectButtons = 18;
 
     LightItModel(OperateHost &host, MorvaneState &state, QObject *parent = nullptr);
+    ~LightItModel() override;
 
     bool open(const QString &rowKey);
     void close();
@@ -68,13 +74,29 @@ public:
 
 signals:
     void changed();
+    // The link was lost with a command the station was never sent, a line naming it as the user knows it;
+    // the panel shows the last command the station was sent. Emitted while the link resets: shown later.
+    void commandsNotSent(const QStringList &lines);
 
 private:
     clsItem *item() const;
     std::uint8_t cv(int number) const;
     void setCV(int number, std::uint8_t value);
-    void send(const std::optional<QByteArray> &command);
+    // What the panel shows of the decoder: the LED states, the aspect, the function-state CVs and the list's
+    // column.
+    struct Shown {
+        std::uint8_t states = 0;
+        std::uint8_t aspect = 0;
+        std::array<std::uint8_t, 5> stateCVs{};
+        QString column;
+    };
+    Shown shown() const;
+    void show(const Shown &s);
+    // Sends `command`, known to the user as `name`, remembering what the panel then shows.
+    void send(const std::optional<QByteArray> &command, const QString &name);
     void stateColumn(const QString &text);
+    void commandSettled(const QByteArray &command, WriteOutcome outcome);
+    void linkLost();
 
     OperateHost &m_host;
     MorvaneState &m_state;
@@ -85,4 +107,10 @@ private:
     int m_brightIndex = 0;
     bool m_statesChanged = false;
     std::optional<int> m_transferLed;
+    QString m_column;
+    // The commands sent, by their bytes, with their names and what the panel showed when each went; the last
+    // one written (it waits in the entry until the link takes it); what the station was last sent.
+    QHash<QByteArray, std::pair<QString, Shown>> m_sent;
+    QByteArray m_lastWritten;
+    Shown m_onTrack;
 };

@@ -48,6 +48,7 @@ private:
         {
             return target->updateTurnoutState(turnout, direction);
         }
+        quint64 lastCommandSerial() const override { return target->lastCommandSerial(); }
     };
     BasicTurnoutControl m_basic;
     TurnoutService m_turnouts;

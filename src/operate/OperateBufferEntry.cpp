@@ -9,9 +9,10 @@ bool OperateBufferEntry::pending() const
 
 void OperateBufferEntry::write(const QByteArray &command) { m_buffer.send(m_slot - 1, command); }
 
-void OperateBufferEntry::setReports(std::function<void(const QByteArray &)> delivered, std::function<void()> linkLost)
+void OperateBufferEntry::setReports(std::function<void(const QByteArray &, WriteOutcome)> settled,
+                                    std::function<void()> linkLost)
 {
-    m_buffer.setReports(m_slot - 1, {std::move(delivered), std::move(linkLost)});
+    m_buffer.setReports(m_slot - 1, {std::move(settled), std::move(linkLost)});
 }
 
 void OperateBufferEntry::drop() { m_buffer.OpCmndBuff[std::size_t(m_slot - 1)].state = QStringLiteral("0"); }

@@ -12,7 +12,8 @@ public:
     bool pending() const override;
     void write(const QByteArray &command) override;
     void drop() override;
-    void setReports(std::function<void(const QByteArray &)> delivered, std::function<void()> linkLost) override;
+    void setReports(std::function<void(const QByteArray &, WriteOutcome)> settled,
+                    std::function<void()> linkLost) override;
 
 private:
     OperateBuffer &m_buffer;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/WriteOutcome.h"
+
 #include <QByteArray>
 
 #include <functional>
@@ -14,7 +16,8 @@ public:
     virtual void write(const QByteArray &command) = 0;
     // Forgets a command not yet taken.
     virtual void drop() = 0;
-    // Where the panel hears of each of its commands that the station acknowledged, and of the link's loss;
-    // empty functions when it closes.
-    virtual void setReports(std::function<void(const QByteArray &)> delivered, std::function<void()> linkLost) = 0;
+    // Where the panel hears what became of each of its commands handed to the station, and of the link's loss
+    // (while a command not taken may still wait in the entry); empty functions when it closes.
+    virtual void setReports(std::function<void(const QByteArray &, WriteOutcome)> settled,
+                            std::function<void()> linkLost) = 0;
 };

@@ -47,6 +47,16 @@ void OperateOutbox::dropAll()
         emit drained();
 }
 
+QList<QByteArray> OperateOutbox::unsent() const
+{
+    QList<QByteArray> out;
+    if (m_entry.pending())
+        out << m_lastWritten;
+    for (const Waiting &w : m_waiting)
+        out << w.command;
+    return out;
+}
+
 void OperateOutbox::write(const QByteArray &command, bool ordered)
 {
     m_entry.write(command);

@@ -3,6 +3,7 @@
 #include "operate/OperateEntry.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QTimer>
 
@@ -30,6 +31,8 @@ public:
     void dropAll();
 
     bool idle() const { return m_waiting.empty(); }
+    // The commands not yet taken by the link, oldest first: the one in the entry, then those waiting here.
+    QList<QByteArray> unsent() const;
     // Moves waiting commands into the entry while it is free. The timer calls it; tests may call it.
     void flush();
 

@@ -7,8 +7,10 @@
 #include "platform/OpenMessages.h"
 #include "platform/PauseKeyFilter.h"
 
-#include <QKeyEvent>
+#include "core/TextFormat.h"
 
+#include <QKeyEvent>
+#include <QTimer>
 
 OperatePanelWindow::OperatePanelWindow(OperateHost &host, MessageService &messages, Qt::WindowFlags extraFlags,
                                        QWidget *parent)
@@ -48,6 +50,22 @@ Msg::Answer OperatePanelWindow::ask(const QString &text, Msg::Style style, const
 {
     const OpenMessages::Hold hold(OpenMessages::of(this));
     return m_messages.MsgBoxCentre(text, style, title);
+}
+
+void OperatePanelWindow::reportNotSent(const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return;
+    QTimer::singleShot(0, this, [this, lines] {
+        if (m_closed)
+            return;
+        QString text = QStringLiteral("Not confirmed by the NCE Command Station:   ") + TextFormat::CrLf;
+        for (const QString &l : lines)
+            text += TextFormat::CrLf + QStringLiteral("   ") + l;
+        text +=
+            TextFormat::CrLf + TextFormat::CrLf + QStringLiteral("The panel shows what the station was last sent   ");
+        ask(text, Msg::Exclamation, QStringLiteral("Operate Command Not Sent"));
+    });
 }
 
 bool OperatePanelWindow::event(QEvent *e)

@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QRect>
+#include <QStringList>
 #include <QWidget>
 
 class OperateHost;
@@ -57,6 +58,10 @@ protected:
 
     // Every message of the panel: the panel outlives the box's own loop.
     Msg::Answer ask(const QString &text, Msg::Style style, const QString &title);
+    // Names the panel's commands that the station never confirmed (the link was lost, the queue emptied), one
+    // line each with what became of it, once the handler that learnt of them has returned; nothing once the
+    // panel has closed.
+    void reportNotSent(const QStringList &lines);
     bool event(QEvent *e) override;
 
     OperateHost &m_host;

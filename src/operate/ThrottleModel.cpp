@@ -1,5 +1,6 @@
 #include "operate/ThrottleModel.h"
 
+#include "core/PendingWrites.h"
 #include "core/clsItem.h"
 #include "operate/OperateHost.h"
 #include "operate/SpeedScale.h"
@@ -93,7 +94,8 @@ bool ThrottleModel::open(const QString &rowKey)
     clsItem *it = item();
     OperateEntry &entry = m_host.operateEntry(m_session->slot());
     m_outbox = new OperateOutbox(entry, this);
-    entry.setReports([this](const QByteArray &command) { commandDelivered(command); }, [this] { linkLost(); });
+    entry.setReports([this](const QByteArray &command, WriteOutcome outcome) { commandSettled(command, outcome); },
+                     [this] { linkLost(); });
     connect(m_outbox, &OperateOutbox::drained, this, [this] {
         if (m_stopBusy) {
             m_stopBusy = false;
@@ -130,8 +132,8 @@ bool ThrottleModel::open(const QString &rowKey)
     m_states = 0;
     m_speedSent.clear();
     m_groupSent.clear();
-    m_speedDelivered = speedShown();
-    m_functionsDelivered = {};
+    m_speedOnTrack = speedShown();
+    m_functionsOnTrack = {};
 
     m_host.refreshItemList();
     m_host.setOperateLock();
@@ -304,10 +306,12 @@ void ThrottleModel::showFunctions(const FunctionsOn &on)
     m_functionsActive = std::find(on.begin(), on.end(), true) != on.end();
 }
 
-void ThrottleModel::commandDelivered(const QByteArray &command)
+void ThrottleModel::commandSettled(const QByteArray &command, WriteOutcome outcome)
 {
+    if (outcome == WriteOutcome::Refused || outcome == WriteOutcome::NotSent)
+        return;
     if (const auto s = m_speedSent.constFind(command); s != m_speedSent.constEnd()) {
-        m_speedDelivered = *s;
+        m_speedOnTrack = *s;
         return;
     }
     if (const auto g = m_groupSent.constFind(command); g != m_groupSent.constEnd()) {
@@ -315,30 +319,46 @@ void ThrottleModel::commandDelivered(const QByteArray &command)
         const auto [group, on] = *g;
         const int first = group == 1 ? 0 : 5, last = group == 1 ? 4 : 8;
         for (int i = first; i <= last; ++i)
-            m_functionsDelivered[std::size_t(i)] = on[std::size_t(i)];
+            m_functionsOnTrack[std::size_t(i)] = on[std::size_t(i)];
     }
+}
+
+QString ThrottleModel::commandName(const QByteArray &command) const
+{
+    if (const auto s = m_speedSent.constFind(command); s != m_speedSent.constEnd())
+        return QStringLiteral("Speed %1 (Step %2) %3")
+            .arg(s->speedText, s->stepText, s->forward ? QStringLiteral("Forward") : QStringLiteral("Reverse"));
+    if (const auto g = m_groupSent.constFind(command); g != m_groupSent.constEnd())
+        return g->first == 1 ? QStringLiteral("Functions FL - F4") : QStringLiteral("Functions F5 - F8");
+    return QString::fromLatin1(command.mid(2).toHex(' ').toUpper());
 }
 
 void ThrottleModel::linkLost()
 {
     if (!m_session)
         return;
-    if (m_outbox)
+    QStringList notSent;
+    if (m_outbox) {
+        for (const QByteArray &c : m_outbox->unsent())
+            notSent << commandName(c) + QStringLiteral("  -  ") + PendingWrites::outcomeText(WriteOutcome::NotSent);
         m_outbox->dropAll();
+    }
     m_stopBusy = false;
     if (clsItem *it = item()) {
-        it->setSpeed(m_speedDelivered.speed);
-        it->setForward(m_speedDelivered.forward);
+        it->setSpeed(m_speedOnTrack.speed);
+        it->setForward(m_speedOnTrack.forward);
     }
-    m_angle = m_speedDelivered.angle;
-    m_speedText = m_speedDelivered.speedText;
-    m_stepText = m_speedDelivered.stepText;
-    m_speedActive = m_speedDelivered.active;
-    showFunctions(m_functionsDelivered);
+    m_angle = m_speedOnTrack.angle;
+    m_speedText = m_speedOnTrack.speedText;
+    m_stepText = m_speedOnTrack.stepText;
+    m_speedActive = m_speedOnTrack.active;
+    showFunctions(m_functionsOnTrack);
     m_commandsActive = m_speedActive || m_functionsActive;
     showSpeedCell();
     showFunctionCells();
     emit changed();
+    if (!notSent.isEmpty())
+        emit commandsNotSent(notSent);
 }
 
 // Without a command station a command goes nowhere: the panel does not move, so that it never shows what the
@@ -658,7 +678,7 @@ void ThrottleModel::externalEmStop()
     // The station has stopped every locomotive: the item and the list show it at rest, as the dial does.
     if (clsItem *it = item())
         it->setSpeed(0);
-    m_speedDelivered = speedShown();
+    m_speedOnTrack = speedShown();
     showSpeedCell();
     m_commandsActive = false;
     m_itemStopped = false;

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -121,6 +122,9 @@ public:
 signals:
     void changed();
     void closeRequested();
+    // The link was lost with commands the station was never sent, one line each naming it as the user knows
+    // it; the panel shows the last command the station was sent. Emitted while the link resets: shown later.
+    void commandsNotSent(const QStringList &lines);
 
 private:
     // What the panel shows of the speed, as it was when a speed command was sent.
@@ -134,10 +138,13 @@ private:
     };
     using FunctionsOn = std::array<bool, 9>; // F0 (the headlight) to F8
 
-    // The station acknowledged one of the panel's commands: what it shows is now known to be on the track.
-    void commandDelivered(const QByteArray &command);
-    // The link is lost: the panel and the list go back to what the station acknowledged.
+    // A command reached the station: acknowledged, or handed over with no answer (the station may hold it);
+    // what it shows is what the track has. A refused command changes nothing.
+    void commandSettled(const QByteArray &command, WriteOutcome outcome);
+    // The link is lost: the panel and the list go back to the last command the station was sent, and the
+    // commands it never got are named.
     void linkLost();
+    QString commandName(const QByteArray &command) const;
     SpeedShown speedShown() const;
     FunctionsOn functionsOn() const;
     void showFunctions(const FunctionsOn &on);
@@ -190,12 +197,12 @@ private:
     bool m_optionEdited = false;
     OptionBoxes m_boxes;
 
-    // The commands sent, by their bytes, with what the panel showed when each went; and what the station has
-    // acknowledged so far (at rest when the panel opens).
+    // The commands sent, by their bytes, with what the panel showed when each went; and what the station was
+    // last sent (at rest when the panel opens).
     QHash<QByteArray, SpeedShown> m_speedSent;
     QHash<QByteArray, std::pair<int, FunctionsOn>> m_groupSent;
-    SpeedShown m_speedDelivered;
-    FunctionsOn m_functionsDelivered{};
+    SpeedShown m_speedOnTrack;
+    FunctionsOn m_functionsOnTrack{};
     std::array<std::uint8_t, 8> m_entryCodes{};
     bool m_centreZeroAtEntry = false;
     bool m_perCentAtEntry = false;

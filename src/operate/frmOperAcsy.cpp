@@ -35,6 +35,7 @@ frmOperAcsy::frmOperAcsy(OperateHost &host, MorvaneState &state, TurnoutControl 
 {
     build();
     connect(&m_model, &AccessoryModel::changed, this, &frmOperAcsy::refresh);
+    connect(&m_model, &AccessoryModel::throwsNotConfirmed, this, &frmOperAcsy::reportNotSent);
 }
 
 void frmOperAcsy::build()

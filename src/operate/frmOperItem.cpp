@@ -50,6 +50,7 @@ frmOperItem::frmOperItem(OperateHost &host, MessageService &messages, QWidget *p
     build();
     connect(&m_model, &ThrottleModel::changed, this, &frmOperItem::refresh);
     connect(&m_model, &ThrottleModel::closeRequested, this, &QWidget::close);
+    connect(&m_model, &ThrottleModel::commandsNotSent, this, &frmOperItem::reportNotSent);
 }
 
 void frmOperItem::build()

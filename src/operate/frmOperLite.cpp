@@ -50,6 +50,7 @@ frmOperLite::frmOperLite(OperateHost &host, MorvaneState &state, MessageService 
     HelpKeyFilter::setHelpContext(this, HelpTopic::AccessoryOperate);
     build();
     connect(&m_model, &LightItModel::changed, this, &frmOperLite::refresh);
+    connect(&m_model, &LightItModel::commandsNotSent, this, &frmOperLite::reportNotSent);
 }
 
 void frmOperLite::build()

@@ -7,6 +7,8 @@
 #include "ncedata/StationSetupMenus.h"
 #include "ncedata/frmNCECmndSetup.h"
 #include "ncedata/frmNCESysReset.h"
+#include "core/CommandLog.h"
+#include "core/CommandQueue.h"
 #include "platform/ScriptedMessages.h"
 
 #include <QAccessible>
@@ -15,6 +17,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QEventLoop>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -32,9 +35,33 @@ struct StationSetupWindowFakeHost : StationSetupHost {
     ScriptedMessages boxes;
     MessageService *service = &boxes;
     std::function<void()> onClosed;
+    CommandLog log;
+    CommandQueue queue{log};
+    // What the station makes of every write, told a moment after it was sent; by its hex, else `outcome`.
+    WriteOutcome outcome = WriteOutcome::Acknowledged;
+    QHash<QString, WriteOutcome> outcomes;
 
-    void sendDirect(const QByteArray &c) override { events << QStringLiteral("direct ") + hex(c); }
-    void queueCommand(const QByteArray &c) override { events << QStringLiteral("queue ") + hex(c); }
+    quint64 sendDirect(const QByteArray &c) override
+    {
+        events << QStringLiteral("direct ") + hex(c);
+        const quint64 serial = queue.newSerial();
+        answer(serial, c);
+        return serial;
+    }
+    QueueResult queueCommand(const QByteArray &c) override
+    {
+        events << QStringLiteral("queue ") + hex(c);
+        const QueueResult r = queue.GenCmdPkt(c, 0, 0, 0);
+        answer(r.serial, c);
+        return r;
+    }
+    void answer(quint64 serial, const QByteArray &c)
+    {
+        const WriteOutcome o = outcomes.value(hex(c), outcome);
+        QTimer::singleShot(0, &queue, [this, serial, o] { queue.settle(serial, o); });
+    }
+    CommandQueue &commandQueue() override { return queue; }
+    bool connected() const override { return true; }
     void dropLink() override { events << QStringLiteral("drop"); }
     void searchLink() override { events << QStringLiteral("search"); }
     void trace(const QString &t) override { events << QStringLiteral("trace ") + t; }
@@ -264,15 +291,63 @@ private slots:
         find<QRadioButton>(w, QStringLiteral("optClockRun_0"))->setChecked(true);
         w->cmdNCECmndOK_Click();
         QCOMPARE(host.sent(), QStringList({QStringLiteral("queue 0301B30050"), QStringLiteral("queue 0201B401")}));
+        // Until the station has answered, nothing is shown as written and the window cannot be closed.
         auto *quit = find<QPushButton>(w, QStringLiteral("cmdNCECmndQuit"));
+        auto *run = find<QWidget>(w, QStringLiteral("optClockRun_0"));
+        QVERIFY(!quit->isEnabled());
+        QVERIFY(run->palette().color(QPalette::Window) != QColor(0xCC, 0xFF, 0xCC));
+        QVERIFY(QTest::qWaitFor([&] { return quit->isEnabled(); }, 60000));
         QCOMPARE(quit->text(), QStringLiteral("Close"));
-        QVERIFY(quit->isEnabled());
         QVERIFY(!find<QWidget>(w, QStringLiteral("cmdNCECmndOK"))->isEnabled());
         QVERIFY(!find<QWidget>(w, QStringLiteral("fraSysClock"))->isEnabled());
-        QCOMPARE(find<QWidget>(w, QStringLiteral("optClockRun_0"))->palette().color(QPalette::Window),
-                 QColor(0xCC, 0xFF, 0xCC));
+        QCOMPARE(run->palette().color(QPalette::Window), QColor(0xCC, 0xFF, 0xCC));
         QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, 60000));
         QCOMPARE(host.events.last(), QStringLiteral("closed"));
+        QVERIFY(host.boxes.asked().isEmpty());
+    }
+
+    // A write the station never took (the queue emptied, the link lost) is named, its group is not marked
+    // written, and the window stays for the user to close; the groups that went are marked.
+    void aLostWriteIsNamedAndTheWindowStays_data()
+    {
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("not sent") << int(WriteOutcome::NotSent) << "Number of Packets  -  Not Sent";
+        QTest::newRow("no reply") << int(WriteOutcome::NoReply) << "Number of Packets  -  Not Confirmed";
+        QTest::newRow("refused") << int(WriteOutcome::Refused) << "Number of Packets  -  Refused by the Station";
+    }
+    void aLostWriteIsNamedAndTheWindowStays()
+    {
+        QFETCH(int, outcome);
+        QFETCH(QString, line);
+        StationSetupWindowFakeHost host;
+        host.outcomes.insert(QStringLiteral("040197DC0705"), WriteOutcome(outcome));
+        QPointer<frmNCECmndSetup> w = new frmNCECmndSetup(host, Layout::PowerPro, powerPro(), quick());
+        w->show();
+        find<QRadioButton>(w, QStringLiteral("optClockRun_0"))->setChecked(true);
+        auto *program = find<SetupNumberBox>(w, QStringLiteral("txtPkts_4"));
+        program->setFocus();
+        program->selectAll();
+        QTest::keyClicks(program, QStringLiteral("5"));
+        program->leaveCheck();
+        w->cmdNCECmndOK_Click();
+        QVERIFY(host.sent().contains(QStringLiteral("direct 040197DC0705")));
+        QVERIFY(QTest::qWaitFor([&] { return !host.boxes.asked().isEmpty(); }, 60000));
+        QCOMPARE(host.boxes.asked().last().title, QStringLiteral("Data Transfer Error"));
+        const QString text = host.boxes.asked().last().message;
+        QVERIFY2(text.contains(line), qPrintable(text));
+        QVERIFY(text.endsWith(QStringLiteral("Please Start Transfer Again")));
+        QVERIFY(!text.contains(QStringLiteral("System Clock")));
+        QCOMPARE(find<QWidget>(w, QStringLiteral("optClockRun_0"))->palette().color(QPalette::Window),
+                 QColor(0xCC, 0xFF, 0xCC));
+        QVERIFY(find<QWidget>(w, QStringLiteral("txtPkts_4"))->palette().color(QPalette::Base) !=
+                QColor(0xCC, 0xFF, 0xCC));
+        QTest::qWait(50);
+        QVERIFY(!w.isNull() && w->isVisible());
+        auto *quit = find<QPushButton>(w, QStringLiteral("cmdNCECmndQuit"));
+        QVERIFY(quit->isEnabled());
+        quit->click();
+        QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, 60000));
     }
 
     // A refused ratio's message is open when Transfer Changes is pressed through the accessibility interface: the
@@ -336,6 +411,12 @@ private slots:
             // The options already went; the rate did not, and only Close is left.
             QCOMPARE(host.sent(), QStringList({QStringLiteral("direct 070199DC1300010000")}));
             auto *quit = find<QPushButton>(w, QStringLiteral("cmdNCECmndQuit"));
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    return find<QWidget>(w, QStringLiteral("chkMiscOpt_3"))->palette().color(QPalette::Window) ==
+                           QColor(0xCC, 0xFF, 0xCC);
+                },
+                60000));
             QVERIFY(quit->isEnabled());
             QCOMPARE(quit->text(), QStringLiteral("Close"));
             QTest::qWait(50);

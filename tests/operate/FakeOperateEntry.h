@@ -4,6 +4,8 @@
 
 #include <QByteArrayList>
 
+#include <utility>
+
 // An operate-buffer entry whose link tick the test runs by hand: tick() takes the pending command.
 class FakeOperateEntry : public OperateEntry
 {
@@ -15,29 +17,35 @@ public:
         m_pending = true;
     }
     void drop() override { m_pending = false; }
-    void setReports(std::function<void(const QByteArray &)> delivered, std::function<void()> linkLost) override
+    void setReports(std::function<void(const QByteArray &, WriteOutcome)> settled,
+                    std::function<void()> linkLost) override
     {
-        m_delivered = std::move(delivered);
+        m_settled = std::move(settled);
         m_linkLost = std::move(linkLost);
     }
 
     // The link tick: takes the pending command, if any, onto the wire; the station acknowledges it unless
-    // `acknowledged` is false.
+    // `acknowledged` is false (its answer is then still awaited).
     void tick(bool acknowledged = true)
     {
         if (m_pending) {
             wire.append(m_command);
             m_pending = false;
-            if (acknowledged && m_delivered)
-                m_delivered(m_command);
+            if (acknowledged && m_settled)
+                m_settled(m_command, WriteOutcome::Acknowledged);
+            else
+                m_unanswered = m_command;
         }
     }
-    // The link is lost: what waits is dropped and the panel is told.
+    // The link is lost, as the link reports it: the command on the wire has no answer, the panel is told while
+    // the command not taken still waits, which is then dropped.
     void loseLink()
     {
-        m_pending = false;
+        if (!m_unanswered.isEmpty() && m_settled)
+            m_settled(std::exchange(m_unanswered, {}), WriteOutcome::NoReply);
         if (m_linkLost)
             m_linkLost();
+        m_pending = false;
     }
 
     QByteArrayList wire;
@@ -45,6 +53,7 @@ public:
 private:
     QByteArray m_command;
     bool m_pending = false;
-    std::function<void(const QByteArray &)> m_delivered;
+    QByteArray m_unanswered;
+    std::function<void(const QByteArray &, WriteOutcome)> m_settled;
     std::function<void()> m_linkLost;
 };

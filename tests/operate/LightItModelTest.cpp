@@ -158,6 +158,25 @@ TEST_F(LightIt, BrightnessTransferAsksForEachLed)
     EXPECT_EQ(wire(), QStringList({"06 01 AE 00 03 00 8C FA"}));
 }
 
+// The link drops with a signal aspect on the line unanswered and another written behind it: the panel and the
+// list show the aspect the station was sent and name the one it never got.
+TEST_F(LightIt, ALostLinkShowsTheAspectTheStationWasSent)
+{
+    open(4, 10);
+    QStringList notSent;
+    QObject::connect(&m, &LightItModel::commandsNotSent, [&](const QStringList &lines) { notSent << lines; });
+    m.pressAspect(9);
+    host.entries[0].tick(false); // on the line, its answer held back
+    const QString sentColumn = column();
+    m.pressAspect(3);
+    ASSERT_EQ(m.selectedAspect(), 3);
+    host.entries[0].loseLink();
+    EXPECT_EQ(m.selectedAspect(), 9);
+    EXPECT_EQ(column(), sentColumn);
+    EXPECT_EQ(notSent, QStringList({QStringLiteral("Aspect 3  -  Not Sent")}));
+    EXPECT_EQ(wire(), QStringList({"05 01 AD 00 0A 05 09"}));
+}
+
 TEST_F(LightIt, ClosingGivesTheSlotBackAndFlagsChangedStates)
 {
     open(2, 10);

@@ -151,22 +151,25 @@ TEST_F(Throttle, EveryShortMomentaryPressReachesTheWireBeforeItsRelease)
     EXPECT_EQ(shown(entry().wire), expected({"05 01 A2 00 03 08 01", "05 01 A2 00 03 02 10", "05 01 A2 00 03 08 00"}));
 }
 
-// The link is lost with a speed step and a function not yet acknowledged: the panel and the list go back to what
-// the station acknowledged, and while no station is connected the panel does not move.
-TEST_F(Throttle, ALostLinkLeavesOnlyWhatTheStationAcknowledged)
+// The link is lost with a speed step handed to the station but unanswered and a function not sent: the station
+// may hold the speed, so the panel and the list keep it; the function goes back and is named as not sent. While
+// no station is connected the panel does not move.
+TEST_F(Throttle, ALostLinkKeepsWhatTheStationWasSentAndNamesWhatWasNot)
 {
     m.stepButton(1);
     m.pressFunction(2);
     tick(2); // both acknowledged
-    const QString speedText = m.speedText();
-    const QString speedCell = host.cells[QStringLiteral("L1/Speed")];
-    const qint16 speed = host.items[0].Speed();
-    ASSERT_EQ(speedCell, QStringLiteral("F 001 "));
+    QStringList notSent;
+    QObject::connect(&m, &ThrottleModel::commandsNotSent, [&](const QStringList &lines) { notSent << lines; });
 
     m.stepButton(1);
     m.pressFunction(3);
     entry().tick(false); // the speed went out but no answer came
-    ASSERT_NE(m.speedText(), speedText);
+    const QString speedText = m.speedText();
+    const QString speedCell = host.cells[QStringLiteral("L1/Speed")];
+    const qint16 speed = host.items[0].Speed();
+    ASSERT_EQ(speedCell, QStringLiteral("F 002 "));
+    ASSERT_EQ(m.fnTag(3), ThrottleModel::FnTag::PressOn);
     entry().loseLink();
     EXPECT_EQ(m.speedText(), speedText);
     EXPECT_EQ(host.cells[QStringLiteral("L1/Speed")], speedCell);
@@ -175,6 +178,7 @@ TEST_F(Throttle, ALostLinkLeavesOnlyWhatTheStationAcknowledged)
     EXPECT_EQ(m.fnTag(3), ThrottleModel::FnTag::PressOf); // a momentary F3 held: its press never arrived
     EXPECT_EQ(host.cells[QStringLiteral("L1/Funct 1-8")], QStringLiteral("_2______"));
     EXPECT_EQ(host.items[0].FunctionsLow(), 0x02);
+    EXPECT_EQ(notSent, QStringList({QStringLiteral("Functions FL - F4  -  Not Sent")}));
 
     host.connected = false;
     entry().wire.clear();

@@ -54,6 +54,8 @@ QString SimControl::help()
         "track\n"
         "truncate N               cut the last byte off the next N replies\n"
         "delay MS N               hold the next N replies back for MS milliseconds\n"
+        "delay-on MS HEX...       hold back for MS milliseconds the reply to the next command that begins with\n"
+        "                         these bytes\n"
         "mute on|off              answer nothing at all\n"
         "hangup MS                close the line and remove the link; a new line comes up after MS milliseconds\n"
         "                         (while the line is down: only sets when it comes up)\n"
@@ -156,6 +158,14 @@ QStringList SimControl::execute(const QString &line)
         if (args.size() != 2 || !parseInt(args[0], 10, 0, 600000, &a) || !parseInt(args[1], 10, 0, 1000000, &b))
             return {bad};
         m_station.delayReplies(a, b);
+    } else if (cmd == QLatin1String("delay-on")) {
+        bool ok = false;
+        if (args.size() < 2 || !parseInt(args[0], 10, 0, 600000, &a))
+            return {bad};
+        const QByteArray prefix = parseHex(args.mid(1), &ok);
+        if (!ok || prefix.isEmpty())
+            return {bad};
+        m_station.delayReplyTo(prefix, a);
     } else if (cmd == QLatin1String("mute")) {
         if (args.size() != 1 || (args[0] != QLatin1String("on") && args[0] != QLatin1String("off")))
             return {bad};

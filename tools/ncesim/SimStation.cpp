@@ -114,8 +114,14 @@ QList<SimStation::Reply> SimStation::feed(const QByteArray &bytes, qint32 lineBa
             --m_drop;
             continue;
         }
-        if (!reply.isEmpty())
-            replies << applyFaults(reply);
+        if (!reply.isEmpty()) {
+            Reply r = applyFaults(reply);
+            if (!m_delayOn.isEmpty() && command.startsWith(m_delayOn)) {
+                r.delayMs = m_delayOnMs;
+                m_delayOn.clear();
+            }
+            replies << r;
+        }
     }
     return replies;
 }

@@ -91,6 +91,12 @@ public:
         m_garbleCv = cv;
         m_garbleCvCount = count;
     }
+    // The reply to the next command that begins with `prefix` goes on the line `ms` later.
+    void delayReplyTo(const QByteArray &prefix, int ms)
+    {
+        m_delayOn = prefix;
+        m_delayOnMs = ms;
+    }
     void delayReplies(int ms, int count)
     {
         m_delayMs = ms;
@@ -139,6 +145,8 @@ private:
     int m_garbleCvCount = 0;
     int m_delayMs = 0;
     int m_delayCount = 0;
+    QByteArray m_delayOn;
+    int m_delayOnMs = 0;
     int m_truncate = 0;
     bool m_mute = false;
 };

@@ -1,0 +1,339 @@
+// Writes lost on their way, as bad luck brings them to a user: the whole program against a simulated station
+// that holds one reply back longer than the command server waits for it, so that the link drops and the
+// commands queued behind it never reach the station. Each window shows as done only what the station took,
+// names what it did not, and the station's log and memory are the witness.
+#include "TestMain.h"
+#include "../common/ProgramStation.h"
+
+#include "items/ItemListAttachment.h"
+#include "items/ItemListController.h"
+#include "items/ItemListState.h"
+#include "ncedata/CabStatusAttachment.h"
+#include "ncedata/SetupNumberBox.h"
+#include "ncedata/StationSetupMenus.h"
+#include "ncedata/frmNCECmndSetup.h"
+#include "ncedata/frmNCEHandSetup.h"
+#include "operate/AccessoryModel.h"
+#include "operate/ThrottleModel.h"
+#include "operate/frmOperAcsy.h"
+#include "operate/frmOperItem.h"
+#include "transfer/TransferState.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// The shown control a screen reader finds by this name, pressed as it presses it.
+QAccessibleInterface *shownNamed(QAccessibleInterface *in, const QString &name)
+{
+    if (!in)
+        return nullptr;
+    if (in->text(QAccessible::Name) == name && !in->state().invisible)
+        return in;
+    for (int i = 0; i < in->childCount(); ++i)
+        if (QAccessibleInterface *found = shownNamed(in->child(i), name))
+            return found;
+    return nullptr;
+}
+
+bool pressShown(QWidget *window, const QString &name)
+{
+    QAccessibleInterface *in = shownNamed(QAccessible::queryAccessibleInterface(window), name);
+    if (!in || !in->actionInterface())
+        return false;
+    in->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    return true;
+}
+
+// The boxes' colours: changed and not yet transferred, transferred.
+constexpr std::uint32_t kChanged = 0xCCCCFF;
+constexpr std::uint32_t kWritten = 0xCCFFCC;
+
+} // namespace
+
+class LostWritesTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ProgramStation> m_p;
+
+    // The program with the demonstration list, connected to a new simulated station and quiet.
+    void startProgram(const QString &system, int lastCab = 2)
+    {
+        m_p.reset();
+        m_p = std::make_unique<ProgramStation>(system);
+        QVERIFY(m_p->stationStarted());
+        m_p->settings.SaveSetting(QStringLiteral("List"), QStringLiteral("LastCabAlloc"), lastCab);
+        m_p->settings.Sync();
+        const QString list = m_p->dir.filePath(QStringLiteral("Layout.itl"));
+        QVERIFY(QFile::copy(QStringLiteral(MORVANE_DATA_DIR "/Example_Item_Lists/MV-Tutorial-Demo-44.itl"), list));
+        QFile::setPermissions(list, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        m_p->load({list});
+    }
+    bool connect()
+    {
+        m_p->start();
+        return m_p->waitIdle();
+    }
+
+    // Item > Operate on the first row whose description begins so; the panel it opens.
+    template <typename Panel>
+    Panel *operate(const QString &description)
+    {
+        ItemListController &list = m_p->parts->itemList().controller();
+        int row = 0;
+        for (int r = 1; r <= list.shownRows() && !row; ++r)
+            if (m_p->parts->itemList().listState().ItemList[size_t(list.indexAtRow(r))].Description().startsWith(
+                    description))
+                row = r;
+        if (!row)
+            return nullptr;
+        list.selectOnlyRow(row);
+        list.itemClick(row);
+        list.listMouseUp(false, false);
+        if (!QTest::qWaitFor([&] { return m_p->window->itemEnabled(QStringLiteral("mnuItemOperate")); }, 60000))
+            return nullptr;
+        m_p->entry(QStringLiteral("mnuItemOperate"))->trigger();
+        Panel *panel = nullptr;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                for (QWidget *t : QApplication::topLevelWidgets())
+                    if (auto *p = qobject_cast<Panel *>(t); p && p->isVisible())
+                        panel = p;
+                return panel != nullptr;
+            },
+            60000);
+        return shown ? panel : nullptr;
+    }
+
+    bool received(const QString &command) const { return m_p->sim.received().contains(command); }
+    bool waitReceived(const QString &command)
+    {
+        return QTest::qWaitFor([&] { return received(command); }, 60000);
+    }
+    // The reply to the next command beginning so is held back past the server's read time-out.
+    void holdReplyTo(const QString &prefix)
+    {
+        const SimAnswer a = m_p->sim.request(QStringLiteral("delay-on 3000 ") + prefix);
+        QVERIFY2(a.ok, qPrintable(a.error));
+    }
+    // The text of the box shown with this title, once it has been shown.
+    QString waitMessage(const QString &title)
+    {
+        QString text;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                for (const ScriptedMessages::Asked &a : m_p->messages.asked())
+                    if (a.title == title)
+                        text = a.message;
+                return !text.isEmpty();
+            },
+            60000);
+        return shown ? text : QString();
+    }
+
+    // Types a value into a cab parameter box and leaves it with Enter.
+    static void typeParam(frmNCEHandSetup *form, int box, const QString &digits)
+    {
+        QLineEdit *b = form->txtParams(box);
+        b->setFocus();
+        b->selectAll();
+        QTest::keyClicks(b, digits);
+        QTest::keyClick(b, Qt::Key_Return);
+    }
+
+    // NCE > Handheld Cab / AIU Status, open on the remembered cab once its page has been read.
+    frmNCEHandSetup *openCabStatus(int cab)
+    {
+        m_p->entry(QStringLiteral("mnuNCESetupHCab"))->trigger();
+        const TransferState &ts = m_p->parts->link().transferState();
+        if (!QTest::qWaitFor([&] { return m_p->parts->cabStatus().window() != nullptr; }, 60000))
+            return nullptr;
+        if (!QTest::qWaitFor([&] { return !ts.bCabRefresh && m_p->state.cabs().CabList[size_t(cab)].DataLoaded(); },
+                             60000))
+            return nullptr;
+        return m_p->parts->cabStatus().window();
+    }
+
+private slots:
+    void cleanup() { m_p.reset(); }
+
+    // Two Increase Speed clicks; the first speed reaches the station but its answer is held back, the link drops
+    // and the second never goes: the panel shows the speed the station was sent and names the one it was not.
+    void throttleShowsTheSpeedTheStationWasSent()
+    {
+        startProgram(QStringLiteral("powercab"));
+        QVERIFY2(connect(), qPrintable(m_p->why()));
+        QPointer<frmOperItem> panel = operate<frmOperItem>(QStringLiteral("GP9"));
+        QVERIFY(panel);
+        holdReplyTo(QStringLiteral("A2 00 03"));
+        QVERIFY(pressShown(panel, QStringLiteral("Increase Speed (major)")));
+        QVERIFY(waitReceived(QStringLiteral("A2 00 03 02 10")));
+        const QString sentSpeed = panel->model().speedText();
+        QVERIFY(sentSpeed != QStringLiteral("00%"));
+        QVERIFY(pressShown(panel, QStringLiteral("Increase Speed (major)")));
+        QVERIFY(panel->model().speedText() != sentSpeed);
+
+        const QString text = waitMessage(QStringLiteral("Operate Command Not Sent"));
+        QVERIFY2(text.contains(QStringLiteral("  -  Not Sent")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Speed ")));
+        QVERIFY(!m_p->state.link().bConnected);
+        QCOMPARE(panel->model().speedText(), sentSpeed);
+        QVERIFY(!received(QStringLiteral("A2 00 03 02 14")));
+        panel->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel, 60000);
+    }
+
+    // Output 3 then Output 4 thrown; the station takes the first with its answer held back, the second never
+    // goes: output 4 shows its old position again and the panel names both.
+    void accessoryPanelPutsBackTheThrowThatNeverWent()
+    {
+        startProgram(QStringLiteral("powercab"));
+        QVERIFY2(connect(), qPrintable(m_p->why()));
+        QPointer<frmOperAcsy> panel = operate<frmOperAcsy>(QStringLiteral("Yard Throat Turnouts"));
+        QVERIFY(panel);
+        AccessoryModel &model = panel->model();
+        const bool normal3 = model.isNormal(2), normal4 = model.isNormal(3);
+        auto button = [](int output, bool toNormal) {
+            return QStringLiteral("Output %1 %2")
+                .arg(output)
+                .arg(toNormal ? QStringLiteral("Normal") : QStringLiteral("Reverse"));
+        };
+        auto command = [](int address, bool toNormal) {
+            return QStringLiteral("AD %1 %2 0%3 00")
+                .arg(address >> 8, 2, 16, QLatin1Char('0'))
+                .arg(address & 0xFF, 2, 16, QLatin1Char('0'))
+                .arg(toNormal ? 3 : 4)
+                .toUpper();
+        };
+        QCOMPARE(model.address(2), 3);
+        holdReplyTo(QStringLiteral("AD 00 03"));
+        QVERIFY(pressShown(panel, button(3, !normal3)));
+        QVERIFY(waitReceived(command(3, !normal3)));
+        QVERIFY(pressShown(panel, button(4, !normal4)));
+        QCOMPARE(model.isNormal(3), !normal4);
+
+        const QString text = waitMessage(QStringLiteral("Operate Command Not Sent"));
+        QVERIFY2(text.contains(button(4, !normal4) + QStringLiteral("  -  Not Sent")), qPrintable(text));
+        QVERIFY2(text.contains(button(3, !normal3) + QStringLiteral("  -  Not Confirmed")), qPrintable(text));
+        QCOMPARE(model.isNormal(3), normal4);
+        QCOMPARE(model.isNormal(2), !normal3); // the station may have thrown it
+        QVERIFY(!received(command(model.address(3), !normal4)));
+        panel->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel, 60000);
+    }
+
+    // Transfer Changes of two channels; the first write's answer is held back, the link drops, the second never
+    // goes: both boxes stay marked changed, the window names them and the record keeps what the station
+    // acknowledged; pressed again while disconnected, Transfer Changes says so and sends nothing.
+    void cabParametersStayChangedUntilTheStationTookThem_data()
+    {
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<int>("cab");
+        QTest::addColumn<QString>("held");    // the command whose answer is held back
+        QTest::addColumn<QString>("notSent"); // a write behind it
+        QTest::addColumn<uint>("auxAt");      // the aux channel's byte
+        QTest::newRow("PowerPro") << "powerpro" << 5 << "97 8D 57 03"
+                                  << "97 8D 56 0B" << 0x8D56u;
+        QTest::newRow("PowerCab") << "powercab" << 3 << "B4"
+                                  << "B4 0B" << 0x033Eu;
+    }
+    void cabParametersStayChangedUntilTheStationTookThem()
+    {
+        QFETCH(QString, system);
+        QFETCH(int, cab);
+        QFETCH(QString, held);
+        QFETCH(QString, notSent);
+        QFETCH(uint, auxAt);
+        const bool usb = system != QLatin1String("powerpro");
+        startProgram(system, cab);
+        // A hand-held cab with horn channel 2, aux channel 9, bias 6.
+        const std::uint32_t page = usb ? std::uint32_t(cab) * 256 : 0x8800u + std::uint32_t(cab) * 256;
+        if (usb) {
+            m_p->sim.poke(page + 0x3C, QByteArray::fromHex("10020906"));
+            m_p->sim.poke(page + 0x46, QByteArray(1, 0x02));
+        } else {
+            m_p->sim.poke(page + 0x55, QByteArray::fromHex("060902"));
+            m_p->sim.poke(page + 0x5C, QByteArray::fromHex("5202"));
+            m_p->sim.poke(page + 0x65, QByteArray(1, 0x02));
+        }
+        QVERIFY2(connect(), qPrintable(m_p->why()));
+        QPointer<frmNCEHandSetup> form = openCabStatus(cab);
+        QVERIFY(form);
+        QCOMPARE(form->selectedCab(), cab);
+        QCOMPARE(form->txtParams(4)->text(), QStringLiteral("009"));
+
+        typeParam(form, 3, QStringLiteral("3"));
+        typeParam(form, 4, QStringLiteral("11"));
+        QCOMPARE(form->paramColour(4), kChanged);
+        holdReplyTo(held);
+        QTest::mouseClick(form->button(QStringLiteral("cmdCabTransfer")), Qt::LeftButton);
+
+        const QString text = waitMessage(QStringLiteral("Data Transfer Error"));
+        QVERIFY2(text.contains(QStringLiteral("Analog Aux Channel  -  Not Sent")), qPrintable(text));
+        QVERIFY(text.endsWith(QStringLiteral("Please Start Transfer Again")));
+        QVERIFY(received(held.size() > 2 ? held : QStringLiteral("B3 %1 3C").arg(cab, 2, 10, QLatin1Char('0'))));
+        QVERIFY(!received(notSent));
+        QCOMPARE(m_p->sim.dump(auxAt, 1), QByteArray(1, 0x09));
+        QCOMPARE(form->txtParams(4)->text(), QStringLiteral("011"));
+        QCOMPARE(form->paramColour(3), kChanged);
+        QCOMPARE(form->paramColour(4), kChanged);
+        QVERIFY(form->paramsChanged());
+        QVERIFY(form->button(QStringLiteral("cmdCabTransfer"))->isEnabled());
+        QVERIFY(!m_p->state.link().bConnected);
+
+        const qsizetype sent = m_p->sim.received().size();
+        QTest::mouseClick(form->button(QStringLiteral("cmdCabTransfer")), Qt::LeftButton);
+        QCOMPARE(m_p->messages.asked().last().message, QStringLiteral("NCE Command Station Not Connected"));
+        QVERIFY(!form->transferWaiting());
+        QCOMPARE(m_p->sim.received().size(), sent);
+        QCOMPARE(form->paramColour(4), kChanged);
+        form->cmdNCEHandQuit_Click();
+        QTRY_VERIFY_WITH_TIMEOUT(!form, 60000);
+    }
+
+    // The PowerPro's setup: the first packet write is answered late, the link drops and the block behind it never
+    // goes; the window names the group, marks nothing of it written and stays open for Close.
+    void stationSetupNamesTheGroupNotWritten()
+    {
+        startProgram(QStringLiteral("powerpro"));
+        QVERIFY2(connect(), qPrintable(m_p->why()));
+        m_p->entry(QStringLiteral("mnuNCESetupCmnd"))->trigger();
+        StationSetupMenus &setup = m_p->parts->stationSetup();
+        QVERIFY(QTest::qWaitFor([&] { return setup.setupWindow() && setup.setupWindow()->isVisible(); }, 60000));
+        QPointer<frmNCECmndSetup> form = setup.setupWindow();
+        const QByteArray before = m_p->sim.dump(0xDC07, 5);
+        auto *program = form->findChild<SetupNumberBox *>(QStringLiteral("txtPkts_4"));
+        auto *temporary = form->findChild<SetupNumberBox *>(QStringLiteral("txtPkts_1"));
+        QVERIFY(program && temporary);
+        for (SetupNumberBox *box : {program, temporary}) {
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, QStringLiteral("7"));
+            box->leaveCheck();
+        }
+        holdReplyTo(QStringLiteral("97 DC 07"));
+        form->cmdNCECmndOK_Click();
+
+        const QString text = waitMessage(QStringLiteral("Data Transfer Error"));
+        QVERIFY2(text.contains(QStringLiteral("Number of Packets  -  Not Confirmed")), qPrintable(text));
+        QVERIFY(received(QStringLiteral("97 DC 07 07")));
+        for (const QString &line : m_p->sim.received())
+            QVERIFY2(!line.startsWith(QLatin1String("99 DC 08")), qPrintable(line));
+        QCOMPARE(m_p->sim.dump(0xDC08, 4), before.mid(1));
+        QVERIFY(form);
+        QVERIFY(program->palette().color(QPalette::Base) != QColor(0xCC, 0xFF, 0xCC));
+        auto *quit = form->findChild<QPushButton *>(QStringLiteral("cmdNCECmndQuit"));
+        QVERIFY(quit->isEnabled());
+        QTest::mouseClick(quit, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!form, 60000);
+    }
+};
+
+MORVANE_QTEST_MAIN(LostWritesTest)
+#include "LostWritesTest.moc"

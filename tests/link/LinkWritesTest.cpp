@@ -1,0 +1,183 @@
+// What becomes of a write the link hands on, driven with the recording server and the fake clock: each queued or
+// direct write is told once whether the station acknowledged it, refused it, left it unanswered or never got it;
+// a lost link and an emptied queue name the writes they dropped, and the panel of an operate slot hears of its
+// command on the line before it hears of the loss.
+#include "TestMain.h"
+#include "LinkFakes.h"
+
+#include "core/MorvaneState.h"
+#include "link/LinkController.h"
+#include "link/LinkState.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+QByteArray writeHex(const char *h) { return QByteArray::fromHex(h); }
+
+class LinkWrites : public ::testing::Test
+{
+protected:
+    MorvaneState ms{[] { return 3725.25; }};
+    LinkState st;
+    FakeHost host;
+    FakeScheduler sched;
+    FakeServer server;
+    LinkController link{ms, st, host, sched};
+    std::vector<std::pair<quint64, WriteOutcome>> settled;
+
+    void SetUp() override
+    {
+        link.setServer(&server);
+        QObject::connect(&ms.queue, &CommandQueue::settled,
+                         [this](quint64 serial, WriteOutcome outcome) { settled.emplace_back(serial, outcome); });
+        link.start();
+        ConnectionState &c = ms.linkOwned();
+        c.bConnected = c.bSystemFound = c.bNCEStarted = c.bPortConnected = c.bConnectTried = true;
+        c.bNCECabRescan = c.bUserNCECabScan = false;
+    }
+    void tick() { sched.advance(200); }
+    void replyTo(quint32 id, const QString &record = FakeServer::okReply())
+    {
+        server.reply(id, record);
+        sched.advance(10);
+    }
+    quint64 queue(const char *hex) { return ms.queue.GenCmdPkt(writeHex(hex), 0, 0, 0).serial; }
+    // The server's trace of a read that got nothing: the link drops and searches anew.
+    void loseLink()
+    {
+        emit server.error(QStringLiteral("Done ReadFile - Expected 1 Bytes Rcvd 0 Bytes >"));
+        sched.advance(5);
+    }
+    using Told = std::vector<std::pair<quint64, WriteOutcome>>;
+};
+
+// A one-byte answer "1": the station's refusal.
+QString refusedReply() { return QStringLiteral("CC050101") + QStringLiteral("31") + QString(54, QLatin1Char('0')); }
+
+TEST_F(LinkWrites, AQueuedWriteIsToldOnceWhatBecameOfIt)
+{
+    struct Case {
+        const char *name;
+        QString reply; // empty: none comes within the queue's wait
+        bool refusedByServer;
+        WriteOutcome outcome;
+    };
+    const Case cases[] = {
+        {"acknowledged", FakeServer::okReply(), false, WriteOutcome::Acknowledged},
+        {"refused by the station", refusedReply(), false, WriteOutcome::Refused},
+        {"the server's time-out", FakeServer::timedOutReply(), false, WriteOutcome::NoReply},
+        {"no answer within the wait", QString(), false, WriteOutcome::NoReply},
+        {"refused by the server", QString(), true, WriteOutcome::NotSent},
+    };
+    for (const Case &c : cases) {
+        settled.clear();
+        server.refuse = c.refusedByServer;
+        const quint64 serial = queue("0401978D5607");
+        tick();
+        if (!c.reply.isEmpty())
+            replyTo(server.ids.last(), c.reply);
+        else
+            sched.advance(4000);
+        EXPECT_EQ(settled, (Told{{serial, c.outcome}})) << c.name;
+        EXPECT_FALSE(link.tickRunning()) << c.name;
+        // A reply after the fact tells nothing more.
+        if (!server.ids.isEmpty())
+            replyTo(server.ids.last());
+        EXPECT_EQ(settled.size(), 1u) << c.name;
+        server.refuse = false;
+    }
+}
+
+// The link drops while the first of three writes waits for its answer: that one may have reached the station,
+// the two behind it never did; the answer that comes later changes nothing.
+TEST_F(LinkWrites, ALostLinkLeavesTheWriteOnTheLineUnansweredAndTheRestUnsent)
+{
+    const quint64 first = queue("0401978D5703"), second = queue("0401978D560B"), third = queue("0401978D5506");
+    tick();
+    ASSERT_EQ(server.sent.size(), 1);
+    loseLink();
+    EXPECT_EQ(settled,
+              (Told{{first, WriteOutcome::NoReply}, {second, WriteOutcome::NotSent}, {third, WriteOutcome::NotSent}}));
+    EXPECT_TRUE(ms.queue.bQueueEmpty());
+    replyTo(server.ids.first());
+    EXPECT_EQ(settled.size(), 3u);
+    EXPECT_EQ(server.sent.size(), 1);
+}
+
+// A memory transfer empties the queue as it takes the link, and an emergency stop drops what waits: the writes
+// still waiting are told they were not sent; the one on the line is told by its answer.
+TEST_F(LinkWrites, AnEmptiedQueueNamesTheWritesItDropped)
+{
+    for (const bool emergencyStop : {false, true}) {
+        settled.clear();
+        const quint64 onLine = queue("0501AD00030400"), waiting = queue("0501AD00040400");
+        tick();
+        if (emergencyStop)
+            ms.queue.DropWaiting();
+        else
+            ms.queue.ClearCommandQueue();
+        EXPECT_EQ(settled, (Told{{waiting, WriteOutcome::NotSent}})) << emergencyStop;
+        replyTo(server.ids.last());
+        EXPECT_EQ(settled, (Told{{waiting, WriteOutcome::NotSent}, {onLine, WriteOutcome::Acknowledged}}))
+            << emergencyStop;
+        EXPECT_EQ(server.sent.last(), writeHex("0501AD00030400"));
+    }
+}
+
+// A panel's command on the line when the link drops is told unanswered before the panel hears of the loss, and
+// the command it wrote behind it still waits in its slot then: the panel names it, then it is dropped.
+TEST_F(LinkWrites, AnOperatePanelHearsOfItsCommandOnTheLineBeforeTheLoss)
+{
+    QStringList heard;
+    ms.opBuff.setReports(2, {[&](const QByteArray &c, WriteOutcome o) {
+                                 heard << QStringLiteral("%1 %2").arg(QString::fromLatin1(c.toHex())).arg(int(o));
+                             },
+                             [&] {
+                                 heard << QStringLiteral("lost, waiting %1 %2")
+                                              .arg(ms.opBuff.OpCmndBuff[2].state,
+                                                   QString::fromLatin1(ms.opBuff.OpCmndBuff[2].command.toHex()));
+                             }});
+    ms.opBuff.send(2, writeHex("0501A200030210"));
+    tick();
+    replyTo(server.ids.last());
+    ms.opBuff.send(2, writeHex("0501A200030214"));
+    tick();
+    ms.opBuff.send(2, writeHex("0501A200030218"));
+    loseLink();
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("0501a200030210 %1").arg(int(WriteOutcome::Acknowledged)),
+                                  QStringLiteral("0501a200030214 %1").arg(int(WriteOutcome::NoReply)),
+                                  QStringLiteral("lost, waiting 1 0501a200030218")}));
+    EXPECT_EQ(ms.opBuff.OpCmndBuff[2].state, QStringLiteral("0"));
+    EXPECT_EQ(server.sent.size(), 2);
+}
+
+// Writes past the queue (the PowerPro's setup) are matched to their answers by id; those still unanswered when
+// the link drops, or when answers stop coming, are told so; without a station nothing is sent.
+TEST_F(LinkWrites, DirectWritesAreMatchedToTheirAnswers)
+{
+    const quint64 a = link.sendDirect(writeHex("0401 97DC0707")), b = link.sendDirect(writeHex("0701 99DC0807030A05"));
+    ASSERT_EQ(server.ids.size(), 2);
+    replyTo(server.ids.first());
+    EXPECT_EQ(settled, (Told{{a, WriteOutcome::Acknowledged}}));
+    loseLink();
+    EXPECT_EQ(settled, (Told{{a, WriteOutcome::Acknowledged}, {b, WriteOutcome::NoReply}}));
+
+    settled.clear();
+    const quint64 c = link.sendDirect(writeHex("0401 97DC2403"));
+    EXPECT_EQ(server.ids.size(), 2); // not connected: nothing reaches the server
+    sched.advance(0);
+    EXPECT_EQ(settled, (Told{{c, WriteOutcome::NotSent}}));
+
+    settled.clear();
+    ms.linkOwned().bConnected = true;
+    const quint64 d = link.sendDirect(writeHex("0401 97DC2403"));
+    sched.advance(3999);
+    EXPECT_TRUE(settled.empty());
+    sched.advance(1);
+    EXPECT_EQ(settled, (Told{{d, WriteOutcome::NoReply}}));
+}
+
+} // namespace
