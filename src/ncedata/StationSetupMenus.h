@@ -51,6 +51,7 @@ public:
     MessageService *messages() override;
 
 private:
+    void showEntry();
     void startRead();
     void showResetCode(const QString &code);
 
