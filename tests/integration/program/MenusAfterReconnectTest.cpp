@@ -130,7 +130,7 @@ struct ReconnectProgram {
     }
 };
 
-QStringList differences(const QStringList &before, const QStringList &after)
+QStringList menuDifferences(const QStringList &before, const QStringList &after)
 {
     QStringList d;
     for (qsizetype i = 0; i < before.size() && i < after.size(); ++i)
@@ -191,7 +191,7 @@ private slots:
         QVERIFY(p.diagnostics("mnuDiagConnect"));
         QVERIFY(QTest::qWaitFor([&] { return p.idle(); }, kReconnectWait));
         QVERIFY(p.settled());
-        const QStringList d = differences(first, p.menuState());
+        const QStringList d = menuDifferences(first, p.menuState());
         QVERIFY2(d.isEmpty(), qPrintable(d.join(QStringLiteral(", "))));
         // File > Exit is reachable from the menu bar.
         QVERIFY(p.window->entryReachable(p.window->action(QStringLiteral("mnuFileExit"))));
