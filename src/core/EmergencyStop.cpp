@@ -137,5 +137,7 @@ void EmergencyStop::InitiateEmStop()
         hold = m_state.pollGate.hold();
         m_state.log.write(QStringLiteral("InitiateEmStop Link Grant Timed Out"));
     }
-    m_state.pollGate.handTo(PollGate::Carrier::EmergencyStop, std::move(hold));
+    // The server reports the end of its own stop; a stop it was not asked for ends with Resume alone.
+    m_state.pollGate.handTo(smartBooster ? PollGate::Carrier::StopUntilResume : PollGate::Carrier::EmergencyStop,
+                            std::move(hold));
 }

@@ -63,8 +63,9 @@ public:
 
     // A hold handed on to whoever gives it back later: a memory transfer carries the holds of those that
     // started it until it ends (only one runs at a time; a refused start gives the last one back), an
-    // emergency stop keeps its hold until the station reports it cleared.
-    enum class Carrier { Transfer, EmergencyStop };
+    // emergency stop keeps its hold until the station reports it cleared, and a stop the station never reports
+    // (a Smart Booster's, made of loco stops alone) keeps it until the user resumes.
+    enum class Carrier { Transfer, EmergencyStop, StopUntilResume };
     void handTo(Carrier carrier, Hold hold);
     Hold takeBack(Carrier carrier);
     // The carrier pauses the polls when it holds none yet (a transfer that leaves them paused when it ends).
@@ -76,5 +77,5 @@ private:
     std::shared_ptr<int> m_count;
     std::map<int, Granted> m_waiting;
     int m_nextId = 1;
-    std::array<std::vector<Hold>, 2> m_carried;
+    std::array<std::vector<Hold>, 3> m_carried;
 };

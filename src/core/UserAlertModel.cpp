@@ -102,6 +102,8 @@ void UserAlertModel::resume()
     m_host.setNumberAIUs(m_state.transfers().iNumDetAIUs);
     m_host.setNumberCabs(m_state.transfers().iNumDetCabs);
     m_link.pollsResumed();
+    // A stop that the station never reports ended gives the scans back here.
+    m_state.pollGate.releaseCarried(PollGate::Carrier::StopUntilResume);
     unload();
     m_host.raiseMainWindow();
 }

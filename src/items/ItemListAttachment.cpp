@@ -358,3 +358,11 @@ void ItemListAttachment::syncRecentFiles()
 }
 
 void ItemListAttachment::setLastCabAlloc(int cab) { m_state.itemsOwned().iLastCabAlloc = cab; }
+
+const QStringList &ItemListAttachment::recentFiles() const { return m_controller->recentFiles().entries(); }
+
+void ItemListAttachment::restoreRecentFiles(const QStringList &entries)
+{
+    m_controller->recentFiles().ReplaceMRUList(entries);
+    syncRecentFiles();
+}

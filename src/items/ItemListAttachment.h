@@ -45,6 +45,9 @@ public:
     void setListUpdating(bool updating);
     // The cab the cab allocation window closed on: the next opening starts there.
     void setLastCabAlloc(int cab);
+    // The recent files, newest first; and the list put back as it was (the File menu and the settings with it).
+    const QStringList &recentFiles() const;
+    void restoreRecentFiles(const QStringList &entries);
 
     // Gives the link what it needs of the item list: the list refresh, the outside request to open a list,
     // the rows that cab and AIU reports and the memory transfers mark, and the release of cab-held items at a

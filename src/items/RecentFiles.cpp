@@ -62,6 +62,14 @@ void RecentFiles::SaveMRUList()
     m_settings.endGroup();
 }
 
+void RecentFiles::ReplaceMRUList(const QStringList &entries)
+{
+    m_entries = entries.mid(0, MaxEntries);
+    // The section is written anew: a shorter list leaves no older keys behind to be read back as recent.
+    m_settings.remove(QStringLiteral("MRUFiles"));
+    SaveMRUList();
+}
+
 void RecentFiles::ClearMRUList()
 {
     if (iMRUTop() >= 1)

@@ -21,6 +21,8 @@ public:
     void MoveMRUFileTop(const QString &path, int index);
     void LoadMRUList();
     void SaveMRUList();
+    // Puts the list back as `entries` (newest first) and stores it whole in place of the section.
+    void ReplaceMRUList(const QStringList &entries);
     // Empties the list. The stored section goes when it held two or more entries; either way an empty key
     // "0" is left, so the next LoadMRUList finds nothing.
     void ClearMRUList();

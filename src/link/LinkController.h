@@ -354,6 +354,7 @@ private:
     int m_searchToken = 0;
     bool m_searchAfterEditors = false;
     bool m_scanTurnoutsRead = false;
+    bool m_scanShown = false; // a scan has started and not yet ended (its banner is up, its menus locked)
     int m_trafficHolds = 0;
     // The direct writes by the id of their command, waiting for their replies.
     std::map<quint32, quint64> m_direct;

@@ -170,6 +170,9 @@ void LinkController::portOpened(int k)
     }
     m_ms.linkOwned().bSystemFound = true;
     m_ms.linkOwned().bPortConnected = true;
+    // The server opens a port with no stop of its own in force, and reports the end of none: a hold waiting
+    // for that report would keep the scans off for good.
+    m_ms.pollGate.releaseCarried(PollGate::Carrier::EmergencyStop);
     m_st.portLamp = Lamp::Green;
     m_st.portTip = QStringLiteral("Connected - %1 @ %2").arg(portName(m_st.comPortNo), m_st.comBaudRate);
     if (m_ms.link().bSysScanWait) {
@@ -528,6 +531,7 @@ void LinkController::prepareConnect()
     m_st.portTip = m_ms.link().bPortConnected ? QStringLiteral("Disconnected") : QStringLiteral("Not Connected");
     m_st.stationLamp = m_ms.link().bNCEStarted ? Lamp::Yellow : Lamp::Red;
     m_st.stationTip = m_ms.link().bNCEStarted ? QStringLiteral("Disconnected") : QStringLiteral("Not Connected");
+    m_scanShown = false;
     emit scanActive(false);
 
     m_ms.linkOwned().bConnected = false;
@@ -544,6 +548,10 @@ void LinkController::prepareConnect()
     m_ms.linkOwned().bEmStopActive = false;
     m_ms.linkOwned().bEmStopFailed = false;
     m_ms.linkOwned().bConnectMsgOpen = false;
+    // A stop in force ends here for the program, and with it the stop's hold of the scans: the server forgets
+    // its own stop when it opens the port again and never reports that one ended.
+    m_ms.pollGate.releaseCarried(PollGate::Carrier::EmergencyStop);
+    m_ms.pollGate.releaseCarried(PollGate::Carrier::StopUntilResume);
 
     // Commands for the lost link are dropped; the panels and editors keep their slots. The one handed to the
     // station has no answer now, whatever reaches the line later; the windows that wrote the others are told

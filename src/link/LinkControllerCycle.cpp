@@ -232,10 +232,10 @@ void LinkController::connectedMenuState()
     // A blocking dialog (iOpenEditors 1000 lower) holds its menus until it closes.
     if (!m_menus || !m_ms.bMenusEnabled || m_ms.iOpenEditors < 0)
         return;
-    if (!(m_menus->buttonEnabled(QStringLiteral("Refresh")) && m_ms.link().bConnected) ||
-        m_ms.pollGate.grantRequested()) {
-        // A scan or a window with exclusive access holds the station, or a window waits for it (having taken
-        // the NCE menu off as it asked).
+    // Asked of the station itself on every cycle, never of a control that something switched off earlier: a
+    // scan in progress, a window or transfer holding the station, or a window waiting for it (having taken the
+    // NCE menu off as it asked).
+    if (!m_ms.link().bConnected || m_scanShown || !m_ms.pollGate.pollsMayRun() || m_ms.pollGate.grantRequested()) {
         setEnabled({"mnuFile", "mnuEdit", "mnuView", "mnuItem", "mnuPopUp"}, false);
         return;
     }
@@ -272,6 +272,7 @@ void LinkController::scanStart(bool usb)
     m_transfers->startScanPass();
     m_ms.linkOwned().bAIUReportForced = false;
     m_ms.linkOwned().bCabScanStarted = false;
+    m_scanShown = true;
     emit scanActive(true);
     m_server->setNumberCabs(0);
     m_host.resetCabRecords();
@@ -300,6 +301,7 @@ void LinkController::scanEnd(bool usb)
     m_ms.linkOwned().bItemAllocCleared = false;
     if (usb)
         m_transfers->forgetTwinRead();
+    m_scanShown = false;
     emit scanActive(false);
     if (!m_ms.items().bItemUpdating)
         m_host.enableListView();

@@ -27,6 +27,19 @@ StationSetupMenus::StationSetupMenus(MainWindowHost &window, MorvaneState &state
     window.setWindowAvailable(SubsystemWindow::StationSetup);
     window.setHandler(QStringLiteral("mnuNCESetupCmnd"), [this] { mnuNCESetupCmnd_Click(); });
     m_linkAttach.transferView().setSetupView(this);
+    // The entry follows the connection: the link's unconnected state switches it off, and a connection,
+    // first or renewed, switches it on again.
+    connect(&m_link, &LinkController::linkChanged, this, &StationSetupMenus::showEntry);
+    showEntry();
+}
+
+void StationSetupMenus::showEntry()
+{
+    // On offer while a station is connected, except behind an NCE USB interface older than version 7, which
+    // reaches no setup area; one that gives no memory access says so when chosen.
+    const ConnectionState &ln = m_ms.link();
+    m_window.setItemEnabled(QStringLiteral("mnuNCESetupCmnd"),
+                            ln.bConnected && ln.bSystemFound && !(ln.bNCEUSB && ln.iUSBSoftVer != 7));
 }
 
 StationSetupMenus::~StationSetupMenus()

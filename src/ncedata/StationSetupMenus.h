@@ -53,6 +53,7 @@ public:
     MessageService *messages() override;
 
 private:
+    void showEntry();
     void startRead();
     void showResetCode(const QString &code);
 

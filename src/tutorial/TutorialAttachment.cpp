@@ -2,7 +2,9 @@
 
 #include "core/MainWindowHost.h"
 #include "core/MorvaneState.h"
+#include "core/Shutdown.h"
 #include "core/SubsystemWindows.h"
+#include "items/ItemListAttachment.h"
 #include "link/LinkAttach.h"
 #include "link/LinkController.h"
 #include "link/LinkGrant.h"
@@ -48,11 +50,21 @@ TutorialAttachment::TutorialAttachment(MainWindowHost &window, MorvaneState &sta
     LinkController &link = parts.link.session().link();
     connect(&link, &LinkController::startupCompleted, this, &TutorialAttachment::startupFinished);
     connect(&link, &LinkController::scanActive, this, &TutorialAttachment::scanActive);
+    // The program's exit ends a tutorial still open: the user's settings are back before the exit stores the
+    // recent files and before any save the user chooses on the way out.
+    Shutdown::Hooks &hooks = window.exitHooks();
+    m_coreShutDownBegins = hooks.shutDownBegins;
+    hooks.shutDownBegins = [this] {
+        if (m_coreShutDownBegins)
+            m_coreShutDownBegins();
+        putBackTraces();
+    };
 }
 
 TutorialAttachment::~TutorialAttachment()
 {
     m_window.setHandler(QStringLiteral("mnuHelpTutorial"), nullptr);
+    m_window.exitHooks().shutDownBegins = m_coreShutDownBegins;
     delete m_form.data();
     delete m_hilite.data();
     m_tour.reset();
@@ -102,6 +114,8 @@ void TutorialAttachment::mnuHelpStart_Click()
 
 void TutorialAttachment::open()
 {
+    // Whatever the examples change of the user's settings is put back when the tutorial ends.
+    m_traces = TutorialTraces::take(m_settings, m_parts.itemList.recentFiles());
     // The server's cab and AIU polls stop while the tutorial is open; Close gives them back.
     m_parts.link.session().link().suspendPolls();
     m_pollsHeld = true;
@@ -141,12 +155,23 @@ void TutorialAttachment::noShowTicked(bool ticked)
     m_window.setItemChecked(QStringLiteral("mnuHelpTutorial"), !ticked);
 }
 
+void TutorialAttachment::putBackTraces()
+{
+    if (!m_traces)
+        return;
+    m_traces->putBack(m_settings);
+    m_parts.itemList.restoreRecentFiles(m_traces->recentFiles());
+    m_traces.reset();
+    m_settings.Sync();
+}
+
 void TutorialAttachment::tourClosed()
 {
     closeHelp();
     if (m_form)
         m_settings.SaveSetting(kTutorialStartSection, kTutorialNoShowKey,
                                m_form->chkNoDisplay()->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    putBackTraces();
     m_settings.Sync();
     if (m_pollsHeld) {
         m_parts.link.session().link().givePollsBack();

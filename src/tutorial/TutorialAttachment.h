@@ -9,6 +9,7 @@
 #include "core/PollGate.h"
 #include "tutorial/TutorialDemos.h"
 #include "tutorial/TutorialStartRule.h"
+#include "tutorial/TutorialTraces.h"
 
 #include <QObject>
 #include <QList>
@@ -140,6 +141,8 @@ public:
 private:
     void open();
     void tourClosed();
+    // The user's settings as they were before the tutorial opened; nothing once put back.
+    void putBackTraces();
     void noShowTicked(bool ticked);
     void startupFinished();
     void scanActive(bool active);
@@ -162,4 +165,6 @@ private:
     QList<QPointer<frmConfigVars>> m_ownEditors;
     PollGate::Hold m_hold; // from a step's grant to the step's end
     bool m_pollsHeld = false;
+    std::optional<TutorialTraces> m_traces; // from the tutorial's opening to its end
+    std::function<void()> m_coreShutDownBegins;
 };

@@ -55,6 +55,8 @@ public:
     Msg::Answer MsgBoxCentre(const QString &, Msg::Style style, const QString &title) override
     {
         titles << title;
+        if (yesTo.contains(title))
+            return Msg::Yes;
         if (title == QLatin1String("Item List Changed") && !listChanged.isEmpty())
             return listChanged.takeFirst();
         if (title == QLatin1String("Item List Changed") || title == QLatin1String("Save Macro Changes ?") ||
@@ -63,6 +65,8 @@ public:
         return Msg::dismissResult(style);
     }
     QStringList titles;
+    // Questions answered Yes (the exit's confirmation).
+    QStringList yesTo;
     // The answers to the next questions about saving a changed list, in order; No once they run out.
     QList<Msg::Answer> listChanged;
 };
@@ -731,6 +735,98 @@ private slots:
                     return w && w->isVisible();
                 },
                 kWait));
+        }
+    }
+
+    // The tutorial's example files leave the user's last files, folders and recent files as they were, whether
+    // the tutorial ends with Close Window, with Finish or with the program's exit.
+    void theUsersLastFilesAndRecentFilesAreBackWhenTheTutorialEnds_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("Close Window") << QStringLiteral("close");
+        QTest::newRow("Finish") << QStringLiteral("finish");
+        QTest::newRow("File > Exit") << QStringLiteral("exit");
+    }
+    void theUsersLastFilesAndRecentFilesAreBackWhenTheTutorialEnds()
+    {
+        QFETCH(QString, ending);
+        TutorialWalkProgram p;
+        // The user's own files, as an earlier run stored them; no route folder stored yet.
+        const QString mine = p.dir.filePath(QStringLiteral("My Layout.itl"));
+        const QString older = p.dir.filePath(QStringLiteral("Older Layout.itl"));
+        const QString mimics = p.dir.filePath(QStringLiteral("My Mimics.lmd"));
+        Settings &s = p.settings;
+        s.SaveSetting(QStringLiteral("Start"), QStringLiteral("NoShow"), QStringLiteral("1"));
+        s.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastListFile"), mine);
+        s.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastListDir"), p.dir.path());
+        s.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastMimicFile"), mimics);
+        s.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastMimicDir"), p.dir.path());
+        s.DeleteSetting(QStringLiteral("Main"), QStringLiteral("LastRouteDir"));
+        s.DeleteSetting(QStringLiteral("MRUFiles"), QString());
+        s.SaveSetting(QStringLiteral("MRUFiles"), QStringLiteral("0"), older);
+        s.SaveSetting(QStringLiteral("MRUFiles"), QStringLiteral("1"), mine);
+        const auto stored = [&s] {
+            s.Sync();
+            QStringList v;
+            for (const char *key : {"LastListFile", "LastListDir", "LastMimicFile", "LastMimicDir", "LastRouteDir"})
+                v << QLatin1String(key) + QLatin1Char('=') +
+                         (s.Contains(QStringLiteral("Main"), QLatin1String(key))
+                              ? s.GetSetting(QStringLiteral("Main"), QLatin1String(key))
+                              : QStringLiteral("(none)"));
+            for (int i = 0; i < 8; ++i)
+                v << QStringLiteral("MRU%1=").arg(i) + s.GetSetting(QStringLiteral("MRUFiles"), QString::number(i));
+            return v;
+        };
+        const QStringList before = stored();
+        QVERIFY(p.start({}, false));
+        QVERIFY(QTest::qWaitFor([&] { return p.startedUp(); }, kWait));
+        QCOMPARE(p.parts->itemList().recentFiles(), (QStringList{mine, older}));
+
+        // Help > Start-Up Tutorial; the checked items saved (step 20), then the route list and the mimic set
+        // of the examples shown (section 7).
+        DialogAnswers dialogs(p.demo("MV-Tutorial-Demo-44.itl"));
+        p.window->action(QStringLiteral("mnuHelpTutorial"))->trigger();
+        frmTutorial *w = p.tutorial().window();
+        QVERIFY(w);
+        w->button(QStringLiteral("cmdTutorNext"))->click();
+        QVERIFY(QTest::qWaitFor([&] { return w->fraIndex()->isVisible() && !p.tour().busy(); }, kWait));
+        QCOMPARE(p.continueAt(2), QString());
+        QVERIFY(p.press("cmdTutorNext", 19));
+        QVERIFY(p.press("cmdTutorNext", 20));
+        QCOMPARE(p.stepFault(20), QString());
+        QCOMPARE(p.continueAt(7), QString());
+        // The examples are where the settings point now.
+        const QStringList during = stored();
+        QVERIFY2(during.join(QLatin1Char(' ')).contains(QLatin1String("MV-Tutorial-Demo-44-Checked.itl")),
+                 qPrintable(during.join(QLatin1Char(' '))));
+        QCOMPARE(s.GetSetting(QStringLiteral("Main"), QStringLiteral("LastMimicFile")),
+                 p.demo("VudoVizid-MimicList-Demo-44.lmd"));
+        QVERIFY(s.Contains(QStringLiteral("Main"), QStringLiteral("LastRouteDir")));
+
+        if (ending == QLatin1String("close")) {
+            w->button(QStringLiteral("cmdClose"))->click();
+        } else if (ending == QLatin1String("finish")) {
+            QCOMPARE(p.continueAt(8), QString());
+            for (int step = tutorial::sections()[8].firstStep + 1; step <= tutorial::kSteps; ++step) {
+                QVERIFY2(p.press("cmdTutorNext", step), qPrintable(QString::number(step)));
+                QVERIFY2(p.actWhereHeld(step), qPrintable(QString::number(step)));
+            }
+            QCOMPARE(w->button(QStringLiteral("cmdTutorNext"))->text(), QStringLiteral("Finish"));
+            w->button(QStringLiteral("cmdTutorNext"))->click();
+        } else {
+            bool ended = false;
+            p.window->exitHooks().endProcess = [&ended] { ended = true; };
+            p.messages.yesTo << QStringLiteral("Confirm Program Exit");
+            p.window->action(QStringLiteral("mnuFileExit"))->trigger();
+            QVERIFY(ended);
+        }
+        QVERIFY(QTest::qWaitFor([&] { return !p.tutorial().window(); }, kWait));
+        QCOMPARE(stored(), before);
+        if (ending != QLatin1String("exit")) {
+            // The File menu lists the user's files again, newest first.
+            QCOMPARE(p.parts->itemList().recentFiles(), (QStringList{mine, older}));
+            QCOMPARE(p.window->action(QStringLiteral("mnuFileMRU0"))->text().endsWith(QLatin1String("My Layout.itl")),
+                     true);
         }
     }
 
