@@ -37,12 +37,18 @@ void BlockReadJob::startMemoryRead(const ReadRequest &request)
     g.transfersOwned().iNCEMemArea = request.area;
     s.lngStartAddr = request.start;
     s.lngEndAddr = request.end;
-    g.transfersOwned().bNCEBackup =
-        request.purpose == ReadPurpose::Backup || request.purpose == ReadPurpose::CabAllocation;
-    if (request.purpose == ReadPurpose::CabAllocation) {
-        s.bCabRefresh = s.bCabAllocate = true;
+    const ReadPurpose purpose = request.purpose;
+    g.transfersOwned().bNCEBackup = purpose != ReadPurpose::View && purpose != ReadPurpose::Turnouts;
+    s.bCabRefresh = purpose == ReadPurpose::CabAllocation || purpose == ReadPurpose::CabStatus;
+    s.bCabAllocate = purpose == ReadPurpose::CabAllocation;
+    if (s.bCabRefresh)
         s.iCabRefresh = request.cab;
-    }
+    s.bLoadNCEMacr = purpose == ReadPurpose::MacroRetrieve;
+    s.sFirstMacro = QString::number(request.firstMacro);
+    s.sBackupFile = request.fileName;
+    s.bNCECmdSetup = purpose == ReadPurpose::Setup;
+    if (s.bNCECmdSetup)
+        s.bNCECmdVersn = s.bNCESWDate1 = s.bNCESWDate2 = false;
     g.transfersOwned().bNCEView = request.purpose == ReadPurpose::View;
     g.transfersOwned().bNCETurns = request.purpose == ReadPurpose::Turnouts;
     // Each transfer starts from its own clean counters and with its one retry, however the last one ended.
@@ -281,8 +287,8 @@ void BlockReadJob::showSaveError(const QString &error)
 void BlockReadJob::backupSave()
 {
     const nce::MemArea area = g.transfers().iNCEMemArea;
-    const backupsave::AreaBackup file = backupsave::areaBackup(
-        area, f.usb(), g.link().iSystemType, backupsave::dateText(), s.sMacroBackupFile, s.sCabBackupFile);
+    const backupsave::AreaBackup file =
+        backupsave::areaBackup(area, f.usb(), g.link().iSystemType, backupsave::dateText(), s.sBackupFile);
     const std::uint32_t top = f.usb() ? nce::mem::kUsbTop : nce::mem::kPowerProTop;
     QByteArray raw;
     s.sNCEBackup = backup::buildLines(file.form, s.lngStartAddr, s.lngEndAddr, top, s.sNCERawResp,

@@ -1,5 +1,6 @@
 #include "transfer/CabReadJob.h"
 
+#include "core/CommonTexts.h"
 #include "core/MorvaneState.h"
 #include "nce/CommandString.h"
 #include "nce/MemoryMap.h"
@@ -115,7 +116,8 @@ void CabReadJob::cabRefreshStep()
                 s.bPCabAIURdA = true;
                 f.view.scanLamp(ScanLamp::Blue);
                 f.view.scanTip(tip);
-                f.view.scanCaption(s.sCabScanCaption + QStringLiteral("Cab ") + two(cab) + QStringLiteral(" Data <<<"));
+                f.view.scanCaption(CommonTexts::CabScanCaption + QStringLiteral("Cab ") + two(cab) +
+                                   QStringLiteral(" Data <<<"));
                 f.cabs.setCab(cab, rec);
                 f.nextTag(1);
                 s.iRespBytes = 1;
@@ -266,7 +268,7 @@ void CabReadJob::twinRawStep()
         f.view.scanLamp(static_cast<ScanLamp>(f.lamp));
         if (n == 12) {
             f.view.scanTip(QStringLiteral("Reading Data from DCC Twin Cabs A && B"));
-            f.view.scanCaption(s.sCabScanCaption + QStringLiteral(" DCC Twin Cabs A && B  <<<"));
+            f.view.scanCaption(CommonTexts::CabScanCaption + QStringLiteral(" DCC Twin Cabs A && B  <<<"));
         }
     }
     f.nextTag(4);

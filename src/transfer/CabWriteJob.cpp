@@ -118,10 +118,10 @@ QString CabWriteJob::startCabMemWrite(const WriteRequest &request)
 {
     g.transfersOwned().iNCEMemArea = request.area;
     g.transfersOwned().bHandRestore = request.purpose == WritePurpose::TwinHandheld;
-    if (request.purpose == WritePurpose::CabAllocation) {
-        s.bNCECabAlloc = true;
-        s.iCabWriteNo = request.twinCab;
-    }
+    // Both windows write one cab's recall stack; the status window's write ends as its deallocation.
+    s.bNCECabAlloc = request.purpose == WritePurpose::CabAllocation || request.purpose == WritePurpose::CabStatus;
+    s.bNCECabSetup = request.purpose == WritePurpose::CabStatus;
+    s.iCabWriteNo = request.twinCab;
     s.lngStartAddr = request.start;
     s.lngEndAddr = request.end;
     s.sNCERestore = request.text;

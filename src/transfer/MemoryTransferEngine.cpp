@@ -62,6 +62,8 @@ bool MemoryTransferEngine::busy() const
            m_frame.deferredAt.has_value() || m_frame.saving;
 }
 
+bool MemoryTransferEngine::cabRefreshRunning() const { return s.bCabRefresh; }
+
 void MemoryTransferEngine::endScanBatch(bool cabsToo)
 {
     g.transfersOwned().iPollCount = 0;

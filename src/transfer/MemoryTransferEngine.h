@@ -73,6 +73,8 @@ public:
 
     // A transfer holds the link: the link sends no queued command meanwhile.
     bool busy() const;
+    // A cab page read for the hand-held cab status or the cab allocation window runs.
+    bool cabRefreshRunning() const;
 
     // The link's schedule starts the transfers' flags afresh (see `MemoryTransfers`).
     void endScanBatch(bool cabsToo);

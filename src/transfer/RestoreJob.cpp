@@ -23,6 +23,7 @@ QString RestoreJob::startMemoryWrite(const WriteRequest &request)
 {
     g.transfersOwned().iNCEMemArea = request.area;
     g.transfersOwned().bMacroRest = request.purpose == WritePurpose::MacroWindow;
+    s.bComboLoadAuto = request.afterConnect;
     s.lngStartAddr = request.start;
     s.lngEndAddr = request.end;
     s.sNCERestore = request.text;

@@ -1,5 +1,6 @@
 #include "transfer/ScanJob.h"
 
+#include "core/CommonTexts.h"
 #include "core/MorvaneState.h"
 #include "nce/CommandString.h"
 #include "nce/MemoryMap.h"
@@ -150,7 +151,7 @@ void ScanJob::statusPhaseDone(std::uint8_t firstPage)
 void ScanJob::showStatusRead(int cab)
 {
     f.view.scanTip(QStringLiteral("Reading Status of Cab ") + two(cab));
-    f.view.scanCaption(s.sCabScanCaption + QStringLiteral("Cab ") + two(cab) + QStringLiteral(" Status <<<"));
+    f.view.scanCaption(CommonTexts::CabScanCaption + QStringLiteral("Cab ") + two(cab) + QStringLiteral(" Status <<<"));
 }
 
 void ScanJob::serialScanStep()
@@ -212,7 +213,8 @@ void ScanJob::serialScanStep()
         --g.transfersOwned().iPollCount;
     }
     const QString tip = QStringLiteral("Reading Data from Cab ") + two(address);
-    const QString caption = s.sCabScanCaption + QStringLiteral("Cab ") + two(address) + QStringLiteral(" Data <<<");
+    const QString caption =
+        CommonTexts::CabScanCaption + QStringLiteral("Cab ") + two(address) + QStringLiteral(" Data <<<");
     if (g.transfers().iPollCount > 0) {
         if (f.seqWrapped(16))
             blinkData();
@@ -436,7 +438,7 @@ void ScanJob::usbScanData()
         g.transfersOwned().iPollCount = 9;
     }
     const QString tip = QStringLiteral("Reading Data from Cab ") + two(c);
-    const QString caption = s.sCabScanCaption + QStringLiteral("Cab ") + two(c) + QStringLiteral(" Data <<<");
+    const QString caption = CommonTexts::CabScanCaption + QStringLiteral("Cab ") + two(c) + QStringLiteral(" Data <<<");
     auto read4 = [&] {
         f.nextTag(4);
         s.iRespBytes = 4;

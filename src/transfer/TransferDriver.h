@@ -18,6 +18,7 @@ public:
                    TransferItems &items, TransferCabs &cabs, QObject *parent = nullptr);
 
     MemoryTransferEngine &engine() { return *m_engine; }
+    const MemoryTransferEngine &engine() const { return *m_engine; }
 
     // Every engine call goes through here so that the timer follows the engine's next wake.
     template <typename F>

@@ -72,10 +72,8 @@ struct TransferState {
 
     // Cab and AIU scans.
     QString sCabScanData;
-    QString sCabScanCaption;
 
-    // Names handed over by the request menus.
+    // What the request of the read in flight names.
     QString sFirstMacro = QStringLiteral("0");
-    QString sMacroBackupFile;
-    QString sCabBackupFile;
+    QString sBackupFile;
 };

@@ -36,10 +36,10 @@ std::vector<std::uint8_t> pageBytes(std::uint8_t seed)
 TEST(CabWrite, PowerProAllocationWritesSeventeenBlocksThenResets)
 {
     Harness h;
-    h.s.bNCECabAlloc = true;
-    ASSERT_TRUE(
-        h.engine.startCabMemWrite(WriteRequest{nce::MemArea::Cabs, 0x8A00, 0x8AFF, plainPage(0x8A00, pageBytes(0x5A))})
-            .isEmpty());
+    ASSERT_TRUE(h.engine
+                    .startCabMemWrite(WriteRequest{nce::MemArea::Cabs, 0x8A00, 0x8AFF,
+                                                   plainPage(0x8A00, pageBytes(0x5A)), WritePurpose::CabAllocation})
+                    .isEmpty());
     h.run();
     EXPECT_EQ(h.link.addressesOf(0x9A),
               (QList<std::uint32_t>{0x8A20, 0x8A28, 0x8A30, 0x8A38, 0x8A40, 0x8A50, 0x8A58, 0x8A88, 0x8A90, 0x8A98,
@@ -60,11 +60,10 @@ TEST(CabWrite, PowerProAllocationWritesSeventeenBlocksThenResets)
 TEST(CabWrite, UsbAllocationPageIsOneHundredAndTenCommands)
 {
     Harness h(true, nce::SystemKind::PowerCab);
-    h.s.bNCECabAlloc = true;
     h.g.linkOwned().bCabDeAlloc = true;
     ASSERT_TRUE(h.engine
-                    .startCabMemWrite(
-                        WriteRequest{nce::MemArea::Cabs, 0x0300, 0x0300 + 112, plainPage(0x0300, pageBytes(0x33))})
+                    .startCabMemWrite(WriteRequest{nce::MemArea::Cabs, 0x0300, 0x0300 + 112,
+                                                   plainPage(0x0300, pageBytes(0x33)), WritePurpose::CabAllocation})
                     .isEmpty());
     h.run();
     EXPECT_EQ(h.link.sent.size(), 110u);
@@ -88,10 +87,10 @@ TEST(CabWrite, DccTwinBlockIsReadFreshSoOnlyTheCabsEntryChanges)
     std::vector<std::uint8_t> page(256, 0);
     for (int k = 0; k < 8; ++k)
         page[static_cast<std::size_t>(0x20 + k)] = static_cast<std::uint8_t>(0xE0 + k);
-    h.s.iCabWriteNo = 1;
-    h.s.bNCECabAlloc = true;
-    ASSERT_TRUE(
-        h.engine.startCabMemWrite(WriteRequest{nce::MemArea::Cabs, 0x0000, 0x0070, plainPage(0x0000, page)}).isEmpty());
+    ASSERT_TRUE(h.engine
+                    .startCabMemWrite(WriteRequest{nce::MemArea::Cabs, 0x0000, 0x0070, plainPage(0x0000, page),
+                                                   WritePurpose::CabAllocation, 1})
+                    .isEmpty());
     h.run();
     for (std::uint32_t a = 0x7C; a <= 0xDF; ++a) {
         std::uint8_t want = before.mem[a];
@@ -122,11 +121,10 @@ TEST(CabWrite, SerialFailureKeepsTheLinkAndUsbFailureMarksItLost)
         Harness h(usb, usb ? nce::SystemKind::PowerCab : nce::SystemKind::PowerPro);
         h.garbleAt = 3;
         const std::uint32_t page = usb ? 0x0300 : 0x8A00;
-        h.s.bNCECabAlloc = true;
-        ASSERT_TRUE(
-            h.engine
-                .startCabMemWrite(WriteRequest{nce::MemArea::Cabs, page, page + 0xFF, plainPage(page, pageBytes(2))})
-                .isEmpty());
+        ASSERT_TRUE(h.engine
+                        .startCabMemWrite(WriteRequest{nce::MemArea::Cabs, page, page + 0xFF,
+                                                       plainPage(page, pageBytes(2)), WritePurpose::CabAllocation})
+                        .isEmpty());
         h.run();
         EXPECT_EQ(h.g.link().bConnected, !usb);
         EXPECT_EQ(h.view.messages.last().text, QStringLiteral("Error ! - Data Transfer Cancelled") +
@@ -140,14 +138,12 @@ TEST(CabWrite, SerialFailureKeepsTheLinkAndUsbFailureMarksItLost)
 
 namespace {
 
-void refresh(Harness &h, int cab)
+void refresh(Harness &h, int cab, ReadPurpose purpose = ReadPurpose::CabStatus)
 {
     std::uint32_t page = h.g.link().bUSBMemAccess ? 256u * cab : 0x8800u + 256u * cab;
     if (h.g.link().bUSBMemAccess && h.g.link().iSystemType == nce::SystemKind::DccTwin && cab <= 1)
         page = 0; // the DCC Twin's own cabs share page 0
-    h.s.bCabRefresh = true;
-    h.s.iCabRefresh = cab;
-    h.engine.startMemoryRead(ReadRequest{nce::MemArea::Cabs, page, page + 0xFF, ReadPurpose::Backup});
+    h.engine.startMemoryRead(ReadRequest{nce::MemArea::Cabs, page, page + 0xFF, purpose, cab});
     h.run();
 }
 
@@ -194,8 +190,7 @@ TEST(CabRefresh, ItemOnAnOperatingPanelStopsWithTheConflict)
     h.station.mem[p + 0x65] = 0x02;
     h.station.mem[p + 0x22] = 0x03;
     h.items.add(4, QStringLiteral(">003"), QString(), 18, QStringLiteral("OP 02"));
-    h.s.bCabAllocate = true;
-    refresh(h, 12);
+    refresh(h, 12, ReadPurpose::CabAllocation);
     ASSERT_EQ(h.view.messages.size(), 1);
     EXPECT_EQ(h.view.messages[0].title, QStringLiteral("Allocation Conflict"));
     EXPECT_TRUE(h.view.messages[0].text.startsWith(

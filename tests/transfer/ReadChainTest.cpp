@@ -11,8 +11,7 @@ TEST(SetupRead, PowerProReadsAreaVersionAndDateThenShowsTheWindow)
     Harness h;
     std::memcpy(&h.station.mem[0x0080], "Jan 05 2009 Version 6.2", 24);
     h.station.mem[0xDC21] = 20; // 9600 baud
-    h.s.bNCECmdSetup = true;
-    h.engine.startMemoryRead(ReadRequest{nce::MemArea::System, 0xDC00, 0xDC40, ReadPurpose::Backup});
+    h.engine.startMemoryRead(ReadRequest{nce::MemArea::System, 0xDC00, 0xDC40, ReadPurpose::Setup});
     h.run();
     ASSERT_TRUE(h.view.setup.has_value());
     EXPECT_EQ(h.view.setup->versionText, QStringLiteral(" 6.2.1"));
@@ -33,8 +32,7 @@ TEST(SetupRead, UsbSystemNamesItselfInTheWindow)
     h.g.linkOwned().sSystemName = QStringLiteral("Smart Booster SB5");
     h.g.linkOwned().sNCEVersion = QStringLiteral("1.28");
     h.link.settings[QStringLiteral("Start/Rate")] = QStringLiteral("19200");
-    h.s.bNCECmdSetup = true;
-    h.engine.startMemoryRead(ReadRequest{nce::MemArea::System, 0x0030, 0x004F, ReadPurpose::Backup});
+    h.engine.startMemoryRead(ReadRequest{nce::MemArea::System, 0x0030, 0x004F, ReadPurpose::Setup});
     h.run();
     ASSERT_TRUE(h.view.setup.has_value());
     EXPECT_EQ(h.view.setup->caption, QStringLiteral("NCE Smart Booster SB5 Command Station Setup"));
