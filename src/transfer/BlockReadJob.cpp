@@ -27,9 +27,23 @@ using engine::hexNoPad;
 using engine::op;
 using nce::Op;
 
-BlockReadJob::BlockReadJob(EngineFrame &frame, CabReadJob &cabRead, SetupReadJob &setupRead)
-    : f(frame), g(frame.g), s(frame.s), m_cabRead(cabRead), m_setupRead(setupRead)
+BlockReadJob::BlockReadJob(EngineFrame &frame, const JobServices &services, TransferState &state, CabReadJob &cabRead,
+                           SetupReadJob &setupRead)
+    : f(frame), g(services.g), s(state), m_link(services.link), m_view(services.view), m_cabRead(cabRead),
+      m_setupRead(setupRead)
 {
+}
+
+bool BlockReadJob::running() const { return g.transfers().bNCEBackup || g.transfers().bNCETurns || m_saving; }
+
+void BlockReadJob::step()
+{
+    // The serial and USB reads differ only in how each step talks to the station; the turnout states are read
+    // on the serial station only.
+    if (g.transfers().bNCEBackup)
+        f.usb() ? usbBlockStep() : serialBlockStep();
+    else if (g.transfers().bNCETurns && !f.usb())
+        turnoutStep();
 }
 
 void BlockReadJob::startMemoryRead(const ReadRequest &request)
@@ -37,6 +51,7 @@ void BlockReadJob::startMemoryRead(const ReadRequest &request)
     g.transfersOwned().iNCEMemArea = request.area;
     s.lngStartAddr = request.start;
     s.lngEndAddr = request.end;
+    f.begin(*this);
     const ReadPurpose purpose = request.purpose;
     g.transfersOwned().bNCEBackup = purpose != ReadPurpose::View && purpose != ReadPurpose::Turnouts;
     s.bCabRefresh = purpose == ReadPurpose::CabAllocation || purpose == ReadPurpose::CabStatus;
@@ -49,7 +64,7 @@ void BlockReadJob::startMemoryRead(const ReadRequest &request)
     s.bNCECmdSetup = purpose == ReadPurpose::Setup;
     if (s.bNCECmdSetup)
         s.bNCECmdVersn = s.bNCESWDate1 = s.bNCESWDate2 = false;
-    g.transfersOwned().bNCEView = request.purpose == ReadPurpose::View;
+    g.transfersOwned().bNCEView = false;
     g.transfersOwned().bNCETurns = request.purpose == ReadPurpose::Turnouts;
     // Each transfer starts from its own clean counters and with its one retry, however the last one ended.
     s.bNCERetry = false;
@@ -62,14 +77,14 @@ void BlockReadJob::startMemoryRead(const ReadRequest &request)
     if (f.usb() && s.lngEndAddr > nce::mem::kUsbLast)
         s.lngEndAddr = nce::mem::kUsbLast;
     if (g.transfers().iNCEMemArea == nce::MemArea::Memory && g.transfers().bNCEBackup)
-        f.memRetries = 0;
-    f.check.restart(verifyreads::fromText(f.link.setting(verifyreads::path(), QStringLiteral("1"))));
+        f.resetRetries();
+    f.check().restart(verifyreads::fromText(m_link.setting(verifyreads::path(), QStringLiteral("1"))));
     f.takeLink();
     s.byNCESeq = 0x20;
     s.byExpectTag = 0x20;
     f.setAddr(s.lngStartAddr);
     if (g.transfers().iNCEMemArea == nce::MemArea::Memory && g.transfers().bNCEBackup)
-        f.view.memAddress(QStringLiteral("Address : ") + hexNoPad(s.lngStartAddr));
+        m_view.memAddress(QStringLiteral("Address : ") + hexNoPad(s.lngStartAddr));
     if (f.usb()) {
         s.iRespCount = 0;
         s.iRespBytes = 1;
@@ -85,12 +100,12 @@ void BlockReadJob::startMemoryRead(const ReadRequest &request)
 
 void BlockReadJob::serialBlockStep()
 {
-    if (!f.tagOk() || (f.reply.received() != 16 && !g.transfers().bNCEAIURead)) {
+    if (!f.tagOk() || (f.reply().received() != 16 && !g.transfers().bNCEAIURead)) {
         blockBad();
         return;
     }
     const std::uint32_t a = f.addr();
-    s.sNCERawResp += f.reply.dataHex(0, 16);
+    s.sNCERawResp += f.reply().dataHex(0, 16);
     if (!f.nextSerialBlock(a)) {
         areaComplete();
         return;
@@ -101,13 +116,13 @@ void BlockReadJob::serialBlockStep()
 
 void BlockReadJob::usbBlockStep()
 {
-    if (!f.tagOk() || (f.reply.received() != s.iRespBytes && !g.transfers().bNCEAIURead)) {
+    if (!f.tagOk() || (f.reply().received() != s.iRespBytes && !g.transfers().bNCEAIURead)) {
         blockBad();
         return;
     }
     std::uint32_t a = f.addr();
     if (s.iRespCount != 0) {
-        s.sNCERawResp += f.reply.dataHex(0, s.iRespBytes);
+        s.sNCERawResp += f.reply().dataHex(0, s.iRespBytes);
         a += static_cast<std::uint32_t>(s.iRespBytes);
         s.iMemCount += s.iRespBytes;
     }
@@ -135,7 +150,7 @@ void BlockReadJob::usbBlockStep()
     if (g.transfers().iNCEMemArea == nce::MemArea::Combined) {
         const int total = f.twin() ? 1204 : 1092;
         if (s.iMemCount <= total - 2)
-            f.view.setProgress(100.0 * s.iMemCount / total);
+            m_view.setProgress(100.0 * s.iMemCount / total);
     } else {
         blockProgress(a);
     }
@@ -147,10 +162,10 @@ void BlockReadJob::blockProgress(std::uint32_t a)
     const double span = double(s.lngEndAddr) - double(s.lngStartAddr) + (f.usb() ? 4.0 : 16.0);
     const double pct = span > 0 ? std::clamp((double(a) - double(s.lngStartAddr)) / span * 100.0, 0.0, 100.0) : 0.0;
     if (g.transfers().iNCEMemArea == nce::MemArea::Memory) {
-        f.view.memAddress(QStringLiteral("Address : ") + hexNoPad(a));
-        f.view.memProgress(pct);
+        m_view.memAddress(QStringLiteral("Address : ") + hexNoPad(a));
+        m_view.memProgress(pct);
     } else {
-        f.view.setProgress(pct);
+        m_view.setProgress(pct);
     }
 }
 
@@ -162,8 +177,8 @@ void BlockReadJob::blockBad()
     }
     s.bNCERetry = true;
     // The block is read afresh: only a disagreement of the retry itself is reported when it fails too.
-    f.check.forgetDisagreement();
-    f.view.memRetries(++f.memRetries);
+    f.check().forgetDisagreement();
+    m_view.memRetries(f.countRetry());
     const std::uint32_t a = f.addr();
     blockProgress(a);
     if (f.usb()) {
@@ -178,27 +193,27 @@ void BlockReadJob::blockBad()
 
 void BlockReadJob::blockGiveUp()
 {
-    f.view.setBusy(false);
+    m_view.setBusy(false);
     const nce::MemArea area = g.transfers().iNCEMemArea;
     if (area >= nce::MemArea::System && g.link().bLoadNCECnst) {
         // The consist load after connecting: the link is marked down and the link tick connects anew.
-        f.view.closeProgress();
-        f.link.consistLoadEnded();
-        f.link.linkLost(true);
-        f.link.startReadsDone();
+        m_view.closeProgress();
+        m_link.consistLoadEnded();
+        m_link.linkLost(true);
+        m_link.startReadsDone();
         g.transfersOwned().bNCEBackup = false;
         g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
         f.linkRelease();
         return;
     }
     if (area >= nce::MemArea::System) {
-        f.view.closeProgress();
+        m_view.closeProgress();
         if (s.iStartQuietCount == 0)
             f.failureMessage(true);
     } else {
         s.bNCERetry = false;
-        f.check.reportDisagreement();
-        f.view.memFailed();
+        f.check().reportDisagreement();
+        m_view.memFailed();
         s.sNCEBackup.clear();
     }
     g.transfersOwned().bNCEBackup = false;
@@ -214,23 +229,23 @@ void BlockReadJob::blockGiveUp()
     s.bLoadNCEMacr = false;
     s.bNCECmdSetup = false;
     if (s.bCabAllocate)
-        f.view.allocationEnable();
+        m_view.allocationEnable();
     s.bCabAllocate = false;
     f.linkRelease();
     f.interfaceRelease();
     if (macroRead)
-        f.view.macroRetrieveFailed();
+        m_view.macroRetrieveFailed();
 }
 
 void BlockReadJob::areaComplete()
 {
     if (g.transfers().iNCEMemArea >= nce::MemArea::System && g.transfers().iNCEMemArea <= nce::MemArea::Cabs)
-        f.view.closeProgress();
+        m_view.closeProgress();
     if (g.transfers().iNCEMemArea == nce::MemArea::Memory) {
-        f.view.memClose();
-        f.memRetries = 0;
+        m_view.memClose();
+        f.resetRetries();
         g.transfersOwned().bNCEBackup = false;
-        f.link.setMemAccess(false);
+        m_link.setMemAccess(false);
     }
     endOfArea();
 }
@@ -255,9 +270,9 @@ void BlockReadJob::consistLoad()
         decode::consistsUsb(g, s.sNCERawResp);
     else
         decode::consistsPowerPro(g, s.sNCERawResp);
-    f.view.setBusy(false);
+    m_view.setBusy(false);
     g.transfersOwned().bNCEBackup = false;
-    f.link.consistLoadEnded();
+    m_link.consistLoadEnded();
     f.linkRelease();
     g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
 }
@@ -266,22 +281,22 @@ void BlockReadJob::macroFill()
 {
     // The window that asked stores the macros; a read that failed never reaches it.
     const int first = s.sFirstMacro.toInt();
-    f.view.setBusy(false);
+    m_view.setBusy(false);
     g.transfersOwned().bNCEBackup = false;
     f.linkRelease();
     g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
     s.bLoadNCEMacr = false;
     if (f.usb())
-        f.view.macrosRetrieved(first, 16, nce::mem::kUsbMacroSize, s.sNCERawResp);
+        m_view.macrosRetrieved(first, 16, nce::mem::kUsbMacroSize, s.sNCERawResp);
     else
-        f.view.macrosRetrieved(first, 64, nce::mem::kPowerProMacroSize, s.sNCERawResp);
+        m_view.macrosRetrieved(first, 64, nce::mem::kPowerProMacroSize, s.sNCERawResp);
 }
 
 // ---- Saving the backup ----------------------------------------------------------------------------------------
 
 void BlockReadJob::showSaveError(const QString &error)
 {
-    f.view.message(error, QStringLiteral("Save Error"), MessageIcon::Exclamation);
+    m_view.message(error, QStringLiteral("Save Error"), MessageIcon::Exclamation);
 }
 
 void BlockReadJob::backupSave()
@@ -294,21 +309,21 @@ void BlockReadJob::backupSave()
     s.sNCEBackup = backup::buildLines(file.form, s.lngStartAddr, s.lngEndAddr, top, s.sNCERawResp,
                                       area == nce::MemArea::Memory ? &raw : nullptr);
 
-    f.saving = true;
-    f.view.setBusy(false);
+    m_saving = true;
+    m_view.setBusy(false);
     SaveRequest req;
     req.title = QStringLiteral("Save NCE Memory Backup");
-    req.initialDir = f.link.setting(QStringLiteral("Main/LastBackDir"), g.sItemListDir);
+    req.initialDir = m_link.setting(QStringLiteral("Main/LastBackDir"), g.sItemListDir);
     req.filter = QStringLiteral("Backup Files (Plain Text) (*.mbk)|*.mbk|Plain Text Files (*.txt)|*.txt");
     req.defaultExt = QStringLiteral("mbk");
     req.fileName = file.fileName;
-    const QString path = f.view.askSavePath(req);
-    f.saving = false;
+    const QString path = m_view.askSavePath(req);
+    m_saving = false;
     if (path.isEmpty()) {
         finishBackup();
         return;
     }
-    f.link.setSetting(QStringLiteral("Main/LastBackDir"), QFileInfo(path).absolutePath());
+    m_link.setSetting(QStringLiteral("Main/LastBackDir"), QFileInfo(path).absolutePath());
     const QByteArray text = (s.sNCEBackup + QLatin1String(backup::kCrLf)).toLatin1();
     const QString error = area == nce::MemArea::Memory
                               ? backupsave::writeWithRawBytes(path, text, backupsave::rawBytesPath(path), raw)
@@ -316,7 +331,7 @@ void BlockReadJob::backupSave()
     if (!error.isEmpty())
         showSaveError(error);
     else
-        f.view.message(file.savedText, QStringLiteral("NCE Backup Complete"), MessageIcon::Information);
+        m_view.message(file.savedText, QStringLiteral("NCE Backup Complete"), MessageIcon::Information);
     finishBackup();
 }
 
@@ -353,7 +368,7 @@ void BlockReadJob::comboStep(std::uint32_t a)
         s.sNCEBackup += backup::buildLines(BackupLineForm::Line16, from, 0xFFFF, 0x10000, s.sNCERawResp);
     };
     auto firstCab = [&] {
-        f.view.setProgressCaption(comboName(QStringLiteral("Cab 02")));
+        m_view.setProgressCaption(comboName(QStringLiteral("Cab 02")));
         comboMove(0x0220, 1);
     };
     switch (s.iMemGroup) {
@@ -388,10 +403,10 @@ void BlockReadJob::comboStep(std::uint32_t a)
             lines(a - 80);
             a += 88;
             if (a >= 0x0820) {
-                f.view.setProgressCaption(comboName(QStringLiteral("Consists")));
+                m_view.setProgressCaption(comboName(QStringLiteral("Consists")));
                 comboMove(nce::kUsbConsistArea, 2);
             } else {
-                f.view.setProgressCaption(comboName(QStringLiteral("Cab %1").arg(a / 256, 2, 10, QLatin1Char('0'))));
+                m_view.setProgressCaption(comboName(QStringLiteral("Cab %1").arg(a / 256, 2, 10, QLatin1Char('0'))));
                 comboMove(a, 1);
             }
             return;
@@ -400,7 +415,7 @@ void BlockReadJob::comboStep(std::uint32_t a)
     case 2:
         if (s.iRespCount == 32) {
             lines(nce::kUsbConsistArea);
-            f.view.setProgressCaption(comboName(QStringLiteral("Macros")));
+            m_view.setProgressCaption(comboName(QStringLiteral("Macros")));
             comboMove(nce::kUsbMacroArea, 3);
             return;
         }
@@ -421,32 +436,32 @@ void BlockReadJob::comboStep(std::uint32_t a)
     f.setAddr(a);
     const int total = f.twin() ? 1204 : 1092;
     if (s.iMemCount <= total - 2)
-        f.view.setProgress(std::min(100.0, 100.0 * s.iMemCount / total));
+        m_view.setProgress(std::min(100.0, 100.0 * s.iMemCount / total));
     f.send(f.command({op(Op::ReadMemAtPointer), 4}));
 }
 
 void BlockReadJob::comboSave()
 {
-    f.view.closeProgress();
-    f.saving = true;
-    f.view.setBusy(false);
+    m_view.closeProgress();
+    m_saving = true;
+    m_view.setBusy(false);
     SaveRequest req;
     req.title = QStringLiteral("Save NCE Combined Data Backup");
-    req.initialDir = f.link.setting(QStringLiteral("Main/LastComboDir"), g.sItemListDir);
+    req.initialDir = m_link.setting(QStringLiteral("Main/LastComboDir"), g.sItemListDir);
     req.filter = QStringLiteral("Combo Data Files (Plain Text) (*.cbk)|*.cbk|Plain Text Files (*.txt)|*.txt");
     req.defaultExt = QStringLiteral("cbk");
     req.fileName = backupsave::comboFileName(g.link().iSystemType, backupsave::dateText());
-    const QString path = f.view.askSavePath(req);
-    f.saving = false;
+    const QString path = m_view.askSavePath(req);
+    m_saving = false;
     if (!path.isEmpty()) {
-        f.link.setSetting(QStringLiteral("Main/LastComboDir"), QFileInfo(path).absolutePath());
-        f.link.setSetting(QStringLiteral("Main/LastComboFile"), path);
-        f.link.setSetting(QStringLiteral("Main/ComboSystemID"), QString::number(nce::toInt(g.link().iSystemType)));
+        m_link.setSetting(QStringLiteral("Main/LastComboDir"), QFileInfo(path).absolutePath());
+        m_link.setSetting(QStringLiteral("Main/LastComboFile"), path);
+        m_link.setSetting(QStringLiteral("Main/ComboSystemID"), QString::number(nce::toInt(g.link().iSystemType)));
         const QString error = backupsave::writeFile(path, (s.sNCEBackup + QLatin1String(backup::kCrLf)).toLatin1());
         if (!error.isEmpty()) {
             showSaveError(error);
         } else {
-            f.view.message(backupsave::comboSystemName(g.link().iSystemType) + QStringLiteral(" Data Saved to File "),
+            m_view.message(backupsave::comboSystemName(g.link().iSystemType) + QStringLiteral(" Data Saved to File "),
                            QStringLiteral("NCE Combined Data Backup Complete"), MessageIcon::Information);
         }
     }
@@ -462,12 +477,12 @@ void BlockReadJob::comboSave()
 
 void BlockReadJob::turnoutStep()
 {
-    if (!f.tagOk() || f.reply.received() != 16) {
-        f.view.setBusy(false);
+    if (!f.tagOk() || f.reply().received() != 16) {
+        m_view.setBusy(false);
         if (!g.transfers().bTurnOnly) {
             // The consist read that would have followed will not come: whoever waits for it must not hang.
-            f.view.closeProgress();
-            f.link.consistLoadEnded();
+            m_view.closeProgress();
+            m_link.consistLoadEnded();
         }
         s.sNCEBackup.clear();
         g.transfersOwned().bNCETurns = false;
@@ -476,7 +491,7 @@ void BlockReadJob::turnoutStep()
         f.flagReset();
         return;
     }
-    s.sNCERawResp += f.reply.dataHex(0, 16);
+    s.sNCERawResp += f.reply().dataHex(0, 16);
     const std::uint32_t next = f.addr() + 16;
     if (next <= s.lngEndAddr && next < nce::mem::kPowerProTop) {
         f.nextTag(16);
@@ -490,15 +505,15 @@ void BlockReadJob::turnoutStep()
     s.sNCERawResp.clear();
     s.sNCEBackup.clear();
     if (g.transfers().bTurnOnly) {
-        f.view.setBusy(false);
+        m_view.setBusy(false);
         g.transfersOwned().bTurnOnly = false;
         f.linkRelease();
         f.flagReset();
         return;
     }
-    f.link.consistLoadBegun();
-    f.link.startReadsDone();
-    f.link.setNCEMenuOn(true);
+    m_link.consistLoadBegun();
+    m_link.startReadsDone();
+    m_link.setNCEMenuOn(true);
     s.lngStartAddr = nce::mem::kPowerProConsistLead;
     s.lngEndAddr = nce::mem::kPowerProConsistEnd;
     g.transfersOwned().iNCEMemArea = nce::MemArea::Consists;

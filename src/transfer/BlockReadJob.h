@@ -3,6 +3,8 @@
 // read of the setup area hands over to the setup read; a cab page read to the cab read.
 #pragma once
 
+#include "transfer/EngineSupport.h"
+#include "transfer/MemoryJob.h"
 #include "transfer/TransferRequest.h"
 
 #include <QString>
@@ -12,20 +14,22 @@
 class EngineFrame;
 class CabReadJob;
 class SetupReadJob;
-class MorvaneState;
 struct TransferState;
 
-class BlockReadJob
+class BlockReadJob : public MemoryJob
 {
 public:
-    BlockReadJob(EngineFrame &frame, CabReadJob &cabRead, SetupReadJob &setupRead);
+    BlockReadJob(EngineFrame &frame, const JobServices &services, TransferState &state, CabReadJob &cabRead,
+                 SetupReadJob &setupRead);
 
     void startMemoryRead(const ReadRequest &request);
+    bool running() const override;
+    void step() override;
+
+private:
     void serialBlockStep();
     void usbBlockStep();
     void turnoutStep();
-
-private:
     void blockProgress(std::uint32_t a);
     void blockBad();
     void blockGiveUp();
@@ -45,6 +49,9 @@ private:
     EngineFrame &f;
     MorvaneState &g;
     TransferState &s;
+    TransferLink &m_link;
+    TransferView &m_view;
     CabReadJob &m_cabRead;
     SetupReadJob &m_setupRead;
+    bool m_saving = false; // the backup waits for the user to name its file
 };

@@ -56,7 +56,14 @@ int restoreOffset(int k)
 
 // ---- Cab memory writes -----------------------------------------------------------------------------------
 
-CabWriteJob::CabWriteJob(EngineFrame &frame) : f(frame), g(frame.g), s(frame.s) {}
+CabWriteJob::CabWriteJob(EngineFrame &frame, const JobServices &services, TransferState &state)
+    : f(frame), g(services.g), s(state), m_link(services.link), m_view(services.view)
+{
+}
+
+bool CabWriteJob::running() const { return s.bNCECabMem; }
+
+void CabWriteJob::step() { f.usb() ? usbCabWriteStep() : serialCabWriteStep(); }
 
 bool CabWriteJob::buildCabImage(std::uint32_t page, QString *error)
 {
@@ -95,12 +102,13 @@ bool CabWriteJob::buildCabImage(std::uint32_t page, QString *error)
 
 int CabWriteJob::cabWriteByte(int k) const { return static_cast<std::uint8_t>(s.cabPageImage.at(restoreOffset(k))); }
 
-QString CabWriteJob::prepareCabWrite()
+// Every page the write will reach must be in the text before the first byte goes out; the first page's image
+// is built.
+QString CabWriteJob::checkPages()
 {
     if (f.usb() && s.lngEndAddr > nce::mem::kUsbLast)
         s.lngEndAddr = nce::mem::kUsbLast;
     const std::uint32_t first = s.lngStartAddr & 0xFF00u;
-    // Every page the write will reach must be in the text before the first byte goes out.
     QString error;
     const std::uint32_t top = f.usb() ? nce::mem::kUsbTop : nce::mem::kPowerProTop;
     for (std::uint32_t p = first; p <= s.lngEndAddr && p < top; p += 256) {
@@ -126,12 +134,12 @@ QString CabWriteJob::startCabMemWrite(const WriteRequest &request)
     s.lngEndAddr = request.end;
     s.sNCERestore = request.text;
     const std::uint32_t first = s.lngStartAddr & 0xFF00u;
-    const QString error = prepareCabWrite();
+    const QString error = checkPages();
     if (!error.isEmpty()) {
-        f.view.message(error, QStringLiteral("Incorrect File Format"), MessageIcon::Exclamation);
-        f.view.closeProgress();
+        m_view.message(error, QStringLiteral("Incorrect File Format"), MessageIcon::Exclamation);
+        m_view.closeProgress();
         if (s.bNCECabAlloc && !s.bNCECabSetup)
-            f.view.cabWriteFailed(true);
+            m_view.cabWriteFailed(true);
         s.bNCECabAlloc = s.bNCECabSetup = g.transfersOwned().bHandRestore = false;
         g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
         g.pollGate.releaseTransfer();
@@ -139,6 +147,7 @@ QString CabWriteJob::startCabMemWrite(const WriteRequest &request)
         return error;
     }
     s.iMemGroup = 1;
+    f.begin(*this);
     s.bNCECabMem = true;
     f.takeLink();
     s.byNCESeq = 0x20;
@@ -161,14 +170,14 @@ void CabWriteJob::startCabPage(bool paced)
     }
     const QByteArray c = f.writeCommand({op(Op::WriteMem8), s.byMemAddrHi, s.byMemAddrLo}, s.sCabMemRest.mid(0, 8));
     if (paced)
-        f.sendLater(c, f.timing.cabWritePause);
+        f.sendLater(c, f.timing().cabWritePause);
     else
         f.send(c);
 }
 
 void CabWriteJob::serialCabWriteStep()
 {
-    s.byReplyTag = static_cast<std::uint8_t>(f.reply.tag());
+    s.byReplyTag = static_cast<std::uint8_t>(f.reply().tag());
     if (!f.restoreReplyGood()) {
         cabWriteFail();
         return;
@@ -182,10 +191,10 @@ void CabWriteJob::serialCabWriteStep()
     s.byMemAddrLo = static_cast<std::uint8_t>(w.offset);
     f.nextTag(1);
     const double span = double(s.lngEndAddr) - double(s.lngStartAddr) + 16.0;
-    f.view.setProgress(std::clamp((double(f.addr()) - double(s.lngStartAddr)) * 100.0 / span, 0.0, 100.0));
+    m_view.setProgress(std::clamp((double(f.addr()) - double(s.lngStartAddr)) * 100.0 / span, 0.0, 100.0));
     f.sendLater(
         f.writeCommand({op(Op::WriteMem8), s.byMemAddrHi, s.byMemAddrLo}, s.sCabMemRest.mid(w.firstChar - 1, 8)),
-        f.timing.cabWritePause);
+        f.timing().cabWritePause);
 }
 
 void CabWriteJob::cabWritePageDone()
@@ -209,13 +218,13 @@ void CabWriteJob::cabWritePageDone()
 
 void CabWriteJob::usbCabWriteStep()
 {
-    s.byReplyTag = static_cast<std::uint8_t>(f.reply.tag());
+    s.byReplyTag = static_cast<std::uint8_t>(f.reply().tag());
     if (f.twin() && s.byMemAddrHi <= 1) {
         twinBlockStep();
         return;
     }
     const bool lenient = f.twin() && s.iRespCount < 4;
-    if (!(lenient ? f.reply.complete() && f.reply.tag() == s.byExpectTag : f.restoreReplyGood())) {
+    if (!(lenient ? f.reply().complete() && f.reply().tag() == s.byExpectTag : f.restoreReplyGood())) {
         cabWriteFail();
         return;
     }
@@ -236,7 +245,7 @@ void CabWriteJob::usbCabWriteStep()
     f.nextTag(1);
     ++s.iMemGroup;
     const double span = double(s.lngEndAddr) - double(s.lngStartAddr) + 16.0;
-    f.view.setProgress(
+    m_view.setProgress(
         std::clamp((s.byMemAddrHi * 256.0 + s.iMemGroup - double(s.lngStartAddr)) * 100.0 / span, 0.0, 100.0));
     s.iRespBytes = 1;
     ++s.iRespCount;
@@ -251,17 +260,17 @@ void CabWriteJob::twinBlockStep()
     constexpr int kWriteStart = kReads + 1;
     const int n = s.iRespCount;
     const bool reading = n >= 1 && n <= kReads;
-    const bool good = reading ? f.reply.complete() && f.reply.tag() == s.byExpectTag && f.reply.received() == 4
+    const bool good = reading ? f.reply().complete() && f.reply().tag() == s.byExpectTag && f.reply().received() == 4
                               : f.restoreReplyGood();
     if (!good) {
         cabWriteFail();
         return;
     }
-    f.view.setProgressCaption(QStringLiteral("NCE Data Transfer - DCC Twin Status"));
-    f.view.setProgress(100.0 * n / (kWriteStart + nce::mem::kDccTwinWritable));
+    m_view.setProgressCaption(QStringLiteral("NCE Data Transfer - DCC Twin Status"));
+    m_view.setProgress(100.0 * n / (kWriteStart + nce::mem::kDccTwinWritable));
     if (n == 0 || (reading && n < kReads)) {
         if (reading)
-            s.sHandRestBuf.replace((n - 1) * 8, 8, f.reply.dataHex(0, 4));
+            s.sHandRestBuf.replace((n - 1) * 8, 8, f.reply().dataHex(0, 4));
         ++s.iRespCount;
         f.nextTag(4);
         s.iRespBytes = 4;
@@ -269,7 +278,7 @@ void CabWriteJob::twinBlockStep()
         return;
     }
     if (n == kReads) {
-        s.sHandRestBuf.replace((n - 1) * 8, 8, f.reply.dataHex(0, 4));
+        s.sHandRestBuf.replace((n - 1) * 8, 8, f.reply().dataHex(0, 4));
         auto image = [&](int firstChar) {
             QString h;
             for (int k = firstChar; k < firstChar + 8; ++k)
@@ -303,7 +312,7 @@ void CabWriteJob::twinBlockStep()
     }
     s.iMemGroup = 1;
     s.byMemAddrHi = 2;
-    f.view.setProgressCaption(QStringLiteral("NCE Data Transfer - Handheld Status"));
+    m_view.setProgressCaption(QStringLiteral("NCE Data Transfer - Handheld Status"));
     if (s.lngEndAddr < 0x0200) {
         cabWriteFinish();
         return;
@@ -320,10 +329,10 @@ void CabWriteJob::twinBlockStep()
 
 void CabWriteJob::cabWriteFinish()
 {
-    f.view.closeProgress();
+    m_view.closeProgress();
     s.bNCECabMem = false;
-    f.link.setMemAccess(false);
-    f.view.setBusy(false);
+    m_link.setMemAccess(false);
+    m_view.setBusy(false);
     g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
     if (!f.usb()) {
         f.send(nce::commandString(0, {nce::byte(Op::SoftReset)}), false);
@@ -342,28 +351,28 @@ void CabWriteJob::cabWriteFinish()
         text = QStringLiteral("Handheld Cab Data Restored ");
         title = QStringLiteral("NCE Restore Complete");
     }
-    f.view.message(text, title, MessageIcon::Information);
-    f.view.cabWriteFinished(end);
+    m_view.message(text, title, MessageIcon::Information);
+    m_view.cabWriteFinished(end);
     s.bNCECabSetup = s.bNCECabAlloc = false;
     g.transfersOwned().bHandRestore = false;
     g.transfersOwned().iPollCount = 0;
     g.pollGate.releaseTransfer();
     f.linkRelease();
-    f.view.releaseInterface();
-    f.link.setNCEMenuOn(true);
-    f.view.setOperateEnabled(end != CabWriteEnd::Alloc);
+    m_view.releaseInterface();
+    m_link.setNCEMenuOn(true);
+    m_view.setOperateEnabled(end != CabWriteEnd::Alloc);
 }
 
 void CabWriteJob::cabWriteFail()
 {
-    f.view.closeProgress();
-    f.view.setBusy(false);
+    m_view.closeProgress();
+    m_view.setBusy(false);
     const bool allocWindow = s.bNCECabAlloc && !s.bNCECabSetup;
     s.bNCECabMem = s.bNCECabAlloc = s.bNCECabSetup = g.transfersOwned().bHandRestore = false;
-    f.view.cabWriteFailed(allocWindow);
+    m_view.cabWriteFailed(allocWindow);
     if (f.usb()) {
-        f.link.linkLost(false);
-        f.view.connectionLost();
+        m_link.linkLost(false);
+        m_view.connectionLost();
     }
     f.failureMessage(!f.usb());
     f.linkRelease();

@@ -2,6 +2,8 @@
 // writes, and the DCC Twin's shared block of its own cabs.
 #pragma once
 
+#include "transfer/EngineSupport.h"
+#include "transfer/MemoryJob.h"
 #include "transfer/TransferRequest.h"
 
 #include <QString>
@@ -9,24 +11,24 @@
 #include <cstdint>
 
 class EngineFrame;
-class MorvaneState;
 struct TransferState;
 
-class CabWriteJob
+class CabWriteJob : public MemoryJob
 {
 public:
-    explicit CabWriteJob(EngineFrame &frame);
+    CabWriteJob(EngineFrame &frame, const JobServices &services, TransferState &state);
 
     // Checks the text whole first; returns the error shown (empty when the write started).
     QString startCabMemWrite(const WriteRequest &request);
-    // A write whose first command someone else sent: checks the text and builds the first image.
-    QString prepareCabWrite();
-    void serialCabWriteStep();
-    void usbCabWriteStep();
+    bool running() const override;
+    void step() override;
 
 private:
+    QString checkPages();
     bool buildCabImage(std::uint32_t page, QString *error);
     int cabWriteByte(int k) const;
+    void serialCabWriteStep();
+    void usbCabWriteStep();
     void twinBlockStep();
     void cabWritePageDone();
     void startCabPage(bool paced);
@@ -36,4 +38,6 @@ private:
     EngineFrame &f;
     MorvaneState &g;
     TransferState &s;
+    TransferLink &m_link;
+    TransferView &m_view;
 };

@@ -1,11 +1,26 @@
-// Small helpers the jobs of the transfer engine share: opcodes as command bytes and the number forms
-// of captions, log lines and backup names.
+// Small helpers the jobs of the transfer engine share: opcodes as command bytes, the number forms of captions,
+// log lines and backup names, and the services the engine hands each job.
 #pragma once
 
 #include "nce/Protocol.h"
 
 #include <QString>
 #include <cstdint>
+
+class MorvaneState;
+class TransferLink;
+class TransferView;
+class TransferItems;
+class TransferCabs;
+
+// What a job reaches besides its frame: the program's state and the services the engine was given.
+struct JobServices {
+    MorvaneState &g;
+    TransferLink &link;
+    TransferView &view;
+    TransferItems &items;
+    TransferCabs &cabs;
+};
 
 namespace engine {
 

@@ -17,7 +17,14 @@ using engine::hexNoPad;
 using engine::op;
 using nce::Op;
 
-RestoreJob::RestoreJob(EngineFrame &frame) : f(frame), g(frame.g), s(frame.s) {}
+RestoreJob::RestoreJob(EngineFrame &frame, const JobServices &services, TransferState &state)
+    : f(frame), g(services.g), s(state), m_link(services.link), m_view(services.view)
+{
+}
+
+bool RestoreJob::running() const { return g.transfers().bNCERestore; }
+
+void RestoreJob::step() { f.usb() ? usbRestoreStep() : serialRestoreStep(); }
 
 QString RestoreJob::startMemoryWrite(const WriteRequest &request)
 {
@@ -32,18 +39,18 @@ QString RestoreJob::startMemoryWrite(const WriteRequest &request)
                                    : backup::checkRestore(s.sNCERestore, g.transfers().iNCEMemArea, f.systemKind(),
                                                           s.lngStartAddr, s.lngEndAddr);
     if (!check.ok()) {
-        f.view.message(check.error, QStringLiteral("Incorrect File Format"), MessageIcon::Exclamation);
+        m_view.message(check.error, QStringLiteral("Incorrect File Format"), MessageIcon::Exclamation);
         if (g.transfers().iNCEMemArea == nce::MemArea::Memory)
-            f.view.memFailed();
+            m_view.memFailed();
         else
-            f.view.closeProgress();
+            m_view.closeProgress();
         // Nothing was sent: the area goes back too, so that whoever waits for the transfer's end stops waiting.
         g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
         g.pollGate.releaseTransfer();
         f.interfaceRelease();
         if (g.transfers().bMacroRest) {
             g.transfersOwned().bMacroRest = false;
-            f.view.macroRestoreComplete(false);
+            m_view.macroRestoreComplete(false);
         }
         return check.error;
     }
@@ -59,7 +66,8 @@ QString RestoreJob::startMemoryWrite(const WriteRequest &request)
     if (f.usb() && s.lngEndAddr > nce::mem::kUsbLast)
         s.lngEndAddr = nce::mem::kUsbLast;
     if (g.transfers().iNCEMemArea == nce::MemArea::Memory)
-        f.memRetries = 0;
+        f.resetRetries();
+    f.begin(*this);
     g.transfersOwned().bNCERestore = true;
     s.bRestoreNOP = false;
     f.takeLink();
@@ -68,7 +76,7 @@ QString RestoreJob::startMemoryWrite(const WriteRequest &request)
     s.byExpectTag = 0x20;
     f.setAddr(s.lngStartAddr);
     if (g.transfers().iNCEMemArea == nce::MemArea::Memory)
-        f.view.memAddress(QStringLiteral("Address : ") + hexNoPad(s.lngStartAddr));
+        m_view.memAddress(QStringLiteral("Address : ") + hexNoPad(s.lngStartAddr));
     if (f.usb()) {
         s.lngRestorePos = 0;
         f.sendSetPointer();
@@ -91,16 +99,16 @@ void RestoreJob::restoreProgress(std::uint32_t a)
     }
     pct = std::clamp(pct, 0.0, 100.0);
     if (g.transfers().iNCEMemArea == nce::MemArea::Memory) {
-        f.view.memAddress(QStringLiteral("Address : ") + hexNoPad(a));
-        f.view.memProgress(pct);
+        m_view.memAddress(QStringLiteral("Address : ") + hexNoPad(a));
+        m_view.memProgress(pct);
     } else {
-        f.view.setProgress(pct);
+        m_view.setProgress(pct);
     }
 }
 
 void RestoreJob::serialRestoreStep()
 {
-    s.byReplyTag = static_cast<std::uint8_t>(f.reply.tag());
+    s.byReplyTag = static_cast<std::uint8_t>(f.reply().tag());
     if (!f.restoreReplyGood()) {
         restoreFail();
         return;
@@ -128,7 +136,7 @@ void RestoreJob::serialRestoreStep()
     f.setAddr(next);
     restoreProgress(next);
     const QByteArray c = f.writeCommand({op(Op::WriteMem16), s.byMemAddrHi, s.byMemAddrLo, 16}, block);
-    f.sendLater(c, f.timing.restorePause);
+    f.sendLater(c, f.timing().restorePause);
 }
 
 void RestoreJob::restoreMove(std::uint32_t a, int respCount)
@@ -146,7 +154,7 @@ bool RestoreJob::comboRestoreBoundary(std::uint32_t a)
                         : g.link().iSystemType == nce::SystemKind::SB5 ? QStringLiteral("SmartBooster")
                                                                        : QStringLiteral("PowerCab");
     auto caption = [&](const QString &part) {
-        f.view.setProgressCaption(QStringLiteral("NCE Data Transfer - ") + who + QLatin1Char(' ') + part);
+        m_view.setProgressCaption(QStringLiteral("NCE Data Transfer - ") + who + QLatin1Char(' ') + part);
     };
     auto firstCab = [&] {
         s.iMemGroup = 1;
@@ -218,7 +226,7 @@ bool RestoreJob::comboRestoreBoundary(std::uint32_t a)
 
 void RestoreJob::usbRestoreStep()
 {
-    s.byReplyTag = static_cast<std::uint8_t>(f.reply.tag());
+    s.byReplyTag = static_cast<std::uint8_t>(f.reply().tag());
     if (!f.restoreReplyGood()) {
         restoreFail();
         return;
@@ -265,22 +273,22 @@ void RestoreJob::restoreComplete()
 {
     const nce::MemArea area = g.transfers().iNCEMemArea;
     if (area == nce::MemArea::Memory)
-        f.view.memClose();
+        m_view.memClose();
     else
-        f.view.closeProgress();
-    f.view.setBusy(false);
+        m_view.closeProgress();
+    m_view.setBusy(false);
     static const char *const done[] = {"Selected Data Restored ", "System Data Restored ", "Macro Data Restored ",
                                        "Consist Data Restored ", "Handheld Data Restored "};
     const QString title = QStringLiteral("NCE Restore Complete");
     if (!f.usb()) {
-        f.view.message(QLatin1String(done[std::clamp(static_cast<int>(area), 0, 4)]), title, MessageIcon::Information);
+        m_view.message(QLatin1String(done[std::clamp(static_cast<int>(area), 0, 4)]), title, MessageIcon::Information);
         g.transfersOwned().bNCERestore = false;
         f.linkRelease();
         f.flagReset();
         f.interfaceRelease();
         if (g.transfers().bMacroRest) {
             g.transfersOwned().bMacroRest = false;
-            f.view.macroRestoreComplete(true);
+            m_view.macroRestoreComplete(true);
         }
         return;
     }
@@ -289,26 +297,26 @@ void RestoreJob::restoreComplete()
         decode::consistsAfterComboRestore(g, s.restoreData.mid(from, 128));
     }
     if (s.bComboLoadAuto) {
-        f.view.restoreStatusPanel();
+        m_view.restoreStatusPanel();
         scanTablesReset();
         s.bComboLoadAuto = false;
-        f.link.comboLoadEnded();
+        m_link.comboLoadEnded();
     } else if (g.link().bManComboRest) {
         f.interfaceRelease();
-        f.view.restoreStatusPanel();
+        m_view.restoreStatusPanel();
         scanTablesReset();
-        f.link.comboRestoreEnded();
+        m_link.comboRestoreEnded();
     } else {
         QString text = QLatin1String(done[std::clamp(static_cast<int>(area), 0, 4)]);
         if (area == nce::MemArea::Combined)
             text = f.twin()                                       ? QStringLiteral("DCC Twin Data Restored ")
                    : g.link().iSystemType == nce::SystemKind::SB5 ? QStringLiteral("SmartBooster Data Restored ")
                                                                   : QStringLiteral("PowerCab Data Restored ");
-        f.view.message(text, title, MessageIcon::Information);
+        m_view.message(text, title, MessageIcon::Information);
         f.interfaceRelease();
         if (g.transfers().bMacroRest) {
             g.transfersOwned().bMacroRest = false;
-            f.view.macroRestoreComplete(true);
+            m_view.macroRestoreComplete(true);
         }
     }
     g.transfersOwned().bNCERestore = false;
@@ -322,11 +330,11 @@ void RestoreJob::restoreFail()
 {
     if (g.transfers().iNCEMemArea == nce::MemArea::Memory && !s.bNCERetry) {
         s.bNCERetry = true;
-        f.view.memRetries(++f.memRetries);
+        m_view.memRetries(f.countRetry());
         f.nextTag(1);
         if (f.usb()) {
             // Point at the byte that failed and write it again.
-            if (f.lastWasWrite) {
+            if (f.lastWasWrite()) {
                 f.setAddr(f.addr() - 1);
                 s.lngRestorePos -= 1;
             }
@@ -339,25 +347,25 @@ void RestoreJob::restoreFail()
         }
         return;
     }
-    f.view.setBusy(false);
+    m_view.setBusy(false);
     g.transfersOwned().bNCERestore = false;
     s.bRestoreNOP = false;
     if (g.transfers().iNCEMemArea != nce::MemArea::Memory) {
-        f.view.closeProgress();
+        m_view.closeProgress();
         if (f.usb()) {
-            f.link.linkLost(false);
-            f.view.connectionLost();
+            m_link.linkLost(false);
+            m_view.connectionLost();
         }
         f.failureMessage(true);
     } else {
         s.bNCERetry = false;
-        f.view.memFailed();
+        m_view.memFailed();
     }
     f.linkRelease();
     f.flagReset();
     f.interfaceRelease();
     if (g.transfers().bMacroRest) {
         g.transfersOwned().bMacroRest = false;
-        f.view.macroRestoreComplete(false);
+        m_view.macroRestoreComplete(false);
     }
 }

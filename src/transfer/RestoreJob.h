@@ -2,6 +2,8 @@
 // behind the NCE USB interface, the combined restore walking its groups.
 #pragma once
 
+#include "transfer/EngineSupport.h"
+#include "transfer/MemoryJob.h"
 #include "transfer/TransferRequest.h"
 
 #include <QString>
@@ -9,20 +11,21 @@
 #include <cstdint>
 
 class EngineFrame;
-class MorvaneState;
 struct TransferState;
 
-class RestoreJob
+class RestoreJob : public MemoryJob
 {
 public:
-    explicit RestoreJob(EngineFrame &frame);
+    RestoreJob(EngineFrame &frame, const JobServices &services, TransferState &state);
 
     // Checks the text whole first; returns the error shown (empty when the restore started).
     QString startMemoryWrite(const WriteRequest &request);
-    void serialRestoreStep();
-    void usbRestoreStep();
+    bool running() const override;
+    void step() override;
 
 private:
+    void serialRestoreStep();
+    void usbRestoreStep();
     bool comboRestoreBoundary(std::uint32_t a);
     void restoreMove(std::uint32_t a, int respCount = 0);
     void restoreProgress(std::uint32_t a);
@@ -33,4 +36,6 @@ private:
     EngineFrame &f;
     MorvaneState &g;
     TransferState &s;
+    TransferLink &m_link;
+    TransferView &m_view;
 };

@@ -25,13 +25,22 @@ using nce::Op;
 
 // ---- Scan steps ------------------------------------------------------------------------------------------
 
-ScanJob::ScanJob(EngineFrame &frame, CabReadJob &cabRead) : f(frame), g(frame.g), s(frame.s), m_cabRead(cabRead) {}
+ScanJob::ScanJob(EngineFrame &frame, const JobServices &services, TransferState &state, CabReadJob &cabRead)
+    : f(frame), g(services.g), s(state), m_link(services.link), m_view(services.view), m_cabs(services.cabs),
+      m_cabRead(cabRead)
+{
+}
+
+bool ScanJob::running() const { return g.transfers().bNCECabs; }
+
+void ScanJob::step() { f.usb() ? usbScanStep() : serialScanStep(); }
 
 void ScanJob::startScanStep()
 {
+    f.begin(*this);
     g.transfersOwned().iCabReadStep = 1;
     g.transfersOwned().bNCECabs = true;
-    f.link.setMemAccess(true);
+    m_link.setMemAccess(true);
     s.byNCESeq = 0x20;
     s.byExpectTag = 0x20;
     if (!f.usb()) {
@@ -78,14 +87,14 @@ void ScanJob::startScanStep()
 
 void ScanJob::blinkStatus()
 {
-    f.lamp = f.lamp == int(ScanLamp::Red) ? int(ScanLamp::Yellow) : int(ScanLamp::Red);
-    f.view.scanLamp(static_cast<ScanLamp>(f.lamp));
+    m_lamp = m_lamp == int(ScanLamp::Red) ? int(ScanLamp::Yellow) : int(ScanLamp::Red);
+    m_view.scanLamp(static_cast<ScanLamp>(m_lamp));
 }
 
 void ScanJob::blinkData()
 {
-    f.lamp = f.lamp == int(ScanLamp::Yellow) ? int(ScanLamp::Green) : int(ScanLamp::Yellow);
-    f.view.scanLamp(static_cast<ScanLamp>(f.lamp));
+    m_lamp = m_lamp == int(ScanLamp::Yellow) ? int(ScanLamp::Green) : int(ScanLamp::Yellow);
+    m_view.scanLamp(static_cast<ScanLamp>(m_lamp));
 }
 
 void ScanJob::serialScanStepEnd(bool complete)
@@ -95,10 +104,10 @@ void ScanJob::serialScanStepEnd(bool complete)
     g.transfersOwned().iCabReadStep = 1;
     f.linkRelease();
     if (complete) {
-        f.view.scanTip(QStringLiteral("Input of Data from ") + two(g.transfers().iCabScanCount) +
+        m_view.scanTip(QStringLiteral("Input of Data from ") + two(g.transfers().iCabScanCount) +
                        QStringLiteral(" Cabs Complete"));
-        f.lamp = int(ScanLamp::PowerPro);
-        f.view.scanLamp(ScanLamp::PowerPro);
+        m_lamp = int(ScanLamp::PowerPro);
+        m_view.scanLamp(ScanLamp::PowerPro);
     }
     f.sendNop();
 }
@@ -107,7 +116,7 @@ void ScanJob::scanConflict()
 {
     g.transfersOwned().iPollCount = 0;
     g.transfersOwned().iCabReadStep = 1;
-    f.link.askCabRescan();
+    m_link.askCabRescan();
     g.transfersOwned().bNCECabs = false;
     f.linkRelease();
 }
@@ -144,14 +153,14 @@ void ScanJob::statusPhaseDone(std::uint8_t firstPage)
     g.transfersOwned().byNextCabPage = firstPage;
     g.transfersOwned().bCabScanDone = true;
     g.transfersOwned().iCabDataIndex = 0;
-    f.lamp = int(ScanLamp::Yellow);
-    f.view.scanLamp(ScanLamp::Yellow);
+    m_lamp = int(ScanLamp::Yellow);
+    m_view.scanLamp(ScanLamp::Yellow);
 }
 
 void ScanJob::showStatusRead(int cab)
 {
-    f.view.scanTip(QStringLiteral("Reading Status of Cab ") + two(cab));
-    f.view.scanCaption(CommonTexts::CabScanCaption + QStringLiteral("Cab ") + two(cab) + QStringLiteral(" Status <<<"));
+    m_view.scanTip(QStringLiteral("Reading Status of Cab ") + two(cab));
+    m_view.scanCaption(CommonTexts::CabScanCaption + QStringLiteral("Cab ") + two(cab) + QStringLiteral(" Status <<<"));
 }
 
 void ScanJob::serialScanStep()
@@ -161,11 +170,11 @@ void ScanJob::serialScanStep()
         return;
     }
     if (!g.transfers().bCabScanDone) {
-        const int st = f.reply.data(0);
+        const int st = f.reply().data(0);
         s.sCabScanData = hex2(st);
         const int address = s.byMemAddrHi - 0x88;
-        NceCabData rec = f.cabs.cab(address);
-        f.link.systemIdentified(nce::SystemKind::PowerPro, QStringLiteral("Power Pro"));
+        NceCabData rec = m_cabs.cab(address);
+        m_link.systemIdentified(nce::SystemKind::PowerPro, QStringLiteral("Power Pro"));
         if (st & 0x10)
             rec.Detected = false;
         if (st & 0x02) {
@@ -173,7 +182,7 @@ void ScanJob::serialScanStep()
             recordDetected(rec, st, address);
         }
         rec.Scanned = true;
-        f.cabs.setCab(address, rec);
+        m_cabs.setCab(address, rec);
         ++g.transfersOwned().byNextCabPage;
         if (g.transfers().byNextCabPage >= 0xC8)
             statusPhaseDone(0x89);
@@ -193,9 +202,9 @@ void ScanJob::serialScanStep()
     const int page =
         g.transfers().CabScanPages[static_cast<std::size_t>(std::clamp(g.transfers().iCabDataIndex, 0, 63))];
     const int address = page - 0x88;
-    NceCabData rec = f.cabs.cab(address);
+    NceCabData rec = m_cabs.cab(address);
     if (g.transfers().iCabReadStep == 1) {
-        s.sCabScanData = f.reply.dataHex(0, 16);
+        s.sCabScanData = f.reply().dataHex(0, 16);
         if (!m_cabRead.releaseRecallStack(address, rec)) {
             scanConflict();
             return;
@@ -209,7 +218,7 @@ void ScanJob::serialScanStep()
         return;
     }
     if (!g.transfers().bNCEAIURead) {
-        s.sCabScanData += f.reply.dataHex(0, 16);
+        s.sCabScanData += f.reply().dataHex(0, 16);
         --g.transfersOwned().iPollCount;
     }
     const QString tip = QStringLiteral("Reading Data from Cab ") + two(address);
@@ -222,28 +231,28 @@ void ScanJob::serialScanStep()
         if (s.byMemAddrLo == 0x60)
             s.byMemAddrLo = 0x88;
         s.byMemAddrHi = static_cast<std::uint8_t>(page);
-        f.view.scanTip(tip);
-        f.view.scanCaption(caption);
+        m_view.scanTip(tip);
+        m_view.scanCaption(caption);
         f.send(f.command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
         return;
     }
     if (rec.CabType == QLatin1String("d")) {
         if (!g.transfers().bNCEAIURead) {
             g.transfersOwned().bNCEAIURead = true;
-            f.lamp = int(ScanLamp::Blue);
-            f.view.scanLamp(ScanLamp::Blue);
-            f.view.scanTip(tip);
-            f.view.scanCaption(caption);
+            m_lamp = int(ScanLamp::Blue);
+            m_view.scanLamp(ScanLamp::Blue);
+            m_view.scanTip(tip);
+            m_view.scanCaption(caption);
             f.nextTag(2);
             f.send(f.command({op(Op::AiuStatus), address}));
             return;
         }
         g.transfersOwned().bNCEAIURead = false;
-        s.sCabScanData.replace(60, 4, f.reply.dataHex(0, 2));
-        f.lamp = int(ScanLamp::Green);
-        f.view.scanLamp(ScanLamp::Green);
-        f.view.scanTip(tip);
-        f.view.scanCaption(caption);
+        s.sCabScanData.replace(60, 4, f.reply().dataHex(0, 2));
+        m_lamp = int(ScanLamp::Green);
+        m_view.scanLamp(ScanLamp::Green);
+        m_view.scanTip(tip);
+        m_view.scanCaption(caption);
     }
     serialScanDeviceComplete(address, rec);
 }
@@ -252,13 +261,13 @@ void ScanJob::serialScanStep()
 // the scan.
 bool ScanJob::storeScannedCab(int cab, NceCabData rec)
 {
-    f.cabs.setCab(cab, rec);
+    m_cabs.setCab(cab, rec);
     if (!m_cabRead.markRecallStack(cab, rec, false)) {
         scanConflict();
         return false;
     }
     rec.DataLoaded = true;
-    f.cabs.setCab(cab, rec);
+    m_cabs.setCab(cab, rec);
     return true;
 }
 
@@ -271,7 +280,7 @@ void ScanJob::serialScanDeviceComplete(int address, NceCabData rec)
     if (g.transfers().iCabDataIndex >= g.transfers().iCabScanCount) {
         g.transfersOwned().iCabDataIndex = 0;
         g.transfersOwned().bCabDataRead = true;
-        f.view.scanComplete(false);
+        m_view.scanComplete(false);
     }
     serialScanStepEnd(g.transfers().iCabDataIndex == 0);
 }
@@ -318,45 +327,45 @@ void ScanJob::usbScanStatus()
         return;
     }
     if (s.iRespCount >= 2 && s.iRespCount <= 14) {
-        s.sCabScanData += f.reply.dataHex(0, 4);
+        s.sCabScanData += f.reply().dataHex(0, 4);
         s.iRespCount += 2;
         f.nextTag(4);
         f.send(f.command({op(Op::ReadMemAtPointer), 4}));
         return;
     }
     if (s.iRespCount == 16) {
-        s.sCabScanData += f.reply.dataHex(0, 4);
+        s.sCabScanData += f.reply().dataHex(0, 4);
         s.iRespCount = 1;
     }
     if (page == 146) {
-        NceCabData rec = f.cabs.cab(10);
+        NceCabData rec = m_cabs.cab(10);
         rec.Detected = true;
         rec.Active = false;
         rec.CabType = QStringLiteral("c");
         rec.Scanned = true;
-        f.cabs.setCab(10, rec);
+        m_cabs.setCab(10, rec);
         const auto id = decode::identify(QByteArray::fromHex(s.sCabScanData.toLatin1()));
         if (id.systemType) {
-            f.link.systemIdentified(*id.systemType, id.systemName);
-            f.view.comboMenuCaptions(id.comboBackupCaption, id.comboRestoreCaption);
+            m_link.systemIdentified(*id.systemType, id.systemName);
+            m_view.comboMenuCaptions(id.comboBackupCaption, id.comboRestoreCaption);
         }
         // The text is padded with NULs; keep only what can be shown and stored.
         QString version = id.version;
         while (!version.isEmpty() && (version.back().isNull() || version.back().isSpace()))
             version.chop(1);
-        f.link.versionRead(version);
-        f.link.setSetting(QStringLiteral("Start/NCEVern"), version);
+        m_link.versionRead(version);
+        m_link.setSetting(QStringLiteral("Start/NCEVern"), version);
         // The interface's own version, as the server stored it when it identified the interface.
-        s.sNCESoft = f.link.setting(QStringLiteral("Start/NCESoft"), s.sNCESoft);
-        f.view.connectionTip(
+        s.sNCESoft = m_link.setting(QStringLiteral("Start/NCESoft"), s.sNCESoft);
+        m_view.connectionTip(
             QStringLiteral("Connected - USB I/F ") + s.sNCESoft + QStringLiteral(" - ") +
             (g.link().iSystemType == nce::SystemKind::SB5 ? QStringLiteral("SB5") : g.link().sSystemName) +
             QStringLiteral(" Ver ") + version);
     } else {
         const int c = page - 136;
-        const int st = f.reply.data(0);
+        const int st = f.reply().data(0);
         s.sCabScanData = hex2(st);
-        NceCabData rec = f.cabs.cab(c);
+        NceCabData rec = m_cabs.cab(c);
         if (c == 1 || (st & 0x10))
             rec.Detected = false;
         if ((st & 0x02) && c != 1) {
@@ -365,7 +374,7 @@ void ScanJob::usbScanStatus()
             recordDetected(rec, st, c);
         }
         rec.Scanned = true;
-        f.cabs.setCab(c, rec);
+        m_cabs.setCab(c, rec);
     }
     ++g.transfersOwned().byNextCabPage;
     if (g.transfers().byNextCabPage >= 147) {
@@ -400,9 +409,9 @@ bool ScanJob::usbNextDataPage()
         return false;
     g.transfersOwned().iCabDataIndex = 0;
     g.transfersOwned().bCabDataRead = true;
-    f.lamp = int(ScanLamp::Green);
-    f.view.scanLamp(ScanLamp::Green);
-    f.view.scanComplete(true);
+    m_lamp = int(ScanLamp::Green);
+    m_view.scanLamp(ScanLamp::Green);
+    m_view.scanComplete(true);
     return true;
 }
 
@@ -415,10 +424,10 @@ void ScanJob::usbDataEnd(bool advance)
     g.transfersOwned().iPollCount = 0;
     f.linkRelease();
     if (g.transfers().iCabDataIndex == 0) {
-        f.view.scanTip(QStringLiteral("Input of Data from ") + two(g.transfers().iCabScanCount + (f.twin() ? 2 : 0)) +
+        m_view.scanTip(QStringLiteral("Input of Data from ") + two(g.transfers().iCabScanCount + (f.twin() ? 2 : 0)) +
                        QStringLiteral(" Cabs Complete"));
-        f.lamp = int(ScanLamp::UsbConfig);
-        f.view.scanLamp(ScanLamp::UsbConfig);
+        m_lamp = int(ScanLamp::UsbConfig);
+        m_view.scanLamp(ScanLamp::UsbConfig);
         g.transfersOwned().bDCCTwinRead = false;
     }
     f.sendNop();
@@ -427,11 +436,11 @@ void ScanJob::usbDataEnd(bool advance)
 void ScanJob::usbScanData()
 {
     if (g.transfers().iCabReadStep == 4) {
-        m_cabRead.twinRawStep();
+        twinRawStep();
         return;
     }
     const int c = s.byMemAddrHi - 136;
-    NceCabData rec = f.cabs.cab(c);
+    NceCabData rec = m_cabs.cab(c);
     const bool aiu = rec.CabType == QLatin1String("d");
     if (aiu) {
         g.transfersOwned().iCabReadStep = 2;
@@ -450,11 +459,11 @@ void ScanJob::usbScanData()
             s.iRespCount = 3;
             read4();
         } else if (s.iRespCount >= 3 && s.iRespCount <= 5) {
-            s.sCabScanData += f.reply.dataHex(0, 4);
+            s.sCabScanData += f.reply().dataHex(0, 4);
             ++s.iRespCount;
             read4();
         } else {
-            s.sCabScanData += f.reply.dataHex(0, 4);
+            s.sCabScanData += f.reply().dataHex(0, 4);
             if (s.sCabScanData == rec.Loco[0].left(32)) {
                 if (usbNextDataPage()) {
                     usbDataEnd(false);
@@ -482,10 +491,10 @@ void ScanJob::usbScanData()
     if (aiu) {
         if (!s.bPCabAIURdA && !s.bPCabAIURdB) {
             s.bPCabAIURdA = true;
-            f.lamp = int(ScanLamp::Blue);
-            f.view.scanLamp(ScanLamp::Blue);
-            f.view.scanTip(tip);
-            f.view.scanCaption(caption);
+            m_lamp = int(ScanLamp::Blue);
+            m_view.scanLamp(ScanLamp::Blue);
+            m_view.scanTip(tip);
+            m_view.scanCaption(caption);
             f.nextTag(1);
             s.iRespBytes = 1;
             f.send(f.command({op(Op::SetMemPointer), nce::kUsbAiuBase >> 8, 2 * c}));
@@ -497,27 +506,27 @@ void ScanJob::usbScanData()
             f.send(f.command({op(Op::ReadMemAtPointer), 2}));
         } else {
             s.bPCabAIURdB = false;
-            f.lamp = int(ScanLamp::Green);
-            f.view.scanLamp(ScanLamp::Green);
-            f.view.scanTip(tip);
-            f.view.scanCaption(caption);
-            rec.Loco[1].replace(20, 4, f.reply.dataHex(1, 1) + f.reply.dataHex(0, 1));
-            f.cabs.setCab(c, rec);
+            m_lamp = int(ScanLamp::Green);
+            m_view.scanLamp(ScanLamp::Green);
+            m_view.scanTip(tip);
+            m_view.scanCaption(caption);
+            rec.Loco[1].replace(20, 4, f.reply().dataHex(1, 1) + f.reply().dataHex(0, 1));
+            m_cabs.setCab(c, rec);
             usbDataEnd(true);
         }
         return;
     }
     const int n = s.iRespCount;
     if (n >= 7 && n <= 9) {
-        s.sCabScanData += f.reply.dataHex(0, 4);
-        f.lamp = int(ScanLamp::Green);
-        f.view.scanLamp(ScanLamp::Green);
-        f.view.scanTip(tip);
-        f.view.scanCaption(caption);
+        s.sCabScanData += f.reply().dataHex(0, 4);
+        m_lamp = int(ScanLamp::Green);
+        m_view.scanLamp(ScanLamp::Green);
+        m_view.scanTip(tip);
+        m_view.scanCaption(caption);
         ++s.iRespCount;
         read4();
     } else if (n == 10) {
-        s.sCabScanData += f.reply.dataHex(0, 4);
+        s.sCabScanData += f.reply().dataHex(0, 4);
         f.nextTag(1);
         s.byMemAddrLo = 0x7C;
         s.iRespCount = 11;
@@ -527,15 +536,46 @@ void ScanJob::usbScanData()
         s.iRespCount = 12;
         read4();
     } else if (n >= 12 && n <= 29) {
-        s.sCabScanData += f.reply.dataHex(0, 4);
+        s.sCabScanData += f.reply().dataHex(0, 4);
         if (n % 4 == 0)
             blinkData();
         ++s.iRespCount;
         read4();
     } else {
-        s.sCabScanData += f.reply.dataHex(0, 4);
+        s.sCabScanData += f.reply().dataHex(0, 4);
         decode::applyUsbScan(rec, s.sCabScanData);
         if (storeScannedCab(c, rec))
             usbDataEnd(true);
     }
+}
+
+// The DCC Twin's block of its two cabs, read four bytes at a time.
+void ScanJob::twinRawStep()
+{
+    const int n = s.iRespCount;
+    if (n <= 2) {
+        s.sCabScanData.clear();
+        f.nextTag(4);
+        s.iRespCount = 3;
+        s.iRespBytes = 4;
+        f.send(f.command({op(Op::ReadMemAtPointer), 4}));
+        return;
+    }
+    s.sCabScanData += f.reply().dataHex(0, 4);
+    if (n >= 27) {
+        m_cabRead.twinDecode(s.sCabScanData);
+        return;
+    }
+    if (n % 4 == 0) {
+        m_lamp = m_lamp == int(ScanLamp::Yellow) ? int(ScanLamp::Green) : int(ScanLamp::Yellow);
+        m_view.scanLamp(static_cast<ScanLamp>(m_lamp));
+        if (n == 12) {
+            m_view.scanTip(QStringLiteral("Reading Data from DCC Twin Cabs A && B"));
+            m_view.scanCaption(CommonTexts::CabScanCaption + QStringLiteral(" DCC Twin Cabs A && B  <<<"));
+        }
+    }
+    f.nextTag(4);
+    ++s.iRespCount;
+    s.iRespBytes = 4;
+    f.send(f.command({op(Op::ReadMemAtPointer), 4}));
 }

@@ -2,25 +2,28 @@
 // the cabs found.
 #pragma once
 
+#include "transfer/EngineSupport.h"
 #include "transfer/NceCabData.h"
+#include "transfer/MemoryJob.h"
 
 #include <cstdint>
 
 class EngineFrame;
 class CabReadJob;
-class MorvaneState;
 struct TransferState;
 
-class ScanJob
+class ScanJob : public MemoryJob
 {
 public:
-    ScanJob(EngineFrame &frame, CabReadJob &cabRead);
+    ScanJob(EngineFrame &frame, const JobServices &services, TransferState &state, CabReadJob &cabRead);
 
     void startScanStep();
-    void serialScanStep();
-    void usbScanStep();
+    bool running() const override;
+    void step() override;
 
 private:
+    void serialScanStep();
+    void usbScanStep();
     void addScanPage(std::uint8_t page);
     void recordDetected(NceCabData &rec, int status, int device);
     void statusPhaseDone(std::uint8_t firstPage);
@@ -31,6 +34,7 @@ private:
     void scanConflict();
     void usbScanStatus();
     void usbScanData();
+    void twinRawStep();
     void usbDataEnd(bool advance);
     bool usbNextDataPage();
     void usbScanAbandon();
@@ -40,5 +44,9 @@ private:
     EngineFrame &f;
     MorvaneState &g;
     TransferState &s;
+    TransferLink &m_link;
+    TransferView &m_view;
+    TransferCabs &m_cabs;
     CabReadJob &m_cabRead;
+    int m_lamp = 0; // the scan lamp as last set, for the blinking
 };

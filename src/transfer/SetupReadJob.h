@@ -2,18 +2,21 @@
 // software date, then the setup window.
 #pragma once
 
+#include "transfer/EngineSupport.h"
+#include "transfer/MemoryJob.h"
+
 class EngineFrame;
-class MorvaneState;
 struct TransferState;
 
-class SetupReadJob
+class SetupReadJob : public MemoryJob
 {
 public:
-    explicit SetupReadJob(EngineFrame &frame);
+    SetupReadJob(EngineFrame &frame, const JobServices &services, TransferState &state);
 
     // The setup area is read: ask for the version.
     void versionHandover();
-    void versionStep();
+    bool running() const override;
+    void step() override;
 
 private:
     void setupFail();
@@ -21,4 +24,6 @@ private:
     EngineFrame &f;
     MorvaneState &g;
     TransferState &s;
+    TransferLink &m_link;
+    TransferView &m_view;
 };

@@ -18,45 +18,80 @@ using engine::hex4;
 using engine::op;
 using nce::Op;
 
-WatchJob::WatchJob(EngineFrame &frame) : f(frame), g(frame.g), s(frame.s) {}
+WatchJob::WatchJob(EngineFrame &frame, const JobServices &services, TransferState &state)
+    : f(frame), g(services.g), s(state), m_link(services.link), m_view(services.view)
+{
+}
+
+bool WatchJob::running() const { return g.transfers().bNCEView; }
+
+void WatchJob::step() { f.usb() ? watchUsbStep() : watchSerialStep(); }
+
+void WatchJob::startWatch(const ReadRequest &request)
+{
+    f.begin(*this);
+    g.transfersOwned().iNCEMemArea = request.area;
+    s.lngStartAddr = request.start;
+    s.lngEndAddr = request.end;
+    g.transfersOwned().bNCEBackup = g.transfersOwned().bNCETurns = false;
+    g.transfersOwned().bNCEView = true;
+    s.sNCEBackup.clear();
+    s.iRespCount = 0;
+    s.iRespBytes = 1;
+    if (f.usb() && s.lngEndAddr > nce::mem::kUsbLast)
+        s.lngEndAddr = nce::mem::kUsbLast;
+    // The watch shows every pass as read: its reads are not read twice.
+    f.check().restart(false);
+    f.takeLink();
+    s.byNCESeq = 0x20;
+    s.byExpectTag = 0x20;
+    f.setAddr(s.lngStartAddr);
+    if (f.usb()) {
+        s.byNCEMemResp = 0x21;
+        f.send(f.command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
+    } else {
+        s.byNCEMemResp = 0x30;
+        f.send(f.command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
+    }
+}
 
 void WatchJob::cancelWatch()
 {
     g.transfersOwned().bNCEView = false;
-    f.pending = 0;
-    f.watchdogAt.reset();
-    f.link.setMemAccess(false);
+    if (f.activeJob() == this)
+        f.forgetReply();
+    m_link.setMemAccess(false);
 }
 
 void WatchJob::requestWatchPause() { s.bNCEViewPause = true; }
 
 void WatchJob::watchSerialStep()
 {
-    if (!f.tagOk() || f.reply.received() != 16) {
+    if (!f.tagOk() || f.reply().received() != 16) {
         watchFail();
         return;
     }
     const std::uint32_t a = f.addr();
     QString line = hex4(a);
     for (int g = 0; g < 4; ++g)
-        line += QStringLiteral("  ") + f.reply.dataHex(4 * g, 4);
+        line += QStringLiteral("  ") + f.reply().dataHex(4 * g, 4);
     s.sNCEBackup += line + QLatin1String(backup::kCrLf);
     if (!f.nextSerialBlock(a)) {
         watchPassEnd();
         return;
     }
-    f.view.watchLamp(ScanLamp::Yellow);
+    m_view.watchLamp(ScanLamp::Yellow);
     f.send(f.command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
 }
 
 void WatchJob::watchUsbStep()
 {
-    if (!f.tagOk() || f.reply.received() != s.iRespBytes) {
+    if (!f.tagOk() || f.reply().received() != s.iRespBytes) {
         watchFail();
         return;
     }
     if (s.iRespCount == 0) {
-        f.view.watchLamp(ScanLamp::Yellow);
+        m_view.watchLamp(ScanLamp::Yellow);
         f.nextTag(4);
         s.iRespCount = 1;
         s.iRespBytes = 4;
@@ -66,7 +101,7 @@ void WatchJob::watchUsbStep()
     const std::uint32_t a = f.addr();
     if (s.iRespCount == 1)
         s.sNCEBackup += hex4(a);
-    s.sNCEBackup += QStringLiteral("  ") + f.reply.dataHex(0, 4);
+    s.sNCEBackup += QStringLiteral("  ") + f.reply().dataHex(0, 4);
     if (s.iRespCount == 4)
         s.sNCEBackup += QLatin1String(backup::kCrLf);
     const std::uint32_t next = a + 4;
@@ -82,18 +117,18 @@ void WatchJob::watchUsbStep()
 
 void WatchJob::watchPassEnd()
 {
-    f.view.watchText(s.sNCEBackup);
+    m_view.watchText(s.sNCEBackup);
     s.sNCEBackup.clear();
     if (s.bNCEViewPause) {
         s.iRespCount = 0;
         g.transfersOwned().bNCEView = false;
         f.linkRelease();
         s.bNCEViewPause = false;
-        f.view.watchPaused();
-        f.view.watchLamp(ScanLamp::Red);
+        m_view.watchPaused();
+        m_view.watchLamp(ScanLamp::Red);
         return;
     }
-    f.view.watchLamp(ScanLamp::Green);
+    m_view.watchLamp(ScanLamp::Green);
     f.setAddr(s.lngStartAddr);
     if (f.usb()) {
         f.nextTag(1);
@@ -108,10 +143,10 @@ void WatchJob::watchPassEnd()
 
 void WatchJob::watchFail()
 {
-    f.view.watchClose();
+    m_view.watchClose();
     g.transfersOwned().bNCEView = false;
     s.bNCEViewPause = false;
-    f.view.setBusy(false);
+    m_view.setBusy(false);
     f.failureMessage(false);
     s.sNCEBackup.clear();
     f.linkRelease();
