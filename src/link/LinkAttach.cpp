@@ -14,7 +14,6 @@
 #include "transfer/CabRecordCabs.h"
 #include "transfer/TransferDriver.h"
 #include "transfer/TransferItems.h"
-#include "transfer/TransferState.h"
 #include "link/frmFoundSystems.h"
 #include "link/frmWaitSysScan.h"
 #include "platform/MessageService.h"
@@ -103,12 +102,11 @@ public:
     LinkTransfers(MainWindowHost &window, MorvaneState &state, LinkSession &session)
         : view(window, session.link()),
           cabs([&state](int address) -> clsNCECab & { return state.cabsOwned().CabList[size_t(address & 63)]; }),
-          driver(state, transferState, session.transferPort(), view, items, cabs), transfers(driver)
+          driver(state, session.transferPort(), view, items, cabs), transfers(driver)
     {
         session.setTransfers(&transfers);
     }
 
-    TransferState transferState;
     MainTransferView view;
     AttachedTransferItems items;
     CabRecordCabs cabs;

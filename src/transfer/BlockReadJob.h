@@ -7,6 +7,7 @@
 #include "transfer/MemoryJob.h"
 #include "transfer/TransferRequest.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -14,13 +15,11 @@
 class EngineFrame;
 class CabReadJob;
 class SetupReadJob;
-struct TransferState;
 
 class BlockReadJob : public MemoryJob
 {
 public:
-    BlockReadJob(EngineFrame &frame, const JobServices &services, TransferState &state, CabReadJob &cabRead,
-                 SetupReadJob &setupRead);
+    BlockReadJob(EngineFrame &frame, const JobServices &services, CabReadJob &cabRead, SetupReadJob &setupRead);
 
     void startMemoryRead(const ReadRequest &request);
     bool running() const override;
@@ -48,10 +47,21 @@ private:
 
     EngineFrame &f;
     MorvaneState &g;
-    TransferState &s;
     TransferLink &m_link;
     TransferView &m_view;
     CabReadJob &m_cabRead;
     SetupReadJob &m_setupRead;
-    bool m_saving = false; // the backup waits for the user to name its file
+    // What the request asked for.
+    bool m_macroRetrieve = false; // the macro area for the route macro window's table
+    int m_firstMacro = 0;         // ... whose table macro station macro 0 goes to
+    bool m_setup = false;         // the setup area, handed over to the setup read
+    QString m_fileName;           // the name the save box offers for a macro or hand-held backup
+    // The read in flight.
+    QByteArray m_raw;       // the bytes read so far, one per memory byte
+    QString m_text;         // the backup text being built
+    int m_group = 0;        // the part of the combined backup being read
+    int m_count = 0;        // the bytes of the combined backup read so far
+    int m_respCount = 0;    // the replies counted since the pointer was last set
+    bool m_retried = false; // the block in hand has had its one retry
+    bool m_saving = false;  // the backup waits for the user to name its file
 };

@@ -12,7 +12,6 @@
 #include "transfer/TransferCabs.h"
 #include "transfer/TransferItems.h"
 #include "transfer/TransferLink.h"
-#include "transfer/TransferState.h"
 #include "transfer/TransferView.h"
 
 #include <algorithm>
@@ -24,8 +23,8 @@ using nce::Op;
 
 // ---- Recall stacks ---------------------------------------------------------------------------------------
 
-CabReadJob::CabReadJob(EngineFrame &frame, const JobServices &services, TransferState &state)
-    : f(frame), g(services.g), s(state), m_link(services.link), m_view(services.view), m_items(services.items),
+CabReadJob::CabReadJob(EngineFrame &frame, const JobServices &services)
+    : f(frame), g(services.g), m_link(services.link), m_view(services.view), m_items(services.items),
       m_cabs(services.cabs)
 {
 }
@@ -82,10 +81,20 @@ bool CabReadJob::releaseRecallStack(int cab, const NceCabData &prev)
 
 // ---- Cab page reads --------------------------------------------------------------------------------------
 
-void CabReadJob::cabRefreshStep()
+void CabReadJob::beginRefresh(int cab, bool forAllocation)
 {
-    const int cab = s.iCabRefresh;
-    QString page = s.sNCERawResp.left(512);
+    m_refreshing = true;
+    m_allocation = forAllocation;
+    m_cab = cab;
+    m_aiuStep = AiuStep::None;
+}
+
+void CabReadJob::endRefresh() { m_refreshing = m_allocation = false; }
+
+void CabReadJob::cabRefreshStep(const QByteArray &read)
+{
+    const int cab = m_cab;
+    QString page = engine::hexText(read.left(256));
     if (page.size() == 512) {
         // The page as read: a later write of the recall stack patches it, so that the cab's own bytes go back.
         NceCabData read = m_cabs.cab(cab);
@@ -95,7 +104,7 @@ void CabReadJob::cabRefreshStep()
     NceCabData rec = m_cabs.cab(cab);
     if (f.usb() && f.twin() && cab <= 1) {
         twinDecode(page.mid(248, 232));
-        cabRefreshFinish(true);
+        cabRefreshFinish();
         return;
     }
     const int flags = !f.usb()   ? decode::hexByte(page, nce::mem::kPowerProCabStatus)
@@ -115,34 +124,33 @@ void CabReadJob::cabRefreshStep()
             page.replace(124, 4, f.reply().dataHex(0, 2));
         } else {
             const QString tip = QStringLiteral("Reading Data from Cab ") + two(cab);
-            if (!s.bPCabAIURdA && !s.bPCabAIURdB) {
-                s.bPCabAIURdA = true;
+            if (m_aiuStep == AiuStep::None) {
+                m_aiuStep = AiuStep::Pointer;
                 m_view.scanLamp(ScanLamp::Blue);
                 m_view.scanTip(tip);
                 m_view.scanCaption(CommonTexts::CabScanCaption + QStringLiteral("Cab ") + two(cab) +
                                    QStringLiteral(" Data <<<"));
                 m_cabs.setCab(cab, rec);
                 f.nextTag(1);
-                s.iRespBytes = 1;
+                f.expectReply(1);
                 f.send(f.command({op(Op::SetMemPointer), nce::kUsbAiuBase >> 8, 2 * cab}));
                 return;
             }
-            if (s.bPCabAIURdA) {
-                s.bPCabAIURdA = false;
-                s.bPCabAIURdB = true;
+            if (m_aiuStep == AiuStep::Pointer) {
+                m_aiuStep = AiuStep::Read;
                 m_cabs.setCab(cab, rec);
                 f.nextTag(2);
-                s.iRespBytes = 2;
+                f.expectReply(2);
                 f.send(f.command({op(Op::ReadMemAtPointer), 2}));
                 return;
             }
-            s.bPCabAIURdB = false;
+            m_aiuStep = AiuStep::None;
             m_view.scanLamp(ScanLamp::Green);
             m_view.scanTip(tip);
             rec.Loco[1].replace(20, 4, f.reply().dataHex(1, 1) + f.reply().dataHex(0, 1));
             rec.DataLoaded = rec.Scanned = true;
             m_cabs.setCab(cab, rec);
-            cabRefreshFinish(false);
+            cabRefreshFinish();
             return;
         }
     }
@@ -157,21 +165,20 @@ void CabReadJob::cabRefreshStep()
     }
     rec.DataLoaded = rec.Scanned = true;
     m_cabs.setCab(cab, rec);
-    cabRefreshFinish(false);
+    cabRefreshFinish();
 }
 
-void CabReadJob::cabRefreshFinish(bool twinHandOver)
+void CabReadJob::cabRefreshFinish()
 {
     m_view.setBusy(false);
-    if (s.bCabAllocate) {
-        m_view.allocationRefreshed(s.iCabRefresh);
+    if (m_allocation) {
+        m_view.allocationRefreshed(m_cab);
         m_view.allocationEnable();
     } else {
-        m_view.cabStatusRefreshed(s.iCabRefresh);
+        m_view.cabStatusRefreshed(m_cab);
     }
-    if (f.usb() && !twinHandOver)
-        s.iRespCount = 0;
-    g.transfersOwned().bNCEBackup = s.bCabRefresh = s.bCabAllocate = false;
+    g.transfersOwned().bNCEBackup = false;
+    endRefresh();
     // The read has ended: the hold its starter handed it goes; a window that keeps the polls paused keeps its own.
     g.pollGate.releaseTransfer();
     f.linkRelease();
@@ -183,10 +190,10 @@ void CabReadJob::refreshConflict()
     g.transfersOwned().iPollCount = 0;
     g.transfersOwned().iCabReadStep = 1;
     m_link.askCabRescan();
-    g.transfersOwned().bNCEBackup = s.bCabRefresh = false;
-    if (s.bCabAllocate)
+    g.transfersOwned().bNCEBackup = false;
+    if (m_allocation)
         m_view.allocationEnable();
-    s.bCabAllocate = false;
+    endRefresh();
     g.pollGate.releaseTransfer();
     f.linkRelease();
     g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
@@ -197,7 +204,6 @@ void CabReadJob::refreshConflict()
 
 bool CabReadJob::twinDecode(const QString &blockHex)
 {
-    s.sHandRestBuf = blockHex.left(200).leftJustified(200, QLatin1Char('0'));
     for (int b = 0; b < 2; ++b) {
         NceCabData rec = m_cabs.cab(b);
         QString entry = blockHex.mid(136 + 32 * b, 32).leftJustified(32, QLatin1Char('0')) + QStringLiteral("0000");

@@ -6,7 +6,6 @@
 #include "transfer/EngineSupport.h"
 #include "transfer/MemoryJob.h"
 #include "transfer/TransferLink.h"
-#include "transfer/TransferState.h"
 #include "transfer/TransferView.h"
 
 using engine::op;
@@ -20,9 +19,8 @@ const QString kFrameTransferError = QStringLiteral("Data Transfer Error");
 
 } // namespace
 
-EngineFrame::EngineFrame(MorvaneState &global, TransferState &state, TransferLink &link, TransferView &view,
-                         Clock clock)
-    : m_g(global), m_s(state), m_link(link), m_view(view), m_clock(std::move(clock)), m_check(*this)
+EngineFrame::EngineFrame(MorvaneState &global, TransferLink &link, TransferView &view, Clock clock)
+    : m_g(global), m_link(link), m_view(view), m_clock(std::move(clock)), m_check(*this)
 {
 }
 
@@ -37,45 +35,66 @@ bool EngineFrame::twin() const { return m_g.link().iSystemType == nce::SystemKin
 
 nce::SystemKind EngineFrame::systemKind() const { return usb() ? m_g.link().iSystemType : nce::SystemKind::PowerPro; }
 
+void EngineFrame::setRange(std::uint32_t start, std::uint32_t end)
+{
+    lngStartAddr = start;
+    lngEndAddr = end;
+}
+
+void EngineFrame::limitRangeEnd(std::uint32_t last)
+{
+    if (lngEndAddr > last)
+        lngEndAddr = last;
+}
+
+void EngineFrame::startTags(std::uint8_t memResp)
+{
+    byNCESeq = 0x20;
+    byExpectTag = 0x20;
+    byNCEMemResp = memResp;
+}
+
 void EngineFrame::nextTag(int length)
 {
-    m_s.byNCESeq = static_cast<std::uint8_t>(m_s.byNCESeq + 32);
-    if (m_s.byNCESeq >= 128)
-        m_s.byNCESeq = 32;
-    m_s.byNCEMemResp = static_cast<std::uint8_t>((m_s.byNCESeq + length) & 0x7F);
-    m_s.byExpectTag = m_s.byNCEMemResp & 0xE0;
+    byNCESeq = static_cast<std::uint8_t>(byNCESeq + 32);
+    if (byNCESeq >= 128)
+        byNCESeq = 32;
+    byNCEMemResp = static_cast<std::uint8_t>((byNCESeq + length) & 0x7F);
+    byExpectTag = byNCEMemResp & 0xE0;
 }
 
 bool EngineFrame::seqWrapped(int length)
 {
     nextTag(length);
-    return m_s.byNCESeq == 32;
+    return byNCESeq == 32;
 }
 
-bool EngineFrame::tagOk()
-{
-    m_s.byReplyTag = static_cast<std::uint8_t>(m_reply.tag());
-    return m_reply.complete() && m_s.byReplyTag == m_s.byExpectTag;
-}
+bool EngineFrame::tagOk() const { return m_reply.complete() && m_reply.tag() == byExpectTag; }
 
 bool EngineFrame::restoreReplyGood() const
 {
-    return m_reply.complete() && m_reply.tag() == m_s.byExpectTag && m_reply.received() == 1 &&
+    return m_reply.complete() && m_reply.tag() == byExpectTag && m_reply.received() == 1 &&
            m_reply.data(0) == nce::kAck;
 }
 
 void EngineFrame::setAddr(std::uint32_t a)
 {
-    m_s.byMemAddrHi = static_cast<std::uint8_t>((a >> 8) & 0xFF);
-    m_s.byMemAddrLo = static_cast<std::uint8_t>(a & 0xFF);
+    byMemAddrHi = static_cast<std::uint8_t>((a >> 8) & 0xFF);
+    byMemAddrLo = static_cast<std::uint8_t>(a & 0xFF);
 }
 
-std::uint32_t EngineFrame::addr() const { return static_cast<std::uint32_t>(m_s.byMemAddrHi) * 256 + m_s.byMemAddrLo; }
+void EngineFrame::setAddr(std::uint8_t hi, std::uint8_t lo)
+{
+    byMemAddrHi = hi;
+    byMemAddrLo = lo;
+}
+
+std::uint32_t EngineFrame::addr() const { return static_cast<std::uint32_t>(byMemAddrHi) * 256 + byMemAddrLo; }
 
 bool EngineFrame::nextSerialBlock(std::uint32_t a)
 {
     const std::uint32_t next = a + 16;
-    if (next > m_s.lngEndAddr || next >= nce::mem::kPowerProTop)
+    if (next > lngEndAddr || next >= nce::mem::kPowerProTop)
         return false;
     nextTag(16);
     setAddr(next);
@@ -91,15 +110,14 @@ QByteArray EngineFrame::writeCommand(std::initializer_list<int> nce, const QByte
     for (int b : nce)
         bytes.append(static_cast<char>(b & 0xFF));
     bytes.append(data);
-    return nce::commandString(m_s.byNCEMemResp, bytes);
+    return nce::commandString(byNCEMemResp, bytes);
 }
 
-// USB: points the interface at the current address; the one-byte replies that follow are counted from 0.
+// USB: points the interface at the current address; the job counts the one-byte replies that follow from 0.
 void EngineFrame::sendSetPointer()
 {
-    m_s.iRespCount = 0;
-    m_s.iRespBytes = 1;
-    send(command({op(Op::SetMemPointer), m_s.byMemAddrHi, m_s.byMemAddrLo}));
+    iRespBytes = 1;
+    send(command({op(Op::SetMemPointer), byMemAddrHi, byMemAddrLo}));
 }
 
 void EngineFrame::send(const QByteArray &cmd, bool awaited)
@@ -146,8 +164,6 @@ void EngineFrame::linkRelease()
     m_link.setPollSuspended(false);
     // A read that ends, however it ends, leaves no mark that would steer the next one.
     m_g.transfersOwned().bNCEAIURead = false;
-    m_s.bPCabAIURdA = false;
-    m_s.bPCabAIURdB = false;
 }
 
 void EngineFrame::flagReset()
@@ -175,6 +191,14 @@ void EngineFrame::failureMessage(bool trailingBlank)
 }
 
 // ---- The command in flight, as the engine serves it ------------------------------------------------------------
+
+QByteArray EngineFrame::replyData(int first, int count) const
+{
+    QByteArray bytes;
+    for (int k = first; k < first + count; ++k)
+        bytes.append(static_cast<char>(m_reply.data(k)));
+    return bytes;
+}
 
 bool EngineFrame::acceptReply(const QString &hex, quint32 id)
 {

@@ -18,7 +18,6 @@
 #include <optional>
 
 class MorvaneState;
-struct TransferState;
 class MemoryJob;
 class TransferLink;
 class TransferView;
@@ -34,7 +33,7 @@ class EngineFrame
 public:
     using Clock = std::function<std::chrono::milliseconds()>;
 
-    EngineFrame(MorvaneState &global, TransferState &state, TransferLink &link, TransferView &view, Clock clock);
+    EngineFrame(MorvaneState &global, TransferLink &link, TransferView &view, Clock clock);
     EngineFrame(const EngineFrame &) = delete;
     EngineFrame &operator=(const EngineFrame &) = delete;
 
@@ -49,19 +48,37 @@ public:
     MemoryJob *activeJob() const { return m_active; }
     bool jobActive() const;
 
-    // Tags and addresses of the command in flight.
+    // The address range of the transfer: where it starts and, at most, ends.
+    void setRange(std::uint32_t start, std::uint32_t end);
+    void limitRangeEnd(std::uint32_t last);
+    std::uint32_t rangeStart() const { return lngStartAddr; }
+    std::uint32_t rangeEnd() const { return lngEndAddr; }
+
+    // Tags and addresses of the command in flight. A transfer starts its tags afresh, with the reply
+    // descriptor its first command uses.
+    void startTags(std::uint8_t memResp);
     void nextTag(int length);
     bool seqWrapped(int length);
-    bool tagOk();
+    std::uint8_t expectedTag() const { return byExpectTag; }
+    bool tagOk() const;
     bool restoreReplyGood() const; // a write's single ACK under the expected tag
     void setAddr(std::uint32_t a);
+    void setAddr(std::uint8_t hi, std::uint8_t lo);
+    void setAddrHi(std::uint8_t hi) { byMemAddrHi = hi; }
+    void setAddrLo(std::uint8_t lo) { byMemAddrLo = lo; }
     std::uint32_t addr() const;
+    std::uint8_t addrHi() const { return byMemAddrHi; }
+    std::uint8_t addrLo() const { return byMemAddrLo; }
     // Moves the serial 16-byte reads to the block after a; false when a was the last block of the range.
     bool nextSerialBlock(std::uint32_t a);
+    // The data bytes a reply to the command in flight should carry.
+    void expectReply(int bytes) { iRespBytes = bytes; }
+    int expectedReply() const { return iRespBytes; }
 
     // The reply to the command in flight (incomplete when it never came), and whether that command wrote a byte
     // at the USB pointer.
     const nce::ReplyRecord &reply() const { return m_reply; }
+    QByteArray replyData(int first, int count) const;
     bool lastWasWrite() const { return m_lastWasWrite; }
 
     // Commands, sent at once or after a pause; an awaited command gets a watchdog.
@@ -102,13 +119,20 @@ private:
     friend class ReadVerifier; // the check reads a block again and takes the reply it judges
 
     MorvaneState &m_g;
-    TransferState &m_s;
     TransferLink &m_link;
     TransferView &m_view;
     Clock m_clock;
     EngineTiming m_timing;
 
     MemoryJob *m_active = nullptr;
+    std::uint32_t lngStartAddr = 0;
+    std::uint32_t lngEndAddr = 0;
+    std::uint8_t byNCESeq = 0x20;
+    std::uint8_t byNCEMemResp = 0x21;
+    std::uint8_t byExpectTag = 0x20;
+    std::uint8_t byMemAddrHi = 0;
+    std::uint8_t byMemAddrLo = 0;
+    int iRespBytes = 1;
     nce::ReplyRecord m_reply = nce::ReplyRecord::incomplete();
     quint32 m_pending = 0;
     std::optional<std::chrono::milliseconds> m_watchdogAt;

@@ -7,17 +7,15 @@
 #include "nce/ReplyRecord.h"
 #include "transfer/MemoryJob.h"
 #include "transfer/TransferLink.h"
-#include "transfer/TransferState.h"
 #include "transfer/TransferView.h"
 
-MemoryTransferEngine::MemoryTransferEngine(MorvaneState &global, TransferState &state, TransferLink &link,
-                                           TransferView &view, TransferItems &items, TransferCabs &cabs, Clock clock)
-    : g(global), s(state), m_view(view),
-      m_frame(global, state, link, view, std::move(clock)), m_services{global, link, view, items, cabs},
-      m_cabRead(m_frame, m_services, state), m_setupRead(m_frame, m_services, state),
-      m_blockRead(m_frame, m_services, state, m_cabRead, m_setupRead), m_restore(m_frame, m_services, state),
-      m_cabWrite(m_frame, m_services, state), m_scan(m_frame, m_services, state, m_cabRead),
-      m_watch(m_frame, m_services, state)
+MemoryTransferEngine::MemoryTransferEngine(MorvaneState &global, TransferLink &link, TransferView &view,
+                                           TransferItems &items, TransferCabs &cabs, Clock clock)
+    : g(global), m_view(view),
+      m_frame(global, link, view, std::move(clock)), m_services{global, link, view, items, cabs},
+      m_cabRead(m_frame, m_services), m_setupRead(m_frame, m_services),
+      m_blockRead(m_frame, m_services, m_cabRead, m_setupRead), m_restore(m_frame, m_services),
+      m_cabWrite(m_frame, m_services), m_scan(m_frame, m_services, m_cabRead), m_watch(m_frame, m_services)
 {
 }
 
@@ -64,7 +62,7 @@ void MemoryTransferEngine::cancelMemoryWindow()
 
 bool MemoryTransferEngine::busy() const { return m_frame.jobActive(); }
 
-bool MemoryTransferEngine::cabRefreshRunning() const { return s.bCabRefresh; }
+bool MemoryTransferEngine::cabRefreshRunning() const { return m_cabRead.refreshing(); }
 
 void MemoryTransferEngine::endScanBatch(bool cabsToo)
 {

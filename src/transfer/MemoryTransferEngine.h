@@ -27,7 +27,6 @@
 #include <optional>
 
 class MorvaneState;
-struct TransferState;
 class TransferLink;
 class TransferView;
 class TransferItems;
@@ -39,8 +38,8 @@ public:
     using Clock = EngineFrame::Clock;
     using Timing = EngineTiming;
 
-    MemoryTransferEngine(MorvaneState &global, TransferState &state, TransferLink &link, TransferView &view,
-                         TransferItems &items, TransferCabs &cabs, Clock clock);
+    MemoryTransferEngine(MorvaneState &global, TransferLink &link, TransferView &view, TransferItems &items,
+                         TransferCabs &cabs, Clock clock);
 
     Timing &timing() { return m_frame.timing(); }
 
@@ -86,7 +85,6 @@ private:
     void deliver();
 
     MorvaneState &g;
-    TransferState &s;
     TransferView &m_view;
     EngineFrame m_frame;
     JobServices m_services;

@@ -7,7 +7,6 @@
 #include "nce/Protocol.h"
 #include "transfer/EngineSupport.h"
 #include "transfer/TransferLink.h"
-#include "transfer/TransferState.h"
 #include "transfer/TransferView.h"
 
 using engine::op;
@@ -23,13 +22,9 @@ std::uint8_t byteAt(const QByteArray &cmd, int k) { return static_cast<std::uint
 
 bool ReadVerifier::readChecked() const
 {
+    // The block reads of a checked read, while it reads its area (not an AIU's status on the way).
     const TransferFlags &flags = f.m_g.transfers();
-    if (!m_verifyReads || !flags.bNCEBackup || flags.bNCEAIURead || f.m_s.bPCabAIURdA || f.m_s.bPCabAIURdB)
-        return false;
-    if (f.m_s.bLoadNCEMacr)
-        return true;
-    // Tables the program reads for itself (consists after connecting, cab pages, the setup area) are read once.
-    return !f.m_g.link().bLoadNCECnst && !f.m_s.bCabRefresh && !f.m_s.bCabAllocate && !f.m_s.bNCECmdSetup;
+    return m_verifyReads && flags.bNCEBackup && !flags.bNCEAIURead;
 }
 
 void ReadVerifier::noteRead(const QByteArray &cmd)

@@ -6,16 +6,17 @@
 #include "transfer/NceCabData.h"
 #include "transfer/MemoryJob.h"
 
+#include <QString>
+
 #include <cstdint>
 
 class EngineFrame;
 class CabReadJob;
-struct TransferState;
 
 class ScanJob : public MemoryJob
 {
 public:
-    ScanJob(EngineFrame &frame, const JobServices &services, TransferState &state, CabReadJob &cabRead);
+    ScanJob(EngineFrame &frame, const JobServices &services, CabReadJob &cabRead);
 
     void startScanStep();
     bool running() const override;
@@ -43,10 +44,16 @@ private:
 
     EngineFrame &f;
     MorvaneState &g;
-    TransferState &s;
     TransferLink &m_link;
     TransferView &m_view;
     TransferCabs &m_cabs;
     CabReadJob &m_cabRead;
     int m_lamp = 0; // the scan lamp as last set, for the blinking
+    // The page in hand as read so far, two hex digits a byte, as the scan's decoders take it.
+    QString m_text;
+    int m_respCount = 0; // the replies of the page in hand counted so far
+    // How far the USB read of an AIU's inputs has come.
+    enum class AiuStep { None, Pointer, Read };
+    AiuStep m_aiuStep = AiuStep::None;
+    QString m_interfaceVersion = QStringLiteral("0.0.0"); // the USB interface's own, as the server stored it
 };

@@ -8,25 +8,28 @@
 #include "transfer/MemoryDecoders.h"
 #include "transfer/NceSetupData.h"
 #include "transfer/TransferLink.h"
-#include "transfer/TransferState.h"
 #include "transfer/TransferView.h"
 
 using engine::op;
 using nce::Op;
 
-SetupReadJob::SetupReadJob(EngineFrame &frame, const JobServices &services, TransferState &state)
-    : f(frame), g(services.g), s(state), m_link(services.link), m_view(services.view)
+SetupReadJob::SetupReadJob(EngineFrame &frame, const JobServices &services)
+    : f(frame), g(services.g), m_link(services.link), m_view(services.view)
 {
 }
 
-bool SetupReadJob::running() const { return s.bNCECmdVersn; }
+bool SetupReadJob::running() const { return m_running; }
 
-void SetupReadJob::versionHandover()
+void SetupReadJob::versionHandover(const QByteArray &area)
 {
+    m_area = area;
+    m_version.clear();
+    m_date.clear();
+    m_dateStep = 0;
     f.nextTag(3);
     g.transfersOwned().bNCEBackup = false;
     f.begin(*this);
-    s.bNCECmdVersn = true;
+    m_running = true;
     f.send(f.command({op(Op::Version)}));
 }
 
@@ -38,38 +41,37 @@ void SetupReadJob::step()
         return;
     }
     if (!f.usb()) {
-        if (!s.bNCESWDate1) {
-            s.sNCEBackup = f.reply().dataHex(0, 3);
+        if (m_dateStep == 0) {
+            m_version = f.replyData(0, 3);
             f.nextTag(16);
             f.setAddr(nce::mem::kPowerProSoftwareDate);
-            s.bNCESWDate1 = true;
-            f.send(f.command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
+            m_dateStep = 1;
+            f.send(f.command({op(Op::ReadMem16), f.addrHi(), f.addrLo()}));
             return;
         }
-        if (!s.bNCESWDate2) {
-            s.sNCERestore = f.reply().dataHex(0, 16);
+        if (m_dateStep == 1) {
+            m_date = f.replyData(0, 16);
             f.nextTag(16);
             f.setAddr(nce::mem::kPowerProSoftwareDate + 0x10);
-            s.bNCESWDate2 = true;
-            f.send(f.command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
+            m_dateStep = 2;
+            f.send(f.command({op(Op::ReadMem16), f.addrHi(), f.addrLo()}));
             return;
         }
-        s.sNCERestore += f.reply().dataHex(0, 8);
+        m_date += f.replyData(0, 8);
     } else {
-        s.sNCEBackup = f.reply().dataHex(0, 3);
+        m_version = f.replyData(0, 3);
     }
-    s.bNCECmdSetup = s.bNCECmdVersn = s.bNCESWDate1 = s.bNCESWDate2 = false;
+    m_running = false;
 
     // The rate the link runs at now, as the server stored it on connecting or on a new baud rate.
-    s.sLinkRate = m_link.setting(QStringLiteral("Start/Rate"), s.sLinkRate);
-    NceSetupData d = decode::setupArea(s.sNCERawResp, f.systemKind(), s.sLinkRate);
-    d.versionText = decode::versionText(decode::hexByte(s.sNCEBackup, 0), decode::hexByte(s.sNCEBackup, 1),
-                                        decode::hexByte(s.sNCEBackup, 2));
+    m_linkRate = m_link.setting(QStringLiteral("Start/Rate"), m_linkRate);
+    NceSetupData d = decode::setupArea(engine::hexText(m_area), f.systemKind(), m_linkRate);
+    d.versionText = decode::versionText(std::uint8_t(m_version.at(0)), std::uint8_t(m_version.at(1)),
+                                        std::uint8_t(m_version.at(2)));
     if (!f.usb()) {
         QString date;
         for (int k = 0; k < 24; ++k)
-            date += QChar(decode::hexByte(s.sNCERestore, k));
-        s.sNCEBackup = date;
+            date += QChar(int(std::uint8_t(m_date.at(k))));
         d.dateText = date;
     } else {
         d.resetButtonsEnabled = false;
@@ -93,10 +95,10 @@ void SetupReadJob::setupFail()
 {
     m_view.setBusy(false);
     f.failureMessage(false);
-    s.sNCEBackup.clear();
-    s.sNCERestore.clear();
-    s.sNCERawResp.clear();
-    s.bNCECmdSetup = s.bNCECmdVersn = s.bNCESWDate1 = s.bNCESWDate2 = false;
+    m_version.clear();
+    m_date.clear();
+    m_area.clear();
+    m_running = false;
     f.linkRelease();
     f.flagReset();
     f.interfaceRelease();

@@ -11,15 +11,14 @@
 #include "transfer/TransferCabs.h"
 #include "transfer/TransferItems.h"
 #include "transfer/TransferLink.h"
-#include "transfer/TransferState.h"
 #include "transfer/TransferView.h"
 
 using engine::hex4;
 using engine::op;
 using nce::Op;
 
-WatchJob::WatchJob(EngineFrame &frame, const JobServices &services, TransferState &state)
-    : f(frame), g(services.g), s(state), m_link(services.link), m_view(services.view)
+WatchJob::WatchJob(EngineFrame &frame, const JobServices &services)
+    : f(frame), g(services.g), m_link(services.link), m_view(services.view)
 {
 }
 
@@ -31,27 +30,24 @@ void WatchJob::startWatch(const ReadRequest &request)
 {
     f.begin(*this);
     g.transfersOwned().iNCEMemArea = request.area;
-    s.lngStartAddr = request.start;
-    s.lngEndAddr = request.end;
+    f.setRange(request.start, request.end);
     g.transfersOwned().bNCEBackup = g.transfersOwned().bNCETurns = false;
     g.transfersOwned().bNCEView = true;
-    s.sNCEBackup.clear();
-    s.iRespCount = 0;
-    s.iRespBytes = 1;
-    if (f.usb() && s.lngEndAddr > nce::mem::kUsbLast)
-        s.lngEndAddr = nce::mem::kUsbLast;
+    m_text.clear();
+    m_respCount = 0;
+    f.expectReply(1);
+    if (f.usb())
+        f.limitRangeEnd(nce::mem::kUsbLast);
     // The watch shows every pass as read: its reads are not read twice.
     f.check().restart(false);
     f.takeLink();
-    s.byNCESeq = 0x20;
-    s.byExpectTag = 0x20;
-    f.setAddr(s.lngStartAddr);
+    f.setAddr(f.rangeStart());
     if (f.usb()) {
-        s.byNCEMemResp = 0x21;
-        f.send(f.command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
+        f.startTags(0x21);
+        f.send(f.command({op(Op::SetMemPointer), f.addrHi(), f.addrLo()}));
     } else {
-        s.byNCEMemResp = 0x30;
-        f.send(f.command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
+        f.startTags(0x30);
+        f.send(f.command({op(Op::ReadMem16), f.addrHi(), f.addrLo()}));
     }
 }
 
@@ -63,7 +59,7 @@ void WatchJob::cancelWatch()
     m_link.setMemAccess(false);
 }
 
-void WatchJob::requestWatchPause() { s.bNCEViewPause = true; }
+void WatchJob::requestWatchPause() { m_pause = true; }
 
 void WatchJob::watchSerialStep()
 {
@@ -75,41 +71,41 @@ void WatchJob::watchSerialStep()
     QString line = hex4(a);
     for (int g = 0; g < 4; ++g)
         line += QStringLiteral("  ") + f.reply().dataHex(4 * g, 4);
-    s.sNCEBackup += line + QLatin1String(backup::kCrLf);
+    m_text += line + QLatin1String(backup::kCrLf);
     if (!f.nextSerialBlock(a)) {
         watchPassEnd();
         return;
     }
     m_view.watchLamp(ScanLamp::Yellow);
-    f.send(f.command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
+    f.send(f.command({op(Op::ReadMem16), f.addrHi(), f.addrLo()}));
 }
 
 void WatchJob::watchUsbStep()
 {
-    if (!f.tagOk() || f.reply().received() != s.iRespBytes) {
+    if (!f.tagOk() || f.reply().received() != f.expectedReply()) {
         watchFail();
         return;
     }
-    if (s.iRespCount == 0) {
+    if (m_respCount == 0) {
         m_view.watchLamp(ScanLamp::Yellow);
         f.nextTag(4);
-        s.iRespCount = 1;
-        s.iRespBytes = 4;
+        m_respCount = 1;
+        f.expectReply(4);
         f.send(f.command({op(Op::ReadMemAtPointer), 4}));
         return;
     }
     const std::uint32_t a = f.addr();
-    if (s.iRespCount == 1)
-        s.sNCEBackup += hex4(a);
-    s.sNCEBackup += QStringLiteral("  ") + f.reply().dataHex(0, 4);
-    if (s.iRespCount == 4)
-        s.sNCEBackup += QLatin1String(backup::kCrLf);
+    if (m_respCount == 1)
+        m_text += hex4(a);
+    m_text += QStringLiteral("  ") + f.reply().dataHex(0, 4);
+    if (m_respCount == 4)
+        m_text += QLatin1String(backup::kCrLf);
     const std::uint32_t next = a + 4;
-    if (next > s.lngEndAddr || next >= nce::mem::kUsbTop) {
+    if (next > f.rangeEnd() || next >= nce::mem::kUsbTop) {
         watchPassEnd();
         return;
     }
-    s.iRespCount = s.iRespCount == 4 ? 1 : s.iRespCount + 1;
+    m_respCount = m_respCount == 4 ? 1 : m_respCount + 1;
     f.setAddr(next);
     f.nextTag(4);
     f.send(f.command({op(Op::ReadMemAtPointer), 4}));
@@ -117,27 +113,26 @@ void WatchJob::watchUsbStep()
 
 void WatchJob::watchPassEnd()
 {
-    m_view.watchText(s.sNCEBackup);
-    s.sNCEBackup.clear();
-    if (s.bNCEViewPause) {
-        s.iRespCount = 0;
+    m_view.watchText(m_text);
+    m_text.clear();
+    if (m_pause) {
+        m_respCount = 0;
         g.transfersOwned().bNCEView = false;
         f.linkRelease();
-        s.bNCEViewPause = false;
+        m_pause = false;
         m_view.watchPaused();
         m_view.watchLamp(ScanLamp::Red);
         return;
     }
     m_view.watchLamp(ScanLamp::Green);
-    f.setAddr(s.lngStartAddr);
+    f.setAddr(f.rangeStart());
     if (f.usb()) {
         f.nextTag(1);
+        m_respCount = 0;
         f.sendSetPointer();
     } else {
-        s.byNCESeq = 0x20;
-        s.byNCEMemResp = 0x30;
-        s.byExpectTag = 0x20;
-        f.send(f.command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
+        f.startTags(0x30);
+        f.send(f.command({op(Op::ReadMem16), f.addrHi(), f.addrLo()}));
     }
 }
 
@@ -145,10 +140,10 @@ void WatchJob::watchFail()
 {
     m_view.watchClose();
     g.transfersOwned().bNCEView = false;
-    s.bNCEViewPause = false;
+    m_pause = false;
     m_view.setBusy(false);
     f.failureMessage(false);
-    s.sNCEBackup.clear();
+    m_text.clear();
     f.linkRelease();
     f.flagReset();
     f.interfaceRelease();

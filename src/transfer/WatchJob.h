@@ -1,17 +1,18 @@
 // The memory watch: the chosen bytes read over and over until the window pauses or closes.
 #pragma once
 
+#include <QString>
+
 #include "transfer/EngineSupport.h"
 #include "transfer/MemoryJob.h"
 #include "transfer/TransferRequest.h"
 
 class EngineFrame;
-struct TransferState;
 
 class WatchJob : public MemoryJob
 {
 public:
-    WatchJob(EngineFrame &frame, const JobServices &services, TransferState &state);
+    WatchJob(EngineFrame &frame, const JobServices &services);
 
     void startWatch(const ReadRequest &request);
     // The watch window closed while a read ran, or asks to pause at the end of the pass.
@@ -28,7 +29,9 @@ private:
 
     EngineFrame &f;
     MorvaneState &g;
-    TransferState &s;
     TransferLink &m_link;
     TransferView &m_view;
+    QString m_text;       // the pass being read, as the window shows it
+    int m_respCount = 0;  // the reads of the line in hand
+    bool m_pause = false; // the window asked to pause at the end of the pass
 };

@@ -70,7 +70,6 @@ TEST(BlockRead, UsbFreeRangeStopsBelow0x1000WhateverTheEndSays)
 {
     Harness h(true, nce::SystemKind::PowerCab);
     startRead(h, nce::MemArea::Memory, 0x0FC0, 0xFFFF);
-    EXPECT_EQ(h.s.lngEndAddr, 0x0FFFu);
     h.run();
     EXPECT_EQ(h.link.count(0xB5), 16);
     EXPECT_TRUE(h.idle());
@@ -95,7 +94,6 @@ TEST(BlockRead, MemoryWindowRetriesOnceThenGivesUp)
     twice.run();
     EXPECT_TRUE(twice.view.memFailedShown);
     EXPECT_TRUE(twice.idle());
-    EXPECT_FALSE(twice.s.bNCERetry);
 }
 
 TEST(BlockRead, AreaReadGivesUpAtTheFirstBadReplyWithTheMessage)
@@ -119,7 +117,7 @@ TEST(BlockRead, AreaReadGivesUpAtTheFirstBadReplyWithTheMessage)
 TEST(BlockRead, StartupFailureIsSilentAndConsistLoadFailureMarksTheLinkDown)
 {
     Harness quiet;
-    quiet.s.iStartQuietCount = 3;
+    quiet.g.startupOwned().iStartQuietCount = 3;
     quiet.garbleAt = 0;
     startRead(quiet, nce::MemArea::System, 0xDC00, 0xDC40);
     quiet.run();

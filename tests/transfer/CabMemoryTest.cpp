@@ -83,7 +83,6 @@ TEST(CabWrite, DccTwinBlockIsReadFreshSoOnlyTheCabsEntryChanges)
     Harness h(true, nce::SystemKind::DccTwin);
     h.station.fill(0x007C, 0x00DF, 5);
     const FakeStation before = h.station;
-    h.s.sHandRestBuf = QString(200, QLatin1Char('0')); // stale: must not be written back
     std::vector<std::uint8_t> page(256, 0);
     for (int k = 0; k < 8; ++k)
         page[static_cast<std::size_t>(0x20 + k)] = static_cast<std::uint8_t>(0xE0 + k);
@@ -132,7 +131,7 @@ TEST(CabWrite, SerialFailureKeepsTheLinkAndUsbFailureMarksItLost)
                                                    QStringLiteral("\r\n   Please Start Transfer Again"));
         EXPECT_EQ(h.view.cabWriteFailures, 1);
         EXPECT_TRUE(h.idle());
-        EXPECT_FALSE(h.s.bNCECabAlloc);
+        EXPECT_FALSE(h.engine.busy());
     }
 }
 
@@ -197,7 +196,7 @@ TEST(CabRefresh, ItemOnAnOperatingPanelStopsWithTheConflict)
         QStringLiteral("Conflict ! - Item #4 is currently  \r\nallocated to Controller OP 02")));
     EXPECT_TRUE(h.view.messages[0].text.contains(QStringLiteral("same time to NCE Handheld Cab 12\r\n")));
     EXPECT_TRUE(h.g.link().bNCECabRescan);
-    EXPECT_FALSE(h.s.bCabAllocate);
+    EXPECT_FALSE(h.engine.cabRefreshRunning());
     EXPECT_EQ(h.items.rows[4].controller, 18);
     EXPECT_TRUE(h.idle());
 }
@@ -235,7 +234,7 @@ TEST(CabRefresh, AllocationReadKeepsThePageAndGivesItsHoldBack)
         h.run();
         EXPECT_TRUE(h.g.pollGate.pollsMayRun()) << c.name;
         EXPECT_TRUE(h.idle()) << c.name;
-        EXPECT_FALSE(h.s.bCabAllocate || h.s.bCabRefresh) << c.name;
+        EXPECT_FALSE(h.engine.cabRefreshRunning()) << c.name;
         if (c.conflict || c.fails) {
             EXPECT_TRUE(h.view.allocRefreshed.isEmpty()) << c.name;
             continue;
@@ -266,7 +265,6 @@ TEST(CabRefresh, AiuInputStateOnBothKinds)
     EXPECT_EQ(cab.cabs.cab(4).Loco[1].mid(20, 4), QStringLiteral("BEEF"));
     EXPECT_EQ(cab.link.addressesOf(0xB3).last(), 0x0B08u);
     EXPECT_TRUE(cab.idle());
-    EXPECT_FALSE(cab.s.bPCabAIURdA || cab.s.bPCabAIURdB);
 }
 
 TEST(CabRefresh, DccTwinCabsDecodeFromTheSharedBlock)
@@ -286,7 +284,6 @@ TEST(CabRefresh, DccTwinCabsDecodeFromTheSharedBlock)
     const NceCabData b = h.cabs.cab(1);
     EXPECT_EQ(b.CabType, QStringLiteral("t"));
     EXPECT_EQ(b.Loco[0].mid(6, 2), QStringLiteral("06"));
-    EXPECT_EQ(h.s.sHandRestBuf.size(), 200);
     EXPECT_EQ(h.g.transfers().DetCabList[2], 1); // appended behind the two cabs already listed
     EXPECT_TRUE(h.idle());
 }

@@ -78,7 +78,7 @@ const Transfer kTransfers[] = {
      }},
     {"UsbWatch", true, nce::SystemKind::PowerCab,
      [](Harness &h) {
-         h.s.bNCEViewPause = true;
+         h.engine.requestWatchPause();
          h.engine.startMemoryRead(ReadRequest{nce::MemArea::Memory, 0x0100, 0x011F, ReadPurpose::View});
      }},
 };
@@ -109,10 +109,8 @@ TEST_P(Faults, EveryStepFailsCleanlyAndTheNextTransferRuns)
             t.start(h);
             h.run();
             ASSERT_TRUE(h.idle()) << t.name << " step " << k;
-            EXPECT_FALSE(h.g.transfers().bNCEAIURead || h.s.bPCabAIURdA || h.s.bPCabAIURdB) << t.name << " step " << k;
-            EXPECT_FALSE(h.s.bNCECmdSetup || h.s.bNCECmdVersn || h.s.bNCESWDate1) << t.name << " step " << k;
-            EXPECT_FALSE(h.g.transfers().bNCEBackup || h.g.transfers().bNCERestore || h.s.bNCECabMem ||
-                         h.g.transfers().bNCETurns)
+            EXPECT_FALSE(h.g.transfers().bNCEAIURead || h.engine.busy()) << t.name << " step " << k;
+            EXPECT_FALSE(h.g.transfers().bNCEBackup || h.g.transfers().bNCERestore || h.g.transfers().bNCETurns)
                 << t.name << " " << k;
             EXPECT_FALSE(h.view.busy) << t.name << " step " << k;
             // A lost reply is noticed within the watchdog's bound, not never.

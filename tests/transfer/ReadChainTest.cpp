@@ -21,7 +21,7 @@ TEST(SetupRead, PowerProReadsAreaVersionAndDateThenShowsTheWindow)
     EXPECT_EQ(h.view.setup->baudRate, 0);
     EXPECT_EQ(h.link.opcodes().mid(5), (QList<int>{0xAA, 0x8F, 0x8F}));
     EXPECT_EQ(h.link.addressesOf(0x8F).mid(5), (QList<std::uint32_t>{0x0080, 0x0090}));
-    EXPECT_FALSE(h.s.bNCECmdSetup || h.s.bNCECmdVersn);
+    EXPECT_FALSE(h.engine.busy());
     EXPECT_FALSE(h.g.pollGate.pollsMayRun()); // the window holds the polls until it closes
     EXPECT_FALSE(h.link.memAccess);
 }
