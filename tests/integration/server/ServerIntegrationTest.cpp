@@ -13,7 +13,7 @@
 #include <csignal>
 
 #include "../common/SimControl.h"
-#include "platform/SocketFolder.h"
+#include "nce/SocketFolder.h"
 
 namespace {
 
