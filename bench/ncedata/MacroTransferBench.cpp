@@ -52,10 +52,9 @@ int transfers()
     t.start();
     size_t before = st.link.sent.size();
     for (int k = 0; k < 4; ++k) {
-        st.s.bLoadNCEMacr = true;
-        st.s.sFirstMacro = QString::number(64 * k);
         const std::uint32_t start = 0xC800 + 0x500u * std::uint32_t(k);
-        const ReadRequest request{nce::MemArea::Macros, start, start + 0x4FF, ReadPurpose::Backup};
+        ReadRequest request{nce::MemArea::Macros, start, start + 0x4FF, ReadPurpose::MacroRetrieve};
+        request.firstMacro = 64 * k;
         if (!st.run([&](MemoryTransferEngine &e) { e.startMemoryRead(request); }, 300000)) {
             std::fprintf(stderr, "retrieve did not finish\n");
             return 1;

@@ -49,7 +49,7 @@ ProgramParts::ProgramParts(frmMorvane &window, MorvaneState &state, Settings &se
 {
     // The link reaches the item list, the panels, the allocation, the mimic set and the combined restore; each
     // undoes its binding when it goes, so the link never calls into an attachment that is gone.
-    m_backups->bind(m_link->session(), m_link->transferState());
+    m_backups->bind(m_link->session());
     m_itemList->bindLink(*m_link);
     m_operate->bindLink(*m_link);
     m_editors->bindLink(*m_link);

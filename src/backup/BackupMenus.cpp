@@ -16,7 +16,6 @@
 #include "platform/Settings.h"
 #include "nce/MemoryMap.h"
 #include "nce/Protocol.h"
-#include "transfer/TransferState.h"
 #include "core/CommonTexts.h"
 
 #include <QFileInfo>
@@ -133,9 +132,8 @@ void BackupMenus::mnuFileComboData_Click()
     m_setup->activateWindow();
 }
 
-void BackupMenus::bind(LinkSession &session, TransferState &transfer)
+void BackupMenus::bind(LinkSession &session)
 {
-    m_transfer = &transfer;
     LinkSession::Services services = session.services();
     QPointer<BackupMenus> self(this);
     // The link calls this inside its tick; the restore starts right after the tick's step, so that no box of
@@ -162,7 +160,7 @@ void BackupMenus::showEntries()
     for (const char *name :
          {"mnuNCESystBack", "mnuNCECnstBack", "mnuNCEHandBack", "mnuNCESystRest", "mnuNCECnstRest", "mnuNCEHandRest"})
         m_window.setItemEnabled(QLatin1String(name), on);
-    const bool combo = on && m_ms.link().bUSBMemAccess && m_transfer;
+    const bool combo = on && m_ms.link().bUSBMemAccess;
     m_window.setItemEnabled(QStringLiteral("mnuNCEComboBack"), combo);
     m_window.setItemEnabled(QStringLiteral("mnuNCEComboRest"), combo);
     const QString who = m_ms.link().iSystemType == nce::SystemKind::DccTwin ? QStringLiteral("DCC Twin")
@@ -244,7 +242,7 @@ void BackupMenus::backupEntry(Kind kind)
 {
     if (!connectedOrSay(QStringLiteral("Data Access Error")) || busyOrSay(QStringLiteral("Data Access Error")))
         return;
-    if (kind == Kind::Combo && (!m_ms.link().bUSBMemAccess || !m_transfer))
+    if (kind == Kind::Combo && !m_ms.link().bUSBMemAccess)
         return; // the entry is off on such a connection
     transferLockout::lockOut(m_window, m_link);
     whenGranted([this, kind] { startBackup(kind); });
@@ -255,6 +253,7 @@ void BackupMenus::startBackup(Kind kind)
     const bool small = m_ms.link().bUSBMemAccess;
     std::uint32_t start = 0, end = 0;
     QString caption;
+    QString name; // the hand-held backup's file name, as the save box offers it
     nce::MemArea area = nce::MemArea::Memory;
     switch (kind) {
     case Kind::System:
@@ -276,7 +275,6 @@ void BackupMenus::startBackup(Kind kind)
     case Kind::Handheld: {
         area = nce::MemArea::Cabs;
         caption = kHandCaption;
-        QString name;
         if (!small) {
             const auto [first, last] = m_askCabRange();
             m_firstCab = first;
@@ -297,8 +295,6 @@ void BackupMenus::startBackup(Kind kind)
                                              Msg::Exclamation, QStringLiteral("Data Access Error"));
             return;
         }
-        if (m_transfer)
-            m_transfer->sCabBackupFile = name;
         const int first = m_firstCab.toInt(), last = m_lastCab.toInt();
         if (first == 0 && !small) {
             release();
@@ -317,11 +313,10 @@ void BackupMenus::startBackup(Kind kind)
                                                               : QStringLiteral("NCE Data Transfer - PowerCab Status");
         start = m_ms.link().iSystemType == nce::SystemKind::PowerCab ? nce::mem::kPowerCabSetup : nce::mem::kSmallSetup;
         end = nce::mem::kComboEnd;
-        if (m_transfer)
-            m_transfer->iMemGroup = m_transfer->iMemCount = 0;
         break;
     }
-    handOver(Running::Backup, caption, [&] { return m_link.nceMemoryRead({area, start, end, ReadPurpose::Backup}); });
+    handOver(Running::Backup, caption,
+             [&] { return m_link.nceMemoryRead({.area = area, .start = start, .end = end, .fileName = name}); });
 }
 
 // ---- Restores ----------------------------------------------------------------------------------------------
@@ -335,7 +330,7 @@ void BackupMenus::restoreEntry(Kind kind)
 {
     if (!connectedOrSay(QStringLiteral("Connection Error")) || busyOrSay(QStringLiteral("Connection Error")))
         return;
-    if (kind == Kind::Combo && (!m_ms.link().bUSBMemAccess || !m_transfer))
+    if (kind == Kind::Combo && !m_ms.link().bUSBMemAccess)
         return;
     transferLockout::lockOut(m_window, m_link);
     whenGranted([this, kind] {
@@ -360,10 +355,6 @@ void BackupMenus::confirmRestore(Kind kind)
     // The PowerPro's polls stop while the user chooses the file, as they will for the restore.
     if (kind != Kind::System && !m_ms.link().bUSBMemAccess)
         suspendPolls();
-    if (kind == Kind::Handheld && m_ms.link().bUSBMemAccess && m_ms.link().iSystemType == nce::SystemKind::DccTwin) {
-        if (m_transfer)
-            m_transfer->sHandRestBuf = QString(200, QLatin1Char('0'));
-    }
     chooseRestoreFile(kind);
 }
 
@@ -468,7 +459,7 @@ void BackupMenus::RestoreComboData(const QString &path)
 {
     const bool manual = m_ms.link().bManComboRest;
     const bool automatic = m_ms.link().bLoadComboSyst && !manual;
-    if (!m_transfer || (!manual && !automatic))
+    if (!manual && !automatic)
         return;
     const ReadFile read = readWhole(path, checkedfile::kComboBackupMax);
     if (!read.error.isEmpty()) {
@@ -503,7 +494,7 @@ void BackupMenus::RestoreComboData(const QString &path)
 
 bool BackupMenus::restoreComboNow(const QString &text, std::uint32_t start, std::uint32_t end)
 {
-    if (!m_transfer || running() || m_link.transferBusy())
+    if (running() || m_link.transferBusy())
         return false;
     return startComboRestore(text, start, end, false);
 }
@@ -511,15 +502,14 @@ bool BackupMenus::restoreComboNow(const QString &text, std::uint32_t start, std:
 bool BackupMenus::startComboRestore(const QString &text, std::uint32_t start, std::uint32_t end, bool automatic)
 {
     m_window.widget().setCursor(Qt::WaitCursor);
-    m_transfer->iMemGroup = m_transfer->iMemCount = 0;
-    // The engine ends quietly only for the restore after connecting; one the user chose is reported.
-    m_transfer->bComboLoadAuto = automatic;
     const QString caption =
         QStringLiteral("NCE Data Transfer - ") + comboWho(m_ms.link().iSystemType) + QStringLiteral(" Status");
     handOver(
         Running::ComboRestore, caption,
         [&] {
-            return m_link.nceMemoryWrite({nce::MemArea::Combined, start, end, text});
+            // The engine ends quietly only for the restore after connecting; one the user chose is reported.
+            return m_link.nceMemoryWrite(
+                {.area = nce::MemArea::Combined, .start = start, .end = end, .text = text, .afterConnect = automatic});
         },
         automatic);
     return m_running == Running::ComboRestore;
@@ -529,8 +519,6 @@ void BackupMenus::comboRestoreOff(bool switchAutoOff)
 {
     const bool manual = m_ms.link().bManComboRest;
     m_link.endComboRestore();
-    if (m_transfer)
-        m_transfer->bComboLoadAuto = false;
     if (switchAutoOff) {
         m_link.setComboAutoLoad(false);
         m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("ComboLoadAuto"), QStringLiteral("0"));
@@ -618,8 +606,6 @@ void BackupMenus::ended(Running kind)
     case Running::ComboRestore:
         // Whatever the outcome, the start-up chain goes on and the banner goes.
         m_link.endComboRestore();
-        if (m_transfer)
-            m_transfer->bComboLoadAuto = false;
         if (auto *label = m_window.pbxCabScan()->findChild<QLabel *>(QStringLiteral("lblCabScan"));
             label && !m_scanText.isEmpty())
             label->setText(m_scanText);

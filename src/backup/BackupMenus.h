@@ -23,7 +23,6 @@ class LinkSession;
 class MorvaneState;
 class Settings;
 class MainWindowHost;
-struct TransferState;
 class frmComboDataSetup;
 
 class BackupMenus : public QObject
@@ -34,10 +33,8 @@ public:
                 QObject *parent = nullptr);
     ~BackupMenus() override;
 
-    // The engines' state (the default names of the save dialog, the combined restore's mode) and the link's
-    // start-up chain, which calls RestoreComboData.
-    void bind(LinkSession &session, TransferState &transfer);
-    void setTransferState(TransferState &transfer) { m_transfer = &transfer; }
+    // The link's start-up chain, which calls RestoreComboData.
+    void bind(LinkSession &session);
 
     // The PowerPro hand-held range {first, last} as two-digit cab numbers; {"00", "00"} when cancelled. The
     // program gives the cab range window; tests answer it.
@@ -107,7 +104,6 @@ private:
     MorvaneState &m_ms;
     LinkController &m_link;
     Settings &m_settings;
-    TransferState *m_transfer = nullptr;
     CabRangeAsk m_askCabRange;
     Running m_running = Running::None;
     QTimer m_endWatch;

@@ -1,24 +1,10 @@
 #include "link/EngineTransfers.h"
 
 #include "transfer/TransferDriver.h"
-#include "transfer/TransferState.h"
 
 void EngineTransfers::startMemoryRead(const ReadRequest &request)
 {
     m_driver.run([&request](MemoryTransferEngine &e) { e.startMemoryRead(request); });
-}
-
-void EngineTransfers::setMacroRead(bool retrieve, int firstMacro, const QString &backupName)
-{
-    m_state.bLoadNCEMacr = retrieve;
-    m_state.sFirstMacro = QString::number(firstMacro);
-    m_state.sMacroBackupFile = backupName;
-}
-
-void EngineTransfers::setSetupRead()
-{
-    m_state.bNCECmdSetup = true;
-    m_state.bNCECmdVersn = m_state.bNCESWDate1 = m_state.bNCESWDate2 = false;
 }
 
 QString EngineTransfers::startMemoryWrite(const WriteRequest &request)

@@ -4,16 +4,13 @@
 #include "link/MemoryTransfers.h"
 
 class TransferDriver;
-struct TransferState;
 
 class EngineTransfers : public MemoryTransfers
 {
 public:
-    EngineTransfers(TransferDriver &driver, TransferState &state) : m_driver(driver), m_state(state) {}
+    explicit EngineTransfers(TransferDriver &driver) : m_driver(driver) {}
 
     void startMemoryRead(const ReadRequest &request) override;
-    void setMacroRead(bool retrieve, int firstMacro, const QString &backupName) override;
-    void setSetupRead() override;
     QString startMemoryWrite(const WriteRequest &request) override;
     QString startCabMemWrite(const WriteRequest &request) override;
     void startScanStep() override;
@@ -32,5 +29,4 @@ public:
 
 private:
     TransferDriver &m_driver;
-    TransferState &m_state;
 };

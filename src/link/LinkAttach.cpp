@@ -14,7 +14,6 @@
 #include "transfer/CabRecordCabs.h"
 #include "transfer/TransferDriver.h"
 #include "transfer/TransferItems.h"
-#include "transfer/TransferState.h"
 #include "link/frmFoundSystems.h"
 #include "link/frmWaitSysScan.h"
 #include "platform/MessageService.h"
@@ -103,12 +102,11 @@ public:
     LinkTransfers(MainWindowHost &window, MorvaneState &state, LinkSession &session)
         : view(window, session.link()),
           cabs([&state](int address) -> clsNCECab & { return state.cabsOwned().CabList[size_t(address & 63)]; }),
-          driver(state, transferState, session.transferPort(), view, items, cabs), transfers(driver, transferState)
+          driver(state, session.transferPort(), view, items, cabs), transfers(driver)
     {
         session.setTransfers(&transfers);
     }
 
-    TransferState transferState;
     MainTransferView view;
     AttachedTransferItems items;
     CabRecordCabs cabs;
@@ -132,7 +130,7 @@ QString lampPicture(Lamp l)
 
 } // namespace
 
-TransferState &LinkAttach::transferState() { return m_transfers->transferState; }
+bool LinkAttach::cabRefreshRunning() const { return m_transfers->driver.engine().cabRefreshRunning(); }
 
 TransferDriver &LinkAttach::transferDriver() { return m_transfers->driver; }
 
@@ -202,7 +200,6 @@ LinkAttach::LinkAttach(MainWindowHost &window, MorvaneState &state, Settings &se
     connect(&link, &LinkController::scanActive, this, [this](bool active) {
         // A scan starts with the strip's own caption; the scan then names its phase and cab after it.
         if (active) {
-            transferState().sCabScanCaption = CommonTexts::CabScanCaption;
             if (auto *label = m_window.pbxCabScan()->findChild<QLabel *>(QStringLiteral("lblCabScan")))
                 label->setText(CommonTexts::CabScanCaption);
         }

@@ -10,7 +10,6 @@ class LinkSession;
 class MorvaneState;
 class Settings;
 class TransferItems;
-struct TransferState;
 class TransferDriver;
 class MainTransferView;
 class MainWindowHost;
@@ -27,8 +26,8 @@ public:
     LinkSession &session() { return *m_session; }
     // The item list the memory transfers mark cab-run items in; null while none is attached.
     void setTransferItems(TransferItems *items);
-    // The engines' transfer state: the names a backup menu hands to the save dialog, the restore's mode.
-    TransferState &transferState();
+    // A cab page read for the hand-held cab status or the cab allocation window runs.
+    bool cabRefreshRunning() const;
     // The engines themselves, for the windows that steer a running transfer (the memory watch's pause), and
     // the view through which they reach the Diagnostics menu's windows.
     TransferDriver &transferDriver();

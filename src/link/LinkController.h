@@ -161,12 +161,6 @@ public:
     // A read of the turnout states alone (the serial PowerPro): `transfers().bTurnOnly` stays set until it has
     // ended, and `transfers().bLoadedTurn` tells whether the states came.
     bool nceTurnoutStateRead();
-    // A read of the macro area: a retrieve into the macro window from table macro `firstMacro` on, or a backup
-    // saved under `backupName`.
-    bool nceMacroRead(const ReadRequest &request, bool retrieve, int firstMacro, const QString &backupName);
-    // A read of the setup area, after which the version (and the PowerPro's software date) are read and the
-    // setup window is shown with the result.
-    bool nceSetupRead(const ReadRequest &request);
     // A restore of the request's backup text into its range. The engines check the text whole before the first
     // write; a refused text shows its message, reports `transferRefused` and takes no link.
     bool nceMemoryWrite(const WriteRequest &request);
@@ -175,6 +169,8 @@ public:
     // The memory area of the transfers goes back to the whole memory (a menu's transfer ended or never began).
     void resetTransferArea();
     bool transferBusy() const { return m_starting || (m_transfers && m_transfers->busy()); }
+    // A transfer was asked for and waits for the station to be free.
+    bool transferStarting() const { return m_starting; }
     // A transfer that is starting lets the commands queued before it go first; once it has the link, the queue
     // waits for it.
     bool transferHoldsQueue() const { return (m_starting && !m_draining) || (m_transfers && m_transfers->busy()); }

@@ -250,22 +250,6 @@ bool LinkController::nceTurnoutStateRead()
     return false;
 }
 
-bool LinkController::nceMacroRead(const ReadRequest &request, bool retrieve, int firstMacro, const QString &backupName)
-{
-    return startTransfer([this, request, retrieve, firstMacro, backupName] {
-        m_transfers->setMacroRead(retrieve, firstMacro, backupName);
-        m_transfers->startMemoryRead(request);
-    });
-}
-
-bool LinkController::nceSetupRead(const ReadRequest &request)
-{
-    return startTransfer([this, request] {
-        m_transfers->setSetupRead();
-        m_transfers->startMemoryRead(request);
-    });
-}
-
 bool LinkController::nceMemoryWrite(const WriteRequest &request)
 {
     return startTransfer([this, request] {

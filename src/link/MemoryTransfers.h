@@ -14,17 +14,6 @@ public:
     virtual ~MemoryTransfers() = default;
 
     virtual void startMemoryRead(const ReadRequest &request) = 0;
-    // What the next block read of the macro area is for: a retrieve into the window that asked (the first
-    // station macro goes to table macro `firstMacro`), or a backup saved under `backupName`.
-    virtual void setMacroRead(bool retrieve, int firstMacro, const QString &backupName)
-    {
-        (void)retrieve;
-        (void)firstMacro;
-        (void)backupName;
-    }
-    // The next block read is the setup area for the setup window: the version (and on the PowerPro the software
-    // date) follow it, and the window opens with what was read.
-    virtual void setSetupRead() {}
     // Checks the restore text whole, then takes the link and sends the first write. Returns the error shown
     // when the text was refused (nothing was sent), empty when the restore started.
     virtual QString startMemoryWrite(const WriteRequest &request) = 0;

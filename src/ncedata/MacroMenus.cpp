@@ -277,7 +277,7 @@ void MacroMenus::startBackup()
     const QString name = small ? macrofile::stationBackupName(m_ms.link().iSystemType, QDate::currentDate())
                                : macrofile::defaultName(kind, first, m_ms.link().iSystemType, QDate::currentDate());
     if (!m_link.startWithHold(m_linkHold, [&] {
-            return m_link.nceMacroRead({nce::MemArea::Macros, start, end, ReadPurpose::Backup}, false, first, name);
+            return m_link.nceMemoryRead({.area = nce::MemArea::Macros, .start = start, .end = end, .fileName = name});
         })) {
         m_nceRunning = false;
         release();

@@ -87,7 +87,7 @@ void StationSetupMenus::startRead()
     const nce::setup::Range r = nce::setup::range(m_layout);
     frmWaitNCEData::load(m_window.widget(), QStringLiteral("NCE Data Transfer - Command Station Status"));
     if (!m_link.startWithHold(m_hold, [&] {
-            return m_link.nceSetupRead({nce::MemArea::System, r.first, r.end, ReadPurpose::Backup});
+            return m_link.nceMemoryRead({nce::MemArea::System, r.first, r.end, ReadPurpose::Setup});
         })) {
         frmWaitNCEData::unload(m_window.widget());
         m_link.giveBack(m_hold);

@@ -15,7 +15,6 @@
 #include "platform/DesignLayout.h"
 #include "platform/EntryGuard.h"
 #include "transfer/CabRecordCabs.h"
-#include "transfer/TransferState.h"
 #include "core/TextFormat.h"
 
 #include <QGroupBox>
@@ -71,7 +70,7 @@ QLabel *label(DesignLayout &layout, const QString &name, const QString &text, QR
 frmNCEHandSetup::frmNCEHandSetup(MainWindowHost &main, MorvaneState &state, LinkAttach &link, Settings &settings,
                                  PollGate::Hold hold)
     : QDialog(&main.widget()), m_main(main), m_ms(state), m_linkAttach(link), m_link(link.session().link()),
-      m_transfer(link.transferState()), m_settings(settings), m_hold(std::move(hold)),
+      m_settings(settings), m_hold(std::move(hold)),
       m_dialogHold(state.iOpenEditors, -1000, [&main] { main.locks().SetDialogLock(); }), m_writes(state.queue)
 {
     connect(&m_writes, &PendingWrites::acknowledged, this, &frmNCEHandSetup::writeAcknowledged);
@@ -606,7 +605,11 @@ void frmNCEHandSetup::fxgCabs_MouseDown(int row, int column)
     ShowCabStatus(address);
 }
 
-bool frmNCEHandSetup::refreshRunning() const { return m_transfer.bCabRefresh; }
+// A page read runs from the engine's start to its end; before the start, the link may still wait for the station.
+bool frmNCEHandSetup::refreshRunning() const
+{
+    return m_linkAttach.cabRefreshRunning() || (m_refreshAsked && m_link.transferStarting());
+}
 
 void frmNCEHandSetup::keyPressEvent(QKeyEvent *event)
 {

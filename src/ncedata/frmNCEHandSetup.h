@@ -30,7 +30,6 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class Settings;
-struct TransferState;
 
 class frmNCEHandSetup : public QDialog, public TransferView
 {
@@ -133,7 +132,6 @@ private:
     MorvaneState &m_ms;
     LinkAttach &m_linkAttach;
     LinkController &m_link;
-    TransferState &m_transfer;
     Settings &m_settings;
     PollGate::Hold m_hold;
     // The window's block on the item list's file and edit commands while it is open.
@@ -145,6 +143,7 @@ private:
     bool m_bParamsChanged = false;
     bool m_bNCEMenuWasOn = false;
     bool m_writeRunning = false;
+    bool m_refreshAsked = false; // this window asked for a cab page read that has not ended
     bool m_closing = false;
     std::array<bool, 64> m_bCabRead{};
     std::array<cabstatus::CellLook, 64> m_cells{};

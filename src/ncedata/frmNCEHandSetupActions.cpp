@@ -17,7 +17,6 @@
 #include "platform/Settings.h"
 #include "transfer/CabPagePatch.h"
 #include "transfer/TransferCabs.h"
-#include "transfer/TransferState.h"
 #include "core/TextFormat.h"
 
 #include <QCloseEvent>
@@ -106,15 +105,12 @@ void frmNCEHandSetup::cmdCabRefresh_Click()
     m_bParamsChanged = false;
     m_bCabRead[size_t(m_iSelCab)] = true;
     const PageRange range = refreshRange(m_iSelCab, sys);
-    m_transfer.bCabRefresh = true;
-    m_transfer.bCabAllocate = false;
-    m_transfer.iCabRefresh = m_iSelCab;
-    m_transfer.sNCERawResp.clear();
     frmWaitNCEData *wait =
         frmWaitNCEData::load(m_main.widget(), QStringLiteral("NCE Data Transfer - Handheld/AIU Status"));
     wait->setProgress(0);
-    if (!m_link.nceMemoryRead({nce::MemArea::Cabs, range.start, range.end, ReadPurpose::Backup})) {
-        m_transfer.bCabRefresh = false;
+    m_refreshAsked =
+        m_link.nceMemoryRead({nce::MemArea::Cabs, range.start, range.end, ReadPurpose::CabStatus, m_iSelCab});
+    if (!m_refreshAsked) {
         frmWaitNCEData::unload(m_main.widget());
         m_main.messages().MsgBoxCentre(QStringLiteral("NCE Command Station Not Connected"), Msg::Exclamation,
                                        QStringLiteral("Data Access Error"));
@@ -123,6 +119,7 @@ void frmNCEHandSetup::cmdCabRefresh_Click()
 
 void frmNCEHandSetup::cabStatusRefreshed(int cab)
 {
+    m_refreshAsked = false;
     bDataRefresh = true;
     ShowCabStatus(cab);
 }
@@ -299,18 +296,14 @@ void frmNCEHandSetup::deallocateCab()
     m_linkAttach.transferCabs().setCab(cab, rec);
 
     const PageRange range = deallocRange(cab, sys);
-    if (sys.twin() && cab <= 1)
-        m_transfer.iCabWriteNo = cab;
-    m_transfer.bNCECabAlloc = true;
-    m_transfer.bNCECabSetup = true;
     frmWaitNCEData *wait =
         frmWaitNCEData::load(m_main.widget(), sys.usbMemory ? QStringLiteral("NCE Data Transfer - Handheld Status")
                                                             : QStringLiteral("NCE Data Transfer"));
     wait->setProgress(0);
     unsetCursor();
     const CabPagePatch::Result page = CabPagePatch::pageText(range.start, sys.usbMemory, rec);
-    if (!m_link.nceCabMemWrite({nce::MemArea::Cabs, range.start, range.end, page.text})) {
-        m_transfer.bNCECabAlloc = m_transfer.bNCECabSetup = false;
+    if (!m_link.nceCabMemWrite({nce::MemArea::Cabs, range.start, range.end, page.text, WritePurpose::CabStatus,
+                                sys.twin() && cab <= 1 ? cab : -1})) {
         frmWaitNCEData::unload(m_main.widget());
         m_main.messages().MsgBoxCentre(QStringLiteral("NCE Command Station Not Connected"), Msg::Exclamation,
                                        QStringLiteral("Data Access Error"));

@@ -123,8 +123,11 @@ void frmNCEMacroSetup::retrieveGranted()
     if (m_services.showTransferWait)
         m_services.showTransferWait(CommonTexts::MacroTransferCaption);
     if (!m_link.startWithHold(m_linkHold, [&] {
-            return m_link.nceMacroRead({nce::MemArea::Macros, start, end, ReadPurpose::Backup}, true,
-                                       64 * m_transferSet, QString());
+            return m_link.nceMemoryRead({.area = nce::MemArea::Macros,
+                                         .start = start,
+                                         .end = end,
+                                         .purpose = ReadPurpose::MacroRetrieve,
+                                         .firstMacro = 64 * m_transferSet});
         }))
         transferStartFailed();
 }

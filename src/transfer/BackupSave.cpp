@@ -10,8 +10,7 @@ namespace backupsave {
 
 QString dateText() { return QLocale::c().toString(QDate::currentDate(), QStringLiteral("dd-MMM-yy")); }
 
-AreaBackup areaBackup(nce::MemArea area, bool usb, nce::SystemKind kind, const QString &date, const QString &macroName,
-                      const QString &cabName)
+AreaBackup areaBackup(nce::MemArea area, bool usb, nce::SystemKind kind, const QString &date, const QString &chosenName)
 {
     const QString sys = !usb                                ? QStringLiteral("NCE-PwrPro")
                         : kind == nce::SystemKind::PowerCab ? QStringLiteral("NCE-PwrCab")
@@ -25,13 +24,13 @@ AreaBackup areaBackup(nce::MemArea area, bool usb, nce::SystemKind kind, const Q
         return {sys + QStringLiteral("-Syst-Backup-") + date + QStringLiteral(".mbk"), BackupLineForm::System,
                 QStringLiteral("System Data Saved to File ")};
     case nce::MemArea::Macros:
-        return {macroName, usb ? BackupLineForm::Line16 : BackupLineForm::Line20,
+        return {chosenName, usb ? BackupLineForm::Line16 : BackupLineForm::Line20,
                 QStringLiteral("Macro Data Saved to File ")};
     case nce::MemArea::Consists:
         return {sys + QStringLiteral("-Cnst-Backup-") + date + QStringLiteral(".mbk"), BackupLineForm::Line16,
                 QStringLiteral("Consist Data Saved to File ")};
     default:
-        return {cabName, BackupLineForm::Line16, QStringLiteral("Handheld Data Saved to File ")};
+        return {chosenName, BackupLineForm::Line16, QStringLiteral("Handheld Data Saved to File ")};
     }
 }
 

@@ -20,9 +20,9 @@ struct AreaBackup {
 };
 
 // The backup of an area of the system: `usb` for a system behind the NCE USB interface. The macro and
-// hand-held backups take the names their menus chose.
-AreaBackup areaBackup(nce::MemArea area, bool usb, nce::SystemKind kind, const QString &date, const QString &macroName,
-                      const QString &cabName);
+// hand-held backups take the name their menus chose (`chosenName`).
+AreaBackup areaBackup(nce::MemArea area, bool usb, nce::SystemKind kind, const QString &date,
+                      const QString &chosenName);
 
 // The combined backup: the file name offered and the system's name in its captions and messages.
 QString comboFileName(nce::SystemKind kind, const QString &date);

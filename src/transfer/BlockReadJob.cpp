@@ -13,7 +13,6 @@
 #include "transfer/TransferCabs.h"
 #include "transfer/TransferItems.h"
 #include "transfer/TransferLink.h"
-#include "transfer/TransferState.h"
 #include "transfer/TransferView.h"
 
 #include "transfer/BackupSave.h"
@@ -24,54 +23,73 @@
 #include <algorithm>
 
 using engine::hexNoPad;
+using engine::hexText;
 using engine::op;
 using nce::Op;
 
-BlockReadJob::BlockReadJob(EngineFrame &frame, CabReadJob &cabRead, SetupReadJob &setupRead)
-    : f(frame), g(frame.g), s(frame.s), m_cabRead(cabRead), m_setupRead(setupRead)
+BlockReadJob::BlockReadJob(EngineFrame &frame, const JobServices &services, CabReadJob &cabRead,
+                           SetupReadJob &setupRead)
+    : f(frame), g(services.g), m_link(services.link), m_view(services.view), m_cabRead(cabRead), m_setupRead(setupRead)
 {
+}
+
+bool BlockReadJob::running() const { return g.transfers().bNCEBackup || g.transfers().bNCETurns || m_saving; }
+
+void BlockReadJob::step()
+{
+    // The serial and USB reads differ only in how each step talks to the station; the turnout states are read
+    // on the serial station only.
+    if (g.transfers().bNCEBackup)
+        f.usb() ? usbBlockStep() : serialBlockStep();
+    else if (g.transfers().bNCETurns && !f.usb())
+        turnoutStep();
 }
 
 void BlockReadJob::startMemoryRead(const ReadRequest &request)
 {
     g.transfersOwned().iNCEMemArea = request.area;
-    s.lngStartAddr = request.start;
-    s.lngEndAddr = request.end;
-    g.transfersOwned().bNCEBackup =
-        request.purpose == ReadPurpose::Backup || request.purpose == ReadPurpose::CabAllocation;
-    if (request.purpose == ReadPurpose::CabAllocation) {
-        s.bCabRefresh = s.bCabAllocate = true;
-        s.iCabRefresh = request.cab;
-    }
-    g.transfersOwned().bNCEView = request.purpose == ReadPurpose::View;
+    f.setRange(request.start, request.end);
+    f.begin(*this);
+    const ReadPurpose purpose = request.purpose;
+    g.transfersOwned().bNCEBackup = purpose != ReadPurpose::View && purpose != ReadPurpose::Turnouts;
+    if (purpose == ReadPurpose::CabAllocation || purpose == ReadPurpose::CabStatus)
+        m_cabRead.beginRefresh(request.cab, purpose == ReadPurpose::CabAllocation);
+    else
+        m_cabRead.endRefresh();
+    m_macroRetrieve = purpose == ReadPurpose::MacroRetrieve;
+    m_firstMacro = request.firstMacro;
+    m_fileName = request.fileName;
+    m_setup = purpose == ReadPurpose::Setup;
+    g.transfersOwned().bNCEView = false;
     g.transfersOwned().bNCETurns = request.purpose == ReadPurpose::Turnouts;
     // Each transfer starts from its own clean counters and with its one retry, however the last one ended.
-    s.bNCERetry = false;
-    s.sNCEBackup.clear();
-    s.sNCERawResp.clear();
-    s.iMemGroup = 0;
-    s.iMemCount = 0;
-    s.iRespCount = 0;
-    s.iRespBytes = 1;
-    if (f.usb() && s.lngEndAddr > nce::mem::kUsbLast)
-        s.lngEndAddr = nce::mem::kUsbLast;
+    m_retried = false;
+    m_text.clear();
+    m_raw.clear();
+    m_group = 0;
+    m_count = 0;
+    m_respCount = 0;
+    f.expectReply(1);
+    if (f.usb())
+        f.limitRangeEnd(nce::mem::kUsbLast);
     if (g.transfers().iNCEMemArea == nce::MemArea::Memory && g.transfers().bNCEBackup)
-        f.memRetries = 0;
-    f.check.restart(verifyreads::fromText(f.link.setting(verifyreads::path(), QStringLiteral("1"))));
+        f.resetRetries();
+    // Tables the program reads for itself (consists after connecting, cab pages, the setup area) are read once;
+    // backups and the macro retrieve are read twice when the user asks for it.
+    const bool checked = m_macroRetrieve || (purpose == ReadPurpose::Backup && !g.link().bLoadNCECnst);
+    f.check().restart(checked && verifyreads::fromText(m_link.setting(verifyreads::path(), QStringLiteral("1"))));
     f.takeLink();
-    s.byNCESeq = 0x20;
-    s.byExpectTag = 0x20;
-    f.setAddr(s.lngStartAddr);
+    f.setAddr(f.rangeStart());
     if (g.transfers().iNCEMemArea == nce::MemArea::Memory && g.transfers().bNCEBackup)
-        f.view.memAddress(QStringLiteral("Address : ") + hexNoPad(s.lngStartAddr));
+        m_view.memAddress(QStringLiteral("Address : ") + hexNoPad(f.rangeStart()));
     if (f.usb()) {
-        s.iRespCount = 0;
-        s.iRespBytes = 1;
-        s.byNCEMemResp = 0x21;
-        f.send(f.command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
+        m_respCount = 0;
+        f.expectReply(1);
+        f.startTags(0x21);
+        f.send(f.command({op(Op::SetMemPointer), f.addrHi(), f.addrLo()}));
     } else {
-        s.byNCEMemResp = 0x30;
-        f.send(f.command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
+        f.startTags(0x30);
+        f.send(f.command({op(Op::ReadMem16), f.addrHi(), f.addrLo()}));
     }
 }
 
@@ -79,57 +97,58 @@ void BlockReadJob::startMemoryRead(const ReadRequest &request)
 
 void BlockReadJob::serialBlockStep()
 {
-    if (!f.tagOk() || (f.reply.received() != 16 && !g.transfers().bNCEAIURead)) {
+    if (!f.tagOk() || (f.reply().received() != 16 && !g.transfers().bNCEAIURead)) {
         blockBad();
         return;
     }
     const std::uint32_t a = f.addr();
-    s.sNCERawResp += f.reply.dataHex(0, 16);
+    m_raw += f.replyData(0, 16);
     if (!f.nextSerialBlock(a)) {
         areaComplete();
         return;
     }
     blockProgress(f.addr());
-    f.send(f.command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
+    f.send(f.command({op(Op::ReadMem16), f.addrHi(), f.addrLo()}));
 }
 
 void BlockReadJob::usbBlockStep()
 {
-    if (!f.tagOk() || (f.reply.received() != s.iRespBytes && !g.transfers().bNCEAIURead)) {
+    if (!f.tagOk() || (f.reply().received() != f.expectedReply() && !g.transfers().bNCEAIURead)) {
         blockBad();
         return;
     }
     std::uint32_t a = f.addr();
-    if (s.iRespCount != 0) {
-        s.sNCERawResp += f.reply.dataHex(0, s.iRespBytes);
-        a += static_cast<std::uint32_t>(s.iRespBytes);
-        s.iMemCount += s.iRespBytes;
+    if (m_respCount != 0) {
+        m_raw += f.replyData(0, f.expectedReply());
+        a += static_cast<std::uint32_t>(f.expectedReply());
+        m_count += f.expectedReply();
     }
-    if (g.transfers().iNCEMemArea == nce::MemArea::Combined && s.iRespCount != 0) {
+    if (g.transfers().iNCEMemArea == nce::MemArea::Combined && m_respCount != 0) {
         comboStep(a);
         return;
     }
-    if (s.iRespCount != 0 && (a > s.lngEndAddr || a >= nce::mem::kUsbTop)) {
+    if (m_respCount != 0 && (a > f.rangeEnd() || a >= nce::mem::kUsbTop)) {
         // Past the end, so that the extra replies of an AIU read complete the area again.
         f.setAddr(a);
         areaComplete();
         return;
     }
-    if (g.transfers().iNCEMemArea == nce::MemArea::Cabs && s.iRespCount >= 64 && !s.bCabRefresh && !s.bNCECmdSetup &&
-        !g.link().bLoadNCECnst && !s.bLoadNCEMacr) {
+    if (g.transfers().iNCEMemArea == nce::MemArea::Cabs && m_respCount >= 64 && !m_cabRead.refreshing() && !m_setup &&
+        !g.link().bLoadNCECnst && !m_macroRetrieve) {
         f.nextTag(1);
         f.setAddr(a);
+        m_respCount = 0;
         f.sendSetPointer();
         return;
     }
     f.nextTag(4);
-    s.iRespBytes = 4;
-    s.iRespCount = g.transfers().iNCEMemArea <= nce::MemArea::Consists ? 1 : s.iRespCount + 1;
+    f.expectReply(4);
+    m_respCount = g.transfers().iNCEMemArea <= nce::MemArea::Consists ? 1 : m_respCount + 1;
     f.setAddr(a);
     if (g.transfers().iNCEMemArea == nce::MemArea::Combined) {
         const int total = f.twin() ? 1204 : 1092;
-        if (s.iMemCount <= total - 2)
-            f.view.setProgress(100.0 * s.iMemCount / total);
+        if (m_count <= total - 2)
+            m_view.setProgress(100.0 * m_count / total);
     } else {
         blockProgress(a);
     }
@@ -138,93 +157,92 @@ void BlockReadJob::usbBlockStep()
 
 void BlockReadJob::blockProgress(std::uint32_t a)
 {
-    const double span = double(s.lngEndAddr) - double(s.lngStartAddr) + (f.usb() ? 4.0 : 16.0);
-    const double pct = span > 0 ? std::clamp((double(a) - double(s.lngStartAddr)) / span * 100.0, 0.0, 100.0) : 0.0;
+    const double span = double(f.rangeEnd()) - double(f.rangeStart()) + (f.usb() ? 4.0 : 16.0);
+    const double pct = span > 0 ? std::clamp((double(a) - double(f.rangeStart())) / span * 100.0, 0.0, 100.0) : 0.0;
     if (g.transfers().iNCEMemArea == nce::MemArea::Memory) {
-        f.view.memAddress(QStringLiteral("Address : ") + hexNoPad(a));
-        f.view.memProgress(pct);
+        m_view.memAddress(QStringLiteral("Address : ") + hexNoPad(a));
+        m_view.memProgress(pct);
     } else {
-        f.view.setProgress(pct);
+        m_view.setProgress(pct);
     }
 }
 
 void BlockReadJob::blockBad()
 {
-    if (g.transfers().iNCEMemArea != nce::MemArea::Memory || s.bNCERetry) {
+    if (g.transfers().iNCEMemArea != nce::MemArea::Memory || m_retried) {
         blockGiveUp();
         return;
     }
-    s.bNCERetry = true;
+    m_retried = true;
     // The block is read afresh: only a disagreement of the retry itself is reported when it fails too.
-    f.check.forgetDisagreement();
-    f.view.memRetries(++f.memRetries);
+    f.check().forgetDisagreement();
+    m_view.memRetries(f.countRetry());
     const std::uint32_t a = f.addr();
     blockProgress(a);
     if (f.usb()) {
         // Point the interface at the failed block again; the reads then carry on from there.
         f.nextTag(1);
+        m_respCount = 0;
         f.sendSetPointer();
     } else {
         f.nextTag(16);
-        f.send(f.command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
+        f.send(f.command({op(Op::ReadMem16), f.addrHi(), f.addrLo()}));
     }
 }
 
 void BlockReadJob::blockGiveUp()
 {
-    f.view.setBusy(false);
+    m_view.setBusy(false);
     const nce::MemArea area = g.transfers().iNCEMemArea;
     if (area >= nce::MemArea::System && g.link().bLoadNCECnst) {
         // The consist load after connecting: the link is marked down and the link tick connects anew.
-        f.view.closeProgress();
-        f.link.consistLoadEnded();
-        f.link.linkLost(true);
-        f.link.startReadsDone();
+        m_view.closeProgress();
+        m_link.consistLoadEnded();
+        m_link.linkLost(true);
+        m_link.startReadsDone();
         g.transfersOwned().bNCEBackup = false;
         g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
         f.linkRelease();
         return;
     }
     if (area >= nce::MemArea::System) {
-        f.view.closeProgress();
-        if (s.iStartQuietCount == 0)
+        m_view.closeProgress();
+        if (g.startup().iStartQuietCount == 0)
             f.failureMessage(true);
     } else {
-        s.bNCERetry = false;
-        f.check.reportDisagreement();
-        f.view.memFailed();
-        s.sNCEBackup.clear();
+        m_retried = false;
+        f.check().reportDisagreement();
+        m_view.memFailed();
+        m_text.clear();
     }
     g.transfersOwned().bNCEBackup = false;
     g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
     g.transfersOwned().iPollCount = 0;
     // The allocation window keeps the polls paused with a hold of its own for as long as it is open.
-    if (f.usb() || !s.bCabRefresh || s.bCabAllocate)
+    if (f.usb() || !m_cabRead.refreshing() || m_cabRead.forAllocation())
         g.pollGate.releaseTransfer();
     else
         g.pollGate.keepHeld(PollGate::Carrier::Transfer);
-    s.bCabRefresh = false;
-    const bool macroRead = s.bLoadNCEMacr;
-    s.bLoadNCEMacr = false;
-    s.bNCECmdSetup = false;
-    if (s.bCabAllocate)
-        f.view.allocationEnable();
-    s.bCabAllocate = false;
+    const bool macroRead = m_macroRetrieve;
+    m_macroRetrieve = m_setup = false;
+    if (m_cabRead.forAllocation())
+        m_view.allocationEnable();
+    m_cabRead.endRefresh();
     f.linkRelease();
     f.interfaceRelease();
     if (macroRead)
-        f.view.macroRetrieveFailed();
+        m_view.macroRetrieveFailed();
 }
 
 void BlockReadJob::areaComplete()
 {
     if (g.transfers().iNCEMemArea >= nce::MemArea::System && g.transfers().iNCEMemArea <= nce::MemArea::Cabs)
-        f.view.closeProgress();
+        m_view.closeProgress();
     if (g.transfers().iNCEMemArea == nce::MemArea::Memory) {
-        f.view.memClose();
-        f.memRetries = 0;
+        m_view.memClose();
+        f.resetRetries();
         g.transfersOwned().bNCEBackup = false;
-        f.link.setMemAccess(false);
+        m_link.setMemAccess(false);
     }
     endOfArea();
 }
@@ -233,12 +251,12 @@ void BlockReadJob::endOfArea()
 {
     if (g.link().bLoadNCECnst)
         consistLoad();
-    else if (s.bLoadNCEMacr)
+    else if (m_macroRetrieve)
         macroFill();
-    else if (s.bCabRefresh)
-        m_cabRead.cabRefreshStep();
-    else if (s.bNCECmdSetup)
-        m_setupRead.versionHandover();
+    else if (m_cabRead.refreshing())
+        m_cabRead.cabRefreshStep(m_raw);
+    else if (m_setup)
+        m_setupRead.versionHandover(m_raw);
     else
         backupSave();
 }
@@ -246,12 +264,12 @@ void BlockReadJob::endOfArea()
 void BlockReadJob::consistLoad()
 {
     if (f.usb())
-        decode::consistsUsb(g, s.sNCERawResp);
+        decode::consistsUsb(g, hexText(m_raw));
     else
-        decode::consistsPowerPro(g, s.sNCERawResp);
-    f.view.setBusy(false);
+        decode::consistsPowerPro(g, hexText(m_raw));
+    m_view.setBusy(false);
     g.transfersOwned().bNCEBackup = false;
-    f.link.consistLoadEnded();
+    m_link.consistLoadEnded();
     f.linkRelease();
     g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
 }
@@ -259,58 +277,58 @@ void BlockReadJob::consistLoad()
 void BlockReadJob::macroFill()
 {
     // The window that asked stores the macros; a read that failed never reaches it.
-    const int first = s.sFirstMacro.toInt();
-    f.view.setBusy(false);
+    const int first = m_firstMacro;
+    m_view.setBusy(false);
     g.transfersOwned().bNCEBackup = false;
     f.linkRelease();
     g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
-    s.bLoadNCEMacr = false;
+    m_macroRetrieve = false;
     if (f.usb())
-        f.view.macrosRetrieved(first, 16, nce::mem::kUsbMacroSize, s.sNCERawResp);
+        m_view.macrosRetrieved(first, 16, nce::mem::kUsbMacroSize, hexText(m_raw));
     else
-        f.view.macrosRetrieved(first, 64, nce::mem::kPowerProMacroSize, s.sNCERawResp);
+        m_view.macrosRetrieved(first, 64, nce::mem::kPowerProMacroSize, hexText(m_raw));
 }
 
 // ---- Saving the backup ----------------------------------------------------------------------------------------
 
 void BlockReadJob::showSaveError(const QString &error)
 {
-    f.view.message(error, QStringLiteral("Save Error"), MessageIcon::Exclamation);
+    m_view.message(error, QStringLiteral("Save Error"), MessageIcon::Exclamation);
 }
 
 void BlockReadJob::backupSave()
 {
     const nce::MemArea area = g.transfers().iNCEMemArea;
-    const backupsave::AreaBackup file = backupsave::areaBackup(
-        area, f.usb(), g.link().iSystemType, backupsave::dateText(), s.sMacroBackupFile, s.sCabBackupFile);
+    const backupsave::AreaBackup file =
+        backupsave::areaBackup(area, f.usb(), g.link().iSystemType, backupsave::dateText(), m_fileName);
     const std::uint32_t top = f.usb() ? nce::mem::kUsbTop : nce::mem::kPowerProTop;
     QByteArray raw;
-    s.sNCEBackup = backup::buildLines(file.form, s.lngStartAddr, s.lngEndAddr, top, s.sNCERawResp,
-                                      area == nce::MemArea::Memory ? &raw : nullptr);
+    m_text = backup::buildLines(file.form, f.rangeStart(), f.rangeEnd(), top, hexText(m_raw),
+                                area == nce::MemArea::Memory ? &raw : nullptr);
 
-    f.saving = true;
-    f.view.setBusy(false);
+    m_saving = true;
+    m_view.setBusy(false);
     SaveRequest req;
     req.title = QStringLiteral("Save NCE Memory Backup");
-    req.initialDir = f.link.setting(QStringLiteral("Main/LastBackDir"), g.sItemListDir);
+    req.initialDir = m_link.setting(QStringLiteral("Main/LastBackDir"), g.sItemListDir);
     req.filter = QStringLiteral("Backup Files (Plain Text) (*.mbk)|*.mbk|Plain Text Files (*.txt)|*.txt");
     req.defaultExt = QStringLiteral("mbk");
     req.fileName = file.fileName;
-    const QString path = f.view.askSavePath(req);
-    f.saving = false;
+    const QString path = m_view.askSavePath(req);
+    m_saving = false;
     if (path.isEmpty()) {
         finishBackup();
         return;
     }
-    f.link.setSetting(QStringLiteral("Main/LastBackDir"), QFileInfo(path).absolutePath());
-    const QByteArray text = (s.sNCEBackup + QLatin1String(backup::kCrLf)).toLatin1();
+    m_link.setSetting(QStringLiteral("Main/LastBackDir"), QFileInfo(path).absolutePath());
+    const QByteArray text = (m_text + QLatin1String(backup::kCrLf)).toLatin1();
     const QString error = area == nce::MemArea::Memory
                               ? backupsave::writeWithRawBytes(path, text, backupsave::rawBytesPath(path), raw)
                               : backupsave::writeFile(path, text);
     if (!error.isEmpty())
         showSaveError(error);
     else
-        f.view.message(file.savedText, QStringLiteral("NCE Backup Complete"), MessageIcon::Information);
+        m_view.message(file.savedText, QStringLiteral("NCE Backup Complete"), MessageIcon::Information);
     finishBackup();
 }
 
@@ -332,28 +350,28 @@ QString BlockReadJob::comboName(const QString &part) const
 
 void BlockReadJob::comboMove(std::uint32_t a, int group, int respCount)
 {
-    s.sNCERawResp.clear();
-    s.iMemGroup = group;
+    m_raw.clear();
+    m_group = group;
     f.nextTag(1);
     f.setAddr(a);
-    s.iRespCount = respCount;
-    s.iRespBytes = 1;
-    f.send(f.command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
+    m_respCount = respCount;
+    f.expectReply(1);
+    f.send(f.command({op(Op::SetMemPointer), f.addrHi(), f.addrLo()}));
 }
 
 void BlockReadJob::comboStep(std::uint32_t a)
 {
     auto lines = [&](std::uint32_t from) {
-        s.sNCEBackup += backup::buildLines(BackupLineForm::Line16, from, 0xFFFF, 0x10000, s.sNCERawResp);
+        m_text += backup::buildLines(BackupLineForm::Line16, from, 0xFFFF, 0x10000, hexText(m_raw));
     };
     auto firstCab = [&] {
-        f.view.setProgressCaption(comboName(QStringLiteral("Cab 02")));
+        m_view.setProgressCaption(comboName(QStringLiteral("Cab 02")));
         comboMove(0x0220, 1);
     };
-    switch (s.iMemGroup) {
+    switch (m_group) {
     case 0:
-        if (s.iRespCount == 8) {
-            lines(s.lngStartAddr);
+        if (m_respCount == 8) {
+            lines(f.rangeStart());
             if (f.twin())
                 comboMove(nce::mem::kDccTwinBlock, 4);
             else
@@ -362,45 +380,45 @@ void BlockReadJob::comboStep(std::uint32_t a)
         }
         break;
     case 4:
-        if (s.iRespCount == 28) {
+        if (m_respCount == 28) {
             lines(nce::mem::kDccTwinBlock);
             firstCab();
             return;
         }
         break;
     case 1:
-        if (s.iRespCount == 8) {
+        if (m_respCount == 8) {
             lines(a - 32);
             // The jump inside the record: its address reply is counted like data and then dropped.
             comboMove((a & 0xFF00u) + 0x78, 1, 9);
             return;
         }
-        if (s.iRespCount == 9) {
+        if (m_respCount == 9) {
             a -= 1;
-            s.sNCERawResp.clear();
-        } else if (s.iRespCount == 29) {
+            m_raw.clear();
+        } else if (m_respCount == 29) {
             lines(a - 80);
             a += 88;
             if (a >= 0x0820) {
-                f.view.setProgressCaption(comboName(QStringLiteral("Consists")));
+                m_view.setProgressCaption(comboName(QStringLiteral("Consists")));
                 comboMove(nce::kUsbConsistArea, 2);
             } else {
-                f.view.setProgressCaption(comboName(QStringLiteral("Cab %1").arg(a / 256, 2, 10, QLatin1Char('0'))));
+                m_view.setProgressCaption(comboName(QStringLiteral("Cab %1").arg(a / 256, 2, 10, QLatin1Char('0'))));
                 comboMove(a, 1);
             }
             return;
         }
         break;
     case 2:
-        if (s.iRespCount == 32) {
+        if (m_respCount == 32) {
             lines(nce::kUsbConsistArea);
-            f.view.setProgressCaption(comboName(QStringLiteral("Macros")));
+            m_view.setProgressCaption(comboName(QStringLiteral("Macros")));
             comboMove(nce::kUsbMacroArea, 3);
             return;
         }
         break;
     case 3:
-        if (s.iRespCount == 64) {
+        if (m_respCount == 64) {
             lines(nce::kUsbMacroArea);
             comboSave();
             return;
@@ -410,37 +428,37 @@ void BlockReadJob::comboStep(std::uint32_t a)
         break;
     }
     f.nextTag(4);
-    s.iRespCount += 1;
-    s.iRespBytes = 4;
+    m_respCount += 1;
+    f.expectReply(4);
     f.setAddr(a);
     const int total = f.twin() ? 1204 : 1092;
-    if (s.iMemCount <= total - 2)
-        f.view.setProgress(std::min(100.0, 100.0 * s.iMemCount / total));
+    if (m_count <= total - 2)
+        m_view.setProgress(std::min(100.0, 100.0 * m_count / total));
     f.send(f.command({op(Op::ReadMemAtPointer), 4}));
 }
 
 void BlockReadJob::comboSave()
 {
-    f.view.closeProgress();
-    f.saving = true;
-    f.view.setBusy(false);
+    m_view.closeProgress();
+    m_saving = true;
+    m_view.setBusy(false);
     SaveRequest req;
     req.title = QStringLiteral("Save NCE Combined Data Backup");
-    req.initialDir = f.link.setting(QStringLiteral("Main/LastComboDir"), g.sItemListDir);
+    req.initialDir = m_link.setting(QStringLiteral("Main/LastComboDir"), g.sItemListDir);
     req.filter = QStringLiteral("Combo Data Files (Plain Text) (*.cbk)|*.cbk|Plain Text Files (*.txt)|*.txt");
     req.defaultExt = QStringLiteral("cbk");
     req.fileName = backupsave::comboFileName(g.link().iSystemType, backupsave::dateText());
-    const QString path = f.view.askSavePath(req);
-    f.saving = false;
+    const QString path = m_view.askSavePath(req);
+    m_saving = false;
     if (!path.isEmpty()) {
-        f.link.setSetting(QStringLiteral("Main/LastComboDir"), QFileInfo(path).absolutePath());
-        f.link.setSetting(QStringLiteral("Main/LastComboFile"), path);
-        f.link.setSetting(QStringLiteral("Main/ComboSystemID"), QString::number(nce::toInt(g.link().iSystemType)));
-        const QString error = backupsave::writeFile(path, (s.sNCEBackup + QLatin1String(backup::kCrLf)).toLatin1());
+        m_link.setSetting(QStringLiteral("Main/LastComboDir"), QFileInfo(path).absolutePath());
+        m_link.setSetting(QStringLiteral("Main/LastComboFile"), path);
+        m_link.setSetting(QStringLiteral("Main/ComboSystemID"), QString::number(nce::toInt(g.link().iSystemType)));
+        const QString error = backupsave::writeFile(path, (m_text + QLatin1String(backup::kCrLf)).toLatin1());
         if (!error.isEmpty()) {
             showSaveError(error);
         } else {
-            f.view.message(backupsave::comboSystemName(g.link().iSystemType) + QStringLiteral(" Data Saved to File "),
+            m_view.message(backupsave::comboSystemName(g.link().iSystemType) + QStringLiteral(" Data Saved to File "),
                            QStringLiteral("NCE Combined Data Backup Complete"), MessageIcon::Information);
         }
     }
@@ -448,58 +466,55 @@ void BlockReadJob::comboSave()
     g.transfersOwned().bNCEBackup = false;
     f.linkRelease();
     f.flagReset();
-    s.iMemGroup = 0;
-    s.iMemCount = 0;
+    m_group = 0;
+    m_count = 0;
 }
 
 // ---- Turnout states --------------------------------------------------------------------------------------
 
 void BlockReadJob::turnoutStep()
 {
-    if (!f.tagOk() || f.reply.received() != 16) {
-        f.view.setBusy(false);
+    if (!f.tagOk() || f.reply().received() != 16) {
+        m_view.setBusy(false);
         if (!g.transfers().bTurnOnly) {
             // The consist read that would have followed will not come: whoever waits for it must not hang.
-            f.view.closeProgress();
-            f.link.consistLoadEnded();
+            m_view.closeProgress();
+            m_link.consistLoadEnded();
         }
-        s.sNCEBackup.clear();
+        m_text.clear();
         g.transfersOwned().bNCETurns = false;
         g.transfersOwned().bTurnOnly = false;
         f.linkRelease();
         f.flagReset();
         return;
     }
-    s.sNCERawResp += f.reply.dataHex(0, 16);
+    m_raw += f.replyData(0, 16);
     const std::uint32_t next = f.addr() + 16;
-    if (next <= s.lngEndAddr && next < nce::mem::kPowerProTop) {
+    if (next <= f.rangeEnd() && next < nce::mem::kPowerProTop) {
         f.nextTag(16);
         f.setAddr(next);
-        f.send(f.command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
+        f.send(f.command({op(Op::ReadMem16), f.addrHi(), f.addrLo()}));
         return;
     }
-    decode::fillTurnouts(g, s.sNCERawResp);
+    decode::fillTurnouts(g, hexText(m_raw));
     g.transfersOwned().bNCETurns = false;
     g.transfersOwned().bLoadedTurn = true;
-    s.sNCERawResp.clear();
-    s.sNCEBackup.clear();
+    m_raw.clear();
+    m_text.clear();
     if (g.transfers().bTurnOnly) {
-        f.view.setBusy(false);
+        m_view.setBusy(false);
         g.transfersOwned().bTurnOnly = false;
         f.linkRelease();
         f.flagReset();
         return;
     }
-    f.link.consistLoadBegun();
-    f.link.startReadsDone();
-    f.link.setNCEMenuOn(true);
-    s.lngStartAddr = nce::mem::kPowerProConsistLead;
-    s.lngEndAddr = nce::mem::kPowerProConsistEnd;
+    m_link.consistLoadBegun();
+    m_link.startReadsDone();
+    m_link.setNCEMenuOn(true);
+    f.setRange(nce::mem::kPowerProConsistLead, nce::mem::kPowerProConsistEnd);
     g.transfersOwned().iNCEMemArea = nce::MemArea::Consists;
     g.transfersOwned().bNCEBackup = true;
-    s.byNCESeq = 0x20;
-    s.byNCEMemResp = 0x30;
-    s.byExpectTag = 0x20;
-    f.setAddr(s.lngStartAddr);
-    f.send(f.command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
+    f.startTags(0x30);
+    f.setAddr(f.rangeStart());
+    f.send(f.command({op(Op::ReadMem16), f.addrHi(), f.addrLo()}));
 }

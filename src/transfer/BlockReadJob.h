@@ -3,8 +3,11 @@
 // read of the setup area hands over to the setup read; a cab page read to the cab read.
 #pragma once
 
+#include "transfer/EngineSupport.h"
+#include "transfer/MemoryJob.h"
 #include "transfer/TransferRequest.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -12,20 +15,20 @@
 class EngineFrame;
 class CabReadJob;
 class SetupReadJob;
-class MorvaneState;
-struct TransferState;
 
-class BlockReadJob
+class BlockReadJob : public MemoryJob
 {
 public:
-    BlockReadJob(EngineFrame &frame, CabReadJob &cabRead, SetupReadJob &setupRead);
+    BlockReadJob(EngineFrame &frame, const JobServices &services, CabReadJob &cabRead, SetupReadJob &setupRead);
 
     void startMemoryRead(const ReadRequest &request);
+    bool running() const override;
+    void step() override;
+
+private:
     void serialBlockStep();
     void usbBlockStep();
     void turnoutStep();
-
-private:
     void blockProgress(std::uint32_t a);
     void blockBad();
     void blockGiveUp();
@@ -44,7 +47,21 @@ private:
 
     EngineFrame &f;
     MorvaneState &g;
-    TransferState &s;
+    TransferLink &m_link;
+    TransferView &m_view;
     CabReadJob &m_cabRead;
     SetupReadJob &m_setupRead;
+    // What the request asked for.
+    bool m_macroRetrieve = false; // the macro area for the route macro window's table
+    int m_firstMacro = 0;         // ... whose table macro station macro 0 goes to
+    bool m_setup = false;         // the setup area, handed over to the setup read
+    QString m_fileName;           // the name the save box offers for a macro or hand-held backup
+    // The read in flight.
+    QByteArray m_raw;       // the bytes read so far, one per memory byte
+    QString m_text;         // the backup text being built
+    int m_group = 0;        // the part of the combined backup being read
+    int m_count = 0;        // the bytes of the combined backup read so far
+    int m_respCount = 0;    // the replies counted since the pointer was last set
+    bool m_retried = false; // the block in hand has had its one retry
+    bool m_saving = false;  // the backup waits for the user to name its file
 };

@@ -1,5 +1,6 @@
 #include "transfer/CabReadJob.h"
 
+#include "core/CommonTexts.h"
 #include "core/MorvaneState.h"
 #include "nce/CommandString.h"
 #include "nce/MemoryMap.h"
@@ -11,7 +12,6 @@
 #include "transfer/TransferCabs.h"
 #include "transfer/TransferItems.h"
 #include "transfer/TransferLink.h"
-#include "transfer/TransferState.h"
 #include "transfer/TransferView.h"
 
 #include <algorithm>
@@ -23,13 +23,17 @@ using nce::Op;
 
 // ---- Recall stacks ---------------------------------------------------------------------------------------
 
-CabReadJob::CabReadJob(EngineFrame &frame) : f(frame), g(frame.g), s(frame.s) {}
+CabReadJob::CabReadJob(EngineFrame &frame, const JobServices &services)
+    : f(frame), g(services.g), m_link(services.link), m_view(services.view), m_items(services.items),
+      m_cabs(services.cabs)
+{
+}
 
 void CabReadJob::conflictMessage(int item, const QString &cabText)
 {
     const QString crlf = QStringLiteral("\r\n");
-    f.view.message(QStringLiteral("Conflict ! - Item #") + QString::number(item) + QStringLiteral(" is currently  ") +
-                       crlf + QStringLiteral("allocated to Controller ") + f.items.controllerText(item) + crlf + crlf +
+    m_view.message(QStringLiteral("Conflict ! - Item #") + QString::number(item) + QStringLiteral(" is currently  ") +
+                       crlf + QStringLiteral("allocated to Controller ") + m_items.controllerText(item) + crlf + crlf +
                        QStringLiteral("Item cannot be allocated at the     ") + crlf +
                        QStringLiteral("same time to NCE Handheld Cab ") + cabText + crlf + crlf +
                        QStringLiteral("Please Deallocate the Item from   ") + crlf +
@@ -43,15 +47,15 @@ bool CabReadJob::markRecallStack(int cab, const NceCabData &rec, bool twoDigitCa
         const decode::RecallEntry e = decode::recallEntry(rec.Loco[k]);
         if (e.empty())
             continue;
-        const auto item = f.items.findItem(e.searchText(), e.isLong());
+        const auto item = m_items.findItem(e.searchText(), e.isLong());
         if (!item)
             continue;
-        const int ctl = f.items.controller(*item);
+        const int ctl = m_items.controller(*item);
         if (ctl >= 1 && ctl <= 31) {
             conflictMessage(*item, twoDigitCab ? two(cab) : QString::number(cab));
             return false;
         }
-        f.items.holdByCab(*item, cab, k == 0, e.state);
+        m_items.holdByCab(*item, cab, k == 0, e.state);
     }
     return true;
 }
@@ -62,36 +66,45 @@ bool CabReadJob::releaseRecallStack(int cab, const NceCabData &prev)
         const decode::RecallEntry e = decode::recallEntry(prev.Loco[k]);
         if (e.empty() || (e.isLong() && g.link().bItemAllocCleared))
             continue;
-        const auto item = f.items.findItem(e.searchText(), e.isLong());
+        const auto item = m_items.findItem(e.searchText(), e.isLong());
         if (!item)
             continue;
-        const int ctl = f.items.controller(*item);
+        const int ctl = m_items.controller(*item);
         if (ctl >= 1 && ctl <= 31) {
             conflictMessage(*item, QString::number(cab));
             return false;
         }
-        f.items.release(*item);
+        m_items.release(*item);
     }
     return true;
 }
 
 // ---- Cab page reads --------------------------------------------------------------------------------------
 
-void CabReadJob::cabRefreshStep()
+void CabReadJob::beginRefresh(int cab, bool forAllocation)
 {
-    const int cab = s.iCabRefresh;
-    QString page = s.sNCERawResp.left(512);
+    m_refreshing = true;
+    m_allocation = forAllocation;
+    m_cab = cab;
+    m_aiuStep = AiuStep::None;
+}
+
+void CabReadJob::endRefresh() { m_refreshing = m_allocation = false; }
+
+void CabReadJob::cabRefreshStep(const QByteArray &read)
+{
+    const int cab = m_cab;
+    QString page = engine::hexText(read.left(256));
     if (page.size() == 512) {
         // The page as read: a later write of the recall stack patches it, so that the cab's own bytes go back.
-        NceCabData read = f.cabs.cab(cab);
+        NceCabData read = m_cabs.cab(cab);
         read.MemoryPage = QByteArray::fromHex(page.toLatin1());
-        f.cabs.setCab(cab, read);
+        m_cabs.setCab(cab, read);
     }
-    NceCabData rec = f.cabs.cab(cab);
+    NceCabData rec = m_cabs.cab(cab);
     if (f.usb() && f.twin() && cab <= 1) {
-        s.sCabScanData = page.mid(248, 232);
-        twinDecode();
-        cabRefreshFinish(true);
+        twinDecode(page.mid(248, 232));
+        cabRefreshFinish();
         return;
     }
     const int flags = !f.usb()   ? decode::hexByte(page, nce::mem::kPowerProCabStatus)
@@ -102,42 +115,42 @@ void CabReadJob::cabRefreshStep()
         if (!f.usb()) {
             if (!g.transfers().bNCEAIURead) {
                 g.transfersOwned().bNCEAIURead = true;
-                f.cabs.setCab(cab, rec);
+                m_cabs.setCab(cab, rec);
                 f.nextTag(2);
                 f.send(f.command({op(Op::AiuStatus), cab}));
                 return;
             }
             g.transfersOwned().bNCEAIURead = false;
-            page.replace(124, 4, f.reply.dataHex(0, 2));
+            page.replace(124, 4, f.reply().dataHex(0, 2));
         } else {
             const QString tip = QStringLiteral("Reading Data from Cab ") + two(cab);
-            if (!s.bPCabAIURdA && !s.bPCabAIURdB) {
-                s.bPCabAIURdA = true;
-                f.view.scanLamp(ScanLamp::Blue);
-                f.view.scanTip(tip);
-                f.view.scanCaption(s.sCabScanCaption + QStringLiteral("Cab ") + two(cab) + QStringLiteral(" Data <<<"));
-                f.cabs.setCab(cab, rec);
+            if (m_aiuStep == AiuStep::None) {
+                m_aiuStep = AiuStep::Pointer;
+                m_view.scanLamp(ScanLamp::Blue);
+                m_view.scanTip(tip);
+                m_view.scanCaption(CommonTexts::CabScanCaption + QStringLiteral("Cab ") + two(cab) +
+                                   QStringLiteral(" Data <<<"));
+                m_cabs.setCab(cab, rec);
                 f.nextTag(1);
-                s.iRespBytes = 1;
+                f.expectReply(1);
                 f.send(f.command({op(Op::SetMemPointer), nce::kUsbAiuBase >> 8, 2 * cab}));
                 return;
             }
-            if (s.bPCabAIURdA) {
-                s.bPCabAIURdA = false;
-                s.bPCabAIURdB = true;
-                f.cabs.setCab(cab, rec);
+            if (m_aiuStep == AiuStep::Pointer) {
+                m_aiuStep = AiuStep::Read;
+                m_cabs.setCab(cab, rec);
                 f.nextTag(2);
-                s.iRespBytes = 2;
+                f.expectReply(2);
                 f.send(f.command({op(Op::ReadMemAtPointer), 2}));
                 return;
             }
-            s.bPCabAIURdB = false;
-            f.view.scanLamp(ScanLamp::Green);
-            f.view.scanTip(tip);
-            rec.Loco[1].replace(20, 4, f.reply.dataHex(1, 1) + f.reply.dataHex(0, 1));
+            m_aiuStep = AiuStep::None;
+            m_view.scanLamp(ScanLamp::Green);
+            m_view.scanTip(tip);
+            rec.Loco[1].replace(20, 4, f.reply().dataHex(1, 1) + f.reply().dataHex(0, 1));
             rec.DataLoaded = rec.Scanned = true;
-            f.cabs.setCab(cab, rec);
-            cabRefreshFinish(false);
+            m_cabs.setCab(cab, rec);
+            cabRefreshFinish();
             return;
         }
     }
@@ -145,28 +158,27 @@ void CabReadJob::cabRefreshStep()
         decode::applySmallPage(rec, page);
     else
         decode::applyPowerProPage(rec, page);
-    f.cabs.setCab(cab, rec);
+    m_cabs.setCab(cab, rec);
     if ((rec.CabType == QLatin1String("a") || rec.CabType == QLatin1String("b")) && !markRecallStack(cab, rec, false)) {
         refreshConflict();
         return;
     }
     rec.DataLoaded = rec.Scanned = true;
-    f.cabs.setCab(cab, rec);
-    cabRefreshFinish(false);
+    m_cabs.setCab(cab, rec);
+    cabRefreshFinish();
 }
 
-void CabReadJob::cabRefreshFinish(bool twinHandOver)
+void CabReadJob::cabRefreshFinish()
 {
-    f.view.setBusy(false);
-    if (s.bCabAllocate) {
-        f.view.allocationRefreshed(s.iCabRefresh);
-        f.view.allocationEnable();
+    m_view.setBusy(false);
+    if (m_allocation) {
+        m_view.allocationRefreshed(m_cab);
+        m_view.allocationEnable();
     } else {
-        f.view.cabStatusRefreshed(s.iCabRefresh);
+        m_view.cabStatusRefreshed(m_cab);
     }
-    if (f.usb() && !twinHandOver)
-        s.iRespCount = 0;
-    g.transfersOwned().bNCEBackup = s.bCabRefresh = s.bCabAllocate = false;
+    g.transfersOwned().bNCEBackup = false;
+    endRefresh();
     // The read has ended: the hold its starter handed it goes; a window that keeps the polls paused keeps its own.
     g.pollGate.releaseTransfer();
     f.linkRelease();
@@ -177,26 +189,24 @@ void CabReadJob::refreshConflict()
 {
     g.transfersOwned().iPollCount = 0;
     g.transfersOwned().iCabReadStep = 1;
-    f.link.askCabRescan();
-    g.transfersOwned().bNCEBackup = s.bCabRefresh = false;
-    if (s.bCabAllocate)
-        f.view.allocationEnable();
-    s.bCabAllocate = false;
+    m_link.askCabRescan();
+    g.transfersOwned().bNCEBackup = false;
+    if (m_allocation)
+        m_view.allocationEnable();
+    endRefresh();
     g.pollGate.releaseTransfer();
     f.linkRelease();
     g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
-    f.view.setBusy(false);
+    m_view.setBusy(false);
 }
 
 // ---- DCC Twin cabs ---------------------------------------------------------------------------------------
 
-bool CabReadJob::twinDecode()
+bool CabReadJob::twinDecode(const QString &blockHex)
 {
-    s.sHandRestBuf = s.sCabScanData.left(200).leftJustified(200, QLatin1Char('0'));
     for (int b = 0; b < 2; ++b) {
-        NceCabData rec = f.cabs.cab(b);
-        QString entry =
-            s.sCabScanData.mid(136 + 32 * b, 32).leftJustified(32, QLatin1Char('0')) + QStringLiteral("0000");
+        NceCabData rec = m_cabs.cab(b);
+        QString entry = blockHex.mid(136 + 32 * b, 32).leftJustified(32, QLatin1Char('0')) + QStringLiteral("0000");
         rec.Scanned = rec.Detected = true;
         rec.CabType = QStringLiteral("t");
         rec.RecallDepth = 1;
@@ -206,13 +216,13 @@ bool CabReadJob::twinDecode()
         const int high = decode::hexByte(entry, 1), low = decode::hexByte(entry, 2);
         if (high != 0 || low != 0) {
             decode::RecallEntry e = decode::recallEntry(entry);
-            const auto item = f.items.findItem(e.searchText(), e.isLong());
+            const auto item = m_items.findItem(e.searchText(), e.isLong());
             if (item) {
-                const int ctl = f.items.controller(*item);
+                const int ctl = m_items.controller(*item);
                 if (ctl >= 1 && ctl <= 31) {
-                    f.cabs.setCab(b, rec);
+                    m_cabs.setCab(b, rec);
                     conflictMessage(*item, two(b));
-                    f.link.askCabRescan();
+                    m_link.askCabRescan();
                     g.transfersOwned().iPollCount = 0;
                     g.transfersOwned().iCabReadStep = 1;
                     g.transfersOwned().bNCECabs = false;
@@ -227,11 +237,11 @@ bool CabReadJob::twinDecode()
                 CabEntryState st = e.state;
                 st.forward = forward;
                 st.steps128 = true;
-                f.items.holdByCab(*item, b, true, st);
+                m_items.holdByCab(*item, b, true, st);
             }
         }
         rec.DataLoaded = true;
-        f.cabs.setCab(b, rec);
+        m_cabs.setCab(b, rec);
     }
     if (g.transfers().iNumDetCabs < 64)
         g.transfersOwned().DetCabList[g.transfers().iNumDetCabs] = 1;
@@ -243,34 +253,4 @@ bool CabReadJob::twinDecode()
     f.linkRelease();
     f.sendNop();
     return true;
-}
-
-void CabReadJob::twinRawStep()
-{
-    const int n = s.iRespCount;
-    if (n <= 2) {
-        s.sCabScanData.clear();
-        f.nextTag(4);
-        s.iRespCount = 3;
-        s.iRespBytes = 4;
-        f.send(f.command({op(Op::ReadMemAtPointer), 4}));
-        return;
-    }
-    s.sCabScanData += f.reply.dataHex(0, 4);
-    if (n >= 27) {
-        twinDecode();
-        return;
-    }
-    if (n % 4 == 0) {
-        f.lamp = f.lamp == int(ScanLamp::Yellow) ? int(ScanLamp::Green) : int(ScanLamp::Yellow);
-        f.view.scanLamp(static_cast<ScanLamp>(f.lamp));
-        if (n == 12) {
-            f.view.scanTip(QStringLiteral("Reading Data from DCC Twin Cabs A && B"));
-            f.view.scanCaption(s.sCabScanCaption + QStringLiteral(" DCC Twin Cabs A && B  <<<"));
-        }
-    }
-    f.nextTag(4);
-    ++s.iRespCount;
-    s.iRespBytes = 4;
-    f.send(f.command({op(Op::ReadMemAtPointer), 4}));
 }

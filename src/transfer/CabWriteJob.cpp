@@ -11,12 +11,10 @@
 #include "transfer/TransferCabs.h"
 #include "transfer/TransferItems.h"
 #include "transfer/TransferLink.h"
-#include "transfer/TransferState.h"
 #include "transfer/TransferView.h"
 
 #include <algorithm>
 
-using engine::hex2;
 using engine::op;
 using nce::Op;
 
@@ -56,12 +54,19 @@ int restoreOffset(int k)
 
 // ---- Cab memory writes -----------------------------------------------------------------------------------
 
-CabWriteJob::CabWriteJob(EngineFrame &frame) : f(frame), g(frame.g), s(frame.s) {}
+CabWriteJob::CabWriteJob(EngineFrame &frame, const JobServices &services)
+    : f(frame), g(services.g), m_link(services.link), m_view(services.view)
+{
+}
+
+bool CabWriteJob::running() const { return m_running; }
+
+void CabWriteJob::step() { f.usb() ? usbCabWriteStep() : serialCabWriteStep(); }
 
 bool CabWriteJob::buildCabImage(std::uint32_t page, QString *error)
 {
     QString damage;
-    const auto bytes = backup::cabPage(s.sNCERestore, page, &damage);
+    const auto bytes = backup::cabPage(m_text, page, &damage);
     const bool twinBlock = f.usb() && f.twin() && page < 0x200;
     QList<int> needed;
     if (twinBlock) {
@@ -84,26 +89,27 @@ bool CabWriteJob::buildCabImage(std::uint32_t page, QString *error)
                                          .arg(QStringLiteral("%1").arg(page, 4, 16, QLatin1Char('0')).toUpper());
         return false;
     }
-    s.cabPageImage = QByteArray(256, '\0');
+    m_page = QByteArray(256, '\0');
     for (int o = 0; o < 256; ++o)
-        s.cabPageImage[o] = static_cast<char>(std::max(0, bytes->at(o)));
-    s.sCabMemRest = QByteArray(136, '\0');
+        m_page[o] = static_cast<char>(std::max(0, bytes->at(o)));
+    m_image = QByteArray(136, '\0');
     for (int k = 1; k <= 136; ++k)
-        s.sCabMemRest[k - 1] = s.cabPageImage.at(imageOffset(k));
+        m_image[k - 1] = m_page.at(imageOffset(k));
     return true;
 }
 
-int CabWriteJob::cabWriteByte(int k) const { return static_cast<std::uint8_t>(s.cabPageImage.at(restoreOffset(k))); }
+int CabWriteJob::cabWriteByte(int k) const { return static_cast<std::uint8_t>(m_page.at(restoreOffset(k))); }
 
-QString CabWriteJob::prepareCabWrite()
+// Every page the write will reach must be in the text before the first byte goes out; the first page's image
+// is built.
+QString CabWriteJob::checkPages()
 {
-    if (f.usb() && s.lngEndAddr > nce::mem::kUsbLast)
-        s.lngEndAddr = nce::mem::kUsbLast;
-    const std::uint32_t first = s.lngStartAddr & 0xFF00u;
-    // Every page the write will reach must be in the text before the first byte goes out.
+    if (f.usb())
+        f.limitRangeEnd(nce::mem::kUsbLast);
+    const std::uint32_t first = f.rangeStart() & 0xFF00u;
     QString error;
     const std::uint32_t top = f.usb() ? nce::mem::kUsbTop : nce::mem::kPowerProTop;
-    for (std::uint32_t p = first; p <= s.lngEndAddr && p < top; p += 256) {
+    for (std::uint32_t p = first; p <= f.rangeEnd() && p < top; p += 256) {
         if (f.usb() && f.twin() && p == 0x100)
             continue;
         if (!buildCabImage(p, &error))
@@ -118,32 +124,31 @@ QString CabWriteJob::startCabMemWrite(const WriteRequest &request)
 {
     g.transfersOwned().iNCEMemArea = request.area;
     g.transfersOwned().bHandRestore = request.purpose == WritePurpose::TwinHandheld;
-    if (request.purpose == WritePurpose::CabAllocation) {
-        s.bNCECabAlloc = true;
-        s.iCabWriteNo = request.twinCab;
-    }
-    s.lngStartAddr = request.start;
-    s.lngEndAddr = request.end;
-    s.sNCERestore = request.text;
-    const std::uint32_t first = s.lngStartAddr & 0xFF00u;
-    const QString error = prepareCabWrite();
+    // Both windows write one cab's recall stack; the status window's write ends as its deallocation.
+    m_oneCab = request.purpose == WritePurpose::CabAllocation || request.purpose == WritePurpose::CabStatus;
+    m_statusWindow = request.purpose == WritePurpose::CabStatus;
+    m_twinCab = request.twinCab;
+    f.setRange(request.start, request.end);
+    m_text = request.text;
+    const std::uint32_t first = f.rangeStart() & 0xFF00u;
+    const QString error = checkPages();
     if (!error.isEmpty()) {
-        f.view.message(error, QStringLiteral("Incorrect File Format"), MessageIcon::Exclamation);
-        f.view.closeProgress();
-        if (s.bNCECabAlloc && !s.bNCECabSetup)
-            f.view.cabWriteFailed(true);
-        s.bNCECabAlloc = s.bNCECabSetup = g.transfersOwned().bHandRestore = false;
+        m_view.message(error, QStringLiteral("Incorrect File Format"), MessageIcon::Exclamation);
+        m_view.closeProgress();
+        if (m_oneCab && !m_statusWindow)
+            m_view.cabWriteFailed(true);
+        m_oneCab = m_statusWindow = g.transfersOwned().bHandRestore = false;
         g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
         g.pollGate.releaseTransfer();
         f.interfaceRelease();
         return error;
     }
-    s.iMemGroup = 1;
-    s.bNCECabMem = true;
+    m_group = 1;
+    f.begin(*this);
+    m_running = true;
     f.takeLink();
-    s.byNCESeq = 0x20;
-    s.byNCEMemResp = 0x21;
-    s.byExpectTag = 0x20;
+    m_twinBlock = QByteArray(nce::mem::kDccTwinWritable, '\0');
+    f.startTags(0x21);
     f.setAddr(first + 0x20);
     if (f.usb() && f.twin() && first < 0x200)
         f.setAddr(nce::kTwinCabBlock);
@@ -156,44 +161,43 @@ QString CabWriteJob::startCabMemWrite(const WriteRequest &request)
 void CabWriteJob::startCabPage(bool paced)
 {
     if (f.usb()) {
+        m_respCount = 0;
         f.sendSetPointer();
         return;
     }
-    const QByteArray c = f.writeCommand({op(Op::WriteMem8), s.byMemAddrHi, s.byMemAddrLo}, s.sCabMemRest.mid(0, 8));
+    const QByteArray c = f.writeCommand({op(Op::WriteMem8), f.addrHi(), f.addrLo()}, m_image.mid(0, 8));
     if (paced)
-        f.sendLater(c, f.timing.cabWritePause);
+        f.sendLater(c, f.timing().cabWritePause);
     else
         f.send(c);
 }
 
 void CabWriteJob::serialCabWriteStep()
 {
-    s.byReplyTag = static_cast<std::uint8_t>(f.reply.tag());
     if (!f.restoreReplyGood()) {
         cabWriteFail();
         return;
     }
-    ++s.iMemGroup;
-    if (s.iMemGroup >= 18) {
+    ++m_group;
+    if (m_group >= 18) {
         cabWritePageDone();
         return;
     }
-    const CabWriteSlot w = kCabWrites[s.iMemGroup];
-    s.byMemAddrLo = static_cast<std::uint8_t>(w.offset);
+    const CabWriteSlot w = kCabWrites[m_group];
+    f.setAddrLo(static_cast<std::uint8_t>(w.offset));
     f.nextTag(1);
-    const double span = double(s.lngEndAddr) - double(s.lngStartAddr) + 16.0;
-    f.view.setProgress(std::clamp((double(f.addr()) - double(s.lngStartAddr)) * 100.0 / span, 0.0, 100.0));
-    f.sendLater(
-        f.writeCommand({op(Op::WriteMem8), s.byMemAddrHi, s.byMemAddrLo}, s.sCabMemRest.mid(w.firstChar - 1, 8)),
-        f.timing.cabWritePause);
+    const double span = double(f.rangeEnd()) - double(f.rangeStart()) + 16.0;
+    m_view.setProgress(std::clamp((double(f.addr()) - double(f.rangeStart())) * 100.0 / span, 0.0, 100.0));
+    f.sendLater(f.writeCommand({op(Op::WriteMem8), f.addrHi(), f.addrLo()}, m_image.mid(w.firstChar - 1, 8)),
+                f.timing().cabWritePause);
 }
 
 void CabWriteJob::cabWritePageDone()
 {
-    s.iMemGroup = 1;
-    const std::uint32_t next = (static_cast<std::uint32_t>(s.byMemAddrHi) + 1) * 256;
+    m_group = 1;
+    const std::uint32_t next = (static_cast<std::uint32_t>(f.addrHi()) + 1) * 256;
     const std::uint32_t top = f.usb() ? nce::mem::kUsbTop : nce::mem::kPowerProTop;
-    if (next > s.lngEndAddr || next >= top) {
+    if (next > f.rangeEnd() || next >= top) {
         cabWriteFinish();
         return;
     }
@@ -209,38 +213,36 @@ void CabWriteJob::cabWritePageDone()
 
 void CabWriteJob::usbCabWriteStep()
 {
-    s.byReplyTag = static_cast<std::uint8_t>(f.reply.tag());
-    if (f.twin() && s.byMemAddrHi <= 1) {
+    if (f.twin() && f.addrHi() <= 1) {
         twinBlockStep();
         return;
     }
-    const bool lenient = f.twin() && s.iRespCount < 4;
-    if (!(lenient ? f.reply.complete() && f.reply.tag() == s.byExpectTag : f.restoreReplyGood())) {
+    const bool lenient = f.twin() && m_respCount < 4;
+    if (!(lenient ? f.reply().complete() && f.reply().tag() == f.expectedTag() : f.restoreReplyGood())) {
         cabWriteFail();
         return;
     }
-    if (s.iRespCount == 104) {
+    if (m_respCount == 104) {
         cabWritePageDone();
         return;
     }
-    if (s.iRespCount == 32) {
-        s.iRespCount = 128;
+    if (m_respCount == 32) {
+        m_respCount = 128;
         f.nextTag(1);
-        s.iRespBytes = 1;
-        s.byMemAddrLo = 0x7C;
-        f.send(f.command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
+        f.expectReply(1);
+        f.setAddrLo(0x7C);
+        f.send(f.command({op(Op::SetMemPointer), f.addrHi(), f.addrLo()}));
         return;
     }
-    if (s.iRespCount == 132)
-        s.iRespCount = 32;
+    if (m_respCount == 132)
+        m_respCount = 32;
     f.nextTag(1);
-    ++s.iMemGroup;
-    const double span = double(s.lngEndAddr) - double(s.lngStartAddr) + 16.0;
-    f.view.setProgress(
-        std::clamp((s.byMemAddrHi * 256.0 + s.iMemGroup - double(s.lngStartAddr)) * 100.0 / span, 0.0, 100.0));
-    s.iRespBytes = 1;
-    ++s.iRespCount;
-    f.send(f.command({op(Op::WriteMemAtPointer), cabWriteByte(s.iRespCount)}));
+    ++m_group;
+    const double span = double(f.rangeEnd()) - double(f.rangeStart()) + 16.0;
+    m_view.setProgress(std::clamp((f.addrHi() * 256.0 + m_group - double(f.rangeStart())) * 100.0 / span, 0.0, 100.0));
+    f.expectReply(1);
+    ++m_respCount;
+    f.send(f.command({op(Op::WriteMemAtPointer), cabWriteByte(m_respCount)}));
 }
 
 // The DCC Twin keeps both its cabs in one block; the block is read whole before it is patched, so that the
@@ -249,62 +251,57 @@ void CabWriteJob::twinBlockStep()
 {
     constexpr int kReads = nce::mem::kDccTwinWritable / 4; // 23
     constexpr int kWriteStart = kReads + 1;
-    const int n = s.iRespCount;
+    const int n = m_respCount;
     const bool reading = n >= 1 && n <= kReads;
-    const bool good = reading ? f.reply.complete() && f.reply.tag() == s.byExpectTag && f.reply.received() == 4
+    const bool good = reading ? f.reply().complete() && f.reply().tag() == f.expectedTag() && f.reply().received() == 4
                               : f.restoreReplyGood();
     if (!good) {
         cabWriteFail();
         return;
     }
-    f.view.setProgressCaption(QStringLiteral("NCE Data Transfer - DCC Twin Status"));
-    f.view.setProgress(100.0 * n / (kWriteStart + nce::mem::kDccTwinWritable));
+    m_view.setProgressCaption(QStringLiteral("NCE Data Transfer - DCC Twin Status"));
+    m_view.setProgress(100.0 * n / (kWriteStart + nce::mem::kDccTwinWritable));
     if (n == 0 || (reading && n < kReads)) {
         if (reading)
-            s.sHandRestBuf.replace((n - 1) * 8, 8, f.reply.dataHex(0, 4));
-        ++s.iRespCount;
+            m_twinBlock.replace((n - 1) * 4, 4, f.replyData(0, 4));
+        ++m_respCount;
         f.nextTag(4);
-        s.iRespBytes = 4;
+        f.expectReply(4);
         f.send(f.command({op(Op::ReadMemAtPointer), 4}));
         return;
     }
     if (n == kReads) {
-        s.sHandRestBuf.replace((n - 1) * 8, 8, f.reply.dataHex(0, 4));
-        auto image = [&](int firstChar) {
-            QString h;
-            for (int k = firstChar; k < firstChar + 8; ++k)
-                h += hex2(static_cast<std::uint8_t>(s.sCabMemRest.at(k - 1)));
-            return h;
-        };
-        s.sHandRestBuf.replace(166, 2, QStringLiteral("80"));
+        m_twinBlock.replace((n - 1) * 4, 4, f.replyData(0, 4));
+        // Eight bytes of the write image from its character firstChar on.
+        auto image = [&](int firstChar) { return m_image.mid(firstChar - 1, 8); };
+        m_twinBlock[83] = char(0x80);
         if (g.transfers().bHandRestore) {
-            s.sHandRestBuf.replace(136, 16, image(97));
-            s.sHandRestBuf.replace(168, 16, image(113));
-        } else if (s.iCabWriteNo == 0) {
-            s.sHandRestBuf.replace(136, 16, image(1));
-        } else if (s.iCabWriteNo == 1) {
-            s.sHandRestBuf.replace(168, 16, image(1));
+            m_twinBlock.replace(68, 8, image(97));
+            m_twinBlock.replace(84, 8, image(113));
+        } else if (m_twinCab == 0) {
+            m_twinBlock.replace(68, 8, image(1));
+        } else if (m_twinCab == 1) {
+            m_twinBlock.replace(84, 8, image(1));
         }
-        s.sTwinMemRest = QByteArray::fromHex(s.sHandRestBuf.left(2 * nce::mem::kDccTwinWritable).toLatin1());
-        s.iRespCount = kWriteStart;
+        m_respCount = kWriteStart;
         f.nextTag(1);
-        s.iRespBytes = 1;
+        f.expectReply(1);
         f.setAddr(nce::kTwinCabBlock);
-        f.send(f.command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
+        f.send(f.command({op(Op::SetMemPointer), f.addrHi(), f.addrLo()}));
         return;
     }
     const int written = n - kWriteStart;
     if (written < nce::mem::kDccTwinWritable) {
-        ++s.iRespCount;
+        ++m_respCount;
         f.nextTag(1);
-        s.iRespBytes = 1;
-        f.send(f.command({op(Op::WriteMemAtPointer), static_cast<std::uint8_t>(s.sTwinMemRest.at(written))}));
+        f.expectReply(1);
+        f.send(f.command({op(Op::WriteMemAtPointer), static_cast<std::uint8_t>(m_twinBlock.at(written))}));
         return;
     }
-    s.iMemGroup = 1;
-    s.byMemAddrHi = 2;
-    f.view.setProgressCaption(QStringLiteral("NCE Data Transfer - Handheld Status"));
-    if (s.lngEndAddr < 0x0200) {
+    m_group = 1;
+    f.setAddrHi(2);
+    m_view.setProgressCaption(QStringLiteral("NCE Data Transfer - Handheld Status"));
+    if (f.rangeEnd() < 0x0200) {
         cabWriteFinish();
         return;
     }
@@ -315,15 +312,16 @@ void CabWriteJob::twinBlockStep()
     }
     f.nextTag(1);
     f.setAddr(0x0220);
+    m_respCount = 0;
     f.sendSetPointer();
 }
 
 void CabWriteJob::cabWriteFinish()
 {
-    f.view.closeProgress();
-    s.bNCECabMem = false;
-    f.link.setMemAccess(false);
-    f.view.setBusy(false);
+    m_view.closeProgress();
+    m_running = false;
+    m_link.setMemAccess(false);
+    m_view.setBusy(false);
     g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
     if (!f.usb()) {
         f.send(nce::commandString(0, {nce::byte(Op::SoftReset)}), false);
@@ -331,39 +329,39 @@ void CabWriteJob::cabWriteFinish()
     CabWriteEnd end = CabWriteEnd::HandRestore;
     QString text = QStringLiteral("Cab Allocation Updated ");
     QString title = QStringLiteral("NCE Cab Deallocate");
-    if (s.bNCECabAlloc && s.bNCECabSetup)
+    if (m_oneCab && m_statusWindow)
         end = CabWriteEnd::HandSetupDealloc;
-    else if (s.bNCECabAlloc && g.link().bCabDeAlloc)
+    else if (m_oneCab && g.link().bCabDeAlloc)
         end = CabWriteEnd::AllocDealloc;
-    else if (s.bNCECabAlloc) {
+    else if (m_oneCab) {
         end = CabWriteEnd::Alloc;
         title = QStringLiteral("NCE Cab Allocate");
     } else {
         text = QStringLiteral("Handheld Cab Data Restored ");
         title = QStringLiteral("NCE Restore Complete");
     }
-    f.view.message(text, title, MessageIcon::Information);
-    f.view.cabWriteFinished(end);
-    s.bNCECabSetup = s.bNCECabAlloc = false;
+    m_view.message(text, title, MessageIcon::Information);
+    m_view.cabWriteFinished(end);
+    m_statusWindow = m_oneCab = false;
     g.transfersOwned().bHandRestore = false;
     g.transfersOwned().iPollCount = 0;
     g.pollGate.releaseTransfer();
     f.linkRelease();
-    f.view.releaseInterface();
-    f.link.setNCEMenuOn(true);
-    f.view.setOperateEnabled(end != CabWriteEnd::Alloc);
+    m_view.releaseInterface();
+    m_link.setNCEMenuOn(true);
+    m_view.setOperateEnabled(end != CabWriteEnd::Alloc);
 }
 
 void CabWriteJob::cabWriteFail()
 {
-    f.view.closeProgress();
-    f.view.setBusy(false);
-    const bool allocWindow = s.bNCECabAlloc && !s.bNCECabSetup;
-    s.bNCECabMem = s.bNCECabAlloc = s.bNCECabSetup = g.transfersOwned().bHandRestore = false;
-    f.view.cabWriteFailed(allocWindow);
+    m_view.closeProgress();
+    m_view.setBusy(false);
+    const bool allocWindow = m_oneCab && !m_statusWindow;
+    m_running = m_oneCab = m_statusWindow = g.transfersOwned().bHandRestore = false;
+    m_view.cabWriteFailed(allocWindow);
     if (f.usb()) {
-        f.link.linkLost(false);
-        f.view.connectionLost();
+        m_link.linkLost(false);
+        m_view.connectionLost();
     }
     f.failureMessage(!f.usb());
     f.linkRelease();

@@ -1,11 +1,27 @@
-// Small helpers the jobs of the transfer engine share: opcodes as command bytes and the number forms
-// of captions, log lines and backup names.
+// Small helpers the jobs of the transfer engine share: opcodes as command bytes, the number forms of captions,
+// log lines and backup names, and the services the engine hands each job.
 #pragma once
 
 #include "nce/Protocol.h"
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
+
+class MorvaneState;
+class TransferLink;
+class TransferView;
+class TransferItems;
+class TransferCabs;
+
+// What a job reaches besides its frame: the program's state and the services the engine was given.
+struct JobServices {
+    MorvaneState &g;
+    TransferLink &link;
+    TransferView &view;
+    TransferItems &items;
+    TransferCabs &cabs;
+};
 
 namespace engine {
 
@@ -16,6 +32,9 @@ inline QString hexNoPad(std::uint32_t a) { return QString::number(a, 16).toUpper
 inline QString hex2(int b) { return QStringLiteral("%1").arg(b & 0xFF, 2, 16, QLatin1Char('0')).toUpper(); }
 
 inline QString hex4(std::uint32_t a) { return QStringLiteral("%1").arg(a, 4, 16, QLatin1Char('0')).toUpper(); }
+
+// Bytes as the decoders and the backup text take them: two upper-case hex digits a byte.
+inline QString hexText(const QByteArray &bytes) { return QString::fromLatin1(bytes.toHex().toUpper()); }
 
 inline QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 

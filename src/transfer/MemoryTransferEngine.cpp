@@ -5,21 +5,29 @@
 #include "core/MorvaneState.h"
 #include "nce/MemoryMap.h"
 #include "nce/ReplyRecord.h"
+#include "transfer/MemoryJob.h"
 #include "transfer/TransferLink.h"
-#include "transfer/TransferState.h"
 #include "transfer/TransferView.h"
 
-MemoryTransferEngine::MemoryTransferEngine(MorvaneState &global, TransferState &state, TransferLink &link,
-                                           TransferView &view, TransferItems &items, TransferCabs &cabs, Clock clock)
-    : g(global), s(state), m_frame(global, state, link, view, items, cabs, std::move(clock)), m_cabRead(m_frame),
-      m_setupRead(m_frame), m_blockRead(m_frame, m_cabRead, m_setupRead), m_restore(m_frame), m_cabWrite(m_frame),
-      m_scan(m_frame, m_cabRead), m_watch(m_frame)
+MemoryTransferEngine::MemoryTransferEngine(MorvaneState &global, TransferLink &link, TransferView &view,
+                                           TransferItems &items, TransferCabs &cabs, Clock clock)
+    : g(global), m_view(view),
+      m_frame(global, link, view, std::move(clock)), m_services{global, link, view, items, cabs},
+      m_cabRead(m_frame, m_services), m_setupRead(m_frame, m_services),
+      m_blockRead(m_frame, m_services, m_cabRead, m_setupRead), m_restore(m_frame, m_services),
+      m_cabWrite(m_frame, m_services), m_scan(m_frame, m_services, m_cabRead), m_watch(m_frame, m_services)
 {
 }
 
 // ---- The jobs' starters ----------------------------------------------------------------------------------
 
-void MemoryTransferEngine::startMemoryRead(const ReadRequest &request) { m_blockRead.startMemoryRead(request); }
+void MemoryTransferEngine::startMemoryRead(const ReadRequest &request)
+{
+    if (request.purpose == ReadPurpose::View)
+        m_watch.startWatch(request);
+    else
+        m_blockRead.startMemoryRead(request);
+}
 
 QString MemoryTransferEngine::startMemoryWrite(const WriteRequest &request)
 {
@@ -31,8 +39,6 @@ QString MemoryTransferEngine::startCabMemWrite(const WriteRequest &request)
     return m_cabWrite.startCabMemWrite(request);
 }
 
-QString MemoryTransferEngine::prepareCabWrite() { return m_cabWrite.prepareCabWrite(); }
-
 void MemoryTransferEngine::startScanStep() { m_scan.startScanStep(); }
 
 void MemoryTransferEngine::cancelWatch() { m_watch.cancelWatch(); }
@@ -41,26 +47,22 @@ void MemoryTransferEngine::requestWatchPause() { m_watch.requestWatchPause(); }
 
 void MemoryTransferEngine::cancelMemoryWindow()
 {
-    m_frame.memRetries = 0;
-    m_frame.check.endCheck();
+    m_frame.resetRetries();
+    m_frame.check().endCheck();
     if (!g.transfers().bNCEBackup && !g.transfers().bNCERestore)
         return;
     g.transfersOwned().bNCEBackup = false;
     g.transfersOwned().bNCERestore = false;
-    m_frame.pending = 0;
-    m_frame.watchdogAt.reset();
-    m_frame.deferredAt.reset();
-    m_frame.link.setMemAccess(false);
+    m_frame.forgetReply();
+    m_frame.dropPacedSend();
+    m_frame.releaseMemAccess();
 }
 
-// ---- The command in flight and the dispatch --------------------------------------------------------------
+// ---- The job that runs -----------------------------------------------------------------------------------
 
-bool MemoryTransferEngine::busy() const
-{
-    return g.transfers().bNCEBackup || s.bNCECmdVersn || g.transfers().bNCERestore || s.bNCECabMem ||
-           g.transfers().bNCEView || g.transfers().bNCETurns || g.transfers().bNCECabs || m_frame.pending != 0 ||
-           m_frame.deferredAt.has_value() || m_frame.saving;
-}
+bool MemoryTransferEngine::busy() const { return m_frame.jobActive(); }
+
+bool MemoryTransferEngine::cabRefreshRunning() const { return m_cabRead.refreshing(); }
 
 void MemoryTransferEngine::endScanBatch(bool cabsToo)
 {
@@ -136,93 +138,25 @@ void MemoryTransferEngine::prepareTurnoutRead()
 
 void MemoryTransferEngine::onReply(const QString &hex, quint32 id)
 {
-    m_frame.view.rawCommandReply(hex);
-    const bool ours = m_frame.pending != 0 && id == m_frame.pending;
-    if (!ours) {
-        m_frame.link.trace(
-            QStringLiteral("Transfer reply for no command in flight dropped: %1 (id %2)").arg(hex).arg(id));
-        return;
-    }
-    m_frame.pending = 0;
-    m_frame.watchdogAt.reset();
-    m_frame.reply = nce::ReplyRecord::parseOrIncomplete(hex);
-    deliver();
+    m_view.rawCommandReply(hex);
+    if (m_frame.acceptReply(hex, id))
+        deliver();
 }
 
-void MemoryTransferEngine::serveReply(const QString &hex)
-{
-    m_frame.pending = 0;
-    m_frame.watchdogAt.reset();
-    m_frame.reply = nce::ReplyRecord::parseOrIncomplete(hex);
-    deliver();
-}
-
-void MemoryTransferEngine::serveTimeout() { serveReply(nce::ReplyRecord::incompleteText()); }
-
-void MemoryTransferEngine::forget()
-{
-    m_frame.check.endCheck();
-    m_frame.pending = 0;
-    m_frame.watchdogAt.reset();
-    m_frame.deferredAt.reset();
-    m_frame.deferred.clear();
-    m_frame.failNow = false;
-}
-
-std::optional<std::chrono::milliseconds> MemoryTransferEngine::nextWake() const
-{
-    if (m_frame.failNow)
-        return m_frame.clock();
-    std::optional<std::chrono::milliseconds> w = m_frame.deferredAt;
-    if (m_frame.watchdogAt && (!w || *m_frame.watchdogAt < *w))
-        w = m_frame.watchdogAt;
-    return w;
-}
+std::optional<std::chrono::milliseconds> MemoryTransferEngine::nextWake() const { return m_frame.nextWake(); }
 
 void MemoryTransferEngine::onWake()
 {
-    const auto now = m_frame.clock();
-    if (m_frame.failNow || (m_frame.watchdogAt && now >= *m_frame.watchdogAt)) {
-        m_frame.failNow = false;
-        m_frame.watchdogAt.reset();
-        m_frame.link.trace(QStringLiteral("Transfer watchdog: no reply to the command in flight"));
-        m_frame.pending = 0;
-        m_frame.reply = nce::ReplyRecord::incomplete();
+    if (m_frame.wake())
         deliver();
-        return;
-    }
-    if (m_frame.deferredAt && now >= *m_frame.deferredAt) {
-        m_frame.deferredAt.reset();
-        const QByteArray cmd = m_frame.deferred;
-        m_frame.deferred.clear();
-        m_frame.send(cmd);
-    }
 }
 
 void MemoryTransferEngine::deliver()
 {
-    // A reply the read-twice check takes (another read of the block is on its way) goes no further.
-    if (m_frame.check.takesReply())
+    // A reply the read-twice check takes (another read of the block is on its way) goes no further; a job the
+    // link's schedule ended meanwhile takes none.
+    if (m_frame.check().takesReply())
         return;
-    serve();
-}
-
-void MemoryTransferEngine::serve()
-{
-    // One operation at a time; the serial and USB engines differ only in how each step talks to the station.
-    const bool u = m_frame.usb();
-    if (g.transfers().bNCEBackup)
-        u ? m_blockRead.usbBlockStep() : m_blockRead.serialBlockStep();
-    else if (s.bNCECmdVersn)
-        m_setupRead.versionStep();
-    else if (g.transfers().bNCERestore)
-        u ? m_restore.usbRestoreStep() : m_restore.serialRestoreStep();
-    else if (s.bNCECabMem)
-        u ? m_cabWrite.usbCabWriteStep() : m_cabWrite.serialCabWriteStep();
-    else if (g.transfers().bNCEView)
-        u ? m_watch.watchUsbStep() : m_watch.watchSerialStep();
-    else if (g.transfers().bNCETurns && !u)
-        m_blockRead.turnoutStep(); // the turnout states are read on the serial station only
-    else if (g.transfers().bNCECabs)
-        u ? m_scan.usbScanStep() : m_scan.serialScanStep();
+    if (MemoryJob *job = m_frame.activeJob(); job && job->running())
+        job->step();
 }

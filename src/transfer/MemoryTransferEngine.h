@@ -3,16 +3,18 @@
 // scans and the memory watch. Each reply runs one step; a step sends at most one command, as its last action.
 // Replies are matched to the command in flight by id, and every command in flight has a watchdog, so a lost
 // reply ends the transfer through its own failure path instead of holding the link.
-// The engine keeps the frame all transfers share (EngineFrame: the command in flight, its watchdog and paced
-// sends, the link and the second read of backups) and hands each reply to the job that runs: block reads
-// (BlockReadJob), the setup read (SetupReadJob), restores (RestoreJob), cab page reads (CabReadJob), cab
-// page writes (CabWriteJob), scans (ScanJob) and the watch (WatchJob).
+// The engine keeps the frame all transfers share (EngineFrame: the job that runs, the command in flight, its
+// watchdog and paced sends, the link and the second read of backups) and hands each reply to the one job that
+// runs: block reads (BlockReadJob), the setup read (SetupReadJob), restores (RestoreJob), cab page writes
+// (CabWriteJob), scans (ScanJob) and the watch (WatchJob); cab page reads (CabReadJob) run inside block reads
+// and scans.
 #pragma once
 
 #include "transfer/BlockReadJob.h"
 #include "transfer/CabReadJob.h"
 #include "transfer/CabWriteJob.h"
 #include "transfer/EngineFrame.h"
+#include "transfer/EngineSupport.h"
 #include "transfer/RestoreJob.h"
 #include "transfer/ScanJob.h"
 #include "transfer/SetupReadJob.h"
@@ -25,7 +27,6 @@
 #include <optional>
 
 class MorvaneState;
-struct TransferState;
 class TransferLink;
 class TransferView;
 class TransferItems;
@@ -37,10 +38,10 @@ public:
     using Clock = EngineFrame::Clock;
     using Timing = EngineTiming;
 
-    MemoryTransferEngine(MorvaneState &global, TransferState &state, TransferLink &link, TransferView &view,
-                         TransferItems &items, TransferCabs &cabs, Clock clock);
+    MemoryTransferEngine(MorvaneState &global, TransferLink &link, TransferView &view, TransferItems &items,
+                         TransferCabs &cabs, Clock clock);
 
-    Timing &timing() { return m_frame.timing; }
+    Timing &timing() { return m_frame.timing(); }
 
     // Starters, called once the link has waited for the server to be free. Each takes exclusive access and
     // sends the first command. The write starters check their text whole first; they return the error shown
@@ -58,21 +59,14 @@ public:
     // One reply of the server, with the id of the command it answers.
     void onReply(const QString &hex, quint32 id);
 
-    // For a caller that matches replies itself: serve this reply as the answer to the command in flight, or
-    // run the failure path of a command whose reply never came.
-    void serveReply(const QString &hex);
-    void serveTimeout();
-    // A cab memory write whose first command someone else sent: checks the text and builds the first image.
-    QString prepareCabWrite();
-    // Drops what the engine waits for (a transfer taken over from outside starts afresh).
-    void forget();
-
     // When the engine next needs onWake (a paced send or a watchdog), and the call itself.
     std::optional<std::chrono::milliseconds> nextWake() const;
     void onWake();
 
-    // A transfer holds the link: the link sends no queued command meanwhile.
+    // A job is active: the link sends no queued command meanwhile.
     bool busy() const;
+    // A cab page read for the hand-held cab status or the cab allocation window runs.
+    bool cabRefreshRunning() const;
 
     // The link's schedule starts the transfers' flags afresh (see `MemoryTransfers`).
     void endScanBatch(bool cabsToo);
@@ -85,15 +79,15 @@ public:
     void setTurnoutsOnly(bool only);
     void prepareTurnoutRead();
     void resetArea();
-    quint32 pendingId() const { return m_frame.pending; }
+    quint32 pendingId() const { return m_frame.pendingId(); }
 
 private:
     void deliver();
-    void serve();
 
     MorvaneState &g;
-    TransferState &s;
+    TransferView &m_view;
     EngineFrame m_frame;
+    JobServices m_services;
     CabReadJob m_cabRead;
     SetupReadJob m_setupRead;
     BlockReadJob m_blockRead;

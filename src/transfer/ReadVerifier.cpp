@@ -7,7 +7,6 @@
 #include "nce/Protocol.h"
 #include "transfer/EngineSupport.h"
 #include "transfer/TransferLink.h"
-#include "transfer/TransferState.h"
 #include "transfer/TransferView.h"
 
 using engine::op;
@@ -23,13 +22,9 @@ std::uint8_t byteAt(const QByteArray &cmd, int k) { return static_cast<std::uint
 
 bool ReadVerifier::readChecked() const
 {
-    const TransferFlags &flags = f.g.transfers();
-    if (!m_verifyReads || !flags.bNCEBackup || flags.bNCEAIURead || f.s.bPCabAIURdA || f.s.bPCabAIURdB)
-        return false;
-    if (f.s.bLoadNCEMacr)
-        return true;
-    // Tables the program reads for itself (consists after connecting, cab pages, the setup area) are read once.
-    return !f.g.link().bLoadNCECnst && !f.s.bCabRefresh && !f.s.bCabAllocate && !f.s.bNCECmdSetup;
+    // The block reads of a checked read, while it reads its area (not an AIU's status on the way).
+    const TransferFlags &flags = f.m_g.transfers();
+    return m_verifyReads && flags.bNCEBackup && !flags.bNCEAIURead;
 }
 
 void ReadVerifier::noteRead(const QByteArray &cmd)
@@ -53,12 +48,12 @@ bool ReadVerifier::checkReply()
 {
     const std::uint8_t descriptor = byteAt(m_checkCommand, 1);
     const std::uint8_t tag = nce::descriptorTag(descriptor);
-    const bool answered = f.reply.complete() && f.reply.tag() == tag;
+    const bool answered = f.m_reply.complete() && f.m_reply.tag() == tag;
     if (m_checkPhase == CheckPhase::Pointer) {
         if (!answered) {
             // The pointer could not be set again: the job sees a failed read and runs its own failure path.
             endCheck();
-            f.reply = nce::ReplyRecord::incomplete();
+            f.m_reply = nce::ReplyRecord::incomplete();
             return false;
         }
         m_checkPhase = CheckPhase::Read;
@@ -68,26 +63,26 @@ bool ReadVerifier::checkReply()
         return true;
     }
     const int length = nce::descriptorReplyLength(descriptor);
-    if (!answered || f.reply.received() != length) {
+    if (!answered || f.m_reply.received() != length) {
         const bool first = m_agreement.reads() == 0;
         endCheck();
         // A failed first read is the job's own to judge; a failed read again fails the block the same way.
         if (!first)
-            f.reply = nce::ReplyRecord::incomplete();
+            f.m_reply = nce::ReplyRecord::incomplete();
         return false;
     }
-    switch (m_agreement.add(f.reply.dataHex(0, length).toLatin1())) {
+    switch (m_agreement.add(f.m_reply.dataHex(0, length).toLatin1())) {
     case ReadAgreement::Verdict::Agreed:
         // This reply equals an earlier read of the block: the job takes it.
         endCheck();
         return false;
     case ReadAgreement::Verdict::Failed:
         m_disagreedAt = m_checkAddress;
-        f.link.trace(QStringLiteral("Transfer check: %1 reads of address %2 all differ")
-                         .arg(ReadAgreement::kMaxReads)
-                         .arg(engine::hex4(m_checkAddress)));
+        f.m_link.trace(QStringLiteral("Transfer check: %1 reads of address %2 all differ")
+                           .arg(ReadAgreement::kMaxReads)
+                           .arg(engine::hex4(m_checkAddress)));
         endCheck();
-        f.reply = nce::ReplyRecord::incomplete();
+        f.m_reply = nce::ReplyRecord::incomplete();
         return false;
     case ReadAgreement::Verdict::ReadAgain:
         break;
@@ -134,12 +129,12 @@ bool ReadVerifier::reportDisagreement()
         return false;
     const std::uint32_t at = *m_disagreedAt;
     m_disagreedAt.reset();
-    f.view.message(QStringLiteral("Error ! - Data Transfer Cancelled\r\n\r\n"
-                                  "The Command Station gave different data   \r\n"
-                                  "at each of %1 reads of address %2 Hex   \r\n\r\n"
-                                  "   Please Start Transfer Again")
-                       .arg(ReadAgreement::kMaxReads)
-                       .arg(engine::hex4(at)),
-                   QStringLiteral("Data Transfer Error"), MessageIcon::Exclamation);
+    f.m_view.message(QStringLiteral("Error ! - Data Transfer Cancelled\r\n\r\n"
+                                    "The Command Station gave different data   \r\n"
+                                    "at each of %1 reads of address %2 Hex   \r\n\r\n"
+                                    "   Please Start Transfer Again")
+                         .arg(ReadAgreement::kMaxReads)
+                         .arg(engine::hex4(at)),
+                     QStringLiteral("Data Transfer Error"), MessageIcon::Exclamation);
     return true;
 }

@@ -18,7 +18,8 @@ class ReadVerifier
 public:
     explicit ReadVerifier(EngineFrame &frame) : f(frame) {}
 
-    // A block read starts: whether its reads are checked, and no disagreement left from before.
+    // A transfer starts: whether its block reads are checked (a backup or a macro retrieve, as the user's setting
+    // asks), and no disagreement left from before.
     void restart(bool verifyReads);
     // The block is read afresh: only a disagreement of the retry itself is reported when it fails too.
     void forgetDisagreement() { m_disagreedAt.reset(); }

@@ -8,7 +8,6 @@
 #include "transfer/EngineSupport.h"
 #include "transfer/MemoryDecoders.h"
 #include "transfer/TransferLink.h"
-#include "transfer/TransferState.h"
 #include "transfer/TransferView.h"
 
 #include <algorithm>
@@ -17,63 +16,68 @@ using engine::hexNoPad;
 using engine::op;
 using nce::Op;
 
-RestoreJob::RestoreJob(EngineFrame &frame) : f(frame), g(frame.g), s(frame.s) {}
+RestoreJob::RestoreJob(EngineFrame &frame, const JobServices &services)
+    : f(frame), g(services.g), m_link(services.link), m_view(services.view)
+{
+}
+
+bool RestoreJob::running() const { return g.transfers().bNCERestore; }
+
+void RestoreJob::step() { f.usb() ? usbRestoreStep() : serialRestoreStep(); }
 
 QString RestoreJob::startMemoryWrite(const WriteRequest &request)
 {
     g.transfersOwned().iNCEMemArea = request.area;
     g.transfersOwned().bMacroRest = request.purpose == WritePurpose::MacroWindow;
-    s.lngStartAddr = request.start;
-    s.lngEndAddr = request.end;
-    s.sNCERestore = request.text;
+    m_afterConnect = request.afterConnect;
+    f.setRange(request.start, request.end);
     const RestoreCheck check = g.transfers().iNCEMemArea == nce::MemArea::Combined
-                                   ? backup::checkCombo(s.sNCERestore, f.systemKind())
-                                   : backup::checkRestore(s.sNCERestore, g.transfers().iNCEMemArea, f.systemKind(),
-                                                          s.lngStartAddr, s.lngEndAddr);
+                                   ? backup::checkCombo(request.text, f.systemKind())
+                                   : backup::checkRestore(request.text, g.transfers().iNCEMemArea, f.systemKind(),
+                                                          f.rangeStart(), f.rangeEnd());
     if (!check.ok()) {
-        f.view.message(check.error, QStringLiteral("Incorrect File Format"), MessageIcon::Exclamation);
+        m_view.message(check.error, QStringLiteral("Incorrect File Format"), MessageIcon::Exclamation);
         if (g.transfers().iNCEMemArea == nce::MemArea::Memory)
-            f.view.memFailed();
+            m_view.memFailed();
         else
-            f.view.closeProgress();
+            m_view.closeProgress();
         // Nothing was sent: the area goes back too, so that whoever waits for the transfer's end stops waiting.
         g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
         g.pollGate.releaseTransfer();
         f.interfaceRelease();
         if (g.transfers().bMacroRest) {
             g.transfersOwned().bMacroRest = false;
-            f.view.macroRestoreComplete(false);
+            m_view.macroRestoreComplete(false);
         }
         return check.error;
     }
-    s.restoreData = check.bytes;
+    m_bytes = check.bytes;
     // Each transfer starts from its own clean counters and with its one retry, however the last one ended.
-    s.bNCERetry = false;
-    s.iMemGroup = 0;
-    s.iMemCount = 0;
+    m_retried = false;
+    m_group = 0;
+    m_count = 0;
     if (g.transfers().iNCEMemArea == nce::MemArea::Combined) {
-        s.lngStartAddr = backup::comboAddresses(f.systemKind()).first();
-        s.lngEndAddr = nce::mem::kComboEnd;
+        f.setRange(backup::comboAddresses(f.systemKind()).first(), nce::mem::kComboEnd);
     }
-    if (f.usb() && s.lngEndAddr > nce::mem::kUsbLast)
-        s.lngEndAddr = nce::mem::kUsbLast;
+    if (f.usb())
+        f.limitRangeEnd(nce::mem::kUsbLast);
     if (g.transfers().iNCEMemArea == nce::MemArea::Memory)
-        f.memRetries = 0;
+        f.resetRetries();
+    f.begin(*this);
     g.transfersOwned().bNCERestore = true;
-    s.bRestoreNOP = false;
+    m_breath = false;
     f.takeLink();
-    s.byNCESeq = 0x20;
-    s.byNCEMemResp = 0x21;
-    s.byExpectTag = 0x20;
-    f.setAddr(s.lngStartAddr);
+    f.startTags(0x21);
+    f.setAddr(f.rangeStart());
     if (g.transfers().iNCEMemArea == nce::MemArea::Memory)
-        f.view.memAddress(QStringLiteral("Address : ") + hexNoPad(s.lngStartAddr));
+        m_view.memAddress(QStringLiteral("Address : ") + hexNoPad(f.rangeStart()));
     if (f.usb()) {
-        s.lngRestorePos = 0;
+        m_pos = 0;
+        m_respCount = 0;
         f.sendSetPointer();
     } else {
-        s.lngRestorePos = 1;
-        f.send(f.writeCommand({op(Op::WriteMem16), s.byMemAddrHi, s.byMemAddrLo, 16}, s.restoreData.mid(0, 16)));
+        m_pos = 1;
+        f.send(f.writeCommand({op(Op::WriteMem16), f.addrHi(), f.addrLo(), 16}, m_bytes.mid(0, 16)));
     }
     return {};
 }
@@ -83,42 +87,41 @@ void RestoreJob::restoreProgress(std::uint32_t a)
     double pct = 0;
     if (g.transfers().iNCEMemArea == nce::MemArea::Combined) {
         const int total = 104 * g.transfers().iNumDetCabs + (f.twin() ? 508 : 416);
-        pct = 100.0 * s.iMemCount / total;
+        pct = 100.0 * m_count / total;
     } else {
-        const double span = double(s.lngEndAddr) - double(s.lngStartAddr) + 16.0;
-        pct = (double(a) - double(s.lngStartAddr)) * 100.0 / span;
+        const double span = double(f.rangeEnd()) - double(f.rangeStart()) + 16.0;
+        pct = (double(a) - double(f.rangeStart())) * 100.0 / span;
     }
     pct = std::clamp(pct, 0.0, 100.0);
     if (g.transfers().iNCEMemArea == nce::MemArea::Memory) {
-        f.view.memAddress(QStringLiteral("Address : ") + hexNoPad(a));
-        f.view.memProgress(pct);
+        m_view.memAddress(QStringLiteral("Address : ") + hexNoPad(a));
+        m_view.memProgress(pct);
     } else {
-        f.view.setProgress(pct);
+        m_view.setProgress(pct);
     }
 }
 
 void RestoreJob::serialRestoreStep()
 {
-    s.byReplyTag = static_cast<std::uint8_t>(f.reply.tag());
     if (!f.restoreReplyGood()) {
         restoreFail();
         return;
     }
     const std::uint32_t next = f.addr() + 16;
-    if (next > s.lngEndAddr || next >= nce::mem::kPowerProTop) {
+    if (next > f.rangeEnd() || next >= nce::mem::kPowerProTop) {
         restoreComplete();
         return;
     }
-    if ((s.lngRestorePos - 1) % 64 == 0 && s.lngRestorePos != 1 && !s.bRestoreNOP) {
+    if ((m_pos - 1) % 64 == 0 && m_pos != 1 && !m_breath) {
         // The command station takes a breath after every fourth block.
-        s.bRestoreNOP = true;
+        m_breath = true;
         f.nextTag(1);
         f.send(f.command({op(Op::Nop)}));
         return;
     }
-    s.bRestoreNOP = false;
-    s.lngRestorePos += 16;
-    const QByteArray block = s.restoreData.mid(s.lngRestorePos - 1, 16);
+    m_breath = false;
+    m_pos += 16;
+    const QByteArray block = m_bytes.mid(m_pos - 1, 16);
     if (block.size() != 16) {
         restoreFail();
         return;
@@ -126,17 +129,17 @@ void RestoreJob::serialRestoreStep()
     f.nextTag(1);
     f.setAddr(next);
     restoreProgress(next);
-    const QByteArray c = f.writeCommand({op(Op::WriteMem16), s.byMemAddrHi, s.byMemAddrLo, 16}, block);
-    f.sendLater(c, f.timing.restorePause);
+    const QByteArray c = f.writeCommand({op(Op::WriteMem16), f.addrHi(), f.addrLo(), 16}, block);
+    f.sendLater(c, f.timing().restorePause);
 }
 
 void RestoreJob::restoreMove(std::uint32_t a, int respCount)
 {
     f.nextTag(1);
     f.setAddr(a);
-    s.iRespCount = respCount;
-    s.iRespBytes = 1;
-    f.send(f.command({op(Op::SetMemPointer), s.byMemAddrHi, s.byMemAddrLo}));
+    m_respCount = respCount;
+    f.expectReply(1);
+    f.send(f.command({op(Op::SetMemPointer), f.addrHi(), f.addrLo()}));
 }
 
 bool RestoreJob::comboRestoreBoundary(std::uint32_t a)
@@ -145,55 +148,55 @@ bool RestoreJob::comboRestoreBoundary(std::uint32_t a)
                         : g.link().iSystemType == nce::SystemKind::SB5 ? QStringLiteral("SmartBooster")
                                                                        : QStringLiteral("PowerCab");
     auto caption = [&](const QString &part) {
-        f.view.setProgressCaption(QStringLiteral("NCE Data Transfer - ") + who + QLatin1Char(' ') + part);
+        m_view.setProgressCaption(QStringLiteral("NCE Data Transfer - ") + who + QLatin1Char(' ') + part);
     };
     auto firstCab = [&] {
-        s.iMemGroup = 1;
+        m_group = 1;
         g.transfersOwned().iDetCabIndex = 1;
-        s.iRestCabNo = 2;
+        m_cab = 2;
         caption(QStringLiteral("Cab 02"));
         restoreMove(0x0220);
     };
-    switch (s.iMemGroup) {
+    switch (m_group) {
     case 0:
-        if (s.iRespCount != 32)
+        if (m_respCount != 32)
             return false;
         if (f.twin()) {
-            s.lngRestorePos += 12;
-            s.iMemGroup = 3;
+            m_pos += 12;
+            m_group = 3;
             restoreMove(nce::kTwinCabBlock);
         } else {
             firstCab();
         }
         return true;
     case 3:
-        if (s.iRespCount != nce::mem::kDccTwinWritable)
+        if (m_respCount != nce::mem::kDccTwinWritable)
             return false;
-        s.lngRestorePos += 8;
+        m_pos += 8;
         firstCab();
         return true;
     case 1:
-        if (s.iRespCount == 32) {
-            s.lngRestorePos += 4;
+        if (m_respCount == 32) {
+            m_pos += 4;
             restoreMove(a + 60, 33);
             return true;
         }
-        if (s.iRespCount == 105) {
+        if (m_respCount == 105) {
             a += 92;
-            s.lngRestorePos += 4;
+            m_pos += 4;
             const int n = g.transfers().iDetCabIndex < 64 ? g.transfers().DetCabList[g.transfers().iDetCabIndex] : 0;
             if (n >= 2 && n <= 7) {
-                const int step = n - s.iRestCabNo - 1;
+                const int step = n - m_cab - 1;
                 a = static_cast<std::uint32_t>(static_cast<int>(a) + step * 256);
-                s.lngRestorePos += step * 112;
-                s.iRestCabNo = n;
+                m_pos += step * 112;
+                m_cab = n;
                 ++g.transfersOwned().iDetCabIndex;
             } else {
-                a += static_cast<std::uint32_t>((7 - s.iRestCabNo) * 256);
-                s.lngRestorePos += (7 - s.iRestCabNo) * 112;
+                a += static_cast<std::uint32_t>((7 - m_cab) * 256);
+                m_pos += (7 - m_cab) * 112;
             }
             if (a == 0x0820) {
-                s.iMemGroup = 2;
+                m_group = 2;
                 caption(QStringLiteral("Consists"));
                 restoreMove(nce::kUsbConsistArea);
             } else {
@@ -204,9 +207,9 @@ bool RestoreJob::comboRestoreBoundary(std::uint32_t a)
         }
         return false;
     case 2:
-        if (s.iRespCount != 128)
+        if (m_respCount != 128)
             return false;
-        s.iMemGroup = 4;
+        m_group = 4;
         caption(QStringLiteral("Macros"));
         restoreMove(nce::kUsbMacroArea);
         return true;
@@ -217,27 +220,26 @@ bool RestoreJob::comboRestoreBoundary(std::uint32_t a)
 
 void RestoreJob::usbRestoreStep()
 {
-    s.byReplyTag = static_cast<std::uint8_t>(f.reply.tag());
     if (!f.restoreReplyGood()) {
         restoreFail();
         return;
     }
     const std::uint32_t a = f.addr();
-    if (g.transfers().iNCEMemArea == nce::MemArea::Combined && s.iRespCount != 0 && comboRestoreBoundary(a))
+    if (g.transfers().iNCEMemArea == nce::MemArea::Combined && m_respCount != 0 && comboRestoreBoundary(a))
         return;
-    if (a > s.lngEndAddr || a >= nce::mem::kUsbTop) {
+    if (a > f.rangeEnd() || a >= nce::mem::kUsbTop) {
         restoreComplete();
         return;
     }
-    s.lngRestorePos += 1;
-    if (s.lngRestorePos < 1 || s.lngRestorePos > s.restoreData.size()) {
+    m_pos += 1;
+    if (m_pos < 1 || m_pos > m_bytes.size()) {
         restoreFail();
         return;
     }
-    const int byte = static_cast<std::uint8_t>(s.restoreData.at(s.lngRestorePos - 1));
+    const int byte = static_cast<std::uint8_t>(m_bytes.at(m_pos - 1));
     if (g.transfers().iNCEMemArea == nce::MemArea::Combined) {
-        ++s.iRespCount;
-        ++s.iMemCount;
+        ++m_respCount;
+        ++m_count;
     }
     f.nextTag(1);
     restoreProgress(a);
@@ -264,50 +266,50 @@ void RestoreJob::restoreComplete()
 {
     const nce::MemArea area = g.transfers().iNCEMemArea;
     if (area == nce::MemArea::Memory)
-        f.view.memClose();
+        m_view.memClose();
     else
-        f.view.closeProgress();
-    f.view.setBusy(false);
+        m_view.closeProgress();
+    m_view.setBusy(false);
     static const char *const done[] = {"Selected Data Restored ", "System Data Restored ", "Macro Data Restored ",
                                        "Consist Data Restored ", "Handheld Data Restored "};
     const QString title = QStringLiteral("NCE Restore Complete");
     if (!f.usb()) {
-        f.view.message(QLatin1String(done[std::clamp(static_cast<int>(area), 0, 4)]), title, MessageIcon::Information);
+        m_view.message(QLatin1String(done[std::clamp(static_cast<int>(area), 0, 4)]), title, MessageIcon::Information);
         g.transfersOwned().bNCERestore = false;
         f.linkRelease();
         f.flagReset();
         f.interfaceRelease();
         if (g.transfers().bMacroRest) {
             g.transfersOwned().bMacroRest = false;
-            f.view.macroRestoreComplete(true);
+            m_view.macroRestoreComplete(true);
         }
         return;
     }
     if (area == nce::MemArea::Combined) {
         const qsizetype from = f.twin() ? 816 : 704;
-        decode::consistsAfterComboRestore(g, s.restoreData.mid(from, 128));
+        decode::consistsAfterComboRestore(g, m_bytes.mid(from, 128));
     }
-    if (s.bComboLoadAuto) {
-        f.view.restoreStatusPanel();
+    if (m_afterConnect) {
+        m_view.restoreStatusPanel();
         scanTablesReset();
-        s.bComboLoadAuto = false;
-        f.link.comboLoadEnded();
+        m_afterConnect = false;
+        m_link.comboLoadEnded();
     } else if (g.link().bManComboRest) {
         f.interfaceRelease();
-        f.view.restoreStatusPanel();
+        m_view.restoreStatusPanel();
         scanTablesReset();
-        f.link.comboRestoreEnded();
+        m_link.comboRestoreEnded();
     } else {
         QString text = QLatin1String(done[std::clamp(static_cast<int>(area), 0, 4)]);
         if (area == nce::MemArea::Combined)
             text = f.twin()                                       ? QStringLiteral("DCC Twin Data Restored ")
                    : g.link().iSystemType == nce::SystemKind::SB5 ? QStringLiteral("SmartBooster Data Restored ")
                                                                   : QStringLiteral("PowerCab Data Restored ");
-        f.view.message(text, title, MessageIcon::Information);
+        m_view.message(text, title, MessageIcon::Information);
         f.interfaceRelease();
         if (g.transfers().bMacroRest) {
             g.transfersOwned().bMacroRest = false;
-            f.view.macroRestoreComplete(true);
+            m_view.macroRestoreComplete(true);
         }
     }
     g.transfersOwned().bNCERestore = false;
@@ -319,44 +321,44 @@ void RestoreJob::restoreComplete()
 
 void RestoreJob::restoreFail()
 {
-    if (g.transfers().iNCEMemArea == nce::MemArea::Memory && !s.bNCERetry) {
-        s.bNCERetry = true;
-        f.view.memRetries(++f.memRetries);
+    if (g.transfers().iNCEMemArea == nce::MemArea::Memory && !m_retried) {
+        m_retried = true;
+        m_view.memRetries(f.countRetry());
         f.nextTag(1);
         if (f.usb()) {
             // Point at the byte that failed and write it again.
-            if (f.lastWasWrite) {
+            if (f.lastWasWrite()) {
                 f.setAddr(f.addr() - 1);
-                s.lngRestorePos -= 1;
+                m_pos -= 1;
             }
             restoreProgress(f.addr());
+            m_respCount = 0;
             f.sendSetPointer();
         } else {
             restoreProgress(f.addr());
-            f.send(f.writeCommand({op(Op::WriteMem16), s.byMemAddrHi, s.byMemAddrLo, 16},
-                                  s.restoreData.mid(s.lngRestorePos - 1, 16)));
+            f.send(f.writeCommand({op(Op::WriteMem16), f.addrHi(), f.addrLo(), 16}, m_bytes.mid(m_pos - 1, 16)));
         }
         return;
     }
-    f.view.setBusy(false);
+    m_view.setBusy(false);
     g.transfersOwned().bNCERestore = false;
-    s.bRestoreNOP = false;
+    m_breath = false;
     if (g.transfers().iNCEMemArea != nce::MemArea::Memory) {
-        f.view.closeProgress();
+        m_view.closeProgress();
         if (f.usb()) {
-            f.link.linkLost(false);
-            f.view.connectionLost();
+            m_link.linkLost(false);
+            m_view.connectionLost();
         }
         f.failureMessage(true);
     } else {
-        s.bNCERetry = false;
-        f.view.memFailed();
+        m_retried = false;
+        m_view.memFailed();
     }
     f.linkRelease();
     f.flagReset();
     f.interfaceRelease();
     if (g.transfers().bMacroRest) {
         g.transfersOwned().bMacroRest = false;
-        f.view.macroRestoreComplete(false);
+        m_view.macroRestoreComplete(false);
     }
 }

@@ -1,5 +1,6 @@
 #include "transfer/ScanJob.h"
 
+#include "core/CommonTexts.h"
 #include "core/MorvaneState.h"
 #include "nce/CommandString.h"
 #include "nce/MemoryMap.h"
@@ -12,7 +13,6 @@
 #include "transfer/TransferCabs.h"
 #include "transfer/TransferItems.h"
 #include "transfer/TransferLink.h"
-#include "transfer/TransferState.h"
 #include "transfer/TransferView.h"
 
 #include <algorithm>
@@ -24,67 +24,74 @@ using nce::Op;
 
 // ---- Scan steps ------------------------------------------------------------------------------------------
 
-ScanJob::ScanJob(EngineFrame &frame, CabReadJob &cabRead) : f(frame), g(frame.g), s(frame.s), m_cabRead(cabRead) {}
+ScanJob::ScanJob(EngineFrame &frame, const JobServices &services, CabReadJob &cabRead)
+    : f(frame), g(services.g), m_link(services.link), m_view(services.view), m_cabs(services.cabs), m_cabRead(cabRead)
+{
+}
+
+bool ScanJob::running() const { return g.transfers().bNCECabs; }
+
+void ScanJob::step() { f.usb() ? usbScanStep() : serialScanStep(); }
 
 void ScanJob::startScanStep()
 {
+    f.begin(*this);
     g.transfersOwned().iCabReadStep = 1;
     g.transfersOwned().bNCECabs = true;
-    f.link.setMemAccess(true);
-    s.byNCESeq = 0x20;
-    s.byExpectTag = 0x20;
+    m_link.setMemAccess(true);
+    m_aiuStep = AiuStep::None;
     if (!f.usb()) {
         g.transfersOwned().iPollCount = 64;
         if (!g.transfers().bCabScanDone) {
-            s.byMemAddrHi = g.transfers().byNextCabPage;
-            s.byMemAddrLo = nce::mem::kPowerProCabStatus;
-            s.byNCEMemResp = 0x21;
-            f.send(f.command({op(Op::ReadMem1), s.byMemAddrHi, s.byMemAddrLo}));
+            f.setAddrHi(g.transfers().byNextCabPage);
+            f.setAddrLo(nce::mem::kPowerProCabStatus);
+            f.startTags(0x21);
+            f.send(f.command({op(Op::ReadMem1), f.addrHi(), f.addrLo()}));
         } else {
             if (g.transfers().iNumDetCabs == 0) {
                 g.transfersOwned().iNumDetCabs = 1;
                 g.transfersOwned().CabScanPages[0] = 0x8A;
             }
-            s.byMemAddrHi =
-                g.transfers().CabScanPages[static_cast<std::size_t>(std::clamp(g.transfers().iCabDataIndex, 0, 63))];
-            s.byMemAddrLo = 0x20;
-            s.byNCEMemResp = 0x30;
-            f.send(f.command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
+            f.setAddrHi(
+                g.transfers().CabScanPages[static_cast<std::size_t>(std::clamp(g.transfers().iCabDataIndex, 0, 63))]);
+            f.setAddrLo(0x20);
+            f.startTags(0x30);
+            f.send(f.command({op(Op::ReadMem16), f.addrHi(), f.addrLo()}));
         }
         return;
     }
     g.transfersOwned().iPollCount = 10;
-    s.byNCEMemResp = 0x21;
-    s.iRespBytes = 1;
+    f.startTags(0x21);
+    f.expectReply(1);
     if (!g.transfers().bCabScanDone) {
-        s.byMemAddrHi = g.transfers().byNextCabPage;
-        s.byMemAddrLo = g.transfers().byNextCabPage == 146 ? 0x00 : nce::kCabStatusOffset;
-        s.iRespCount = 0;
+        f.setAddrHi(g.transfers().byNextCabPage);
+        f.setAddrLo(g.transfers().byNextCabPage == 146 ? 0x00 : nce::kCabStatusOffset);
+        m_respCount = 0;
     } else {
         if (f.twin() && !g.transfers().bDCCTwinRead) {
             g.transfersOwned().iCabReadStep = 4;
-            s.byMemAddrHi = 136;
-            s.byMemAddrLo = 0x7C;
+            f.setAddrHi(136);
+            f.setAddrLo(0x7C);
         } else {
-            s.byMemAddrHi =
-                g.transfers().CabScanPages[static_cast<std::size_t>(std::clamp(g.transfers().iCabDataIndex, 0, 63))];
-            s.byMemAddrLo = 0x20;
+            f.setAddrHi(
+                g.transfers().CabScanPages[static_cast<std::size_t>(std::clamp(g.transfers().iCabDataIndex, 0, 63))]);
+            f.setAddrLo(0x20);
         }
-        s.iRespCount = 2;
+        m_respCount = 2;
     }
-    f.send(f.command({op(Op::SetMemPointer), s.byMemAddrHi - 136, s.byMemAddrLo}));
+    f.send(f.command({op(Op::SetMemPointer), f.addrHi() - 136, f.addrLo()}));
 }
 
 void ScanJob::blinkStatus()
 {
-    f.lamp = f.lamp == int(ScanLamp::Red) ? int(ScanLamp::Yellow) : int(ScanLamp::Red);
-    f.view.scanLamp(static_cast<ScanLamp>(f.lamp));
+    m_lamp = m_lamp == int(ScanLamp::Red) ? int(ScanLamp::Yellow) : int(ScanLamp::Red);
+    m_view.scanLamp(static_cast<ScanLamp>(m_lamp));
 }
 
 void ScanJob::blinkData()
 {
-    f.lamp = f.lamp == int(ScanLamp::Yellow) ? int(ScanLamp::Green) : int(ScanLamp::Yellow);
-    f.view.scanLamp(static_cast<ScanLamp>(f.lamp));
+    m_lamp = m_lamp == int(ScanLamp::Yellow) ? int(ScanLamp::Green) : int(ScanLamp::Yellow);
+    m_view.scanLamp(static_cast<ScanLamp>(m_lamp));
 }
 
 void ScanJob::serialScanStepEnd(bool complete)
@@ -94,10 +101,10 @@ void ScanJob::serialScanStepEnd(bool complete)
     g.transfersOwned().iCabReadStep = 1;
     f.linkRelease();
     if (complete) {
-        f.view.scanTip(QStringLiteral("Input of Data from ") + two(g.transfers().iCabScanCount) +
+        m_view.scanTip(QStringLiteral("Input of Data from ") + two(g.transfers().iCabScanCount) +
                        QStringLiteral(" Cabs Complete"));
-        f.lamp = int(ScanLamp::PowerPro);
-        f.view.scanLamp(ScanLamp::PowerPro);
+        m_lamp = int(ScanLamp::PowerPro);
+        m_view.scanLamp(ScanLamp::PowerPro);
     }
     f.sendNop();
 }
@@ -106,7 +113,7 @@ void ScanJob::scanConflict()
 {
     g.transfersOwned().iPollCount = 0;
     g.transfersOwned().iCabReadStep = 1;
-    f.link.askCabRescan();
+    m_link.askCabRescan();
     g.transfersOwned().bNCECabs = false;
     f.linkRelease();
 }
@@ -143,14 +150,14 @@ void ScanJob::statusPhaseDone(std::uint8_t firstPage)
     g.transfersOwned().byNextCabPage = firstPage;
     g.transfersOwned().bCabScanDone = true;
     g.transfersOwned().iCabDataIndex = 0;
-    f.lamp = int(ScanLamp::Yellow);
-    f.view.scanLamp(ScanLamp::Yellow);
+    m_lamp = int(ScanLamp::Yellow);
+    m_view.scanLamp(ScanLamp::Yellow);
 }
 
 void ScanJob::showStatusRead(int cab)
 {
-    f.view.scanTip(QStringLiteral("Reading Status of Cab ") + two(cab));
-    f.view.scanCaption(s.sCabScanCaption + QStringLiteral("Cab ") + two(cab) + QStringLiteral(" Status <<<"));
+    m_view.scanTip(QStringLiteral("Reading Status of Cab ") + two(cab));
+    m_view.scanCaption(CommonTexts::CabScanCaption + QStringLiteral("Cab ") + two(cab) + QStringLiteral(" Status <<<"));
 }
 
 void ScanJob::serialScanStep()
@@ -160,19 +167,19 @@ void ScanJob::serialScanStep()
         return;
     }
     if (!g.transfers().bCabScanDone) {
-        const int st = f.reply.data(0);
-        s.sCabScanData = hex2(st);
-        const int address = s.byMemAddrHi - 0x88;
-        NceCabData rec = f.cabs.cab(address);
-        f.link.systemIdentified(nce::SystemKind::PowerPro, QStringLiteral("Power Pro"));
+        const int st = f.reply().data(0);
+        m_text = hex2(st);
+        const int address = f.addrHi() - 0x88;
+        NceCabData rec = m_cabs.cab(address);
+        m_link.systemIdentified(nce::SystemKind::PowerPro, QStringLiteral("Power Pro"));
         if (st & 0x10)
             rec.Detected = false;
         if (st & 0x02) {
-            addScanPage(s.byMemAddrHi);
+            addScanPage(f.addrHi());
             recordDetected(rec, st, address);
         }
         rec.Scanned = true;
-        f.cabs.setCab(address, rec);
+        m_cabs.setCab(address, rec);
         ++g.transfersOwned().byNextCabPage;
         if (g.transfers().byNextCabPage >= 0xC8)
             statusPhaseDone(0x89);
@@ -183,18 +190,18 @@ void ScanJob::serialScanStep()
         }
         if (f.seqWrapped(1))
             blinkStatus();
-        s.byMemAddrLo = nce::mem::kPowerProCabStatus;
-        s.byMemAddrHi = g.transfers().byNextCabPage;
+        f.setAddrLo(nce::mem::kPowerProCabStatus);
+        f.setAddrHi(g.transfers().byNextCabPage);
         showStatusRead(g.transfers().byNextCabPage - 0x88);
-        f.send(f.command({op(Op::ReadMem1), s.byMemAddrHi, s.byMemAddrLo}));
+        f.send(f.command({op(Op::ReadMem1), f.addrHi(), f.addrLo()}));
         return;
     }
     const int page =
         g.transfers().CabScanPages[static_cast<std::size_t>(std::clamp(g.transfers().iCabDataIndex, 0, 63))];
     const int address = page - 0x88;
-    NceCabData rec = f.cabs.cab(address);
+    NceCabData rec = m_cabs.cab(address);
     if (g.transfers().iCabReadStep == 1) {
-        s.sCabScanData = f.reply.dataHex(0, 16);
+        m_text = f.reply().dataHex(0, 16);
         if (!m_cabRead.releaseRecallStack(address, rec)) {
             scanConflict();
             return;
@@ -202,46 +209,47 @@ void ScanJob::serialScanStep()
         g.transfersOwned().iPollCount = 9;
         g.transfersOwned().iCabReadStep = 2;
         f.nextTag(16);
-        s.byMemAddrLo = static_cast<std::uint8_t>(s.byMemAddrLo + 16);
-        s.byMemAddrHi = static_cast<std::uint8_t>(page);
-        f.send(f.command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
+        f.setAddrLo(static_cast<std::uint8_t>(f.addrLo() + 16));
+        f.setAddrHi(static_cast<std::uint8_t>(page));
+        f.send(f.command({op(Op::ReadMem16), f.addrHi(), f.addrLo()}));
         return;
     }
     if (!g.transfers().bNCEAIURead) {
-        s.sCabScanData += f.reply.dataHex(0, 16);
+        m_text += f.reply().dataHex(0, 16);
         --g.transfersOwned().iPollCount;
     }
     const QString tip = QStringLiteral("Reading Data from Cab ") + two(address);
-    const QString caption = s.sCabScanCaption + QStringLiteral("Cab ") + two(address) + QStringLiteral(" Data <<<");
+    const QString caption =
+        CommonTexts::CabScanCaption + QStringLiteral("Cab ") + two(address) + QStringLiteral(" Data <<<");
     if (g.transfers().iPollCount > 0) {
         if (f.seqWrapped(16))
             blinkData();
-        s.byMemAddrLo = static_cast<std::uint8_t>(s.byMemAddrLo + 16);
-        if (s.byMemAddrLo == 0x60)
-            s.byMemAddrLo = 0x88;
-        s.byMemAddrHi = static_cast<std::uint8_t>(page);
-        f.view.scanTip(tip);
-        f.view.scanCaption(caption);
-        f.send(f.command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
+        f.setAddrLo(static_cast<std::uint8_t>(f.addrLo() + 16));
+        if (f.addrLo() == 0x60)
+            f.setAddrLo(0x88);
+        f.setAddrHi(static_cast<std::uint8_t>(page));
+        m_view.scanTip(tip);
+        m_view.scanCaption(caption);
+        f.send(f.command({op(Op::ReadMem16), f.addrHi(), f.addrLo()}));
         return;
     }
     if (rec.CabType == QLatin1String("d")) {
         if (!g.transfers().bNCEAIURead) {
             g.transfersOwned().bNCEAIURead = true;
-            f.lamp = int(ScanLamp::Blue);
-            f.view.scanLamp(ScanLamp::Blue);
-            f.view.scanTip(tip);
-            f.view.scanCaption(caption);
+            m_lamp = int(ScanLamp::Blue);
+            m_view.scanLamp(ScanLamp::Blue);
+            m_view.scanTip(tip);
+            m_view.scanCaption(caption);
             f.nextTag(2);
             f.send(f.command({op(Op::AiuStatus), address}));
             return;
         }
         g.transfersOwned().bNCEAIURead = false;
-        s.sCabScanData.replace(60, 4, f.reply.dataHex(0, 2));
-        f.lamp = int(ScanLamp::Green);
-        f.view.scanLamp(ScanLamp::Green);
-        f.view.scanTip(tip);
-        f.view.scanCaption(caption);
+        m_text.replace(60, 4, f.reply().dataHex(0, 2));
+        m_lamp = int(ScanLamp::Green);
+        m_view.scanLamp(ScanLamp::Green);
+        m_view.scanTip(tip);
+        m_view.scanCaption(caption);
     }
     serialScanDeviceComplete(address, rec);
 }
@@ -250,26 +258,26 @@ void ScanJob::serialScanStep()
 // the scan.
 bool ScanJob::storeScannedCab(int cab, NceCabData rec)
 {
-    f.cabs.setCab(cab, rec);
+    m_cabs.setCab(cab, rec);
     if (!m_cabRead.markRecallStack(cab, rec, false)) {
         scanConflict();
         return false;
     }
     rec.DataLoaded = true;
-    f.cabs.setCab(cab, rec);
+    m_cabs.setCab(cab, rec);
     return true;
 }
 
 void ScanJob::serialScanDeviceComplete(int address, NceCabData rec)
 {
-    decode::applyPowerProScan(rec, s.sCabScanData);
+    decode::applyPowerProScan(rec, m_text);
     if (!storeScannedCab(address, rec))
         return;
     ++g.transfersOwned().iCabDataIndex;
     if (g.transfers().iCabDataIndex >= g.transfers().iCabScanCount) {
         g.transfersOwned().iCabDataIndex = 0;
         g.transfersOwned().bCabDataRead = true;
-        f.view.scanComplete(false);
+        m_view.scanComplete(false);
     }
     serialScanStepEnd(g.transfers().iCabDataIndex == 0);
 }
@@ -299,62 +307,62 @@ void ScanJob::usbScanStep()
 
 void ScanJob::usbScanStatus()
 {
-    const int page = s.byMemAddrHi;
-    if (s.iRespCount == 0) {
+    const int page = f.addrHi();
+    if (m_respCount == 0) {
         if (page == 146) {
             f.nextTag(4);
-            s.iRespCount = 2;
-            s.iRespBytes = 4;
-            s.sCabScanData.clear();
+            m_respCount = 2;
+            f.expectReply(4);
+            m_text.clear();
             f.send(f.command({op(Op::ReadMemAtPointer), 4}));
         } else {
             f.nextTag(1);
-            s.iRespCount = 1;
-            s.iRespBytes = 1;
+            m_respCount = 1;
+            f.expectReply(1);
             f.send(f.command({op(Op::ReadMemAtPointer), 1}));
         }
         return;
     }
-    if (s.iRespCount >= 2 && s.iRespCount <= 14) {
-        s.sCabScanData += f.reply.dataHex(0, 4);
-        s.iRespCount += 2;
+    if (m_respCount >= 2 && m_respCount <= 14) {
+        m_text += f.reply().dataHex(0, 4);
+        m_respCount += 2;
         f.nextTag(4);
         f.send(f.command({op(Op::ReadMemAtPointer), 4}));
         return;
     }
-    if (s.iRespCount == 16) {
-        s.sCabScanData += f.reply.dataHex(0, 4);
-        s.iRespCount = 1;
+    if (m_respCount == 16) {
+        m_text += f.reply().dataHex(0, 4);
+        m_respCount = 1;
     }
     if (page == 146) {
-        NceCabData rec = f.cabs.cab(10);
+        NceCabData rec = m_cabs.cab(10);
         rec.Detected = true;
         rec.Active = false;
         rec.CabType = QStringLiteral("c");
         rec.Scanned = true;
-        f.cabs.setCab(10, rec);
-        const auto id = decode::identify(QByteArray::fromHex(s.sCabScanData.toLatin1()));
+        m_cabs.setCab(10, rec);
+        const auto id = decode::identify(QByteArray::fromHex(m_text.toLatin1()));
         if (id.systemType) {
-            f.link.systemIdentified(*id.systemType, id.systemName);
-            f.view.comboMenuCaptions(id.comboBackupCaption, id.comboRestoreCaption);
+            m_link.systemIdentified(*id.systemType, id.systemName);
+            m_view.comboMenuCaptions(id.comboBackupCaption, id.comboRestoreCaption);
         }
         // The text is padded with NULs; keep only what can be shown and stored.
         QString version = id.version;
         while (!version.isEmpty() && (version.back().isNull() || version.back().isSpace()))
             version.chop(1);
-        f.link.versionRead(version);
-        f.link.setSetting(QStringLiteral("Start/NCEVern"), version);
+        m_link.versionRead(version);
+        m_link.setSetting(QStringLiteral("Start/NCEVern"), version);
         // The interface's own version, as the server stored it when it identified the interface.
-        s.sNCESoft = f.link.setting(QStringLiteral("Start/NCESoft"), s.sNCESoft);
-        f.view.connectionTip(
-            QStringLiteral("Connected - USB I/F ") + s.sNCESoft + QStringLiteral(" - ") +
+        m_interfaceVersion = m_link.setting(QStringLiteral("Start/NCESoft"), m_interfaceVersion);
+        m_view.connectionTip(
+            QStringLiteral("Connected - USB I/F ") + m_interfaceVersion + QStringLiteral(" - ") +
             (g.link().iSystemType == nce::SystemKind::SB5 ? QStringLiteral("SB5") : g.link().sSystemName) +
             QStringLiteral(" Ver ") + version);
     } else {
         const int c = page - 136;
-        const int st = f.reply.data(0);
-        s.sCabScanData = hex2(st);
-        NceCabData rec = f.cabs.cab(c);
+        const int st = f.reply().data(0);
+        m_text = hex2(st);
+        NceCabData rec = m_cabs.cab(c);
         if (c == 1 || (st & 0x10))
             rec.Detected = false;
         if ((st & 0x02) && c != 1) {
@@ -363,11 +371,11 @@ void ScanJob::usbScanStatus()
             recordDetected(rec, st, c);
         }
         rec.Scanned = true;
-        f.cabs.setCab(c, rec);
+        m_cabs.setCab(c, rec);
     }
     ++g.transfersOwned().byNextCabPage;
     if (g.transfers().byNextCabPage >= 147) {
-        s.iRespCount = 2;
+        m_respCount = 2;
         statusPhaseDone(137);
     }
     --g.transfersOwned().iPollCount;
@@ -381,13 +389,13 @@ void ScanJob::usbScanStatus()
     }
     if (f.seqWrapped(1))
         blinkStatus();
-    s.byMemAddrHi = g.transfers().byNextCabPage;
+    f.setAddrHi(g.transfers().byNextCabPage);
     const int next = g.transfers().byNextCabPage - 136;
     showStatusRead(next);
-    s.byMemAddrLo = g.transfers().byNextCabPage == 146 ? 0x00 : nce::kCabStatusOffset;
-    s.iRespBytes = 1;
-    s.iRespCount = 0;
-    f.send(f.command({op(Op::SetMemPointer), next, s.byMemAddrLo}));
+    f.setAddrLo(g.transfers().byNextCabPage == 146 ? 0x00 : nce::kCabStatusOffset);
+    f.expectReply(1);
+    m_respCount = 0;
+    f.send(f.command({op(Op::SetMemPointer), next, f.addrLo()}));
 }
 
 // On to the next page of the data phase; true when the page just read was the last one.
@@ -398,9 +406,9 @@ bool ScanJob::usbNextDataPage()
         return false;
     g.transfersOwned().iCabDataIndex = 0;
     g.transfersOwned().bCabDataRead = true;
-    f.lamp = int(ScanLamp::Green);
-    f.view.scanLamp(ScanLamp::Green);
-    f.view.scanComplete(true);
+    m_lamp = int(ScanLamp::Green);
+    m_view.scanLamp(ScanLamp::Green);
+    m_view.scanComplete(true);
     return true;
 }
 
@@ -413,10 +421,10 @@ void ScanJob::usbDataEnd(bool advance)
     g.transfersOwned().iPollCount = 0;
     f.linkRelease();
     if (g.transfers().iCabDataIndex == 0) {
-        f.view.scanTip(QStringLiteral("Input of Data from ") + two(g.transfers().iCabScanCount + (f.twin() ? 2 : 0)) +
+        m_view.scanTip(QStringLiteral("Input of Data from ") + two(g.transfers().iCabScanCount + (f.twin() ? 2 : 0)) +
                        QStringLiteral(" Cabs Complete"));
-        f.lamp = int(ScanLamp::UsbConfig);
-        f.view.scanLamp(ScanLamp::UsbConfig);
+        m_lamp = int(ScanLamp::UsbConfig);
+        m_view.scanLamp(ScanLamp::UsbConfig);
         g.transfersOwned().bDCCTwinRead = false;
     }
     f.sendNop();
@@ -425,45 +433,45 @@ void ScanJob::usbDataEnd(bool advance)
 void ScanJob::usbScanData()
 {
     if (g.transfers().iCabReadStep == 4) {
-        m_cabRead.twinRawStep();
+        twinRawStep();
         return;
     }
-    const int c = s.byMemAddrHi - 136;
-    NceCabData rec = f.cabs.cab(c);
+    const int c = f.addrHi() - 136;
+    NceCabData rec = m_cabs.cab(c);
     const bool aiu = rec.CabType == QLatin1String("d");
     if (aiu) {
         g.transfersOwned().iCabReadStep = 2;
         g.transfersOwned().iPollCount = 9;
     }
     const QString tip = QStringLiteral("Reading Data from Cab ") + two(c);
-    const QString caption = s.sCabScanCaption + QStringLiteral("Cab ") + two(c) + QStringLiteral(" Data <<<");
+    const QString caption = CommonTexts::CabScanCaption + QStringLiteral("Cab ") + two(c) + QStringLiteral(" Data <<<");
     auto read4 = [&] {
         f.nextTag(4);
-        s.iRespBytes = 4;
+        f.expectReply(4);
         f.send(f.command({op(Op::ReadMemAtPointer), 4}));
     };
     if (g.transfers().iCabReadStep == 1) {
-        if (s.iRespCount == 2) {
-            s.sCabScanData.clear();
-            s.iRespCount = 3;
+        if (m_respCount == 2) {
+            m_text.clear();
+            m_respCount = 3;
             read4();
-        } else if (s.iRespCount >= 3 && s.iRespCount <= 5) {
-            s.sCabScanData += f.reply.dataHex(0, 4);
-            ++s.iRespCount;
+        } else if (m_respCount >= 3 && m_respCount <= 5) {
+            m_text += f.reply().dataHex(0, 4);
+            ++m_respCount;
             read4();
         } else {
-            s.sCabScanData += f.reply.dataHex(0, 4);
-            if (s.sCabScanData == rec.Loco[0].left(32)) {
+            m_text += f.reply().dataHex(0, 4);
+            if (m_text == rec.Loco[0].left(32)) {
                 if (usbNextDataPage()) {
                     usbDataEnd(false);
                     return;
                 }
-                s.byMemAddrHi = g.transfers().CabScanPages[static_cast<std::size_t>(g.transfers().iCabDataIndex)];
-                s.byMemAddrLo = 0x20;
-                s.iRespCount = 2;
-                s.iRespBytes = 1;
+                f.setAddrHi(g.transfers().CabScanPages[static_cast<std::size_t>(g.transfers().iCabDataIndex)]);
+                f.setAddrLo(0x20);
+                m_respCount = 2;
+                f.expectReply(1);
                 f.nextTag(1);
-                f.send(f.command({op(Op::SetMemPointer), s.byMemAddrHi - 136, s.byMemAddrLo}));
+                f.send(f.command({op(Op::SetMemPointer), f.addrHi() - 136, f.addrLo()}));
                 return;
             }
             if (!m_cabRead.releaseRecallStack(c, rec)) {
@@ -472,68 +480,98 @@ void ScanJob::usbScanData()
             }
             g.transfersOwned().iCabReadStep = 2;
             g.transfersOwned().iPollCount = 9;
-            s.iRespCount = 7;
+            m_respCount = 7;
             read4();
         }
         return;
     }
     if (aiu) {
-        if (!s.bPCabAIURdA && !s.bPCabAIURdB) {
-            s.bPCabAIURdA = true;
-            f.lamp = int(ScanLamp::Blue);
-            f.view.scanLamp(ScanLamp::Blue);
-            f.view.scanTip(tip);
-            f.view.scanCaption(caption);
+        if (m_aiuStep == AiuStep::None) {
+            m_aiuStep = AiuStep::Pointer;
+            m_lamp = int(ScanLamp::Blue);
+            m_view.scanLamp(ScanLamp::Blue);
+            m_view.scanTip(tip);
+            m_view.scanCaption(caption);
             f.nextTag(1);
-            s.iRespBytes = 1;
+            f.expectReply(1);
             f.send(f.command({op(Op::SetMemPointer), nce::kUsbAiuBase >> 8, 2 * c}));
-        } else if (s.bPCabAIURdA) {
-            s.bPCabAIURdA = false;
-            s.bPCabAIURdB = true;
+        } else if (m_aiuStep == AiuStep::Pointer) {
+            m_aiuStep = AiuStep::Read;
             f.nextTag(2);
-            s.iRespBytes = 2;
+            f.expectReply(2);
             f.send(f.command({op(Op::ReadMemAtPointer), 2}));
         } else {
-            s.bPCabAIURdB = false;
-            f.lamp = int(ScanLamp::Green);
-            f.view.scanLamp(ScanLamp::Green);
-            f.view.scanTip(tip);
-            f.view.scanCaption(caption);
-            rec.Loco[1].replace(20, 4, f.reply.dataHex(1, 1) + f.reply.dataHex(0, 1));
-            f.cabs.setCab(c, rec);
+            m_aiuStep = AiuStep::None;
+            m_lamp = int(ScanLamp::Green);
+            m_view.scanLamp(ScanLamp::Green);
+            m_view.scanTip(tip);
+            m_view.scanCaption(caption);
+            rec.Loco[1].replace(20, 4, f.reply().dataHex(1, 1) + f.reply().dataHex(0, 1));
+            m_cabs.setCab(c, rec);
             usbDataEnd(true);
         }
         return;
     }
-    const int n = s.iRespCount;
+    const int n = m_respCount;
     if (n >= 7 && n <= 9) {
-        s.sCabScanData += f.reply.dataHex(0, 4);
-        f.lamp = int(ScanLamp::Green);
-        f.view.scanLamp(ScanLamp::Green);
-        f.view.scanTip(tip);
-        f.view.scanCaption(caption);
-        ++s.iRespCount;
+        m_text += f.reply().dataHex(0, 4);
+        m_lamp = int(ScanLamp::Green);
+        m_view.scanLamp(ScanLamp::Green);
+        m_view.scanTip(tip);
+        m_view.scanCaption(caption);
+        ++m_respCount;
         read4();
     } else if (n == 10) {
-        s.sCabScanData += f.reply.dataHex(0, 4);
+        m_text += f.reply().dataHex(0, 4);
         f.nextTag(1);
-        s.byMemAddrLo = 0x7C;
-        s.iRespCount = 11;
-        s.iRespBytes = 1;
-        f.send(f.command({op(Op::SetMemPointer), c, s.byMemAddrLo}));
+        f.setAddrLo(0x7C);
+        m_respCount = 11;
+        f.expectReply(1);
+        f.send(f.command({op(Op::SetMemPointer), c, f.addrLo()}));
     } else if (n == 11) {
-        s.iRespCount = 12;
+        m_respCount = 12;
         read4();
     } else if (n >= 12 && n <= 29) {
-        s.sCabScanData += f.reply.dataHex(0, 4);
+        m_text += f.reply().dataHex(0, 4);
         if (n % 4 == 0)
             blinkData();
-        ++s.iRespCount;
+        ++m_respCount;
         read4();
     } else {
-        s.sCabScanData += f.reply.dataHex(0, 4);
-        decode::applyUsbScan(rec, s.sCabScanData);
+        m_text += f.reply().dataHex(0, 4);
+        decode::applyUsbScan(rec, m_text);
         if (storeScannedCab(c, rec))
             usbDataEnd(true);
     }
+}
+
+// The DCC Twin's block of its two cabs, read four bytes at a time.
+void ScanJob::twinRawStep()
+{
+    const int n = m_respCount;
+    if (n <= 2) {
+        m_text.clear();
+        f.nextTag(4);
+        m_respCount = 3;
+        f.expectReply(4);
+        f.send(f.command({op(Op::ReadMemAtPointer), 4}));
+        return;
+    }
+    m_text += f.reply().dataHex(0, 4);
+    if (n >= 27) {
+        m_cabRead.twinDecode(m_text);
+        return;
+    }
+    if (n % 4 == 0) {
+        m_lamp = m_lamp == int(ScanLamp::Yellow) ? int(ScanLamp::Green) : int(ScanLamp::Yellow);
+        m_view.scanLamp(static_cast<ScanLamp>(m_lamp));
+        if (n == 12) {
+            m_view.scanTip(QStringLiteral("Reading Data from DCC Twin Cabs A && B"));
+            m_view.scanCaption(CommonTexts::CabScanCaption + QStringLiteral(" DCC Twin Cabs A && B  <<<"));
+        }
+    }
+    f.nextTag(4);
+    ++m_respCount;
+    f.expectReply(4);
+    f.send(f.command({op(Op::ReadMemAtPointer), 4}));
 }

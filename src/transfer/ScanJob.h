@@ -2,25 +2,29 @@
 // the cabs found.
 #pragma once
 
+#include "transfer/EngineSupport.h"
 #include "transfer/NceCabData.h"
+#include "transfer/MemoryJob.h"
+
+#include <QString>
 
 #include <cstdint>
 
 class EngineFrame;
 class CabReadJob;
-class MorvaneState;
-struct TransferState;
 
-class ScanJob
+class ScanJob : public MemoryJob
 {
 public:
-    ScanJob(EngineFrame &frame, CabReadJob &cabRead);
+    ScanJob(EngineFrame &frame, const JobServices &services, CabReadJob &cabRead);
 
     void startScanStep();
-    void serialScanStep();
-    void usbScanStep();
+    bool running() const override;
+    void step() override;
 
 private:
+    void serialScanStep();
+    void usbScanStep();
     void addScanPage(std::uint8_t page);
     void recordDetected(NceCabData &rec, int status, int device);
     void statusPhaseDone(std::uint8_t firstPage);
@@ -31,6 +35,7 @@ private:
     void scanConflict();
     void usbScanStatus();
     void usbScanData();
+    void twinRawStep();
     void usbDataEnd(bool advance);
     bool usbNextDataPage();
     void usbScanAbandon();
@@ -39,6 +44,16 @@ private:
 
     EngineFrame &f;
     MorvaneState &g;
-    TransferState &s;
+    TransferLink &m_link;
+    TransferView &m_view;
+    TransferCabs &m_cabs;
     CabReadJob &m_cabRead;
+    int m_lamp = 0; // the scan lamp as last set, for the blinking
+    // The page in hand as read so far, two hex digits a byte, as the scan's decoders take it.
+    QString m_text;
+    int m_respCount = 0; // the replies of the page in hand counted so far
+    // How far the USB read of an AIU's inputs has come.
+    enum class AiuStep { None, Pointer, Read };
+    AiuStep m_aiuStep = AiuStep::None;
+    QString m_interfaceVersion = QStringLiteral("0.0.0"); // the USB interface's own, as the server stored it
 };

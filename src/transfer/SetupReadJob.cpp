@@ -8,61 +8,70 @@
 #include "transfer/MemoryDecoders.h"
 #include "transfer/NceSetupData.h"
 #include "transfer/TransferLink.h"
-#include "transfer/TransferState.h"
 #include "transfer/TransferView.h"
 
 using engine::op;
 using nce::Op;
 
-SetupReadJob::SetupReadJob(EngineFrame &frame) : f(frame), g(frame.g), s(frame.s) {}
-
-void SetupReadJob::versionHandover()
+SetupReadJob::SetupReadJob(EngineFrame &frame, const JobServices &services)
+    : f(frame), g(services.g), m_link(services.link), m_view(services.view)
 {
+}
+
+bool SetupReadJob::running() const { return m_running; }
+
+void SetupReadJob::versionHandover(const QByteArray &area)
+{
+    m_area = area;
+    m_version.clear();
+    m_date.clear();
+    m_dateStep = 0;
     f.nextTag(3);
     g.transfersOwned().bNCEBackup = false;
-    s.bNCECmdVersn = true;
+    f.begin(*this);
+    m_running = true;
     f.send(f.command({op(Op::Version)}));
 }
 
-void SetupReadJob::versionStep()
+// The version, then on the serial station the two blocks of the software date.
+void SetupReadJob::step()
 {
     if (!f.tagOk()) {
         setupFail();
         return;
     }
     if (!f.usb()) {
-        if (!s.bNCESWDate1) {
-            s.sNCEBackup = f.reply.dataHex(0, 3);
+        if (m_dateStep == 0) {
+            m_version = f.replyData(0, 3);
             f.nextTag(16);
             f.setAddr(nce::mem::kPowerProSoftwareDate);
-            s.bNCESWDate1 = true;
-            f.send(f.command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
+            m_dateStep = 1;
+            f.send(f.command({op(Op::ReadMem16), f.addrHi(), f.addrLo()}));
             return;
         }
-        if (!s.bNCESWDate2) {
-            s.sNCERestore = f.reply.dataHex(0, 16);
+        if (m_dateStep == 1) {
+            m_date = f.replyData(0, 16);
             f.nextTag(16);
             f.setAddr(nce::mem::kPowerProSoftwareDate + 0x10);
-            s.bNCESWDate2 = true;
-            f.send(f.command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
+            m_dateStep = 2;
+            f.send(f.command({op(Op::ReadMem16), f.addrHi(), f.addrLo()}));
             return;
         }
-        s.sNCERestore += f.reply.dataHex(0, 8);
+        m_date += f.replyData(0, 8);
     } else {
-        s.sNCEBackup = f.reply.dataHex(0, 3);
+        m_version = f.replyData(0, 3);
     }
-    s.bNCECmdSetup = s.bNCECmdVersn = s.bNCESWDate1 = s.bNCESWDate2 = false;
+    m_running = false;
 
     // The rate the link runs at now, as the server stored it on connecting or on a new baud rate.
-    s.sLinkRate = f.link.setting(QStringLiteral("Start/Rate"), s.sLinkRate);
-    NceSetupData d = decode::setupArea(s.sNCERawResp, f.systemKind(), s.sLinkRate);
-    d.versionText = decode::versionText(decode::hexByte(s.sNCEBackup, 0), decode::hexByte(s.sNCEBackup, 1),
-                                        decode::hexByte(s.sNCEBackup, 2));
+    m_linkRate = m_link.setting(QStringLiteral("Start/Rate"), m_linkRate);
+    NceSetupData d = decode::setupArea(engine::hexText(m_area), f.systemKind(), m_linkRate);
+    d.versionText = decode::versionText(std::uint8_t(m_version.at(0)), std::uint8_t(m_version.at(1)),
+                                        std::uint8_t(m_version.at(2)));
     if (!f.usb()) {
         QString date;
         for (int k = 0; k < 24; ++k)
-            date += QChar(decode::hexByte(s.sNCERestore, k));
-        s.sNCEBackup = date;
+            date += QChar(int(std::uint8_t(m_date.at(k))));
         d.dateText = date;
     } else {
         d.resetButtonsEnabled = false;
@@ -73,23 +82,23 @@ void SetupReadJob::versionStep()
                          : g.link().sSystemName + QStringLiteral(" Ver ") + g.link().sNCEVersion;
         d.dateBold = true;
     }
-    f.link.setMemAccess(false);
+    m_link.setMemAccess(false);
     g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
     g.transfersOwned().iPollCount = 0;
     // Polling stays off while the setup window is open; the window gives it back when it closes.
     g.pollGate.keepHeld(PollGate::Carrier::Transfer);
-    f.view.showSetupWindow(d);
-    f.view.setBusy(false);
+    m_view.showSetupWindow(d);
+    m_view.setBusy(false);
 }
 
 void SetupReadJob::setupFail()
 {
-    f.view.setBusy(false);
+    m_view.setBusy(false);
     f.failureMessage(false);
-    s.sNCEBackup.clear();
-    s.sNCERestore.clear();
-    s.sNCERawResp.clear();
-    s.bNCECmdSetup = s.bNCECmdVersn = s.bNCESWDate1 = s.bNCESWDate2 = false;
+    m_version.clear();
+    m_date.clear();
+    m_area.clear();
+    m_running = false;
     f.linkRelease();
     f.flagReset();
     f.interfaceRelease();

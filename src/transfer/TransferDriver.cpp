@@ -1,14 +1,14 @@
 #include "transfer/TransferDriver.h"
 
-TransferDriver::TransferDriver(MorvaneState &global, TransferState &state, TransferLink &link, TransferView &view,
-                               TransferItems &items, TransferCabs &cabs, QObject *parent)
+TransferDriver::TransferDriver(MorvaneState &global, TransferLink &link, TransferView &view, TransferItems &items,
+                               TransferCabs &cabs, QObject *parent)
     : QObject(parent)
 {
     m_elapsed.start();
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     m_engine = std::make_unique<MemoryTransferEngine>(
-        global, state, link, view, items, cabs, [this] { return std::chrono::milliseconds(m_elapsed.elapsed()); });
+        global, link, view, items, cabs, [this] { return std::chrono::milliseconds(m_elapsed.elapsed()); });
     connect(&m_timer, &QTimer::timeout, this, [this] { run([](MemoryTransferEngine &e) { e.onWake(); }); });
 }
 

@@ -14,10 +14,11 @@ class TransferDriver : public QObject
 {
     Q_OBJECT
 public:
-    TransferDriver(MorvaneState &global, TransferState &state, TransferLink &link, TransferView &view,
-                   TransferItems &items, TransferCabs &cabs, QObject *parent = nullptr);
+    TransferDriver(MorvaneState &global, TransferLink &link, TransferView &view, TransferItems &items,
+                   TransferCabs &cabs, QObject *parent = nullptr);
 
     MemoryTransferEngine &engine() { return *m_engine; }
+    const MemoryTransferEngine &engine() const { return *m_engine; }
 
     // Every engine call goes through here so that the timer follows the engine's next wake.
     template <typename F>

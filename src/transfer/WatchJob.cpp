@@ -11,70 +11,101 @@
 #include "transfer/TransferCabs.h"
 #include "transfer/TransferItems.h"
 #include "transfer/TransferLink.h"
-#include "transfer/TransferState.h"
 #include "transfer/TransferView.h"
 
 using engine::hex4;
 using engine::op;
 using nce::Op;
 
-WatchJob::WatchJob(EngineFrame &frame) : f(frame), g(frame.g), s(frame.s) {}
+WatchJob::WatchJob(EngineFrame &frame, const JobServices &services)
+    : f(frame), g(services.g), m_link(services.link), m_view(services.view)
+{
+}
+
+bool WatchJob::running() const { return g.transfers().bNCEView; }
+
+void WatchJob::step() { f.usb() ? watchUsbStep() : watchSerialStep(); }
+
+void WatchJob::startWatch(const ReadRequest &request)
+{
+    f.begin(*this);
+    g.transfersOwned().iNCEMemArea = request.area;
+    f.setRange(request.start, request.end);
+    g.transfersOwned().bNCEBackup = g.transfersOwned().bNCETurns = false;
+    g.transfersOwned().bNCEView = true;
+    m_text.clear();
+    m_respCount = 0;
+    f.expectReply(1);
+    if (f.usb())
+        f.limitRangeEnd(nce::mem::kUsbLast);
+    // The watch shows every pass as read: its reads are not read twice.
+    f.check().restart(false);
+    f.takeLink();
+    f.setAddr(f.rangeStart());
+    if (f.usb()) {
+        f.startTags(0x21);
+        f.send(f.command({op(Op::SetMemPointer), f.addrHi(), f.addrLo()}));
+    } else {
+        f.startTags(0x30);
+        f.send(f.command({op(Op::ReadMem16), f.addrHi(), f.addrLo()}));
+    }
+}
 
 void WatchJob::cancelWatch()
 {
     g.transfersOwned().bNCEView = false;
-    f.pending = 0;
-    f.watchdogAt.reset();
-    f.link.setMemAccess(false);
+    if (f.activeJob() == this)
+        f.forgetReply();
+    m_link.setMemAccess(false);
 }
 
-void WatchJob::requestWatchPause() { s.bNCEViewPause = true; }
+void WatchJob::requestWatchPause() { m_pause = true; }
 
 void WatchJob::watchSerialStep()
 {
-    if (!f.tagOk() || f.reply.received() != 16) {
+    if (!f.tagOk() || f.reply().received() != 16) {
         watchFail();
         return;
     }
     const std::uint32_t a = f.addr();
     QString line = hex4(a);
     for (int g = 0; g < 4; ++g)
-        line += QStringLiteral("  ") + f.reply.dataHex(4 * g, 4);
-    s.sNCEBackup += line + QLatin1String(backup::kCrLf);
+        line += QStringLiteral("  ") + f.reply().dataHex(4 * g, 4);
+    m_text += line + QLatin1String(backup::kCrLf);
     if (!f.nextSerialBlock(a)) {
         watchPassEnd();
         return;
     }
-    f.view.watchLamp(ScanLamp::Yellow);
-    f.send(f.command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
+    m_view.watchLamp(ScanLamp::Yellow);
+    f.send(f.command({op(Op::ReadMem16), f.addrHi(), f.addrLo()}));
 }
 
 void WatchJob::watchUsbStep()
 {
-    if (!f.tagOk() || f.reply.received() != s.iRespBytes) {
+    if (!f.tagOk() || f.reply().received() != f.expectedReply()) {
         watchFail();
         return;
     }
-    if (s.iRespCount == 0) {
-        f.view.watchLamp(ScanLamp::Yellow);
+    if (m_respCount == 0) {
+        m_view.watchLamp(ScanLamp::Yellow);
         f.nextTag(4);
-        s.iRespCount = 1;
-        s.iRespBytes = 4;
+        m_respCount = 1;
+        f.expectReply(4);
         f.send(f.command({op(Op::ReadMemAtPointer), 4}));
         return;
     }
     const std::uint32_t a = f.addr();
-    if (s.iRespCount == 1)
-        s.sNCEBackup += hex4(a);
-    s.sNCEBackup += QStringLiteral("  ") + f.reply.dataHex(0, 4);
-    if (s.iRespCount == 4)
-        s.sNCEBackup += QLatin1String(backup::kCrLf);
+    if (m_respCount == 1)
+        m_text += hex4(a);
+    m_text += QStringLiteral("  ") + f.reply().dataHex(0, 4);
+    if (m_respCount == 4)
+        m_text += QLatin1String(backup::kCrLf);
     const std::uint32_t next = a + 4;
-    if (next > s.lngEndAddr || next >= nce::mem::kUsbTop) {
+    if (next > f.rangeEnd() || next >= nce::mem::kUsbTop) {
         watchPassEnd();
         return;
     }
-    s.iRespCount = s.iRespCount == 4 ? 1 : s.iRespCount + 1;
+    m_respCount = m_respCount == 4 ? 1 : m_respCount + 1;
     f.setAddr(next);
     f.nextTag(4);
     f.send(f.command({op(Op::ReadMemAtPointer), 4}));
@@ -82,38 +113,37 @@ void WatchJob::watchUsbStep()
 
 void WatchJob::watchPassEnd()
 {
-    f.view.watchText(s.sNCEBackup);
-    s.sNCEBackup.clear();
-    if (s.bNCEViewPause) {
-        s.iRespCount = 0;
+    m_view.watchText(m_text);
+    m_text.clear();
+    if (m_pause) {
+        m_respCount = 0;
         g.transfersOwned().bNCEView = false;
         f.linkRelease();
-        s.bNCEViewPause = false;
-        f.view.watchPaused();
-        f.view.watchLamp(ScanLamp::Red);
+        m_pause = false;
+        m_view.watchPaused();
+        m_view.watchLamp(ScanLamp::Red);
         return;
     }
-    f.view.watchLamp(ScanLamp::Green);
-    f.setAddr(s.lngStartAddr);
+    m_view.watchLamp(ScanLamp::Green);
+    f.setAddr(f.rangeStart());
     if (f.usb()) {
         f.nextTag(1);
+        m_respCount = 0;
         f.sendSetPointer();
     } else {
-        s.byNCESeq = 0x20;
-        s.byNCEMemResp = 0x30;
-        s.byExpectTag = 0x20;
-        f.send(f.command({op(Op::ReadMem16), s.byMemAddrHi, s.byMemAddrLo}));
+        f.startTags(0x30);
+        f.send(f.command({op(Op::ReadMem16), f.addrHi(), f.addrLo()}));
     }
 }
 
 void WatchJob::watchFail()
 {
-    f.view.watchClose();
+    m_view.watchClose();
     g.transfersOwned().bNCEView = false;
-    s.bNCEViewPause = false;
-    f.view.setBusy(false);
+    m_pause = false;
+    m_view.setBusy(false);
     f.failureMessage(false);
-    s.sNCEBackup.clear();
+    m_text.clear();
     f.linkRelease();
     f.flagReset();
     f.interfaceRelease();

@@ -25,7 +25,6 @@
 #include "PressWhileMessageOpen.h"
 #include "platform/Settings.h"
 #include "transfer/BackupText.h"
-#include "transfer/TransferState.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -75,7 +74,6 @@ struct DiagnosticsBench {
     FakeScheduler sched;
     FakeServer server;
     RecordingTransfers transfers;
-    TransferState transfer;
     LinkController link{ms, st, host, sched};
     BackupMenus menus{window, ms, link, settings};
     DiagnosticsMenu diag{window, ms, link, settings};
@@ -373,7 +371,6 @@ private slots:
     void aCombinedRestoreOnASystemNotKnownSendsNothing()
     {
         DiagnosticsBench b;
-        b.menus.setTransferState(b.transfer);
         b.ms.linkOwned().bUSBMemAccess = true;
         b.ms.linkOwned().iSystemType = nce::SystemKind::None; // the cab scan has not said which system this is
         QString text;

@@ -53,12 +53,8 @@ TEST_P(BackupGolden, FileMatchesByteForByte)
     Harness h(c.usb, c.system);
     pattern(h.station);
     h.view.savePath = dir.filePath(QStringLiteral("out.mbk"));
-    h.s.sMacroBackupFile = QStringLiteral("NCE-PwrPro-Macro-064-127-Backup-x.mbk");
-    if (c.area == nce::MemArea::Combined) {
-        h.s.iMemGroup = 0;
-        h.s.iMemCount = 0;
-    }
-    h.engine.startMemoryRead(ReadRequest{c.area, c.from, c.to, ReadPurpose::Backup});
+    h.engine.startMemoryRead(ReadRequest{c.area, c.from, c.to, ReadPurpose::Backup, 0,
+                                         QStringLiteral("NCE-PwrPro-Macro-064-127-Backup-x.mbk")});
     h.run();
     EXPECT_EQ(readAll(h.view.savePath), golden(c.golden));
     EXPECT_TRUE(h.idle());

@@ -5,9 +5,9 @@
 
 namespace {
 
-void startRead(Harness &h, nce::MemArea area, std::uint32_t from, std::uint32_t to)
+void startRead(Harness &h, nce::MemArea area, std::uint32_t from, std::uint32_t to, const QString &fileName = QString())
 {
-    h.engine.startMemoryRead(ReadRequest{area, from, to, ReadPurpose::Backup});
+    h.engine.startMemoryRead(ReadRequest{area, from, to, ReadPurpose::Backup, 0, fileName});
 }
 
 } // namespace
@@ -59,8 +59,7 @@ TEST(BlockRead, UsbReadSendsOneAddressThenFourByteReads)
 TEST(BlockRead, UsbHandheldBackupReaddressesEveryPage)
 {
     Harness h(true, nce::SystemKind::PowerCab);
-    h.s.sCabBackupFile = QStringLiteral("x.mbk");
-    startRead(h, nce::MemArea::Cabs, 0x0200, 0x05FF);
+    startRead(h, nce::MemArea::Cabs, 0x0200, 0x05FF, QStringLiteral("x.mbk"));
     h.run();
     EXPECT_EQ(h.link.addressesOf(0xB3), (QList<std::uint32_t>{0x0200, 0x0300, 0x0400, 0x0500}));
     EXPECT_EQ(h.link.count(0xB5), 256);
@@ -71,7 +70,6 @@ TEST(BlockRead, UsbFreeRangeStopsBelow0x1000WhateverTheEndSays)
 {
     Harness h(true, nce::SystemKind::PowerCab);
     startRead(h, nce::MemArea::Memory, 0x0FC0, 0xFFFF);
-    EXPECT_EQ(h.s.lngEndAddr, 0x0FFFu);
     h.run();
     EXPECT_EQ(h.link.count(0xB5), 16);
     EXPECT_TRUE(h.idle());
@@ -96,7 +94,6 @@ TEST(BlockRead, MemoryWindowRetriesOnceThenGivesUp)
     twice.run();
     EXPECT_TRUE(twice.view.memFailedShown);
     EXPECT_TRUE(twice.idle());
-    EXPECT_FALSE(twice.s.bNCERetry);
 }
 
 TEST(BlockRead, AreaReadGivesUpAtTheFirstBadReplyWithTheMessage)
@@ -120,7 +117,7 @@ TEST(BlockRead, AreaReadGivesUpAtTheFirstBadReplyWithTheMessage)
 TEST(BlockRead, StartupFailureIsSilentAndConsistLoadFailureMarksTheLinkDown)
 {
     Harness quiet;
-    quiet.s.iStartQuietCount = 3;
+    quiet.g.startupOwned().iStartQuietCount = 3;
     quiet.garbleAt = 0;
     startRead(quiet, nce::MemArea::System, 0xDC00, 0xDC40);
     quiet.run();

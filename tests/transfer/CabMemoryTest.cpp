@@ -36,10 +36,10 @@ std::vector<std::uint8_t> pageBytes(std::uint8_t seed)
 TEST(CabWrite, PowerProAllocationWritesSeventeenBlocksThenResets)
 {
     Harness h;
-    h.s.bNCECabAlloc = true;
-    ASSERT_TRUE(
-        h.engine.startCabMemWrite(WriteRequest{nce::MemArea::Cabs, 0x8A00, 0x8AFF, plainPage(0x8A00, pageBytes(0x5A))})
-            .isEmpty());
+    ASSERT_TRUE(h.engine
+                    .startCabMemWrite(WriteRequest{nce::MemArea::Cabs, 0x8A00, 0x8AFF,
+                                                   plainPage(0x8A00, pageBytes(0x5A)), WritePurpose::CabAllocation})
+                    .isEmpty());
     h.run();
     EXPECT_EQ(h.link.addressesOf(0x9A),
               (QList<std::uint32_t>{0x8A20, 0x8A28, 0x8A30, 0x8A38, 0x8A40, 0x8A50, 0x8A58, 0x8A88, 0x8A90, 0x8A98,
@@ -60,11 +60,10 @@ TEST(CabWrite, PowerProAllocationWritesSeventeenBlocksThenResets)
 TEST(CabWrite, UsbAllocationPageIsOneHundredAndTenCommands)
 {
     Harness h(true, nce::SystemKind::PowerCab);
-    h.s.bNCECabAlloc = true;
     h.g.linkOwned().bCabDeAlloc = true;
     ASSERT_TRUE(h.engine
-                    .startCabMemWrite(
-                        WriteRequest{nce::MemArea::Cabs, 0x0300, 0x0300 + 112, plainPage(0x0300, pageBytes(0x33))})
+                    .startCabMemWrite(WriteRequest{nce::MemArea::Cabs, 0x0300, 0x0300 + 112,
+                                                   plainPage(0x0300, pageBytes(0x33)), WritePurpose::CabAllocation})
                     .isEmpty());
     h.run();
     EXPECT_EQ(h.link.sent.size(), 110u);
@@ -84,14 +83,13 @@ TEST(CabWrite, DccTwinBlockIsReadFreshSoOnlyTheCabsEntryChanges)
     Harness h(true, nce::SystemKind::DccTwin);
     h.station.fill(0x007C, 0x00DF, 5);
     const FakeStation before = h.station;
-    h.s.sHandRestBuf = QString(200, QLatin1Char('0')); // stale: must not be written back
     std::vector<std::uint8_t> page(256, 0);
     for (int k = 0; k < 8; ++k)
         page[static_cast<std::size_t>(0x20 + k)] = static_cast<std::uint8_t>(0xE0 + k);
-    h.s.iCabWriteNo = 1;
-    h.s.bNCECabAlloc = true;
-    ASSERT_TRUE(
-        h.engine.startCabMemWrite(WriteRequest{nce::MemArea::Cabs, 0x0000, 0x0070, plainPage(0x0000, page)}).isEmpty());
+    ASSERT_TRUE(h.engine
+                    .startCabMemWrite(WriteRequest{nce::MemArea::Cabs, 0x0000, 0x0070, plainPage(0x0000, page),
+                                                   WritePurpose::CabAllocation, 1})
+                    .isEmpty());
     h.run();
     for (std::uint32_t a = 0x7C; a <= 0xDF; ++a) {
         std::uint8_t want = before.mem[a];
@@ -122,11 +120,10 @@ TEST(CabWrite, SerialFailureKeepsTheLinkAndUsbFailureMarksItLost)
         Harness h(usb, usb ? nce::SystemKind::PowerCab : nce::SystemKind::PowerPro);
         h.garbleAt = 3;
         const std::uint32_t page = usb ? 0x0300 : 0x8A00;
-        h.s.bNCECabAlloc = true;
-        ASSERT_TRUE(
-            h.engine
-                .startCabMemWrite(WriteRequest{nce::MemArea::Cabs, page, page + 0xFF, plainPage(page, pageBytes(2))})
-                .isEmpty());
+        ASSERT_TRUE(h.engine
+                        .startCabMemWrite(WriteRequest{nce::MemArea::Cabs, page, page + 0xFF,
+                                                       plainPage(page, pageBytes(2)), WritePurpose::CabAllocation})
+                        .isEmpty());
         h.run();
         EXPECT_EQ(h.g.link().bConnected, !usb);
         EXPECT_EQ(h.view.messages.last().text, QStringLiteral("Error ! - Data Transfer Cancelled") +
@@ -134,20 +131,18 @@ TEST(CabWrite, SerialFailureKeepsTheLinkAndUsbFailureMarksItLost)
                                                    QStringLiteral("\r\n   Please Start Transfer Again"));
         EXPECT_EQ(h.view.cabWriteFailures, 1);
         EXPECT_TRUE(h.idle());
-        EXPECT_FALSE(h.s.bNCECabAlloc);
+        EXPECT_FALSE(h.engine.busy());
     }
 }
 
 namespace {
 
-void refresh(Harness &h, int cab)
+void refresh(Harness &h, int cab, ReadPurpose purpose = ReadPurpose::CabStatus)
 {
     std::uint32_t page = h.g.link().bUSBMemAccess ? 256u * cab : 0x8800u + 256u * cab;
     if (h.g.link().bUSBMemAccess && h.g.link().iSystemType == nce::SystemKind::DccTwin && cab <= 1)
         page = 0; // the DCC Twin's own cabs share page 0
-    h.s.bCabRefresh = true;
-    h.s.iCabRefresh = cab;
-    h.engine.startMemoryRead(ReadRequest{nce::MemArea::Cabs, page, page + 0xFF, ReadPurpose::Backup});
+    h.engine.startMemoryRead(ReadRequest{nce::MemArea::Cabs, page, page + 0xFF, purpose, cab});
     h.run();
 }
 
@@ -194,15 +189,14 @@ TEST(CabRefresh, ItemOnAnOperatingPanelStopsWithTheConflict)
     h.station.mem[p + 0x65] = 0x02;
     h.station.mem[p + 0x22] = 0x03;
     h.items.add(4, QStringLiteral(">003"), QString(), 18, QStringLiteral("OP 02"));
-    h.s.bCabAllocate = true;
-    refresh(h, 12);
+    refresh(h, 12, ReadPurpose::CabAllocation);
     ASSERT_EQ(h.view.messages.size(), 1);
     EXPECT_EQ(h.view.messages[0].title, QStringLiteral("Allocation Conflict"));
     EXPECT_TRUE(h.view.messages[0].text.startsWith(
         QStringLiteral("Conflict ! - Item #4 is currently  \r\nallocated to Controller OP 02")));
     EXPECT_TRUE(h.view.messages[0].text.contains(QStringLiteral("same time to NCE Handheld Cab 12\r\n")));
     EXPECT_TRUE(h.g.link().bNCECabRescan);
-    EXPECT_FALSE(h.s.bCabAllocate);
+    EXPECT_FALSE(h.engine.cabRefreshRunning());
     EXPECT_EQ(h.items.rows[4].controller, 18);
     EXPECT_TRUE(h.idle());
 }
@@ -240,7 +234,7 @@ TEST(CabRefresh, AllocationReadKeepsThePageAndGivesItsHoldBack)
         h.run();
         EXPECT_TRUE(h.g.pollGate.pollsMayRun()) << c.name;
         EXPECT_TRUE(h.idle()) << c.name;
-        EXPECT_FALSE(h.s.bCabAllocate || h.s.bCabRefresh) << c.name;
+        EXPECT_FALSE(h.engine.cabRefreshRunning()) << c.name;
         if (c.conflict || c.fails) {
             EXPECT_TRUE(h.view.allocRefreshed.isEmpty()) << c.name;
             continue;
@@ -271,7 +265,6 @@ TEST(CabRefresh, AiuInputStateOnBothKinds)
     EXPECT_EQ(cab.cabs.cab(4).Loco[1].mid(20, 4), QStringLiteral("BEEF"));
     EXPECT_EQ(cab.link.addressesOf(0xB3).last(), 0x0B08u);
     EXPECT_TRUE(cab.idle());
-    EXPECT_FALSE(cab.s.bPCabAIURdA || cab.s.bPCabAIURdB);
 }
 
 TEST(CabRefresh, DccTwinCabsDecodeFromTheSharedBlock)
@@ -291,7 +284,6 @@ TEST(CabRefresh, DccTwinCabsDecodeFromTheSharedBlock)
     const NceCabData b = h.cabs.cab(1);
     EXPECT_EQ(b.CabType, QStringLiteral("t"));
     EXPECT_EQ(b.Loco[0].mid(6, 2), QStringLiteral("06"));
-    EXPECT_EQ(h.s.sHandRestBuf.size(), 200);
     EXPECT_EQ(h.g.transfers().DetCabList[2], 1); // appended behind the two cabs already listed
     EXPECT_TRUE(h.idle());
 }

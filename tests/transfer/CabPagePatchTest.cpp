@@ -106,21 +106,19 @@ TEST(CabPagePatch, AWriteGivesBackEveryByteItDoesNotChange)
         for (std::uint32_t o = 0; o < 256; ++o)
             h.station.mem[page + o] = std::uint8_t(0x5A ^ o);
         h.station.mem[page + (usb ? 0x46 : 0x65)] = 0x02; // a hand-held cab
-        h.s.bCabRefresh = true;
-        h.s.iCabRefresh = 3;
-        h.engine.startMemoryRead(ReadRequest{nce::MemArea::Cabs, page, page + 0xFF, ReadPurpose::Backup});
+        h.engine.startMemoryRead(ReadRequest{nce::MemArea::Cabs, page, page + 0xFF, ReadPurpose::CabStatus, 3});
         h.run();
         NceCabData rec = h.cabs.cab(3);
         ASSERT_EQ(rec.MemoryPage.size(), 256) << usb;
         const FakeStation before = h.station;
         rec.Loco[0] = QStringLiteral("0000000C") + QString(28, QLatin1Char('0'));
 
-        h.s.bNCECabAlloc = h.s.bNCECabSetup = true;
         const CabPagePatch::Result text = CabPagePatch::pageText(page, usb, rec);
         ASSERT_TRUE(text.ok());
-        ASSERT_TRUE(
-            h.engine.startCabMemWrite(WriteRequest{nce::MemArea::Cabs, page, page + (usb ? 112u : 0xFFu), text.text})
-                .isEmpty());
+        ASSERT_TRUE(h.engine
+                        .startCabMemWrite(WriteRequest{nce::MemArea::Cabs, page, page + (usb ? 112u : 0xFFu), text.text,
+                                                       WritePurpose::CabStatus})
+                        .isEmpty());
         h.run();
         const int entryBytes = usb ? 13 : 18;
         for (std::uint32_t o = 0; o < 256; ++o) {

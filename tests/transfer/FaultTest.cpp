@@ -19,10 +19,10 @@ struct Transfer {
     Starter start;
 };
 
-void startBackup(Harness &h, nce::MemArea area, std::uint32_t from, std::uint32_t to)
+void startBackup(Harness &h, nce::MemArea area, std::uint32_t from, std::uint32_t to,
+                 ReadPurpose purpose = ReadPurpose::Backup, int cab = 0)
 {
-    h.s.sMacroBackupFile = h.s.sCabBackupFile = QStringLiteral("x.mbk");
-    h.engine.startMemoryRead(ReadRequest{area, from, to, ReadPurpose::Backup});
+    h.engine.startMemoryRead(ReadRequest{area, from, to, purpose, cab, QStringLiteral("x.mbk")});
 }
 
 QString zeros(std::uint32_t from, int lines)
@@ -52,10 +52,7 @@ const Transfer kTransfers[] = {
     {"PowerCabCombinedBackup", true, nce::SystemKind::PowerCab,
      [](Harness &h) { startBackup(h, nce::MemArea::Combined, 0x40, 0xEFF); }},
     {"PowerProSetup", false, nce::SystemKind::PowerPro,
-     [](Harness &h) {
-         h.s.bNCECmdSetup = true;
-         startBackup(h, nce::MemArea::System, 0xDC00, 0xDC40);
-     }},
+     [](Harness &h) { startBackup(h, nce::MemArea::System, 0xDC00, 0xDC40, ReadPurpose::Setup); }},
     {"PowerCabRestore", true, nce::SystemKind::PowerCab,
      [](Harness &h) {
          h.engine.startMemoryWrite(WriteRequest{nce::MemArea::Consists, 0x0D00, 0x0D7F, zeros(0x0D00, 8)});
@@ -66,25 +63,22 @@ const Transfer kTransfers[] = {
      }},
     {"PowerProCabWrite", false, nce::SystemKind::PowerPro,
      [](Harness &h) {
-         h.s.bNCECabAlloc = true;
-         h.engine.startCabMemWrite(WriteRequest{nce::MemArea::Cabs, 0x8A00, 0x8AFF, zeros(0x8A00, 16)});
+         h.engine.startCabMemWrite(
+             WriteRequest{nce::MemArea::Cabs, 0x8A00, 0x8AFF, zeros(0x8A00, 16), WritePurpose::CabAllocation});
      }},
     {"DccTwinCabWrite", true, nce::SystemKind::DccTwin,
      [](Harness &h) {
-         h.s.iCabWriteNo = 0;
-         h.s.bNCECabAlloc = true;
-         h.engine.startCabMemWrite(WriteRequest{nce::MemArea::Cabs, 0, 0x70, zeros(0x0000, 16)});
+         h.engine.startCabMemWrite(
+             WriteRequest{nce::MemArea::Cabs, 0, 0x70, zeros(0x0000, 16), WritePurpose::CabAllocation, 0});
      }},
     {"PowerCabAiuRefresh", true, nce::SystemKind::PowerCab,
      [](Harness &h) {
          h.station.mem[0x0446] = 0x83;
-         h.s.bCabRefresh = true;
-         h.s.iCabRefresh = 4;
-         startBackup(h, nce::MemArea::Cabs, 0x400, 0x4FF);
+         startBackup(h, nce::MemArea::Cabs, 0x400, 0x4FF, ReadPurpose::CabStatus, 4);
      }},
     {"UsbWatch", true, nce::SystemKind::PowerCab,
      [](Harness &h) {
-         h.s.bNCEViewPause = true;
+         h.engine.requestWatchPause();
          h.engine.startMemoryRead(ReadRequest{nce::MemArea::Memory, 0x0100, 0x011F, ReadPurpose::View});
      }},
 };
@@ -115,10 +109,8 @@ TEST_P(Faults, EveryStepFailsCleanlyAndTheNextTransferRuns)
             t.start(h);
             h.run();
             ASSERT_TRUE(h.idle()) << t.name << " step " << k;
-            EXPECT_FALSE(h.g.transfers().bNCEAIURead || h.s.bPCabAIURdA || h.s.bPCabAIURdB) << t.name << " step " << k;
-            EXPECT_FALSE(h.s.bNCECmdSetup || h.s.bNCECmdVersn || h.s.bNCESWDate1) << t.name << " step " << k;
-            EXPECT_FALSE(h.g.transfers().bNCEBackup || h.g.transfers().bNCERestore || h.s.bNCECabMem ||
-                         h.g.transfers().bNCETurns)
+            EXPECT_FALSE(h.g.transfers().bNCEAIURead || h.engine.busy()) << t.name << " step " << k;
+            EXPECT_FALSE(h.g.transfers().bNCEBackup || h.g.transfers().bNCERestore || h.g.transfers().bNCETurns)
                 << t.name << " " << k;
             EXPECT_FALSE(h.view.busy) << t.name << " step " << k;
             // A lost reply is noticed within the watchdog's bound, not never.

@@ -11,8 +11,7 @@ TEST(SetupRead, PowerProReadsAreaVersionAndDateThenShowsTheWindow)
     Harness h;
     std::memcpy(&h.station.mem[0x0080], "Jan 05 2009 Version 6.2", 24);
     h.station.mem[0xDC21] = 20; // 9600 baud
-    h.s.bNCECmdSetup = true;
-    h.engine.startMemoryRead(ReadRequest{nce::MemArea::System, 0xDC00, 0xDC40, ReadPurpose::Backup});
+    h.engine.startMemoryRead(ReadRequest{nce::MemArea::System, 0xDC00, 0xDC40, ReadPurpose::Setup});
     h.run();
     ASSERT_TRUE(h.view.setup.has_value());
     EXPECT_EQ(h.view.setup->versionText, QStringLiteral(" 6.2.1"));
@@ -22,7 +21,7 @@ TEST(SetupRead, PowerProReadsAreaVersionAndDateThenShowsTheWindow)
     EXPECT_EQ(h.view.setup->baudRate, 0);
     EXPECT_EQ(h.link.opcodes().mid(5), (QList<int>{0xAA, 0x8F, 0x8F}));
     EXPECT_EQ(h.link.addressesOf(0x8F).mid(5), (QList<std::uint32_t>{0x0080, 0x0090}));
-    EXPECT_FALSE(h.s.bNCECmdSetup || h.s.bNCECmdVersn);
+    EXPECT_FALSE(h.engine.busy());
     EXPECT_FALSE(h.g.pollGate.pollsMayRun()); // the window holds the polls until it closes
     EXPECT_FALSE(h.link.memAccess);
 }
@@ -33,8 +32,7 @@ TEST(SetupRead, UsbSystemNamesItselfInTheWindow)
     h.g.linkOwned().sSystemName = QStringLiteral("Smart Booster SB5");
     h.g.linkOwned().sNCEVersion = QStringLiteral("1.28");
     h.link.settings[QStringLiteral("Start/Rate")] = QStringLiteral("19200");
-    h.s.bNCECmdSetup = true;
-    h.engine.startMemoryRead(ReadRequest{nce::MemArea::System, 0x0030, 0x004F, ReadPurpose::Backup});
+    h.engine.startMemoryRead(ReadRequest{nce::MemArea::System, 0x0030, 0x004F, ReadPurpose::Setup});
     h.run();
     ASSERT_TRUE(h.view.setup.has_value());
     EXPECT_EQ(h.view.setup->caption, QStringLiteral("NCE Smart Booster SB5 Command Station Setup"));

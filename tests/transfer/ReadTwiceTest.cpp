@@ -166,8 +166,6 @@ TEST(ReadTwice, AMacroRetrieveTakesOnlyAgreedBytes)
     Harness h;
     h.link.settings[QStringLiteral("Main/VerifyReads")] = QStringLiteral("1");
     h.station.fill(0xC800, 0xCCFF);
-    h.s.bLoadNCEMacr = true;
-    h.s.sFirstMacro = QStringLiteral("0");
     bool done = false;
     h.tamper = [&](int, const QByteArray &cmd, QString &reply) {
         if (!done && opcodeOf(cmd) == 0x8F && readAddress(h, cmd) == 0xC9A0) {
@@ -175,7 +173,7 @@ TEST(ReadTwice, AMacroRetrieveTakesOnlyAgreedBytes)
             garble(reply);
         }
     };
-    h.engine.startMemoryRead(ReadRequest{nce::MemArea::Macros, 0xC800, 0xCCFF, ReadPurpose::Backup});
+    h.engine.startMemoryRead(ReadRequest{nce::MemArea::Macros, 0xC800, 0xCCFF, ReadPurpose::MacroRetrieve});
     h.run();
     ASSERT_TRUE(h.view.retrievedMacros);
     QString expected;

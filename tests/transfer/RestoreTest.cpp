@@ -25,8 +25,7 @@ QString backupText(const Area &a, FakeStation &original)
     Harness h(a.usb, a.system);
     h.station = original;
     h.view.savePath = dir.filePath(QStringLiteral("b.mbk"));
-    h.s.sMacroBackupFile = h.s.sCabBackupFile = QStringLiteral("x.mbk");
-    h.engine.startMemoryRead(ReadRequest{a.area, a.from, a.to, ReadPurpose::Backup});
+    h.engine.startMemoryRead(ReadRequest{a.area, a.from, a.to, ReadPurpose::Backup, 0, QStringLiteral("x.mbk")});
     h.run();
     QFile f(h.view.savePath);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));

@@ -6,7 +6,6 @@
 #include "transfer/MemoryTransferEngine.h"
 #include "transfer/TransferItems.h"
 #include "transfer/TransferLink.h"
-#include "transfer/TransferState.h"
 #include "core/MorvaneState.h"
 #include "nce/ReplyRecord.h"
 #include "transfer/TransferView.h"
@@ -327,14 +326,13 @@ public:
 // The engine, its fakes and a fake clock, run to the end of a transfer.
 struct Harness {
     MorvaneState g;
-    TransferState s;
     FakeLink link{g};
     FakeView view;
     FakeItems items;
     FakeCabs cabs;
     FakeStation station;
     std::chrono::milliseconds now{0};
-    MemoryTransferEngine engine{g, s, link, view, items, cabs, [this] { return now; }};
+    MemoryTransferEngine engine{g, link, view, items, cabs, [this] { return now; }};
 
     // Fault plan by the index of the awaited command (0 = the first sent): drop its reply, or answer it as an
     // incomplete reply (the server's time-out).

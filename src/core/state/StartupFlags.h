@@ -8,6 +8,8 @@ struct StartupFlags {
     bool bStartReadsDone = false, bStartupDone = false, bStartLoadsDue = false;
     bool bComboAutoLoad = false, bCabStatusAuto = false;
     int iStartupGrace = 4;
+    // While not 0, a failed block read of an area shows no message (the memory transfers read it).
+    int iStartQuietCount = 0;
     bool bUpdateChecked = false;
 
     // Start values again; the user's switches stay.

@@ -77,7 +77,7 @@ struct BackupProgram {
         items = std::make_unique<ItemListAttachment>(*window, state, settings);
         operate = std::make_unique<OperateAttachment>(*window, state, *items);
         backups = std::make_unique<BackupMenus>(*window, state, link->session().link(), settings);
-        backups->bind(link->session(), link->transferState());
+        backups->bind(link->session());
         tools = std::make_unique<MemoryTools>(*window, state, link->session().link(), settings, link->transferDriver(),
                                               link->transferView());
     }

@@ -12,7 +12,6 @@
 #include "items/ItemListState.h"
 #include "ncedata/CabStatusAttachment.h"
 #include "ncedata/frmNCEHandSetup.h"
-#include "transfer/TransferState.h"
 
 #include <QFile>
 #include <QLabel>
@@ -96,10 +95,11 @@ private slots:
 
         // Opening: the window holds the link and reads the remembered cab's page.
         entry->trigger();
-        const TransferState &ts = parts->link().transferState();
+        const LinkAttach &attach = parts->link();
         QVERIFY(QTest::qWaitFor([&] { return parts->cabStatus().window() != nullptr; }, 60000));
         frmNCEHandSetup *form = parts->cabStatus().window();
-        QVERIFY(QTest::qWaitFor([&] { return !ts.bCabRefresh && state.cabs().CabList[3].DataLoaded(); }, 60000));
+        QVERIFY(QTest::qWaitFor([&] { return !attach.cabRefreshRunning() && state.cabs().CabList[3].DataLoaded(); },
+                                60000));
         QCOMPARE(form->selectedCab(), 3);
         QCOMPARE(state.iOpenEditors, -1000);
         QVERIFY(!window->itemEnabled(QStringLiteral("mnuNCE")));
@@ -183,7 +183,8 @@ private slots:
         form->fxgCabs_MouseDown(0, 4);
         QCOMPARE(form->selectedCab(), 4);
         QVERIFY(QTest::qWaitFor(
-            [&] { return !form->transferWaiting() && !ts.bCabRefresh && state.queue.bQueueEmpty(); }, 60000));
+            [&] { return !form->transferWaiting() && !attach.cabRefreshRunning() && state.queue.bQueueEmpty(); },
+            60000));
         const std::uint32_t auxAt = page + (usb ? 0x3E : 0x56);
         QVERIFY(QTest::qWaitFor([&] { return sim.dump(auxAt, 1) == QByteArray(1, 0x07); }, 60000));
         QCOMPARE(int(state.cabs().CabList[3].AnalogAux()), 7);

@@ -17,7 +17,6 @@
 #include "operate/ThrottleModel.h"
 #include "operate/frmOperAcsy.h"
 #include "operate/frmOperItem.h"
-#include "transfer/TransferState.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -151,11 +150,12 @@ class LostWritesTest : public QObject
     frmNCEHandSetup *openCabStatus(int cab)
     {
         m_p->entry(QStringLiteral("mnuNCESetupHCab"))->trigger();
-        const TransferState &ts = m_p->parts->link().transferState();
+        const LinkAttach &attach = m_p->parts->link();
         if (!QTest::qWaitFor([&] { return m_p->parts->cabStatus().window() != nullptr; }, 60000))
             return nullptr;
-        if (!QTest::qWaitFor([&] { return !ts.bCabRefresh && m_p->state.cabs().CabList[size_t(cab)].DataLoaded(); },
-                             60000))
+        if (!QTest::qWaitFor(
+                [&] { return !attach.cabRefreshRunning() && m_p->state.cabs().CabList[size_t(cab)].DataLoaded(); },
+                60000))
             return nullptr;
         return m_p->parts->cabStatus().window();
     }

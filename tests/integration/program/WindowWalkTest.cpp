@@ -39,7 +39,6 @@
 #include "platform/WidgetMessageService.h"
 #include "print/PrintAttachment.h"
 #include "link/LinkAttach.h"
-#include "transfer/TransferState.h"
 #include "tutorial/TutorialAttachment.h"
 #include "tutorial/frmTutorial.h"
 #include "update/UpdateAttachment.h"
@@ -332,8 +331,7 @@ const std::vector<Window> &windows()
 
         // The command station's windows.
         {"cab status", "frmNCEHandSetup", [](Walk &w) { w.run("mnuNCESetupHCab"); },
-         [](Walk &w, QWidget *) { return w.p.quiet() && !w.p.parts->link().transferState().bCabRefresh; },
-         "cmdNCEHandQuit"},
+         [](Walk &w, QWidget *) { return w.p.quiet() && !w.p.parts->link().cabRefreshRunning(); }, "cmdNCEHandQuit"},
         {"station setup", "frmNCECmndSetup", [](Walk &w) { w.run("mnuNCESetupCmnd"); }, stationQuiet, "cmdNCECmndQuit"},
         {"factory reset code", "frmNCESysReset",
          [](Walk &w) {

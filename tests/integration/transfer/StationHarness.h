@@ -60,7 +60,6 @@ public:
     QString lost;
     SimControl simControl{sim};
     MorvaneState g;
-    TransferState s;
     ServerLink link{g};
     FakeView view;
     FakeItems items;
@@ -119,7 +118,7 @@ public:
             *why = server ? QStringLiteral("the server did not open the station") : lost;
             return false;
         }
-        driver = std::make_unique<TransferDriver>(g, s, link, view, items, cabs);
+        driver = std::make_unique<TransferDriver>(g, link, view, items, cabs);
         QObject::connect(server, &CommandServer::nceResponse, driver.get(),
                          [this](const QString &hex, quint32 id) { driver->onNCEResponse(hex, id); });
         g.linkOwned().bConnected = true;
