@@ -31,7 +31,6 @@ const QString kMbkFilter = QStringLiteral("Backup Files (Plain Text) (*.mbk)|*.m
                                           "All Files (*.*)|*.*");
 const QString kCbkFilter = QStringLiteral("Combo Data Files (Plain Text) (*.cbk)|*.cbk|Plain Text Files (*.txt)|"
                                           "*.txt|All Files (*.*)|*.*");
-const QString kNotFree = QStringLiteral("The Command Station did not become free - Please try again  ");
 constexpr auto kEndWatch = std::chrono::milliseconds(100);
 
 const char *const kBackupEntries[] = {"mnuNCESystBack", "mnuNCECnstBack", "mnuNCEHandBack", "mnuNCEComboBack",
@@ -186,7 +185,7 @@ bool BackupMenus::busyOrSay(const QString &title)
     if (!busy())
         return false;
     if (m_running == Running::None && !m_link.transferBusy())
-        m_window.messages().MsgBoxCentre(kNotFree, Msg::Exclamation, title);
+        m_window.messages().MsgBoxCentre(CommonTexts::StationNotFree, Msg::Exclamation, title);
     return true;
 }
 
@@ -205,14 +204,10 @@ void BackupMenus::whenGranted(std::function<void()> next)
     // The link tick grants the station on a full cycle; a grant that does not come in time gives everything
     // back.
     m_window.widget().setCursor(Qt::WaitCursor);
-    whenLinkGranted(m_link, this, [this, next = std::move(next)](PollGate::Hold hold) {
-        if (hold) {
-            m_linkHold = std::move(hold);
-            next();
-            return;
-        }
+    ::whenGranted(m_link, this, m_linkHold, std::move(next), [this] {
         release();
-        m_window.messages().MsgBoxCentre(kNotFree, Msg::Exclamation, QStringLiteral("Data Access Error"));
+        m_window.messages().MsgBoxCentre(CommonTexts::StationNotFree, Msg::Exclamation,
+                                         QStringLiteral("Data Access Error"));
         emit transferEnded();
     });
 }

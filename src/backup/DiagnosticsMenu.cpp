@@ -4,6 +4,7 @@
 #include "platform/FileDialogs.h"
 #include "backup/LogFile.h"
 #include "backup/frmDiagCmnd.h"
+#include "core/CommonTexts.h"
 #include "core/MorvaneState.h"
 #include "core/ServerControl.h"
 #include "core/MainWindowHost.h"
@@ -70,16 +71,17 @@ void DiagnosticsMenu::mnuDiagCmndLog_Click()
 void DiagnosticsMenu::whenGranted(std::function<void()> next)
 {
     m_window.widget().setCursor(Qt::WaitCursor);
-    whenLinkGranted(m_link, this, [this, next = std::move(next)](PollGate::Hold hold) {
-        m_window.widget().unsetCursor();
-        if (hold) {
-            m_linkHold = std::move(hold);
+    ::whenGranted(
+        m_link, this, m_linkHold,
+        [this, next = std::move(next)] {
+            m_window.widget().unsetCursor();
             next();
-            return;
-        }
-        m_window.messages().MsgBoxCentre(QStringLiteral("The Command Station did not become free - Please try again  "),
-                                         Msg::Exclamation, QStringLiteral("Data Access Error"));
-    });
+        },
+        [this] {
+            m_window.widget().unsetCursor();
+            m_window.messages().MsgBoxCentre(CommonTexts::StationNotFree, Msg::Exclamation,
+                                             QStringLiteral("Data Access Error"));
+        });
 }
 
 void DiagnosticsMenu::mnuDiagStartLog_Click()

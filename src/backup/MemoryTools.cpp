@@ -9,6 +9,7 @@
 #include "backup/frmNCEMemory.h"
 #include "backup/frmPwrCabDump.h"
 #include "backup/frmNCEWatch.h"
+#include "core/CommonTexts.h"
 #include "core/MorvaneState.h"
 #include "core/ServerControl.h"
 #include "core/MainWindowHost.h"
@@ -82,19 +83,18 @@ bool MemoryTools::connectedOrSay(const QString &text, const QString &title)
 void MemoryTools::takeLink(std::function<void()> next)
 {
     m_window.widget().setCursor(Qt::WaitCursor);
-    whenLinkGranted(m_link, this, [this, next = std::move(next)](PollGate::Hold hold) {
-        if (!hold) {
+    whenGranted(
+        m_link, this, m_linkHold,
+        [this, next = std::move(next)] {
+            transferLockout::lockOut(m_window, m_link);
+            m_link.resetTransferArea();
+            next();
+        },
+        [this] {
             m_window.widget().unsetCursor();
-            m_window.messages().MsgBoxCentre(
-                QStringLiteral("The Command Station did not become free - Please try again  "), Msg::Exclamation,
-                QStringLiteral("Data Access Error"));
-            return;
-        }
-        m_linkHold = std::move(hold);
-        transferLockout::lockOut(m_window, m_link);
-        m_link.resetTransferArea();
-        next();
-    });
+            m_window.messages().MsgBoxCentre(CommonTexts::StationNotFree, Msg::Exclamation,
+                                             QStringLiteral("Data Access Error"));
+        });
 }
 
 void MemoryTools::release()

@@ -152,21 +152,22 @@ void frmComboDataSetup::whenGranted(std::function<void()> next)
 {
     setCursor(Qt::WaitCursor);
     setButtons(false);
-    whenLinkGranted(m_link, this, [this, next = std::move(next)](PollGate::Hold hold) {
-        unsetCursor();
-        setButtons(true);
-        if (hold) {
-            m_linkHold = std::move(hold);
+    ::whenGranted(
+        m_link, this, m_linkHold,
+        [this, next = std::move(next)] {
+            unsetCursor();
+            setButtons(true);
             next();
-            return;
-        }
-        if (m_lockedOut) {
-            m_lockedOut = false;
-            m_backups.release();
-        }
-        ask(QStringLiteral("The Command Station did not become free - Please try again  "),
-            QStringLiteral("Data Access Error"));
-    });
+        },
+        [this] {
+            unsetCursor();
+            setButtons(true);
+            if (m_lockedOut) {
+                m_lockedOut = false;
+                m_backups.release();
+            }
+            ask(CommonTexts::StationNotFree, QStringLiteral("Data Access Error"));
+        });
 }
 
 void frmComboDataSetup::cmdComboCreate_Click()

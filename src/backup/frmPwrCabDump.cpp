@@ -6,6 +6,7 @@
 
 #include "platform/FileDialogs.h"
 #include "backup/LogFile.h"
+#include "core/CommonTexts.h"
 #include "link/frmWaitNCEData.h"
 #include "core/MorvaneState.h"
 #include "core/MainWindowHost.h"
@@ -87,8 +88,8 @@ void frmPwrCabDump::cmdPageReadOK_Click()
     whenLinkGranted(m_link, this, [this](PollGate::Hold hold) {
         if (!hold || !m_link.server() || m_link.server()->nceMemAccess()) {
             m_reading = false;
-            dumpMessages().MsgBoxCentre(QStringLiteral("The Command Station did not become free - Please try again  "),
-                                        Msg::Exclamation, QStringLiteral("Data Access Error"));
+            dumpMessages().MsgBoxCentre(CommonTexts::StationNotFree, Msg::Exclamation,
+                                        QStringLiteral("Data Access Error"));
             return;
         }
         m_linkHold = std::move(hold);

@@ -1,8 +1,8 @@
 #include "cveditor/ConsistStation.h"
 
 #include "core/MorvaneState.h"
+#include "core/state/ConsistRecords.h"
 #include "platform/BoundedWait.h"
-#include "transfer/ConsistRecords.h"
 #include "platform/WaitCursor.h"
 
 #include <QCursor>

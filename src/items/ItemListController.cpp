@@ -2,11 +2,11 @@
 #include "core/DuplicateAddressWarning.h"
 
 #include "core/MorvaneState.h"
+#include "core/state/ConsistRecords.h"
 
 #include "items/ItemListFile.h"
 #include "items/ItemListHost.h"
 #include "items/ItemListTexts.h"
-#include "transfer/ConsistRecords.h"
 
 #include <QDate>
 #include <QDir>

@@ -2,12 +2,12 @@
 #include "items/ItemListController.h"
 
 #include "core/MorvaneState.h"
+#include "core/state/ConsistRecords.h"
 
 #include "items/ItemListFile.h"
 #include "items/ItemListHost.h"
 #include "items/ItemListTexts.h"
 #include "platform/FileErrorText.h"
-#include "transfer/ConsistRecords.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -24,3 +24,17 @@ void whenLinkGranted(LinkController &link, QObject *context, std::function<void(
             Qt::QueuedConnection);
     });
 }
+
+void whenGranted(LinkController &link, QObject *context, PollGate::Hold &kept, std::function<void()> granted,
+                 std::function<void()> refused)
+{
+    whenLinkGranted(link, context,
+                    [&kept, granted = std::move(granted), refused = std::move(refused)](PollGate::Hold hold) {
+                        if (!hold) {
+                            refused();
+                            return;
+                        }
+                        kept = std::move(hold);
+                        granted();
+                    });
+}

@@ -11,3 +11,9 @@ class QObject;
 
 // `answered` receives the hold of the polls, an empty one when the link did not grant it in time.
 void whenLinkGranted(LinkController &link, QObject *context, std::function<void(PollGate::Hold)> answered);
+
+// The grant step of a menu entry or a window's transfer: once the link grants, `kept` takes the hold and `granted`
+// runs; when it does not (in time, or another window already waits for it), `refused` runs: the caller gives back
+// what it took and, as a rule, shows `CommonTexts::StationNotFree`. `kept` lives as long as `context`.
+void whenGranted(LinkController &link, QObject *context, PollGate::Hold &kept, std::function<void()> granted,
+                 std::function<void()> refused);

@@ -4,7 +4,7 @@
 // only a later start in the same home may end it, and only once this process has gone.
 #pragma once
 
-#include "platform/SocketFolder.h"
+#include "nce/SocketFolder.h"
 
 #include <QElapsedTimer>
 #include <QObject>

@@ -1,5 +1,6 @@
 #include "ncedata/CabStatusAttachment.h"
 
+#include "core/CommonTexts.h"
 #include "core/MainWindowHost.h"
 #include "core/MenuLocks.h"
 #include "core/MorvaneState.h"
@@ -51,9 +52,8 @@ void CabStatusAttachment::mnuNCESetupHCab_Click()
         m_opening = false;
         m_window.widget().unsetCursor();
         if (!hold) {
-            m_window.messages().MsgBoxCentre(
-                QStringLiteral("The Command Station did not become free - Please try again  "), Msg::Exclamation,
-                QStringLiteral("Data Access Error"));
+            m_window.messages().MsgBoxCentre(CommonTexts::StationNotFree, Msg::Exclamation,
+                                             QStringLiteral("Data Access Error"));
             return;
         }
         m_form = new frmNCEHandSetup(m_window, m_ms, m_link, m_settings, std::move(hold));

@@ -1,8 +1,8 @@
 #include "ncedata/ConsistManager.h"
 
 #include "core/MorvaneState.h"
+#include "core/state/ConsistRecords.h"
 #include "items/ItemFormat.h"
-#include "transfer/ConsistRecords.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "core/MainWindowHost.h"
 #include "core/MenuLocks.h"
 #include "core/MorvaneState.h"
+#include "core/state/ConsistRecords.h"
 #include "items/ItemListAttachment.h"
 #include "items/ItemListController.h"
 #include "link/LinkAttach.h"
@@ -13,7 +14,6 @@
 #include "ncedata/ConsistBackupFile.h"
 #include "platform/CheckedFile.h"
 #include "platform/Settings.h"
-#include "transfer/ConsistRecords.h"
 
 #include <QFileInfo>
 #include <QWidget>

@@ -217,15 +217,10 @@ bool MacroMenus::nceBusy()
 void MacroMenus::whenGranted(std::function<void()> next)
 {
     m_window.widget().setCursor(Qt::WaitCursor);
-    whenLinkGranted(m_link, this, [this, next = std::move(next)](PollGate::Hold hold) {
-        if (hold) {
-            m_linkHold = std::move(hold);
-            next();
-            return;
-        }
+    ::whenGranted(m_link, this, m_linkHold, std::move(next), [this] {
         release();
-        m_window.messages().MsgBoxCentre(QStringLiteral("The Command Station did not become free - Please try again  "),
-                                         Msg::Exclamation, QStringLiteral("Data Access Error"));
+        m_window.messages().MsgBoxCentre(CommonTexts::StationNotFree, Msg::Exclamation,
+                                         QStringLiteral("Data Access Error"));
     });
 }
 

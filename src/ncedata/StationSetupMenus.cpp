@@ -2,6 +2,7 @@
 
 #include "link/TransferLockout.h"
 #include "link/frmWaitNCEData.h"
+#include "core/CommonTexts.h"
 #include "core/MainWindowHost.h"
 #include "core/MorvaneState.h"
 #include "link/CommandServer.h"
@@ -71,19 +72,14 @@ void StationSetupMenus::mnuNCESetupCmnd_Click()
         return;
     transferLockout::lockOut(m_window, m_link);
     m_window.widget().setCursor(Qt::WaitCursor);
-    whenLinkGranted(m_link, this, [this](PollGate::Hold hold) {
-        if (!hold) {
+    whenGranted(
+        m_link, this, m_hold, [this] { startRead(); },
+        [this] {
             m_window.widget().unsetCursor();
             transferLockout::releaseMenus(m_window, m_link);
             transferLockout::setOperateEntries(m_window, true);
-            m_window.messages().MsgBoxCentre(
-                QStringLiteral("The Command Station did not become free - Please try again  "), Msg::Exclamation,
-                kDataAccessError);
-            return;
-        }
-        m_hold = std::move(hold);
-        startRead();
-    });
+            m_window.messages().MsgBoxCentre(CommonTexts::StationNotFree, Msg::Exclamation, kDataAccessError);
+        });
 }
 
 void StationSetupMenus::startRead()

@@ -1,5 +1,6 @@
 #include "ncedata/frmNCEAllocate.h"
 
+#include "core/CommonTexts.h"
 #include "core/MorvaneState.h"
 #include "link/CommandServer.h"
 #include "link/LinkController.h"
@@ -228,9 +229,8 @@ void frmNCEAllocate::Form_Load()
         if (m_closed)
             return;
         if (!hold) {
-            allocateAsk(this, m_messages,
-                        QStringLiteral("The Command Station did not become free - Please try again  "),
-                        Msg::Exclamation, QStringLiteral("NCE Cab Allocate"));
+            allocateAsk(this, m_messages, CommonTexts::StationNotFree, Msg::Exclamation,
+                        QStringLiteral("NCE Cab Allocate"));
             closeDown(false);
             return;
         }

@@ -276,14 +276,8 @@ void frmNCEMacroSetup::whenGranted(void (frmNCEMacroSetup::*granted)())
         (this->*granted)();
         return;
     }
-    whenLinkGranted(m_link, this, [this, granted](PollGate::Hold hold) {
-        if (hold) {
-            m_linkHold = std::move(hold);
-            (this->*granted)();
-        } else {
-            transferStartFailed();
-        }
-    });
+    ::whenGranted(
+        m_link, this, m_linkHold, [this, granted] { (this->*granted)(); }, [this] { transferStartFailed(); });
 }
 
 void frmNCEMacroSetup::suspendPolls() { m_link.suspendPolls(); }

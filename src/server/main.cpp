@@ -5,7 +5,7 @@
 #include "ServerTiming.h"
 #include "clsUSBComm.h"
 #include "clsUSBCommService.h"
-#include "platform/SocketFolder.h"
+#include "nce/SocketFolder.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -3,6 +3,7 @@
 // row in the list and Undo bringing the old one back; every item type displayed; the clipboard between two
 // editors; the same item never open twice.
 #include "TestMain.h"
+#include "LinkTickStandIn.h"
 #include "ModalMessages.h"
 #include "core/CountHold.h"
 #include "core/MenuLocks.h"
@@ -95,6 +96,7 @@ class ConfigVarsTest : public QObject
     ScriptedMessages messages;
     std::unique_ptr<ItemListAttachment> items;
     std::unique_ptr<CvEditorAttachment> cved;
+    std::unique_ptr<LinkTickStandIn> linkTick;
 
     frmConfigVars *openRow(int row)
     {
@@ -148,6 +150,7 @@ private slots:
     void init()
     {
         state = std::make_unique<MorvaneState>();
+        linkTick = std::make_unique<LinkTickStandIn>(state->pollGate);
         settings = std::make_unique<Settings>(dir.filePath(QStringLiteral("Morvane.conf")));
         settings->SaveSetting(QStringLiteral("Main"), QStringLiteral("AutoLoadItemList"), QStringLiteral("1"));
         window = std::make_unique<frmMorvane>(*state, *settings);
@@ -167,6 +170,7 @@ private slots:
         cved.reset();
         items.reset();
         window.reset();
+        linkTick.reset();
         state.reset();
     }
 

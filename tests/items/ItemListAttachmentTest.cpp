@@ -1,6 +1,7 @@
 // The item list in the main window as a new user meets it: with Auto Load on, the first start opens the
 // demonstration list; the window's menu items edit and undo it.
 #include "TestMain.h"
+#include "LinkTickStandIn.h"
 #include "core/MorvaneState.h"
 #include "core/SubsystemWindows.h"
 #include "core/frmMorvane.h"
@@ -35,6 +36,7 @@ private slots:
         QTest::failOnWarning(QRegularExpression(QStringLiteral("QStackedWidget")));
         QTemporaryDir dir;
         MorvaneState state;
+        LinkTickStandIn linkTick{state.pollGate};
         Settings settings(dir.filePath(QStringLiteral("Morvane.conf")));
         settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("AutoLoadItemList"), QStringLiteral("1"));
         frmMorvane window(state, settings);
@@ -86,6 +88,7 @@ private slots:
                                    QDir(longDir).filePath(QStringLiteral("newest.itl"))};
         QVERIFY(paths[2].size() > 60);
         MorvaneState state;
+        LinkTickStandIn linkTick{state.pollGate};
         Settings settings(dir.filePath(QStringLiteral("Morvane.conf")));
         for (int i = 0; i < 3; ++i) {
             QVERIFY(QFile::copy(demo, paths[i]));
@@ -124,6 +127,7 @@ private slots:
     {
         QTemporaryDir dir;
         MorvaneState state;
+        LinkTickStandIn linkTick{state.pollGate};
         Settings settings(dir.filePath(QStringLiteral("Morvane.conf")));
         settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("AutoLoadItemList"), QStringLiteral("1"));
         settings.SaveSetting(QStringLiteral("List"), QStringLiteral("Sorted"), 1);
@@ -197,6 +201,7 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("Morvane.conf"));
         MorvaneState state;
+        LinkTickStandIn linkTick{state.pollGate};
         Settings settings(file);
         for (int i = 0; i < count; ++i)
             settings.SaveSetting(QStringLiteral("MRUFiles"), QString::number(i),

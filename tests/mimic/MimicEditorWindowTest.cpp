@@ -4,6 +4,7 @@
 // buttons; the corner markers that point at the pressed cell; block numbers that go when the window loses the
 // focus; presses refused while a station is found or a CV editor is open.
 #include "TestMain.h"
+#include "LinkTickStandIn.h"
 #include "ModalMessages.h"
 #include "platform/FileDialogs.h"
 #include "platform/ScriptedFileChooser.h"
@@ -38,6 +39,7 @@ namespace {
 struct Program {
     QTemporaryDir dir;
     MorvaneState state;
+    LinkTickStandIn linkTick{state.pollGate};
     Settings settings{dir.filePath(QStringLiteral("Morvane.conf"))};
     frmMorvane window{state, settings};
     ScriptedMessages messages;

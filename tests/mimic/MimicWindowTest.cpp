@@ -5,6 +5,7 @@
 // connected, one-click mode and X, occupancy drawn in a cell, tiling and cascading, and the print and image
 // panel with its errors.
 #include "TestMain.h"
+#include "LinkTickStandIn.h"
 #include "platform/FileDialogs.h"
 #include "platform/ScriptedFileChooser.h"
 #include "core/MorvaneState.h"
@@ -66,6 +67,7 @@ int yellowPixels(const QImage &img)
 struct MimicWindowProgram {
     QTemporaryDir dir;
     MorvaneState state;
+    LinkTickStandIn linkTick{state.pollGate};
     Settings settings{dir.filePath(QStringLiteral("Morvane.conf"))};
     frmMorvane window{state, settings};
     ScriptedMessages messages;

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "core/MorvaneState.h"
+#include "core/state/ConsistRecords.h"
 #include "items/ItemFormat.h"
 #include "ncedata/ConsistList.h"
-#include "transfer/ConsistRecords.h"
 
 class ConsistFakeList : public ConsistList
 {

@@ -2,6 +2,7 @@
 // opens its throttle, which takes an operate slot; the exit path closes it and gives the slot back. Loco
 // tracking opened on a current row beyond the shown rows brings the list's current row back among them.
 #include "TestMain.h"
+#include "LinkTickStandIn.h"
 #include "core/MorvaneState.h"
 #include "core/frmMorvane.h"
 #include "items/ItemListAttachment.h"
@@ -21,6 +22,7 @@
 struct StartedWindow {
     QTemporaryDir dir;
     MorvaneState state;
+    LinkTickStandIn linkTick{state.pollGate};
     Settings settings{dir.filePath(QStringLiteral("Morvane.conf"))};
     std::unique_ptr<frmMorvane> window;
     ScriptedMessages messages;

@@ -1,6 +1,6 @@
 #include "TestMain.h"
+#include "nce/SocketFolder.h"
 #include "platform/StaleServers.h"
-#include "platform/SocketFolder.h"
 #include "platform/SpecialFolders.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,6 @@
 // The consists read from the command station: lead, rear and middle locos of consists 0-127 and each one's
-// status letter. The memory transfers write them (through `MorvaneState::consistsOwned()`); others read
+// status letter. The memory transfers write them (through `MorvaneState::consistsOwned()`), the item list, the CV
+// editor and the consist manager through the writers of `ConsistRecords` beside this header; others read
 // `MorvaneState::consists()`.
 #pragma once
 

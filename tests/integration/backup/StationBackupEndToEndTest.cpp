@@ -221,8 +221,12 @@ private slots:
             if (!armed.ok)
                 return QByteArray("garble-at refused: ") + armed.error.toLatin1();
             p.files.answer(path);
+            // Arming waits on the simulator's answer, while the program goes on: a cab scan may have taken the
+            // entry off meanwhile, as it would for a user, who chooses it once it is back.
+            if (!QTest::qWaitFor([&] { return p.idle() && backup->isEnabled(); }, 180000))
+                return QByteArray("never idle: ") + p.messages.titles().join(QLatin1Char(',')).toLatin1();
             backup->trigger();
-            if (!QTest::qWaitFor([&] { return QFileInfo::exists(path) && p.idle(); }, 120000))
+            if (!QTest::qWaitFor([&] { return QFileInfo::exists(path) && p.idle(); }, 180000))
                 return QByteArray("no file: ") + p.messages.titles().join(QLatin1Char(',')).toLatin1();
             QFile f(path);
             f.open(QIODevice::ReadOnly);

@@ -7,6 +7,8 @@
 // control keeps the keys to itself). Each finding is one line naming the control.
 #pragma once
 
+#include "EveryPage.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QButtonGroup>
@@ -235,27 +237,6 @@ inline QStringList check(QWidget *window)
 }
 
 // Every page of every tab widget, as a user turns to it.
-inline QStringList checkAllPages(QWidget *window)
-{
-    QStringList found = check(window);
-    // A tab widget's bar, or a bar of its own over the pages it switches.
-    for (QTabBar *tabs : window->findChildren<QTabBar *>()) {
-        if (!tabs->isVisible())
-            continue;
-        const int was = tabs->currentIndex();
-        for (int i = 0; i < tabs->count(); ++i) {
-            if (i == was || !tabs->isTabEnabled(i) || !tabs->isTabVisible(i))
-                continue;
-            tabs->setCurrentIndex(i);
-            QCoreApplication::processEvents();
-            for (const QString &f : check(window))
-                if (!found.contains(f))
-                    found << QStringLiteral("[%1] ").arg(tabs->tabText(i)) + f;
-        }
-        tabs->setCurrentIndex(was);
-    }
-    found.removeDuplicates();
-    return found;
-}
+inline QStringList checkAllPages(QWidget *window) { return onEveryPage<QTabBar>(window, check); }
 
 } // namespace accesscheck

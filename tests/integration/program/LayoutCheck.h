@@ -4,6 +4,8 @@
 // control, so that a failure says where to look.
 #pragma once
 
+#include "EveryPage.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -406,26 +408,6 @@ inline QStringList check(QWidget *window)
 }
 
 // The check of every page of the window: each tab of each tab widget is brought forward in turn.
-inline QStringList checkAllPages(QWidget *window)
-{
-    QStringList found = check(window);
-    for (QTabWidget *tabs : window->findChildren<QTabWidget *>()) {
-        if (!tabs->isVisible())
-            continue;
-        const int was = tabs->currentIndex();
-        for (int i = 0; i < tabs->count(); ++i) {
-            if (i == was || !tabs->isTabEnabled(i) || !tabs->isTabVisible(i))
-                continue;
-            tabs->setCurrentIndex(i);
-            QCoreApplication::processEvents();
-            for (const QString &f : check(window))
-                if (!found.contains(f))
-                    found << QStringLiteral("[%1] ").arg(tabs->tabText(i)) + f;
-        }
-        tabs->setCurrentIndex(was);
-    }
-    found.removeDuplicates();
-    return found;
-}
+inline QStringList checkAllPages(QWidget *window) { return onEveryPage<QTabWidget>(window, check); }
 
 } // namespace layoutcheck

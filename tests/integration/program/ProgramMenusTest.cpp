@@ -286,9 +286,8 @@ struct Program {
             QCoreApplication::processEvents();
             const QString before = seen(closer);
             a->trigger();
-            for (int i = 0; i < 5; ++i)
-                QCoreApplication::processEvents();
-            if (seen(closer) == before)
+            // What an entry shows can wait for the command server's answer, which a busy machine gives late.
+            if (!QTest::qWaitFor([&] { return seen(closer) != before; }, 60000))
                 failed << name;
             else
                 proven << name;

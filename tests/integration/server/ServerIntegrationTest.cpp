@@ -13,7 +13,7 @@
 #include <csignal>
 
 #include "../common/SimControl.h"
-#include "platform/SocketFolder.h"
+#include "nce/SocketFolder.h"
 
 namespace {
 
@@ -52,7 +52,9 @@ class Bench
 public:
     Bench(const QString &name, const QStringList &simArgs) : m_name(name)
     {
-        m_link = QDir(runtimeDir()).filePath(name + QStringLiteral(".tty"));
+        // The serial library locks a port by a file named after its whole path, which a deep build folder would
+        // make longer than a file name may be: the link lies in the short temporary folder instead.
+        m_link = m_linkDir.filePath(name + QStringLiteral(".tty"));
         m_socket = m_sockets.pathFor(runtimeDir(), name + QStringLiteral(".sock"));
         if (m_socket.isEmpty()) {
             qWarning("%s", qPrintable(m_sockets.error()));
@@ -193,6 +195,7 @@ public:
 
 private:
     SocketFolder m_sockets;
+    QTemporaryDir m_linkDir;
     QString m_name, m_peerName, m_link, m_socket, m_simPath;
     QProcess m_sim, m_server;
     SimControl m_control{m_sim};

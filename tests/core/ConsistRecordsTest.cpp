@@ -1,6 +1,6 @@
 // The item list's half of the consist status letters and a consist stored as sent: the other half, from
 // the command station, must survive both.
-#include "transfer/ConsistRecords.h"
+#include "core/state/ConsistRecords.h"
 
 #include "core/MorvaneState.h"
 

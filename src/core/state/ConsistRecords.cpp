@@ -1,4 +1,4 @@
-#include "transfer/ConsistRecords.h"
+#include "core/state/ConsistRecords.h"
 
 #include "core/MorvaneState.h"
 

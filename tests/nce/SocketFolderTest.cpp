@@ -1,5 +1,5 @@
 #include "TestMain.h"
-#include "platform/SocketFolder.h"
+#include "nce/SocketFolder.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

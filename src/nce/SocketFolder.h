@@ -1,6 +1,6 @@
 // Where a listening D-Bus socket of ours lies: in the folder asked for while the path fits, else in a short private
-// folder of our own, made on first need and removed with this object. QtCore only and inline, so that the command
-// server shares the rule without linking the operator's library.
+// folder of our own, made on first need and removed with this object. QtCore only and inline, beside the protocol,
+// the one folder the command server may include, so that both programs share the rule.
 #pragma once
 
 #include <QDir>
