@@ -1,5 +1,6 @@
 #include "link/EngineTransfers.h"
 
+#include "core/state/TransferWrites.h"
 #include "transfer/TransferDriver.h"
 
 void EngineTransfers::startMemoryRead(const ReadRequest &request)
@@ -30,22 +31,22 @@ void EngineTransfers::onReply(const QString &hex, quint32 id) { m_driver.onNCERe
 
 bool EngineTransfers::busy() const { return m_driver.engine().busy(); }
 
-void EngineTransfers::endScanBatch(bool cabsToo) { m_driver.engine().endScanBatch(cabsToo); }
+void EngineTransfers::endScanBatch(bool cabsToo) { TransferWrites(m_state).endScanBatch(cabsToo); }
 
-void EngineTransfers::startScanPass() { m_driver.engine().startScanPass(); }
+void EngineTransfers::startScanPass() { TransferWrites(m_state).startScanPass(); }
 
-void EngineTransfers::scanFromFirstPage(bool usb) { m_driver.engine().scanFromFirstPage(usb); }
+void EngineTransfers::scanFromFirstPage(bool usb) { TransferWrites(m_state).scanFromFirstPage(usb); }
 
-void EngineTransfers::serialScanReset() { m_driver.engine().serialScanReset(); }
+void EngineTransfers::serialScanReset() { TransferWrites(m_state).serialScanReset(); }
 
-void EngineTransfers::forgetTwinRead() { m_driver.engine().forgetTwinRead(); }
+void EngineTransfers::forgetTwinRead() { TransferWrites(m_state).forgetTwinRead(); }
 
-void EngineTransfers::resetScan() { m_driver.engine().resetScan(); }
+void EngineTransfers::resetScan() { TransferWrites(m_state).resetScan(); }
 
-void EngineTransfers::resetIdle() { m_driver.engine().resetIdle(); }
+void EngineTransfers::resetIdle() { TransferWrites(m_state).resetIdle(); }
 
-void EngineTransfers::setTurnoutsOnly(bool only) { m_driver.engine().setTurnoutsOnly(only); }
+void EngineTransfers::setTurnoutsOnly(bool only) { TransferWrites(m_state).setTurnoutsOnly(only); }
 
-void EngineTransfers::prepareTurnoutRead() { m_driver.engine().prepareTurnoutRead(); }
+void EngineTransfers::prepareTurnoutRead() { TransferWrites(m_state).prepareTurnoutRead(); }
 
-void EngineTransfers::resetArea() { m_driver.engine().resetArea(); }
+void EngineTransfers::resetArea() { TransferWrites(m_state).resetArea(); }

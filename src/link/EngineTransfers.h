@@ -1,14 +1,16 @@
-// The memory-transfer engines of the program, as the link hands over to them.
+// The memory-transfer engines of the program, as the link hands over to them; the points where the link starts the
+// transfers' flags afresh go to the flags' writer.
 #pragma once
 
 #include "link/MemoryTransfers.h"
 
+class MorvaneState;
 class TransferDriver;
 
 class EngineTransfers : public MemoryTransfers
 {
 public:
-    explicit EngineTransfers(TransferDriver &driver) : m_driver(driver) {}
+    EngineTransfers(TransferDriver &driver, MorvaneState &state) : m_driver(driver), m_state(state) {}
 
     void startMemoryRead(const ReadRequest &request) override;
     QString startMemoryWrite(const WriteRequest &request) override;
@@ -29,4 +31,5 @@ public:
 
 private:
     TransferDriver &m_driver;
+    MorvaneState &m_state;
 };

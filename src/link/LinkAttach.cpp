@@ -102,7 +102,7 @@ public:
     LinkTransfers(MainWindowHost &window, MorvaneState &state, LinkSession &session)
         : view(window, session.link()),
           cabs([&state](int address) -> clsNCECab & { return state.cabsOwned().CabList[size_t(address & 63)]; }),
-          driver(state, session.transferPort(), view, items, cabs), transfers(driver)
+          driver(state, session.transferPort(), view, items, cabs), transfers(driver, state)
     {
         session.setTransfers(&transfers);
     }

@@ -47,11 +47,11 @@ void BlockReadJob::step()
 
 void BlockReadJob::startMemoryRead(const ReadRequest &request)
 {
-    g.transfersOwned().iNCEMemArea = request.area;
     f.setRange(request.start, request.end);
     f.begin(*this);
     const ReadPurpose purpose = request.purpose;
-    g.transfersOwned().bNCEBackup = purpose != ReadPurpose::View && purpose != ReadPurpose::Turnouts;
+    m_flags.beginBlockRead(request.area, purpose != ReadPurpose::View && purpose != ReadPurpose::Turnouts,
+                           purpose == ReadPurpose::Turnouts);
     if (purpose == ReadPurpose::CabAllocation || purpose == ReadPurpose::CabStatus)
         m_cabRead.beginRefresh(request.cab, purpose == ReadPurpose::CabAllocation);
     else
@@ -60,8 +60,6 @@ void BlockReadJob::startMemoryRead(const ReadRequest &request)
     m_firstMacro = request.firstMacro;
     m_fileName = request.fileName;
     m_setup = purpose == ReadPurpose::Setup;
-    g.transfersOwned().bNCEView = false;
-    g.transfersOwned().bNCETurns = request.purpose == ReadPurpose::Turnouts;
     // Each transfer starts from its own clean counters and with its one retry, however the last one ended.
     m_retried = false;
     m_text.clear();
@@ -200,8 +198,8 @@ void BlockReadJob::blockGiveUp()
         m_link.consistLoadEnded();
         m_link.linkLost(true);
         m_link.startReadsDone();
-        g.transfersOwned().bNCEBackup = false;
-        g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
+        m_flags.endBackup();
+        m_flags.resetArea();
         f.linkRelease();
         return;
     }
@@ -215,9 +213,8 @@ void BlockReadJob::blockGiveUp()
         m_view.memFailed();
         m_text.clear();
     }
-    g.transfersOwned().bNCEBackup = false;
-    g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
-    g.transfersOwned().iPollCount = 0;
+    m_flags.endBackup();
+    m_flags.endTransfer();
     // The allocation window keeps the polls paused with a hold of its own for as long as it is open.
     if (f.usb() || !m_cabRead.refreshing() || m_cabRead.forAllocation())
         g.pollGate.releaseTransfer();
@@ -241,7 +238,7 @@ void BlockReadJob::areaComplete()
     if (g.transfers().iNCEMemArea == nce::MemArea::Memory) {
         m_view.memClose();
         f.resetRetries();
-        g.transfersOwned().bNCEBackup = false;
+        m_flags.endBackup();
         m_link.setMemAccess(false);
     }
     endOfArea();
@@ -268,10 +265,10 @@ void BlockReadJob::consistLoad()
     else
         decode::consistsPowerPro(g, hexText(m_raw));
     m_view.setBusy(false);
-    g.transfersOwned().bNCEBackup = false;
+    m_flags.endBackup();
     m_link.consistLoadEnded();
     f.linkRelease();
-    g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
+    m_flags.resetArea();
 }
 
 void BlockReadJob::macroFill()
@@ -279,9 +276,9 @@ void BlockReadJob::macroFill()
     // The window that asked stores the macros; a read that failed never reaches it.
     const int first = m_firstMacro;
     m_view.setBusy(false);
-    g.transfersOwned().bNCEBackup = false;
+    m_flags.endBackup();
     f.linkRelease();
-    g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
+    m_flags.resetArea();
     m_macroRetrieve = false;
     if (f.usb())
         m_view.macrosRetrieved(first, 16, nce::mem::kUsbMacroSize, hexText(m_raw));
@@ -335,7 +332,7 @@ void BlockReadJob::backupSave()
 void BlockReadJob::finishBackup()
 {
     f.interfaceRelease();
-    g.transfersOwned().bNCEBackup = false;
+    m_flags.endBackup();
     f.linkRelease();
     f.flagReset();
 }
@@ -463,7 +460,7 @@ void BlockReadJob::comboSave()
         }
     }
     f.interfaceRelease();
-    g.transfersOwned().bNCEBackup = false;
+    m_flags.endBackup();
     f.linkRelease();
     f.flagReset();
     m_group = 0;
@@ -482,8 +479,7 @@ void BlockReadJob::turnoutStep()
             m_link.consistLoadEnded();
         }
         m_text.clear();
-        g.transfersOwned().bNCETurns = false;
-        g.transfersOwned().bTurnOnly = false;
+        m_flags.abandonTurnoutRead();
         f.linkRelease();
         f.flagReset();
         return;
@@ -497,13 +493,12 @@ void BlockReadJob::turnoutStep()
         return;
     }
     decode::fillTurnouts(g, hexText(m_raw));
-    g.transfersOwned().bNCETurns = false;
-    g.transfersOwned().bLoadedTurn = true;
+    m_flags.turnoutsLoaded();
     m_raw.clear();
     m_text.clear();
     if (g.transfers().bTurnOnly) {
         m_view.setBusy(false);
-        g.transfersOwned().bTurnOnly = false;
+        m_flags.setTurnoutsOnly(false);
         f.linkRelease();
         f.flagReset();
         return;
@@ -512,8 +507,7 @@ void BlockReadJob::turnoutStep()
     m_link.startReadsDone();
     m_link.setNCEMenuOn(true);
     f.setRange(nce::mem::kPowerProConsistLead, nce::mem::kPowerProConsistEnd);
-    g.transfersOwned().iNCEMemArea = nce::MemArea::Consists;
-    g.transfersOwned().bNCEBackup = true;
+    m_flags.beginBackupRead(nce::MemArea::Consists);
     f.startTags(0x30);
     f.setAddr(f.rangeStart());
     f.send(f.command({op(Op::ReadMem16), f.addrHi(), f.addrLo()}));

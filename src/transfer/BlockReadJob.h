@@ -3,6 +3,7 @@
 // read of the setup area hands over to the setup read; a cab page read to the cab read.
 #pragma once
 
+#include "core/state/TransferWrites.h"
 #include "transfer/EngineSupport.h"
 #include "transfer/MemoryJob.h"
 #include "transfer/TransferRequest.h"
@@ -47,6 +48,7 @@ private:
 
     EngineFrame &f;
     MorvaneState &g;
+    TransferWrites m_flags{g};
     TransferLink &m_link;
     TransferView &m_view;
     CabReadJob &m_cabRead;

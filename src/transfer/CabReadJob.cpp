@@ -14,8 +14,6 @@
 #include "transfer/TransferLink.h"
 #include "transfer/TransferView.h"
 
-#include <algorithm>
-
 using engine::hex2;
 using engine::op;
 using engine::two;
@@ -114,13 +112,13 @@ void CabReadJob::cabRefreshStep(const QByteArray &read)
     if (rec.CabType == QLatin1String("d")) {
         if (!f.usb()) {
             if (!g.transfers().bNCEAIURead) {
-                g.transfersOwned().bNCEAIURead = true;
+                m_flags.beginAiuRead();
                 m_cabs.setCab(cab, rec);
                 f.nextTag(2);
                 f.send(f.command({op(Op::AiuStatus), cab}));
                 return;
             }
-            g.transfersOwned().bNCEAIURead = false;
+            m_flags.endAiuRead();
             page.replace(124, 4, f.reply().dataHex(0, 2));
         } else {
             const QString tip = QStringLiteral("Reading Data from Cab ") + two(cab);
@@ -177,26 +175,25 @@ void CabReadJob::cabRefreshFinish()
     } else {
         m_view.cabStatusRefreshed(m_cab);
     }
-    g.transfersOwned().bNCEBackup = false;
+    m_flags.endBackup();
     endRefresh();
     // The read has ended: the hold its starter handed it goes; a window that keeps the polls paused keeps its own.
     g.pollGate.releaseTransfer();
     f.linkRelease();
-    g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
+    m_flags.resetArea();
 }
 
 void CabReadJob::refreshConflict()
 {
-    g.transfersOwned().iPollCount = 0;
-    g.transfersOwned().iCabReadStep = 1;
+    m_flags.rewindCabRead();
     m_link.askCabRescan();
-    g.transfersOwned().bNCEBackup = false;
+    m_flags.endBackup();
     if (m_allocation)
         m_view.allocationEnable();
     endRefresh();
     g.pollGate.releaseTransfer();
     f.linkRelease();
-    g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
+    m_flags.resetArea();
     m_view.setBusy(false);
 }
 
@@ -223,9 +220,7 @@ bool CabReadJob::twinDecode(const QString &blockHex)
                     m_cabs.setCab(b, rec);
                     conflictMessage(*item, two(b));
                     m_link.askCabRescan();
-                    g.transfersOwned().iPollCount = 0;
-                    g.transfersOwned().iCabReadStep = 1;
-                    g.transfersOwned().bNCECabs = false;
+                    m_flags.endScanStep();
                     f.linkRelease();
                     return false;
                 }
@@ -243,13 +238,7 @@ bool CabReadJob::twinDecode(const QString &blockHex)
         rec.DataLoaded = true;
         m_cabs.setCab(b, rec);
     }
-    if (g.transfers().iNumDetCabs < 64)
-        g.transfersOwned().DetCabList[g.transfers().iNumDetCabs] = 1;
-    g.transfersOwned().iNumDetCabs = std::min(g.transfers().iNumDetCabs + 1, 64);
-    g.transfersOwned().bNCECabs = false;
-    g.transfersOwned().iPollCount = 0;
-    g.transfersOwned().iCabReadStep = 1;
-    g.transfersOwned().bDCCTwinRead = true;
+    m_flags.twinCabsRead();
     f.linkRelease();
     f.sendNop();
     return true;

@@ -3,6 +3,7 @@
 // and inside the scan, on their frame.
 #pragma once
 
+#include "core/state/TransferWrites.h"
 #include "transfer/EngineSupport.h"
 #include "transfer/NceCabData.h"
 
@@ -40,6 +41,7 @@ private:
 
     EngineFrame &f;
     MorvaneState &g;
+    TransferWrites m_flags{g};
     TransferLink &m_link;
     TransferView &m_view;
     TransferItems &m_items;

@@ -122,8 +122,7 @@ QString CabWriteJob::checkPages()
 
 QString CabWriteJob::startCabMemWrite(const WriteRequest &request)
 {
-    g.transfersOwned().iNCEMemArea = request.area;
-    g.transfersOwned().bHandRestore = request.purpose == WritePurpose::TwinHandheld;
+    m_flags.beginCabWrite(request.area, request.purpose == WritePurpose::TwinHandheld);
     // Both windows write one cab's recall stack; the status window's write ends as its deallocation.
     m_oneCab = request.purpose == WritePurpose::CabAllocation || request.purpose == WritePurpose::CabStatus;
     m_statusWindow = request.purpose == WritePurpose::CabStatus;
@@ -137,8 +136,9 @@ QString CabWriteJob::startCabMemWrite(const WriteRequest &request)
         m_view.closeProgress();
         if (m_oneCab && !m_statusWindow)
             m_view.cabWriteFailed(true);
-        m_oneCab = m_statusWindow = g.transfersOwned().bHandRestore = false;
-        g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
+        m_oneCab = m_statusWindow = false;
+        m_flags.endHandRestore();
+        m_flags.resetArea();
         g.pollGate.releaseTransfer();
         f.interfaceRelease();
         return error;
@@ -322,7 +322,7 @@ void CabWriteJob::cabWriteFinish()
     m_running = false;
     m_link.setMemAccess(false);
     m_view.setBusy(false);
-    g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
+    m_flags.resetArea();
     if (!f.usb()) {
         f.send(nce::commandString(0, {nce::byte(Op::SoftReset)}), false);
     }
@@ -343,8 +343,7 @@ void CabWriteJob::cabWriteFinish()
     m_view.message(text, title, MessageIcon::Information);
     m_view.cabWriteFinished(end);
     m_statusWindow = m_oneCab = false;
-    g.transfersOwned().bHandRestore = false;
-    g.transfersOwned().iPollCount = 0;
+    m_flags.endCabWrite();
     g.pollGate.releaseTransfer();
     f.linkRelease();
     m_view.releaseInterface();
@@ -357,7 +356,8 @@ void CabWriteJob::cabWriteFail()
     m_view.closeProgress();
     m_view.setBusy(false);
     const bool allocWindow = m_oneCab && !m_statusWindow;
-    m_running = m_oneCab = m_statusWindow = g.transfersOwned().bHandRestore = false;
+    m_running = m_oneCab = m_statusWindow = false;
+    m_flags.endHandRestore();
     m_view.cabWriteFailed(allocWindow);
     if (f.usb()) {
         m_link.linkLost(false);

@@ -2,6 +2,7 @@
 // writes, and the DCC Twin's shared block of its own cabs.
 #pragma once
 
+#include "core/state/TransferWrites.h"
 #include "transfer/EngineSupport.h"
 #include "transfer/MemoryJob.h"
 #include "transfer/TransferRequest.h"
@@ -37,6 +38,7 @@ private:
 
     EngineFrame &f;
     MorvaneState &g;
+    TransferWrites m_flags{g};
     TransferLink &m_link;
     TransferView &m_view;
     bool m_running = false;

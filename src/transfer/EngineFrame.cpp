@@ -163,13 +163,12 @@ void EngineFrame::linkRelease()
     m_link.setPollCounts(m_g.transfers().iNumDetAIUs, m_g.transfers().iNumDetCabs);
     m_link.setPollSuspended(false);
     // A read that ends, however it ends, leaves no mark that would steer the next one.
-    m_g.transfersOwned().bNCEAIURead = false;
+    m_flags.endAiuRead();
 }
 
 void EngineFrame::flagReset()
 {
-    m_g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
-    m_g.transfersOwned().iPollCount = 0;
+    m_flags.endTransfer();
     m_g.pollGate.releaseTransfer();
 }
 

@@ -4,6 +4,7 @@
 // out with its tag, its watchdog and the second read of the read check.
 #pragma once
 
+#include "core/state/TransferWrites.h"
 #include "nce/MemoryMap.h"
 #include "nce/ReplyRecord.h"
 #include "transfer/ReadVerifier.h"
@@ -119,6 +120,7 @@ private:
     friend class ReadVerifier; // the check reads a block again and takes the reply it judges
 
     MorvaneState &m_g;
+    TransferWrites m_flags{m_g};
     TransferLink &m_link;
     TransferView &m_view;
     Clock m_clock;

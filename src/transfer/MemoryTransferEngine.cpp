@@ -3,7 +3,7 @@
 #include "transfer/MemoryTransferEngine.h"
 
 #include "core/MorvaneState.h"
-#include "nce/MemoryMap.h"
+#include "core/state/TransferWrites.h"
 #include "nce/ReplyRecord.h"
 #include "transfer/MemoryJob.h"
 #include "transfer/TransferLink.h"
@@ -51,8 +51,7 @@ void MemoryTransferEngine::cancelMemoryWindow()
     m_frame.check().endCheck();
     if (!g.transfers().bNCEBackup && !g.transfers().bNCERestore)
         return;
-    g.transfersOwned().bNCEBackup = false;
-    g.transfersOwned().bNCERestore = false;
+    TransferWrites(g).cancelBackupOrRestore();
     m_frame.forgetReply();
     m_frame.dropPacedSend();
     m_frame.releaseMemAccess();
@@ -63,78 +62,6 @@ void MemoryTransferEngine::cancelMemoryWindow()
 bool MemoryTransferEngine::busy() const { return m_frame.jobActive(); }
 
 bool MemoryTransferEngine::cabRefreshRunning() const { return m_cabRead.refreshing(); }
-
-void MemoryTransferEngine::endScanBatch(bool cabsToo)
-{
-    g.transfersOwned().iPollCount = 0;
-    if (cabsToo)
-        g.transfersOwned().bNCECabs = false;
-}
-
-void MemoryTransferEngine::startScanPass()
-{
-    TransferFlags &f = g.transfersOwned();
-    f.bCabScanDone = false;
-    f.bCabDataRead = false;
-    f.CabScanPages.fill(0);
-    f.DetAIUList.fill(0);
-}
-
-void MemoryTransferEngine::scanFromFirstPage(bool usb)
-{
-    TransferFlags &f = g.transfersOwned();
-    f.CabScanPages[0] = 0x8A;
-    f.iCabScanCount = 1;
-    f.iCabDataIndex = 0;
-    f.byNextCabPage = usb ? nce::kFirstUsbScanPage : nce::kFirstScanPage;
-    f.iNumDetAIUs = 0;
-    f.iNumDetCabs = 0;
-}
-
-void MemoryTransferEngine::serialScanReset()
-{
-    g.transfersOwned().byNextCabPage = nce::kFirstScanPage;
-    g.transfersOwned().iPollCount = 0;
-}
-
-void MemoryTransferEngine::forgetTwinRead() { g.transfersOwned().bDCCTwinRead = false; }
-
-void MemoryTransferEngine::resetScan()
-{
-    TransferFlags &f = g.transfersOwned();
-    f.CabScanPages.fill(0);
-    f.DetCabList.fill(0);
-    f.DetAIUList.fill(0);
-    f.iNumDetCabs = f.iNumDetAIUs = 0;
-    f.byNextCabPage = nce::kFirstScanPage;
-    f.iCabScanCount = 0;
-    f.iPollCount = 0;
-    f.iCabDataIndex = 0;
-    f.iCabReadStep = 1;
-    f.bCabScanDone = f.bCabDataRead = false;
-    f.bNCECabs = false;
-    f.bDCCTwinRead = false;
-}
-
-void MemoryTransferEngine::resetIdle()
-{
-    TransferFlags &f = g.transfersOwned();
-    f.iNCEMemArea = nce::MemArea::Memory;
-    f.bNCEView = f.bNCETurns = f.bNCEBackup = false;
-    f.bNCERestore = f.bMacroRest = f.bHandRestore = false;
-    f.bNCEAIURead = false;
-    f.bTurnOnly = f.bLoadedTurn = false;
-}
-
-void MemoryTransferEngine::setTurnoutsOnly(bool only) { g.transfersOwned().bTurnOnly = only; }
-
-void MemoryTransferEngine::resetArea() { g.transfersOwned().iNCEMemArea = nce::MemArea::Memory; }
-
-void MemoryTransferEngine::prepareTurnoutRead()
-{
-    g.transfersOwned().bTurnOnly = true;
-    g.transfersOwned().bLoadedTurn = false;
-}
 
 void MemoryTransferEngine::onReply(const QString &hex, quint32 id)
 {

@@ -67,18 +67,6 @@ public:
     bool busy() const;
     // A cab page read for the hand-held cab status or the cab allocation window runs.
     bool cabRefreshRunning() const;
-
-    // The link's schedule starts the transfers' flags afresh (see `MemoryTransfers`).
-    void endScanBatch(bool cabsToo);
-    void startScanPass();
-    void scanFromFirstPage(bool usb);
-    void serialScanReset();
-    void forgetTwinRead();
-    void resetScan();
-    void resetIdle();
-    void setTurnoutsOnly(bool only);
-    void prepareTurnoutRead();
-    void resetArea();
     quint32 pendingId() const { return m_frame.pendingId(); }
 
 private:

@@ -27,8 +27,7 @@ void RestoreJob::step() { f.usb() ? usbRestoreStep() : serialRestoreStep(); }
 
 QString RestoreJob::startMemoryWrite(const WriteRequest &request)
 {
-    g.transfersOwned().iNCEMemArea = request.area;
-    g.transfersOwned().bMacroRest = request.purpose == WritePurpose::MacroWindow;
+    m_flags.beginRestore(request.area, request.purpose == WritePurpose::MacroWindow);
     m_afterConnect = request.afterConnect;
     f.setRange(request.start, request.end);
     const RestoreCheck check = g.transfers().iNCEMemArea == nce::MemArea::Combined
@@ -42,11 +41,11 @@ QString RestoreJob::startMemoryWrite(const WriteRequest &request)
         else
             m_view.closeProgress();
         // Nothing was sent: the area goes back too, so that whoever waits for the transfer's end stops waiting.
-        g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
+        m_flags.resetArea();
         g.pollGate.releaseTransfer();
         f.interfaceRelease();
         if (g.transfers().bMacroRest) {
-            g.transfersOwned().bMacroRest = false;
+            m_flags.endMacroRestore();
             m_view.macroRestoreComplete(false);
         }
         return check.error;
@@ -64,7 +63,7 @@ QString RestoreJob::startMemoryWrite(const WriteRequest &request)
     if (g.transfers().iNCEMemArea == nce::MemArea::Memory)
         f.resetRetries();
     f.begin(*this);
-    g.transfersOwned().bNCERestore = true;
+    m_flags.restoreStarted();
     m_breath = false;
     f.takeLink();
     f.startTags(0x21);
@@ -152,7 +151,7 @@ bool RestoreJob::comboRestoreBoundary(std::uint32_t a)
     };
     auto firstCab = [&] {
         m_group = 1;
-        g.transfersOwned().iDetCabIndex = 1;
+        m_flags.firstRestoredCab();
         m_cab = 2;
         caption(QStringLiteral("Cab 02"));
         restoreMove(0x0220);
@@ -190,7 +189,7 @@ bool RestoreJob::comboRestoreBoundary(std::uint32_t a)
                 a = static_cast<std::uint32_t>(static_cast<int>(a) + step * 256);
                 m_pos += step * 112;
                 m_cab = n;
-                ++g.transfersOwned().iDetCabIndex;
+                m_flags.nextRestoredCab();
             } else {
                 a += static_cast<std::uint32_t>((7 - m_cab) * 256);
                 m_pos += (7 - m_cab) * 112;
@@ -247,21 +246,6 @@ void RestoreJob::usbRestoreStep()
     f.setAddr(a + 1);
 }
 
-void RestoreJob::scanTablesReset()
-{
-    g.transfersOwned().CabScanPages.fill(0);
-    g.transfersOwned().DetCabList.fill(0);
-    g.transfersOwned().DetAIUList.fill(0);
-    g.transfersOwned().byNextCabPage = 137;
-    g.transfersOwned().CabScanPages[1] = 138;
-    g.transfersOwned().iCabScanCount = 2;
-    g.transfersOwned().iCabDataIndex = 0;
-    g.transfersOwned().iNumDetCabs = 0;
-    g.transfersOwned().bNCEAIURead = false;
-    g.transfersOwned().iNumDetAIUs = 0;
-    g.transfersOwned().iCabReadStep = 1;
-}
-
 void RestoreJob::restoreComplete()
 {
     const nce::MemArea area = g.transfers().iNCEMemArea;
@@ -275,12 +259,12 @@ void RestoreJob::restoreComplete()
     const QString title = QStringLiteral("NCE Restore Complete");
     if (!f.usb()) {
         m_view.message(QLatin1String(done[std::clamp(static_cast<int>(area), 0, 4)]), title, MessageIcon::Information);
-        g.transfersOwned().bNCERestore = false;
+        m_flags.restoreEnded();
         f.linkRelease();
         f.flagReset();
         f.interfaceRelease();
         if (g.transfers().bMacroRest) {
-            g.transfersOwned().bMacroRest = false;
+            m_flags.endMacroRestore();
             m_view.macroRestoreComplete(true);
         }
         return;
@@ -291,13 +275,13 @@ void RestoreJob::restoreComplete()
     }
     if (m_afterConnect) {
         m_view.restoreStatusPanel();
-        scanTablesReset();
+        m_flags.scanAfterComboRestore();
         m_afterConnect = false;
         m_link.comboLoadEnded();
     } else if (g.link().bManComboRest) {
         f.interfaceRelease();
         m_view.restoreStatusPanel();
-        scanTablesReset();
+        m_flags.scanAfterComboRestore();
         m_link.comboRestoreEnded();
     } else {
         QString text = QLatin1String(done[std::clamp(static_cast<int>(area), 0, 4)]);
@@ -308,11 +292,11 @@ void RestoreJob::restoreComplete()
         m_view.message(text, title, MessageIcon::Information);
         f.interfaceRelease();
         if (g.transfers().bMacroRest) {
-            g.transfersOwned().bMacroRest = false;
+            m_flags.endMacroRestore();
             m_view.macroRestoreComplete(true);
         }
     }
-    g.transfersOwned().bNCERestore = false;
+    m_flags.restoreEnded();
     f.linkRelease();
     f.flagReset();
     // The link is free now: whoever waits for it has it at once.
@@ -341,7 +325,7 @@ void RestoreJob::restoreFail()
         return;
     }
     m_view.setBusy(false);
-    g.transfersOwned().bNCERestore = false;
+    m_flags.restoreEnded();
     m_breath = false;
     if (g.transfers().iNCEMemArea != nce::MemArea::Memory) {
         m_view.closeProgress();
@@ -358,7 +342,7 @@ void RestoreJob::restoreFail()
     f.flagReset();
     f.interfaceRelease();
     if (g.transfers().bMacroRest) {
-        g.transfersOwned().bMacroRest = false;
+        m_flags.endMacroRestore();
         m_view.macroRestoreComplete(false);
     }
 }

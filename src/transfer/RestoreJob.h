@@ -2,6 +2,7 @@
 // behind the NCE USB interface, the combined restore walking its groups.
 #pragma once
 
+#include "core/state/TransferWrites.h"
 #include "transfer/EngineSupport.h"
 #include "transfer/MemoryJob.h"
 #include "transfer/TransferRequest.h"
@@ -31,10 +32,10 @@ private:
     void restoreProgress(std::uint32_t a);
     void restoreComplete();
     void restoreFail();
-    void scanTablesReset();
 
     EngineFrame &f;
     MorvaneState &g;
+    TransferWrites m_flags{g};
     TransferLink &m_link;
     TransferView &m_view;
     QByteArray m_bytes;          // the checked bytes of the text, one per memory byte

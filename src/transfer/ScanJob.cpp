@@ -36,12 +36,11 @@ void ScanJob::step() { f.usb() ? usbScanStep() : serialScanStep(); }
 void ScanJob::startScanStep()
 {
     f.begin(*this);
-    g.transfersOwned().iCabReadStep = 1;
-    g.transfersOwned().bNCECabs = true;
+    m_flags.beginScanStep();
     m_link.setMemAccess(true);
     m_aiuStep = AiuStep::None;
     if (!f.usb()) {
-        g.transfersOwned().iPollCount = 64;
+        m_flags.setPollBudget(64);
         if (!g.transfers().bCabScanDone) {
             f.setAddrHi(g.transfers().byNextCabPage);
             f.setAddrLo(nce::mem::kPowerProCabStatus);
@@ -49,8 +48,7 @@ void ScanJob::startScanStep()
             f.send(f.command({op(Op::ReadMem1), f.addrHi(), f.addrLo()}));
         } else {
             if (g.transfers().iNumDetCabs == 0) {
-                g.transfersOwned().iNumDetCabs = 1;
-                g.transfersOwned().CabScanPages[0] = 0x8A;
+                m_flags.listFirstCabOnly();
             }
             f.setAddrHi(
                 g.transfers().CabScanPages[static_cast<std::size_t>(std::clamp(g.transfers().iCabDataIndex, 0, 63))]);
@@ -60,7 +58,7 @@ void ScanJob::startScanStep()
         }
         return;
     }
-    g.transfersOwned().iPollCount = 10;
+    m_flags.setPollBudget(10);
     f.startTags(0x21);
     f.expectReply(1);
     if (!g.transfers().bCabScanDone) {
@@ -69,7 +67,7 @@ void ScanJob::startScanStep()
         m_respCount = 0;
     } else {
         if (f.twin() && !g.transfers().bDCCTwinRead) {
-            g.transfersOwned().iCabReadStep = 4;
+            m_flags.readTwinCabsNext();
             f.setAddrHi(136);
             f.setAddrLo(0x7C);
         } else {
@@ -96,9 +94,7 @@ void ScanJob::blinkData()
 
 void ScanJob::serialScanStepEnd(bool complete)
 {
-    g.transfersOwned().bNCECabs = false;
-    g.transfersOwned().iPollCount = 0;
-    g.transfersOwned().iCabReadStep = 1;
+    m_flags.endScanStep();
     f.linkRelease();
     if (complete) {
         m_view.scanTip(QStringLiteral("Input of Data from ") + two(g.transfers().iCabScanCount) +
@@ -111,17 +107,9 @@ void ScanJob::serialScanStepEnd(bool complete)
 
 void ScanJob::scanConflict()
 {
-    g.transfersOwned().iPollCount = 0;
-    g.transfersOwned().iCabReadStep = 1;
     m_link.askCabRescan();
-    g.transfersOwned().bNCECabs = false;
+    m_flags.endScanStep();
     f.linkRelease();
-}
-
-void ScanJob::addScanPage(std::uint8_t page)
-{
-    if (g.transfers().iCabScanCount < 64)
-        g.transfersOwned().CabScanPages[static_cast<std::size_t>(g.transfersOwned().iCabScanCount++)] = page;
 }
 
 // A device that answered the status read: its kind from the status bits, and its place in the list of
@@ -131,14 +119,10 @@ void ScanJob::recordDetected(NceCabData &rec, int status, int device)
     rec.Detected = true;
     if (!(status & 0x80)) {
         rec.CabType = (status & 0x01) ? QStringLiteral("b") : QStringLiteral("a");
-        if (g.transfers().iNumDetCabs < 64)
-            g.transfersOwned().DetCabList[static_cast<std::size_t>(g.transfersOwned().iNumDetCabs++)] =
-                static_cast<std::uint8_t>(device);
+        m_flags.cabDetected(static_cast<std::uint8_t>(device));
     } else if (status & 0x01) {
         rec.CabType = QStringLiteral("d");
-        if (g.transfers().iNumDetAIUs < 64)
-            g.transfersOwned().DetAIUList[static_cast<std::size_t>(g.transfersOwned().iNumDetAIUs++)] =
-                static_cast<std::uint8_t>(device);
+        m_flags.aiuDetected(static_cast<std::uint8_t>(device));
     } else {
         rec.CabType = QStringLiteral("c");
     }
@@ -147,9 +131,7 @@ void ScanJob::recordDetected(NceCabData &rec, int status, int device)
 
 void ScanJob::statusPhaseDone(std::uint8_t firstPage)
 {
-    g.transfersOwned().byNextCabPage = firstPage;
-    g.transfersOwned().bCabScanDone = true;
-    g.transfersOwned().iCabDataIndex = 0;
+    m_flags.endStatusPhase(firstPage);
     m_lamp = int(ScanLamp::Yellow);
     m_view.scanLamp(ScanLamp::Yellow);
 }
@@ -175,15 +157,15 @@ void ScanJob::serialScanStep()
         if (st & 0x10)
             rec.Detected = false;
         if (st & 0x02) {
-            addScanPage(f.addrHi());
+            m_flags.addScanPage(f.addrHi());
             recordDetected(rec, st, address);
         }
         rec.Scanned = true;
         m_cabs.setCab(address, rec);
-        ++g.transfersOwned().byNextCabPage;
+        m_flags.nextStatusPage();
         if (g.transfers().byNextCabPage >= 0xC8)
             statusPhaseDone(0x89);
-        --g.transfersOwned().iPollCount;
+        m_flags.countPoll();
         if (g.transfers().iPollCount <= 0 || g.transfers().bCabScanDone) {
             serialScanStepEnd(false);
             return;
@@ -206,8 +188,7 @@ void ScanJob::serialScanStep()
             scanConflict();
             return;
         }
-        g.transfersOwned().iPollCount = 9;
-        g.transfersOwned().iCabReadStep = 2;
+        m_flags.beginCabDataBlocks();
         f.nextTag(16);
         f.setAddrLo(static_cast<std::uint8_t>(f.addrLo() + 16));
         f.setAddrHi(static_cast<std::uint8_t>(page));
@@ -216,7 +197,7 @@ void ScanJob::serialScanStep()
     }
     if (!g.transfers().bNCEAIURead) {
         m_text += f.reply().dataHex(0, 16);
-        --g.transfersOwned().iPollCount;
+        m_flags.countPoll();
     }
     const QString tip = QStringLiteral("Reading Data from Cab ") + two(address);
     const QString caption =
@@ -235,7 +216,7 @@ void ScanJob::serialScanStep()
     }
     if (rec.CabType == QLatin1String("d")) {
         if (!g.transfers().bNCEAIURead) {
-            g.transfersOwned().bNCEAIURead = true;
+            m_flags.beginAiuRead();
             m_lamp = int(ScanLamp::Blue);
             m_view.scanLamp(ScanLamp::Blue);
             m_view.scanTip(tip);
@@ -244,7 +225,7 @@ void ScanJob::serialScanStep()
             f.send(f.command({op(Op::AiuStatus), address}));
             return;
         }
-        g.transfersOwned().bNCEAIURead = false;
+        m_flags.endAiuRead();
         m_text.replace(60, 4, f.reply().dataHex(0, 2));
         m_lamp = int(ScanLamp::Green);
         m_view.scanLamp(ScanLamp::Green);
@@ -273,20 +254,14 @@ void ScanJob::serialScanDeviceComplete(int address, NceCabData rec)
     decode::applyPowerProScan(rec, m_text);
     if (!storeScannedCab(address, rec))
         return;
-    ++g.transfersOwned().iCabDataIndex;
-    if (g.transfers().iCabDataIndex >= g.transfers().iCabScanCount) {
-        g.transfersOwned().iCabDataIndex = 0;
-        g.transfersOwned().bCabDataRead = true;
+    if (m_flags.nextCabDataPage())
         m_view.scanComplete(false);
-    }
     serialScanStepEnd(g.transfers().iCabDataIndex == 0);
 }
 
 void ScanJob::usbScanAbandon()
 {
-    g.transfersOwned().iPollCount = 0;
-    g.transfersOwned().iCabReadStep = 1;
-    g.transfersOwned().bNCECabs = false;
+    m_flags.endScanStep();
     f.linkRelease();
     f.sendNop();
 }
@@ -298,7 +273,7 @@ void ScanJob::usbScanStep()
         return;
     }
     if (g.transfers().iPollCount > 10 || g.transfers().iPollCount < 0)
-        g.transfersOwned().iPollCount = 10;
+        m_flags.setPollBudget(10);
     if (!g.transfers().bCabScanDone)
         usbScanStatus();
     else
@@ -367,22 +342,20 @@ void ScanJob::usbScanStatus()
             rec.Detected = false;
         if ((st & 0x02) && c != 1) {
             if (c >= 3 && c <= 9)
-                addScanPage(static_cast<std::uint8_t>(page));
+                m_flags.addScanPage(static_cast<std::uint8_t>(page));
             recordDetected(rec, st, c);
         }
         rec.Scanned = true;
         m_cabs.setCab(c, rec);
     }
-    ++g.transfersOwned().byNextCabPage;
+    m_flags.nextStatusPage();
     if (g.transfers().byNextCabPage >= 147) {
         m_respCount = 2;
         statusPhaseDone(137);
     }
-    --g.transfersOwned().iPollCount;
+    m_flags.countPoll();
     if (g.transfers().iPollCount <= 0 || g.transfers().bCabScanDone) {
-        g.transfersOwned().bNCECabs = false;
-        g.transfersOwned().iPollCount = 0;
-        g.transfersOwned().iCabReadStep = f.twin() ? 4 : 1;
+        m_flags.endScanStep(f.twin());
         f.linkRelease();
         f.sendNop();
         return;
@@ -401,11 +374,8 @@ void ScanJob::usbScanStatus()
 // On to the next page of the data phase; true when the page just read was the last one.
 bool ScanJob::usbNextDataPage()
 {
-    ++g.transfersOwned().iCabDataIndex;
-    if (g.transfers().iCabDataIndex < g.transfers().iCabScanCount)
+    if (!m_flags.nextCabDataPage())
         return false;
-    g.transfersOwned().iCabDataIndex = 0;
-    g.transfersOwned().bCabDataRead = true;
     m_lamp = int(ScanLamp::Green);
     m_view.scanLamp(ScanLamp::Green);
     m_view.scanComplete(true);
@@ -416,16 +386,14 @@ void ScanJob::usbDataEnd(bool advance)
 {
     if (advance)
         usbNextDataPage();
-    g.transfersOwned().bNCECabs = false;
-    g.transfersOwned().iCabReadStep = 1;
-    g.transfersOwned().iPollCount = 0;
+    m_flags.endScanStep();
     f.linkRelease();
     if (g.transfers().iCabDataIndex == 0) {
         m_view.scanTip(QStringLiteral("Input of Data from ") + two(g.transfers().iCabScanCount + (f.twin() ? 2 : 0)) +
                        QStringLiteral(" Cabs Complete"));
         m_lamp = int(ScanLamp::UsbConfig);
         m_view.scanLamp(ScanLamp::UsbConfig);
-        g.transfersOwned().bDCCTwinRead = false;
+        m_flags.forgetTwinRead();
     }
     f.sendNop();
 }
@@ -440,8 +408,7 @@ void ScanJob::usbScanData()
     NceCabData rec = m_cabs.cab(c);
     const bool aiu = rec.CabType == QLatin1String("d");
     if (aiu) {
-        g.transfersOwned().iCabReadStep = 2;
-        g.transfersOwned().iPollCount = 9;
+        m_flags.beginCabDataBlocks();
     }
     const QString tip = QStringLiteral("Reading Data from Cab ") + two(c);
     const QString caption = CommonTexts::CabScanCaption + QStringLiteral("Cab ") + two(c) + QStringLiteral(" Data <<<");
@@ -478,8 +445,7 @@ void ScanJob::usbScanData()
                 scanConflict();
                 return;
             }
-            g.transfersOwned().iCabReadStep = 2;
-            g.transfersOwned().iPollCount = 9;
+            m_flags.beginCabDataBlocks();
             m_respCount = 7;
             read4();
         }

@@ -2,6 +2,7 @@
 // the cabs found.
 #pragma once
 
+#include "core/state/TransferWrites.h"
 #include "transfer/EngineSupport.h"
 #include "transfer/NceCabData.h"
 #include "transfer/MemoryJob.h"
@@ -25,7 +26,6 @@ public:
 private:
     void serialScanStep();
     void usbScanStep();
-    void addScanPage(std::uint8_t page);
     void recordDetected(NceCabData &rec, int status, int device);
     void statusPhaseDone(std::uint8_t firstPage);
     void showStatusRead(int cab);
@@ -44,6 +44,7 @@ private:
 
     EngineFrame &f;
     MorvaneState &g;
+    TransferWrites m_flags{g};
     TransferLink &m_link;
     TransferView &m_view;
     TransferCabs &m_cabs;

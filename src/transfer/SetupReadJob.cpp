@@ -27,7 +27,7 @@ void SetupReadJob::versionHandover(const QByteArray &area)
     m_date.clear();
     m_dateStep = 0;
     f.nextTag(3);
-    g.transfersOwned().bNCEBackup = false;
+    m_flags.endBackup();
     f.begin(*this);
     m_running = true;
     f.send(f.command({op(Op::Version)}));
@@ -83,8 +83,7 @@ void SetupReadJob::step()
         d.dateBold = true;
     }
     m_link.setMemAccess(false);
-    g.transfersOwned().iNCEMemArea = nce::MemArea::Memory;
-    g.transfersOwned().iPollCount = 0;
+    m_flags.endTransfer();
     // Polling stays off while the setup window is open; the window gives it back when it closes.
     g.pollGate.keepHeld(PollGate::Carrier::Transfer);
     m_view.showSetupWindow(d);

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "core/state/TransferWrites.h"
 #include "transfer/EngineSupport.h"
 #include "transfer/MemoryJob.h"
 
@@ -25,6 +26,7 @@ private:
 
     EngineFrame &f;
     MorvaneState &g;
+    TransferWrites m_flags{g};
     TransferLink &m_link;
     TransferView &m_view;
     bool m_running = false;

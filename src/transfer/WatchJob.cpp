@@ -29,10 +29,8 @@ void WatchJob::step() { f.usb() ? watchUsbStep() : watchSerialStep(); }
 void WatchJob::startWatch(const ReadRequest &request)
 {
     f.begin(*this);
-    g.transfersOwned().iNCEMemArea = request.area;
+    m_flags.beginWatch(request.area);
     f.setRange(request.start, request.end);
-    g.transfersOwned().bNCEBackup = g.transfersOwned().bNCETurns = false;
-    g.transfersOwned().bNCEView = true;
     m_text.clear();
     m_respCount = 0;
     f.expectReply(1);
@@ -53,7 +51,7 @@ void WatchJob::startWatch(const ReadRequest &request)
 
 void WatchJob::cancelWatch()
 {
-    g.transfersOwned().bNCEView = false;
+    m_flags.endWatch();
     if (f.activeJob() == this)
         f.forgetReply();
     m_link.setMemAccess(false);
@@ -117,7 +115,7 @@ void WatchJob::watchPassEnd()
     m_text.clear();
     if (m_pause) {
         m_respCount = 0;
-        g.transfersOwned().bNCEView = false;
+        m_flags.endWatch();
         f.linkRelease();
         m_pause = false;
         m_view.watchPaused();
@@ -139,7 +137,7 @@ void WatchJob::watchPassEnd()
 void WatchJob::watchFail()
 {
     m_view.watchClose();
-    g.transfersOwned().bNCEView = false;
+    m_flags.endWatch();
     m_pause = false;
     m_view.setBusy(false);
     f.failureMessage(false);

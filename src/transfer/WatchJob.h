@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include "core/state/TransferWrites.h"
 #include "transfer/EngineSupport.h"
 #include "transfer/MemoryJob.h"
 #include "transfer/TransferRequest.h"
@@ -29,6 +30,7 @@ private:
 
     EngineFrame &f;
     MorvaneState &g;
+    TransferWrites m_flags{g};
     TransferLink &m_link;
     TransferView &m_view;
     QString m_text;       // the pass being read, as the window shows it

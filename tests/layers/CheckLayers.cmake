@@ -29,7 +29,7 @@ set(owner_mimicOwned mimic)
 set(owner_blocksOwned mimic core/state/BlockWrites.cpp)
 set(owner_aiuOwned aiu core/state/AiuWrites.cpp)
 set(owner_consistsOwned transfer core/state/ConsistRecords.cpp)
-set(owner_transfersOwned transfer)
+set(owner_transfersOwned core/state/TransferWrites.cpp)
 set(owner_cveditorOwned cveditor)
 set(owner_trackingOwned operate)
 

@@ -1,7 +1,7 @@
 // What the memory transfers are doing, as the whole program sees it: the area and kind of the block read or
-// restore in flight, and the progress and findings of the cab and AIU scan the link schedules batch by batch. The
-// transfer engines write them (through `MorvaneState::transfersOwned()`); the link asks the engines to reset them
-// (`MemoryTransfers`), and every other module reads them through `MorvaneState::transfers()`.
+// restore in flight, and the progress and findings of the cab and AIU scan the link schedules batch by batch. Every
+// change goes through `TransferWrites`, by name: the transfer engine's jobs as they run, and the link's schedule
+// when it starts them afresh (`MemoryTransfers`); every module reads them through `MorvaneState::transfers()`.
 #pragma once
 
 #include "nce/MemoryMap.h"
