@@ -46,15 +46,17 @@ function(morvane_test_in_run)
 endfunction()
 
 # _morvane_test_env(<name> [VAR=value ...]): the test's own home folders, and any further variables given.
-# CTest's time-out bounds every test. Qt Test's own watchdog (5 minutes a test function) can miss the start of a
-# function on a busy machine and then counts from an earlier one, ending a program whose functions each took far
-# less: it is given the longest time-out any test has, so that it only catches what CTest would.
+# CTest's time-out bounds every test, at 15 minutes: it only catches a hang, and a sanitizer build on a machine
+# busy with other work can take several times a test's usual minute or two. Qt Test's own watchdog (5 minutes a
+# test function) can miss the start of a function on a busy machine and then counts from an earlier one, ending a
+# program whose functions each took far less: it is given the longest time-out any test has, so that it only
+# catches what CTest would.
 function(_morvane_test_env name)
     set(tmp ${CMAKE_BINARY_DIR}/testhome/${name})
     set(env QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=${tmp}/config XDG_DATA_HOME=${tmp}/data
         XDG_RUNTIME_DIR=${tmp}/run HOME=${tmp}/home MORVANE_BIN_DIR=${CMAKE_BINARY_DIR}/bin
         MORVANE_SERVER_SYSTEM_PORTS=0 MORVANE_SERVER_LINE_ALLOWANCE=1000 QTEST_FUNCTION_TIMEOUT=900000 ${ARGN})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 900)
     morvane_test_in_run(${name})
     file(MAKE_DIRECTORY ${tmp}/config ${tmp}/data ${tmp}/home)
     file(MAKE_DIRECTORY ${tmp}/run)
