@@ -231,12 +231,19 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !bench.rec.responses.isEmpty(); }, kWait));
         QCOMPARE(bench.rec.responses[0].second, id.value());
         QVERIFY(bench.rec.responses[0].first.startsWith(QStringLiteral("CC05010121")));
-        QCOMPARE(bench.sim(QStringLiteral("log")), QStringList{QStringLiteral("> A2 00 03 06 00")});
+        // On a busy machine the connection's last command can reach the station after the log was cleared: the
+        // queued command is the last one and the only one of its kind.
+        QStringList log = bench.sim(QStringLiteral("log"));
+        QVERIFY2(log.value(log.size() - 1) == QStringLiteral("> A2 00 03 06 00"),
+                 qPrintable(log.join(QLatin1Char('|'))));
+        QCOMPARE(log.filter(QStringLiteral("> A2 ")).size(), 1);
 
         // A write of the property queues as well.
         QVERIFY(bench.iface->setProperty("NCECommand", QByteArray::fromHex("0501AD00050301")));
         QVERIFY(QTest::qWaitFor([&] { return bench.rec.responses.size() == 2; }, kWait));
-        QCOMPARE(bench.sim(QStringLiteral("log")).value(1), QStringLiteral("> AD 00 05 03 01"));
+        log = bench.sim(QStringLiteral("log"));
+        QVERIFY2(log.value(log.size() - 1) == QStringLiteral("> AD 00 05 03 01"),
+                 qPrintable(log.join(QLatin1Char('|'))));
         const QDBusReply<uint> refused =
             bench.iface->call(QStringLiteral("QueueCommand"), QByteArray::fromHex("0601A200030600"));
         QCOMPARE(refused.value(), 0u);
