@@ -2,7 +2,6 @@
 
 #include "core/MorvaneState.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -160,14 +159,9 @@ bool TransferWrites::nextCabDataPage()
 
 void TransferWrites::twinCabsRead()
 {
-    TransferFlags &f = flags();
-    if (f.iNumDetCabs < 64)
-        f.DetCabList[static_cast<std::size_t>(f.iNumDetCabs)] = 1;
-    f.iNumDetCabs = std::min(f.iNumDetCabs + 1, 64);
-    f.bNCECabs = false;
-    f.iPollCount = 0;
-    f.iCabReadStep = 1;
-    f.bDCCTwinRead = true;
+    cabDetected(1);
+    endScanStep();
+    flags().bDCCTwinRead = true;
 }
 
 void TransferWrites::beginAiuRead() { flags().bNCEAIURead = true; }
