@@ -86,7 +86,7 @@ ReadFile readWhole(const QString &path, qint64 maxBytes)
 
 BackupMenus::BackupMenus(MainWindowHost &window, MorvaneState &state, LinkController &link, Settings &settings,
                          QObject *parent)
-    : QObject(parent), m_window(window), m_ms(state), m_link(link), m_settings(settings)
+    : QObject(parent), m_window(window), m_ms(state), m_link(link), m_settings(settings), m_connection(link, state)
 {
     window.setWindowAvailable(SubsystemWindow::Backups);
     window.setWindowAvailable(SubsystemWindow::ComboData);
@@ -333,6 +333,7 @@ void BackupMenus::restoreEntry(Kind kind)
     if (kind == Kind::Combo && !m_ms.link().bUSBMemAccess)
         return;
     transferLockout::lockOut(m_window, m_link);
+    m_connection.start();
     whenGranted([this, kind] {
         if (kind == Kind::Combo)
             chooseComboFile();
@@ -352,6 +353,8 @@ void BackupMenus::confirmRestore(Kind kind)
         release();
         return;
     }
+    if (!sameConnection(kind))
+        return;
     // The PowerPro's polls stop while the user chooses the file, as they will for the restore.
     if (kind != Kind::System && !m_ms.link().bUSBMemAccess)
         suspendPolls();
@@ -359,6 +362,19 @@ void BackupMenus::confirmRestore(Kind kind)
 }
 
 void BackupMenus::suspendPolls() { m_link.suspendPolls(); }
+
+bool BackupMenus::sameConnection(Kind kind)
+{
+    const QString changed = m_connection.changed();
+    if (changed.isEmpty())
+        return true;
+    m_window.widget().unsetCursor();
+    m_window.messages().MsgBoxCentre(changed, Msg::Exclamation, QStringLiteral("Connection Error"));
+    release();
+    if (kind != Kind::System && kind != Kind::Combo && m_link.server())
+        m_link.server()->setNCEMemAccess(false);
+    return false;
+}
 
 void BackupMenus::chooseRestoreFile(Kind kind)
 {
@@ -375,6 +391,8 @@ void BackupMenus::chooseRestoreFile(Kind kind)
         return;
     }
     m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastBackDir"), QFileInfo(path).absolutePath());
+    if (!sameConnection(kind))
+        return;
 
     auto refuse = [this, kind](const QString &text, const QString &title) {
         m_window.messages().MsgBoxCentre(text, Msg::Exclamation, title);
@@ -438,6 +456,8 @@ void BackupMenus::chooseComboFile()
         return;
     }
     m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastComboDir"), QFileInfo(path).absolutePath());
+    if (!sameConnection(Kind::Combo))
+        return;
     const ReadFile read = readWhole(path, checkedfile::kComboBackupMax);
     QString error = read.error, title = read.title;
     if (error.isEmpty()) {

@@ -8,6 +8,7 @@
 
 #include "nce/MemoryMap.h"
 #include "core/PollGate.h"
+#include "link/ConnectionWatch.h"
 
 #include <QObject>
 #include <QPointer>
@@ -85,6 +86,9 @@ private:
     void restoreEntry(Kind kind);
     void confirmRestore(Kind kind);
     void chooseRestoreFile(Kind kind);
+    // After the question or the file dialog: false, with the user told and everything given back, when the
+    // connection the restore was chosen on is gone.
+    bool sameConnection(Kind kind);
     void chooseComboFile();
     void startRestore(Kind kind, const QString &text, std::uint32_t start, std::uint32_t end);
     void comboRestoreOff(bool switchAutoOff);
@@ -111,4 +115,5 @@ private:
     QString m_scanText; // the banner's own text while it shows the restored file
     QPointer<frmComboDataSetup> m_setup;
     PollGate::Hold m_linkHold; // from the link's grant until a transfer carries it or the entry ends
+    ConnectionWatch m_connection; // the connection a restore was chosen on
 };

@@ -74,15 +74,29 @@ qsizetype cutLength(RestoreKind kind, nce::SystemKind systemType)
     return -1;
 }
 
+// Whether the text after a file's 64th macro line goes on with the 65th, whole or cut inside its address: the line
+// of the macro after the last one kept. Such a file is a longer backup cut short, not a 64-macro backup with
+// something after it.
+bool macrosGoOn(const QString &text, qsizetype kept)
+{
+    const auto first = lineAddress(text.left(5), true);
+    const QString tail = text.mid(kept, 5);
+    if (!first || tail.isEmpty())
+        return false;
+    const QString next = QStringLiteral(":%1").arg(*first + 64 * 20, 4, 16, QLatin1Char('0'));
+    return next.startsWith(tail, Qt::CaseInsensitive);
+}
+
 // The text a colon file is read as: an over-long file keeps the area's whole lines and gets its closing CR LF; a
 // PowerPro macro file a little longer than 64 macros (up to 5570 characters) is a 64-macro backup with something
-// after it. The kept part must still be whole lines, which the caller checks.
+// after it, unless what follows is its next macro line. The kept part must still be whole lines, which the caller
+// checks.
 QString cutToArea(RestoreKind kind, const QString &text, nce::SystemKind systemType)
 {
     constexpr qsizetype kMacroSet = 64 * 57 + 2;
     constexpr qsizetype kMacroSetWithTail = 5570;
     if (kind == RestoreKind::Macro && !nce::isUsbSystem(systemType) && text.size() > kMacroSet &&
-        text.size() <= kMacroSetWithTail)
+        text.size() <= kMacroSetWithTail && !macrosGoOn(text, kMacroSet - 2))
         return text.left(kMacroSet - 2) + QStringLiteral("\r\n");
     const qsizetype limit = cutLength(kind, systemType);
     if (limit > 0 && text.size() > limit)

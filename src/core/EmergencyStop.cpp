@@ -131,8 +131,13 @@ void EmergencyStop::InitiateEmStop()
     }
 
     // Take the link from the automatic scans; the link tick grants it on its next full cycle. The scans stay
-    // off, granted or not, until the station reports the stop cleared.
-    PollGate::Hold hold = m_state.pollGate.waitForGrant(m_limits.grant, shuttingDown, m_clock);
+    // off, granted or not, until the station reports the stop cleared. Resume is on screen during this wait:
+    // a stop the user has already resumed (or that a lost connection ended) takes nothing, since whoever gives
+    // the hold back has already been.
+    const auto stopOver = [this] { return m_state.link().bShutDown || !m_state.link().bEmStopActive; };
+    PollGate::Hold hold = m_state.pollGate.waitForGrant(m_limits.grant, stopOver, m_clock);
+    if (!m_state.link().bEmStopActive)
+        return;
     if (!hold) {
         hold = m_state.pollGate.hold();
         m_state.log.write(QStringLiteral("InitiateEmStop Link Grant Timed Out"));

@@ -32,7 +32,7 @@ const char *const kRouteEntries[] = {"mnuRouteDisplay", "mnuRouteLoadNew", "mnuR
 MacroMenus::MacroMenus(MainWindowHost &window, MorvaneState &state, LinkAttach &link, Settings &settings,
                        QObject *parent)
     : QObject(parent), m_window(window), m_ms(state), m_linkAttach(link), m_link(link.session().link()),
-      m_settings(settings)
+      m_settings(settings), m_connection(m_link, state)
 {
     window.setWindowAvailable(SubsystemWindow::Macros);
     window.setHandler(QStringLiteral("mnuRouteDisplay"), [this] { mnuRouteDisplay_Click(); });
@@ -224,6 +224,17 @@ void MacroMenus::whenGranted(std::function<void()> next)
     });
 }
 
+bool MacroMenus::sameConnection()
+{
+    const QString changed = m_connection.changed();
+    if (changed.isEmpty())
+        return true;
+    m_window.widget().unsetCursor();
+    m_window.messages().MsgBoxCentre(changed, Msg::Exclamation, QStringLiteral("Connection Error"));
+    release();
+    return false;
+}
+
 void MacroMenus::release()
 {
     m_window.widget().unsetCursor();
@@ -296,6 +307,7 @@ void MacroMenus::mnuNCEMacrRest_Click()
     if (nceBusy())
         return;
     transferLockout::lockOut(m_window, m_link);
+    m_connection.start();
     whenGranted([this] { chooseRestore(); });
 }
 
@@ -311,6 +323,8 @@ void MacroMenus::chooseRestore()
         release();
         return;
     }
+    if (!sameConnection())
+        return;
     SaveRequest req;
     req.title = QStringLiteral("Restore NCE Macro Backup");
     req.initialDir = m_settings.GetSetting(QStringLiteral("Main"), QStringLiteral("LastBackDir"), m_ms.sItemListDir);
@@ -323,6 +337,8 @@ void MacroMenus::chooseRestore()
         return;
     }
     m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastBackDir"), QFileInfo(path).absolutePath());
+    if (!sameConnection())
+        return;
     const CheckedRead file = checkedfile::read(path, checkedfile::kMacroFileMax);
     if (!file.ok()) {
         m_window.messages().MsgBoxCentre(checkedfile::loadErrorText(file), Msg::Exclamation,

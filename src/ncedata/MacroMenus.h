@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/PollGate.h"
+#include "link/ConnectionWatch.h"
 #include "ncedata/MacroState.h"
 
 #include <QObject>
@@ -55,6 +56,9 @@ private:
     void whenGranted(std::function<void()> next);
     void startBackup();
     void chooseRestore();
+    // After the question or the file dialog: false, with the user told and everything given back, when the
+    // connection the restore was chosen on is gone.
+    bool sameConnection();
     void release();
     void watchEnd();
 
@@ -69,4 +73,5 @@ private:
     bool m_nceRunning = false;
     QTimer m_endWatch;
     PollGate::Hold m_linkHold; // from the link's grant until a transfer carries it or the entry ends
+    ConnectionWatch m_connection; // the connection a restore was chosen on
 };

@@ -383,3 +383,38 @@ TEST(RestoreFile, CabRangeOfAPowerProBackup)
         EXPECT_EQ(backup::cabRangeError(QLatin1String(c.first), QLatin1String(c.last)), c.error)
             << c.first << "-" << c.last;
 }
+
+// A PowerPro macro file of 3651 to 5570 characters is read as its first 64 macros only when what follows them is
+// not the next macro's line: a backup of 256 macros cut short is refused as it stands, never restored as 64.
+TEST(RestoreFile, AMacroBackupCutShortIsNotReadAsSixtyFourMacros)
+{
+    const QString all = lines(BackupLineForm::Line20, 0xC800, 256, 20);
+    const QString upper = lines(BackupLineForm::Line20, 0xD700, 64, 20);
+    struct Case {
+        const char *name;
+        QString text;
+        QString error;
+        std::uint32_t start;
+    };
+    const Case cases[] = {
+        {"256 macros cut to 5000 characters", all.left(5000), kDamaged, 0},
+        {"256 macros cut to 3651 characters", all.left(3651), kDamaged, 0},
+        {"256 macros cut to 5570 characters", all.left(5570), kDamaged, 0},
+        {"256 macros cut after 80 whole lines", all.left(80 * 57) + QStringLiteral("\r\n"), kNotMacro, 0},
+        {"256 macros cut, next line in small letters", all.left(5000).toLower(), kDamaged, 0},
+        {"64 macros, then descriptions", upper + QString(20, QLatin1Char('d')) + QStringLiteral("\r\n"), {}, 0xD700},
+        {"64 macros, then a line of a macro further on",
+         lines(BackupLineForm::Line20, 0xC800, 64, 20).chopped(2) + lines(BackupLineForm::Line20, 0xD200, 2, 20), {},
+         0xC800},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const RestoreFile r = backup::checkRestoreFile(RestoreKind::Macro, c.text, nce::SystemKind::PowerPro);
+        EXPECT_EQ(r.error, c.error);
+        if (c.error.isEmpty()) {
+            EXPECT_EQ(r.start, c.start);
+            EXPECT_EQ(r.end, c.start + 64 * 20 - 1);
+            EXPECT_EQ(r.text.size(), 3650);
+        }
+    }
+}

@@ -231,6 +231,42 @@ TEST_F(EmStopFixture, EveryWaitIsBoundedAndGivesBackWhatItTook)
     EXPECT_TRUE(text.contains(QStringLiteral("InitiateEmStop Link Grant Timed Out")));
 }
 
+// Resume is on screen while the Smart Booster's stop waits for the link: pressed before the link tick grants it,
+// as after, the scans and the menus are free again once the stop has returned.
+TEST_F(EmStopFixture, ResumeWhileTheStopWaitsForTheLinkLeavesTheScansFree)
+{
+    state->linkOwned().bConnected = true;
+    state->linkOwned().bNCEUSB = true;
+    state->linkOwned().sSystemName = QStringLiteral("Smart Booster SB5");
+    const auto resume = [this] {
+        // What the alert's Resume does to the link and its scans.
+        link.emergencyStopResumed();
+        state->pollGate.releaseCarried(PollGate::Carrier::StopUntilResume);
+    };
+    for (const bool beforeGrant : {true, false}) {
+        SCOPED_TRACE(beforeGrant ? "Resume before the grant" : "Resume after the grant");
+        linkTickRuns = !beforeGrant;
+        PulsorTimer user{nullptr, &clock};
+        QObject::connect(&user, &PulsorTimer::Timer, [&] {
+            user.setEnabled(false);
+            if (!alert.resumeVisible)
+                return;
+            resume();
+            linkTickRuns = true; // the tick grants what is still asked for from here on
+        });
+        if (beforeGrant)
+            user.arm(100ms);
+        stop.InitiateEmStop();
+        if (!beforeGrant) {
+            EXPECT_FALSE(state->pollGate.pollsMayRun()); // the stop holds the link until Resume
+            resume();
+        }
+        EXPECT_FALSE(state->link().bEmStopActive);
+        EXPECT_FALSE(state->pollGate.grantRequested());
+        EXPECT_TRUE(state->pollGate.pollsMayRun());
+    }
+}
+
 } // namespace
 
 MORVANE_TEST_MAIN(EmergencyStopTest)

@@ -179,6 +179,88 @@ private slots:
         QVERIFY(p.window->itemEnabled(QStringLiteral("mnuNCE")));
     }
 
+    // Two hand-held restores on the PowerCab, the second chosen again and again until it starts, right after the
+    // first has ended (while the cab scan that follows a restore may be under way): each writes its file whole and
+    // says so, and nothing of the first stops the second.
+    void handheldRestoresBackToBack()
+    {
+        QTemporaryDir dir;
+        BackupSim sim;
+        const QString pty = dir.filePath(QStringLiteral("pty"));
+        QVERIFY(sim.start(QStringLiteral("powercab"), pty));
+        constexpr std::uint32_t kFirst = 0x200;
+        constexpr int kSize = 0x400;
+        const QByteArray memory = sim.dump(kFirst, kSize);
+        QCOMPARE(memory.size(), kSize);
+        // The bytes a hand-held restore writes back in each cab page.
+        const QList<Region> written = {{0x20, 32}, {0x7C, 4}, {0x80, 72}};
+        auto backupOf = [&](int seed, QByteArray &image) {
+            image = memory;
+            for (std::uint32_t page = 0; page < kSize; page += 256)
+                for (const Region &r : written)
+                    image.replace(int(page + r.at), r.length, backupPattern(r.length, seed + int(page)));
+            QString text;
+            for (int at = 0; at < kSize; at += 16)
+                text += backup::line(BackupLineForm::Line16, kFirst + std::uint32_t(at),
+                                     QString::fromLatin1(image.mid(at, 16).toHex().toUpper()));
+            const QString path = dir.filePath(QStringLiteral("hand-%1.mbk").arg(seed));
+            QFile f(path);
+            return f.open(QIODevice::WriteOnly) && f.write((text + QStringLiteral("\r\n")).toLatin1()) > 0 ? path
+                                                                                                          : QString();
+        };
+        auto writtenPart = [&](const QByteArray &image) {
+            QByteArray part;
+            for (int page = 0; page < kSize; page += 256)
+                for (const Region &r : written)
+                    part += image.mid(page + int(r.at), r.length);
+            return part;
+        };
+
+        BackupProgram p(pty);
+        p.start();
+        QAction *restore = p.window->action(QStringLiteral("mnuNCEHandRest"));
+        QVERIFY2(QTest::qWaitFor([&] { return p.idle() && restore->isEnabled(); }, 180000),
+                 qPrintable(p.messages.titles().join(QLatin1Char(','))));
+
+        const QString restoredText = QStringLiteral("Handheld Cab Data Restored ");
+        auto restoredCount = [&] {
+            int n = 0;
+            for (const auto &a : p.messages.asked())
+                n += a.message == restoredText ? 1 : 0;
+            return n;
+        };
+        for (int round = 1; round <= 2; ++round) {
+            QByteArray image;
+            const QString path = backupOf(round * 40, image);
+            QVERIFY(!path.isEmpty());
+            // Chosen as soon as the entry takes it: a click the menus refuse (the station not free yet) is
+            // repeated at once.
+            const qsizetype askedBefore = p.messages.asked().size();
+            p.files.answer(path);
+            QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             if (p.backups->running())
+                                 return true;
+                             if (restore->isEnabled() && !p.ctl().transferBusy()) {
+                                 if (p.messages.scriptUsedUp())
+                                     p.messages.answer(Msg::Yes);
+                                 restore->trigger();
+                             }
+                             return p.backups->running();
+                         },
+                         180000),
+                     qPrintable(p.messages.titles().join(QLatin1Char(','))));
+            QVERIFY2(QTest::qWaitFor([&] { return restoredCount() == round && !p.backups->running(); }, 180000),
+                     qPrintable(p.messages.asked().mid(askedBefore).isEmpty()
+                                    ? QStringLiteral("nothing shown")
+                                    : p.messages.asked().last().message));
+            QCOMPARE(writtenPart(sim.dump(kFirst, kSize)), writtenPart(image));
+        }
+        for (const auto &a : p.messages.asked())
+            QVERIFY2(a.title != QLatin1String("Data Transfer Error"), qPrintable(a.message));
+        QVERIFY(QTest::qWaitFor([&] { return p.idle(); }, 180000));
+    }
+
     // The line garbles one byte of the first read of a block: with the second read on (the default) the block is
     // read again and the file holds the station's bytes; with it off the garbled byte goes into the file.
     void garbledReplyIsReadAgain_data()

@@ -26,6 +26,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -198,7 +201,8 @@ private slots:
     }
 
     // Pause in the main window, then Resume in the alert: the item windows open as before the stop, and the
-    // link is the scans' again.
+    // link is the scans' again. Resume is pressed as soon as it shows (while the stop may still be waiting for
+    // the link) and again once the stop has settled, a few times over.
     void itemWindowsOpenAfterAStopAndResume_data()
     {
         QTest::addColumn<QString>("system");
@@ -214,29 +218,16 @@ private slots:
         QVERIFY(p.start(system));
         QVERIFY(QTest::qWaitFor([&] { return p.idle(); }, kReconnectWait));
 
-        QTest::keyClick(p.window.get(), Qt::Key_Pause);
         UserAlertModel &alert = p.window->alertModel();
-        QVERIFY(QTest::qWaitFor([&] { return alert.loaded() && alert.resumeVisible(); }, kReconnectWait));
-        QVERIFY(p.state.link().bEmStopActive);
-        p.window->alert().cmdResume()->click();
-        QVERIFY(QTest::qWaitFor([&] { return !alert.loaded(); }, kReconnectWait));
-        QVERIFY(!p.state.link().bEmStopActive);
-        struct Case {
-            const char *type;
-            const char *entry;
-            const char *tag;
-        };
-        const Case cases[] = {{"Loco", "mnuItemOperate", "OperateLoco"},
-                              {"Access'y", "mnuItemOperate", "OperateAcsy"},
-                              {"Loco", "mnuItemEditCVs", "ConfigVars"}};
-        for (const Case &c : cases) {
-            const int row = p.pickRow(QLatin1String(c.type));
-            QVERIFY2(row > 0, c.type);
-            const QString tag = QLatin1String(c.tag) + p.state.items().sCurItemKey;
-            QAction *entry = p.window->action(QLatin1String(c.entry));
+        QPushButton *resume = p.window->alert().cmdResume();
+        const auto operateOpens = [&](const char *type, const char *entryName, const char *windowTag) {
+            const int row = p.pickRow(QLatin1String(type));
+            QVERIFY2(row > 0, type);
+            const QString tag = QLatin1String(windowTag) + p.state.items().sCurItemKey;
+            QAction *entry = p.window->action(QLatin1String(entryName));
             // Reachable from the menu bar once the link's next cycle has given the menus back.
             QVERIFY2(entry && QTest::qWaitFor([&] { return p.window->entryReachable(entry); }, kReconnectWait),
-                     c.entry);
+                     entryName);
             entry->trigger();
             QVERIFY2(QTest::qWaitFor(
                          [&] {
@@ -247,9 +238,40 @@ private slots:
                      qPrintable(tag));
             qobject_cast<QWidget *>(p.state.windows.find(tag))->close();
             QVERIFY(QTest::qWaitFor([&] { return !p.state.windows.find(tag); }, kReconnectWait));
+        };
+        for (const bool atOnce : {true, false, true, false}) {
+            // At once: the click lands from the event loop that first runs after Resume has shown.
+            // Shared with the timers it arms, which may fire after this round.
+            auto clicked = std::make_shared<bool>(!atOnce);
+            QMetaObject::Connection early;
+            if (atOnce)
+                early = connect(&alert, &UserAlertModel::changed, resume, [&alert, resume, clicked] {
+                    QTimer::singleShot(0, resume, [&alert, resume, clicked] {
+                        if (*clicked || !alert.loaded() || !alert.resumeVisible() || !resume->isVisible())
+                            return;
+                        *clicked = true;
+                        QTest::mouseClick(resume, Qt::LeftButton);
+                    });
+                });
+            QTest::keyClick(p.window.get(), Qt::Key_Pause);
+            if (!atOnce) {
+                QVERIFY(QTest::qWaitFor([&] { return alert.loaded() && alert.resumeVisible(); }, kReconnectWait));
+                QVERIFY(p.state.link().bEmStopActive);
+                QTest::mouseClick(resume, Qt::LeftButton);
+            }
+            QVERIFY(QTest::qWaitFor([&] { return *clicked && !alert.loaded(); }, kReconnectWait));
+            disconnect(early);
+            QVERIFY(!p.state.link().bEmStopActive);
+            operateOpens("Loco", "mnuItemOperate", "OperateLoco");
+            if (QTest::currentTestFailed())
+                return;
+            // Nothing of the stop keeps the automatic scans and polls off.
+            QVERIFY(QTest::qWaitFor([&] { return p.state.link().bConnected && p.state.pollGate.pollsMayRun(); },
+                                    kReconnectWait));
         }
-        // Nothing of the stop keeps the automatic scans and polls off.
-        QVERIFY(QTest::qWaitFor([&] { return p.state.pollGate.pollsMayRun(); }, kReconnectWait));
+        operateOpens("Access'y", "mnuItemOperate", "OperateAcsy");
+        if (!QTest::currentTestFailed())
+            operateOpens("Loco", "mnuItemEditCVs", "ConfigVars");
     }
 };
 
