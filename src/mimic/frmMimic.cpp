@@ -7,6 +7,7 @@
 #include "mimic/MimicPanel.h"
 #include "mimic/frmMimicPrint.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -337,6 +338,13 @@ void frmMimic::changeEvent(QEvent *e)
     QWidget::changeEvent(e);
     if (e->type() == QEvent::ActivationChange && !isActiveWindow() && m_focusLost)
         m_focusLost(*this);
+    // Made active while another window's control still held the focus (X11 tells the focus leaving that window
+    // after the new one is active), the window would take no keys at all: the diagram takes them.
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+        const QWidget *focus = QApplication::focusWidget();
+        if (!focus || focus->window() != this)
+            setFocus(Qt::ActiveWindowFocusReason);
+    }
 }
 
 void frmMimic::ShowLinked(const QString &linkText)

@@ -222,11 +222,26 @@ void frmOperLite::transferStep()
 
 bool frmOperLite::eventFilter(QObject *watched, QEvent *event)
 {
-    // A click in a brightness box, or the focus brought to it by Tab, chooses the LED that the arrows change.
-    if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::FocusIn) {
+    // A click in a brightness box chooses the LED that the arrow buttons change. By keys, Up and Down (Page Up and
+    // Page Down for steps of 16) in a box choose its LED and change it as those buttons do.
+    if (event->type() == QEvent::MouseButtonRelease) {
         for (int k = 0; k < 3; ++k)
             if (watched == m_bright[std::size_t(k)])
                 m_model.selectBrightness(k);
+    }
+    if (event->type() == QEvent::KeyPress && !m_model.transferring()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const int button = key->key() == Qt::Key_Up         ? 0
+                           : key->key() == Qt::Key_PageUp   ? 1
+                           : key->key() == Qt::Key_PageDown ? 2
+                           : key->key() == Qt::Key_Down     ? 3
+                                                            : -1;
+        for (int k = 0; k < 3 && button >= 0; ++k)
+            if (watched == m_bright[std::size_t(k)]) {
+                m_model.selectBrightness(k);
+                m_model.brightnessButton(button);
+                return true;
+            }
     }
     return QWidget::eventFilter(watched, event);
 }

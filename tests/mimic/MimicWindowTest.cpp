@@ -221,6 +221,12 @@ private slots:
         QVERIFY(tabTo(first, QStringLiteral("Search West (Left)")));
         key(first, Qt::Key_Right);
         QVERIFY(p.mimic->routeFinder().state().bRouteEast);
+        // Tab goes round the panel and back to the diagram, whose arrows move the cell again.
+        for (int i = 0; i < 40 && !first.hasFocus(); ++i)
+            key(first, Qt::Key_Tab);
+        QVERIFY(first.hasFocus());
+        key(first, Qt::Key_Right);
+        QCOMPARE(first.LastCol, 3);
 
         QVERIFY(activate(third));
         QTRY_VERIFY_WITH_TIMEOUT(third.hasFocus(), 60000);

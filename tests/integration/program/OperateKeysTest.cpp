@@ -398,10 +398,9 @@ private slots:
                                     << QStringList{"Forward"};
         QTest::newRow("X: stopped") << "GP9" << throttle << "X" << QStringList{"Stop Item"}
                                     << QStringList{"Emergency Stop"};
-        QTest::newRow("3: output 3 reverse") << "Yard Throat Turnouts" << acsy << "3"
-                                             << QStringList{"Output 3 Reverse"} << QStringList{"Output 3 Normal"};
-        QTest::newRow("3 3: output 3 normal") << "Yard Throat Turnouts" << acsy << "3 3"
-                                              << QStringList{"Output 3 Normal"} << QStringList{"Output 3 Reverse"};
+        // An output keeps its position from panel to panel: its key sets the other one of its pair.
+        QTest::newRow("3: output 3 the other way") << "Yard Throat Turnouts" << acsy << "3"
+                                                   << QStringList{"Output 3 ?"} << QStringList{"Output 3 ?"};
     }
 
     void statesReadAfterKeys()
@@ -413,6 +412,19 @@ private slots:
         QFETCH(QStringList, unchecked);
         QPointer<QWidget> panel = operate(description, className.toLatin1().constData());
         QVERIFY(panel);
+        // "Output 3 ?": the one of the output's pair that is not lit before the keys is lit after them.
+        const bool wasNormal = named(QAccessible::queryAccessibleInterface(panel), QStringLiteral("Output 3 Normal")) &&
+                               named(QAccessible::queryAccessibleInterface(panel), QStringLiteral("Output 3 Normal"))
+                                   ->state()
+                                   .checked;
+        const auto resolve = [&](QStringList names, bool lit) {
+            for (QString &n : names)
+                if (n.endsWith(QLatin1String(" ?")))
+                    n.replace(QLatin1String("?"), (wasNormal != lit) ? QStringLiteral("Normal") : QStringLiteral("Reverse"));
+            return names;
+        };
+        checked = resolve(checked, true);
+        unchecked = resolve(unchecked, false);
         for (const QString &key : keys.split(QLatin1Char(' ')))
             press(panel, key);
         // A function button by its number alone ("F2 - "): its words are the item's own caption.
@@ -436,8 +448,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!panel, 60000);
     }
 
-    // Every LED's brightness by keys alone: Tab to the LED's box chooses it, Tab on to "+ 1" and Space raise it.
-    // Space on an LED's button switches it, and the button says so.
+    // Every LED's brightness by keys alone: Tab to the LED's box, Up raises it by 1 and Page Down lowers it by 16,
+    // the other LEDs untouched. Space on an LED's button switches it, and the button says so.
     void lightItByKeys()
     {
         clsItem *lightIt = nullptr;
@@ -462,13 +474,14 @@ private slots:
             const QStringList before = {text(QStringLiteral("LED 1 Brightness")), text(QStringLiteral("LED 2 Brightness")),
                                         text(QStringLiteral("LED 3 Brightness"))};
             QVERIFY2(focusOn(box), qPrintable(box));
-            QVERIFY(focusOn(QStringLiteral("Brightness + 1")));
-            press(panel, QStringLiteral("Space"));
+            press(panel, QStringLiteral("Up"));
             for (int k = 1; k <= 3; ++k) {
                 const int was = before.at(k - 1).toInt();
                 QCOMPARE(text(QStringLiteral("LED %1 Brightness").arg(k)).toInt(),
                          k == led ? qMin(was + 1, 255) : was);
             }
+            press(panel, QStringLiteral("PgDn"));
+            QCOMPARE(text(box).toInt(), qMax(qMin(before.at(led - 1).toInt() + 1, 255) - 16, 0));
         }
         QAccessibleInterface *first = nullptr;
         for (QWidget *w : panel->findChildren<QWidget *>())
