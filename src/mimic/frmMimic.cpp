@@ -225,6 +225,9 @@ void frmMimic::mouseMoveEvent(QMouseEvent *e)
     int c, r;
     if (!cellAt(e->position().toPoint(), c, r))
         return;
+    // The pointer moves the current cell while connected: its frame follows.
+    if (hasFocus() && (c != LastCol || r != LastRow))
+        update();
     LastCol = c;
     LastRow = r;
     if (c == m_tipCol && r == m_tipRow)

@@ -257,8 +257,8 @@ void frmOperAcsy::refresh()
         n->setProperty("tag", m_model.normalPicture(k));
         r->setProperty("tag", m_model.reversePicture(k));
         // The lit button of the pair is the output's position.
-        n->setChecked(m_model.inUse(k) && m_model.isNormal(k));
-        r->setChecked(m_model.inUse(k) && !m_model.isNormal(k));
+        n->showState(m_model.inUse(k) && m_model.isNormal(k));
+        r->showState(m_model.inUse(k) && !m_model.isNormal(k));
         n->setEnabled(m_model.buttonsEnabled(k));
         r->setEnabled(m_model.buttonsEnabled(k));
         m_captions[std::size_t(k)]->setText(m_model.captionLabel(k));
@@ -293,8 +293,8 @@ void frmOperAcsy::refresh()
         OperatePictures::icon(m_model.normalLit() ? QStringLiteral("GreenUp") : QStringLiteral("GreenUpOff"), 24));
     m_dirButtons[1]->setIcon(
         OperatePictures::icon(m_model.normalLit() ? QStringLiteral("RedDnOff") : QStringLiteral("RedDown"), 24));
-    m_dirButtons[0]->setChecked(m_model.normalLit());
-    m_dirButtons[1]->setChecked(!m_model.normalLit());
+    m_dirButtons[0]->showState(m_model.normalLit());
+    m_dirButtons[1]->showState(!m_model.normalLit());
     m_sensedLabel->setText(m_model.sensedLabel());
     m_sensedLabel->setVisible(m_model.sensedLabelVisible());
     m_sensedPicture->setVisible(m_model.sensedPictureVisible());

@@ -292,7 +292,7 @@ void frmOperItem::refresh()
         const bool latching = tag == ThrottleModel::FnTag::LatchDn || tag == ThrottleModel::FnTag::LatchUp ||
                               tag == ThrottleModel::FnTag::LatchGy;
         b->setAccessibleName(what);
-        b->setChecked(tag == ThrottleModel::FnTag::LatchUp || tag == ThrottleModel::FnTag::PressOn);
+        b->showState(tag == ThrottleModel::FnTag::LatchUp || tag == ThrottleModel::FnTag::PressOn);
         b->setToolTip(!m_model.fnEnabled(i) ? what + QStringLiteral(" (not in use)")
                       : latching            ? what + QStringLiteral(" (latching: press for on, press again for off)")
                                             : what + QStringLiteral(" (momentary: on while held down)"));
@@ -311,7 +311,7 @@ void frmOperItem::refresh()
     m_speedFrame->setVisible(!opt);
     m_emStop->setVisible(!opt);
     m_emStop->setToolTip(m_model.emStopTooltip());
-    m_emStop->setChecked(m_model.emStop());
+    m_emStop->showState(m_model.emStop());
     m_options->setVisible(!opt);
     m_optionsOk->setVisible(opt);
     m_optionsCancel->setVisible(opt);
@@ -325,7 +325,7 @@ void frmOperItem::refresh()
     m_stop->setEnabled(!m_model.stopBusy());
     m_stop->setToolTip(m_model.stopTooltip());
     // Stopped, the button closes the panel at its next press: it reads as pressed, with what it does now.
-    m_stop->setChecked(m_model.itemStopped());
+    m_stop->showState(m_model.itemStopped());
     m_stop->setAccessibleDescription(m_model.stopTooltip());
     m_emStopMark->setVisible(m_model.emStop());
     m_activeMark->setVisible(m_model.commandsActive());
@@ -335,8 +335,8 @@ void frmOperItem::refresh()
     m_dirButtons[1]->setIcon(
         OperatePictures::icon(fwd ? QStringLiteral("GreenRight") : QStringLiteral("GreenRtOff"), 20));
     m_dirButtons[0]->setIcon(OperatePictures::icon(fwd ? QStringLiteral("RedLfOff") : QStringLiteral("RedLeft"), 20));
-    m_dirButtons[1]->setChecked(fwd);
-    m_dirButtons[0]->setChecked(!fwd);
+    m_dirButtons[1]->showState(fwd);
+    m_dirButtons[0]->showState(!fwd);
     m_dirLabels[1]->setEnabled(fwd);
     m_dirLabels[0]->setEnabled(!fwd);
     m_dirLabels[1]->setStyleSheet(fwd ? kLightYellow : QString());

@@ -174,7 +174,7 @@ void frmOperLite::refresh()
                                                                  : QStringLiteral("F%1").arg(k));
         m_locoLabels[std::size_t(k)]->setEnabled(mode == Mode::Loco);
         b->setAccessibleName(QStringLiteral("LED %1 - %2").arg(k + 1).arg(m_locoLabels[std::size_t(k)]->text()));
-        b->setChecked(mode == Mode::Loco && m_model.ledButtonOn(k));
+        b->showState(mode == Mode::Loco && m_model.ledButtonOn(k));
         const bool selected = m_model.transferLed() ? *m_model.transferLed() == k : m_model.brightIndex() == k;
         m_markers[std::size_t(k)]->setVisible(selected);
         m_bright[std::size_t(k)]->setText(QString::number(m_model.brightness(k)));
@@ -183,7 +183,7 @@ void frmOperLite::refresh()
     m_locoLabels[3]->setEnabled(mode == Mode::Loco);
     m_acsyLabel->setEnabled(mode == Mode::Accessory);
     m_acsyButton->setEnabled(mode == Mode::Accessory);
-    m_acsyButton->setChecked(mode == Mode::Accessory && m_model.accessoryOn());
+    m_acsyButton->showState(mode == Mode::Accessory && m_model.accessoryOn());
     m_acsyButton->setIcon(
         OperatePictures::icon(m_model.accessoryOn() ? QStringLiteral("GreenUp") : QStringLiteral("RedDown"), 24));
     for (auto *b : m_brightButtons)
@@ -195,7 +195,7 @@ void frmOperLite::refresh()
         b->setIcon(QIcon(OperatePictures::aspect(LightItCommands::lampCode(m_model.aspectPicture(k)), 16, 40)));
         const bool chosen = mode == Mode::Signal && m_model.selectedAspect() == k;
         b->setStyleSheet(chosen ? QStringLiteral("background-color: cyan;") : QString());
-        b->setChecked(chosen);
+        b->showState(chosen);
     }
 }
 

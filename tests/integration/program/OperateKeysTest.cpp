@@ -499,6 +499,29 @@ private slots:
         lightIt->setFlagAt(6, QLatin1Char(' '));
     }
 
+    // A screen reader's toggle of a function button is a press of it: the command goes, and the button reads as
+    // on only once the panel shows it on.
+    void anAssistiveToolsToggleIsAPress()
+    {
+        m_prefix = QStringLiteral("A2 00 03");
+        QPointer<QWidget> panel = operate(QStringLiteral("GP9"), "frmOperItem");
+        QVERIFY(panel);
+        QAccessibleInterface *f0 = named(QAccessible::queryAccessibleInterface(panel), QStringLiteral("F0 - Headlight"));
+        QVERIFY(f0 && f0->actionInterface());
+        QVERIFY(!f0->state().checked);
+        mark();
+        f0->actionInterface()->doAction(f0->actionInterface()->actionNames().contains(
+                                            QAccessibleActionInterface::toggleAction())
+                                            ? QAccessibleActionInterface::toggleAction()
+                                            : QAccessibleActionInterface::pressAction());
+        // The panel's own speed command at opening may come first: the toggle's is F0 on, once.
+        QTRY_VERIFY_WITH_TIMEOUT(sent().contains(QStringLiteral("A2 00 03 07 10")), 60000);
+        QCOMPARE(sent().filter(QStringLiteral("A2 00 03 07 ")), QStringList{QStringLiteral("A2 00 03 07 10")});
+        QTRY_VERIFY_WITH_TIMEOUT(f0->state().checked, 60000);
+        panel->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel, 60000);
+    }
+
     // The route macro window's keys act with the focus anywhere in the window: on the set option it opens with,
     // Ctrl+R runs the selected macro (the station holds it: its execute command), End and Home pick the entry.
     void macroWindowKeysActFromAnyControl()
