@@ -7,6 +7,7 @@
 #include "link/LinkAttach.h"
 #include "link/LinkSession.h"
 #include "mimic/RouteFinder.h"
+#include "mimic/RouteSearch.h"
 #include "mimic/frmMimic.h"
 #include "ncedata/MacroMenus.h"
 #include "mimic/frmMimicReorder.h"
@@ -416,6 +417,17 @@ void MimicAttachment::remakeWindows(int firstNew)
         r.lastMimicDir = [this] { return lastMimicDir(); };
         r.setLastMimicDir = [this](const QString &dir) {
             m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastMimicDir"), dir);
+        };
+        r.routeMark = [this](const frmMimic &win, int c, int row) {
+            using Mark = MimicCellName::RouteMark;
+            if (!m_route)
+                return Mark::None;
+            const RouteState &rs = m_route->state();
+            const QString code = route::cellCode(win.iMimicNo(), c, row);
+            return code == rs.sRouteStartCell ? Mark::Start
+                   : code == rs.sRouteEndCell ? Mark::End
+                   : code == rs.sRouteViaCell ? Mark::Via
+                                              : Mark::None;
         };
         w->setRequests(std::move(r));
         m_state.windows.add(w, w->tag());

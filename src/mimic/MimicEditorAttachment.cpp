@@ -32,6 +32,7 @@ MimicEditorAttachment::~MimicEditorAttachment()
     for (auto &win : m_windows)
         if (win->w) {
             win->w->setMouseHandlers({}, {});
+            win->w->setCellPressHandler({});
             win->w->setFocusLostHandler({});
         }
 }
@@ -75,6 +76,12 @@ void MimicEditorAttachment::attachWindows(int firstNew)
                 fxgDiags_MouseDown(f, e->buttons() | e->button(), e->modifiers(), f.toTwips(e->position()));
             },
             [this](frmMimic &f, QMouseEvent *e) { fxgDiags_MouseUp(f, e->button()); });
+        // A press by the keys is a press and release in the middle of the current cell.
+        w->setCellPressHandler([this](frmMimic &f, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+            const QPointF middle((f.LastCol + 0.5) * CellTwipsX, (f.LastRow + 0.5) * CellTwipsY);
+            fxgDiags_MouseDown(f, button, modifiers, middle);
+            fxgDiags_MouseUp(f, button);
+        });
         // Block numbers shown by Check Block Identity go when the window loses the focus.
         w->setFocusLostHandler([this](frmMimic &f) {
             if (Window *shown = find(f); shown && shown->bShowBlockID)

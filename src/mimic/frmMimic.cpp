@@ -7,6 +7,7 @@
 #include "mimic/MimicPanel.h"
 #include "mimic/frmMimicPrint.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -15,6 +16,9 @@
 frmMimic::frmMimic(MimicPanel &panel, int number, QWidget *parent)
     : QWidget(parent, Qt::Window), m_panel(panel), m_number(number)
 {
+    // Before anything asks for the window's accessible interface, which is kept once made.
+    MimicCellsAccess::install();
+    m_cells = std::make_unique<MimicCellsAccess>(*this);
     setObjectName(tag());
     setHelpTopic(HelpDiagram);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -27,6 +31,8 @@ frmMimic::frmMimic(MimicPanel &panel, int number, QWidget *parent)
     refreshCaption();
     connect(&m_panel, &MimicPanel::diagramChanged, this, &frmMimic::onDiagramChanged);
 }
+
+frmMimic::~frmMimic() = default;
 
 QString frmMimic::tag() const { return QStringLiteral("Mimic-%1").arg(m_number, 2, 10, QLatin1Char('0')); }
 
@@ -41,6 +47,7 @@ void frmMimic::onDiagramChanged(int n)
     if (n == m_number) {
         refreshCaption();
         update();
+        m_cells->shownChanged();
     }
 }
 
@@ -87,6 +94,62 @@ void frmMimic::paintEvent(QPaintEvent *)
         p.setBrush(Qt::NoBrush);
         p.drawRect(cellRect(f.col, f.row).adjusted(1, 1, -2, -2));
     }
+    // The current cell, while the keys are the window's: a dashed frame in the highlight colour.
+    if (hasFocus()) {
+        p.setPen(QPen(palette().color(QPalette::Highlight), 2, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(cellRect(LastCol, LastRow).adjusted(2, 2, -3, -3));
+    }
+}
+
+void frmMimic::setCurrentCell(int col, int row)
+{
+    LastCol = qBound(0, col, 15);
+    LastRow = qBound(0, row, 15);
+    update();
+    m_cells->focusMoved();
+}
+
+void frmMimic::actOnCurrentCell()
+{
+    if (m_req.operate)
+        m_req.operate(*this);
+}
+
+void frmMimic::pressCurrentCell(Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    if (m_cellPressHandler)
+        m_cellPressHandler(*this, button, modifiers);
+    else if (button == Qt::LeftButton && !(modifiers & (Qt::ShiftModifier | Qt::ControlModifier)) &&
+             m_req.oneClick && m_req.oneClick())
+        actOnCurrentCell();
+    update();
+}
+
+QString frmMimic::cellName(int col, int row) const
+{
+    const clsMimic *m = m_panel.state().diagram(m_number);
+    if (!m)
+        return {};
+    MimicCellName::RouteMark mark = m_req.routeMark ? m_req.routeMark(*this, col, row) : MimicCellName::RouteMark::None;
+    if (mark == MimicCellName::RouteMark::None)
+        for (const RouteFrame &f : m_routeFrames)
+            if (f.col == col && f.row == row)
+                mark = f.normal ? MimicCellName::RouteMark::OnRouteNormal : MimicCellName::RouteMark::OnRouteReverse;
+    return MimicCellName::describe(*m, col, row, m_panel.shared(), mark);
+}
+
+void frmMimic::focusInEvent(QFocusEvent *e)
+{
+    QWidget::focusInEvent(e);
+    update();
+    m_cells->focusMoved();
+}
+
+void frmMimic::focusOutEvent(QFocusEvent *e)
+{
+    QWidget::focusOutEvent(e);
+    update();
 }
 
 void frmMimic::HighlightTurnout(int col, int row, bool normal)
@@ -128,6 +191,7 @@ void frmMimic::mousePressEvent(QMouseEvent *e)
 {
     if (m_pressHandler) {
         m_pressHandler(*this, e);
+        update();
         return;
     }
     int c, r;
@@ -161,6 +225,9 @@ void frmMimic::mouseMoveEvent(QMouseEvent *e)
     int c, r;
     if (!cellAt(e->position().toPoint(), c, r))
         return;
+    // The pointer moves the current cell while connected: its frame follows.
+    if (hasFocus() && (c != LastCol || r != LastRow))
+        update();
     LastCol = c;
     LastRow = r;
     if (c == m_tipCol && r == m_tipRow)
@@ -200,6 +267,39 @@ void frmMimic::keyPressEvent(QKeyEvent *e)
     if (mods == Qt::ControlModifier && e->key() == Qt::Key_P) {
         showPrintOptions();
         return;
+    }
+    // The cell keys act only on the diagram itself: a key a panel's control leaves is not a press of a cell.
+    if (hasFocus()) {
+        switch (e->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            if (mods != Qt::NoModifier)
+                break;
+            setCurrentCell(LastCol + (e->key() == Qt::Key_Right) - (e->key() == Qt::Key_Left),
+                           LastRow + (e->key() == Qt::Key_Down) - (e->key() == Qt::Key_Up));
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (mods != Qt::NoModifier)
+                break;
+            actOnCurrentCell();
+            return;
+        case Qt::Key_Space:
+            pressCurrentCell(Qt::LeftButton, mods);
+            return;
+        case Qt::Key_Menu:
+            pressCurrentCell(Qt::RightButton, Qt::NoModifier);
+            return;
+        case Qt::Key_F10:
+            if (mods != Qt::ShiftModifier)
+                break;
+            pressCurrentCell(Qt::RightButton, Qt::NoModifier);
+            return;
+        default:
+            break;
+        }
     }
     if (mods != Qt::NoModifier)
         return QWidget::keyPressEvent(e);
@@ -241,6 +341,13 @@ void frmMimic::changeEvent(QEvent *e)
     QWidget::changeEvent(e);
     if (e->type() == QEvent::ActivationChange && !isActiveWindow() && m_focusLost)
         m_focusLost(*this);
+    // Made active while another window's control still held the focus (X11 tells the focus leaving that window
+    // after the new one is active), the window would take no keys at all: the diagram takes them.
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+        const QWidget *focus = QApplication::focusWidget();
+        if (!focus || focus->window() != this)
+            setFocus(Qt::ActiveWindowFocusReason);
+    }
 }
 
 void frmMimic::ShowLinked(const QString &linkText)

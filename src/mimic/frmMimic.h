@@ -1,14 +1,20 @@
 // The window of one mimic diagram: its 16 x 16 cells painted from the diagram in the set (the set is the
 // authority; the window holds no copy), its mouse and keys, the tooltips while a
 // command station is connected, and the print and image-save panel. Found by its tag "Mimic-nn".
+// By keys: the arrows move the current cell (framed while the window has the focus), Enter acts on it as a double
+// click does, Space presses it as the left button does (with Shift or Ctrl as held), and the menu key or
+// Shift+F10 presses it as the right button does; a screen reader reads its cells by what they show.
 #pragma once
 
+#include "mimic/MimicAccessible.h"
+#include "mimic/MimicCellName.h"
 #include "platform/MessageService.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class MimicPanel;
@@ -23,6 +29,7 @@ public:
     static constexpr int CellWidth = 46, CellHeight = 30;
 
     frmMimic(MimicPanel &panel, int number, QWidget *parent = nullptr);
+    ~frmMimic() override;
 
     int iMimicNo() const { return m_number; }
     QString tag() const;
@@ -33,6 +40,15 @@ public:
     int LastCol = 0, LastRow = 0;
     // Makes the link cell that carries this text the current cell (none: the last pressed cell stays).
     void ShowLinked(const QString &linkText);
+    // The current cell moved by the keys or a screen reader: drawn framed and read out.
+    void setCurrentCell(int col, int row);
+    // The current cell's double-click action (Enter).
+    void actOnCurrentCell();
+    // A press of the mouse button on the current cell, as the keys give it.
+    void pressCurrentCell(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    // What the cell shows in words, with the route finder's mark on it.
+    QString cellName(int col, int row) const;
+    MimicCellsAccess &cellsAccess() const { return *m_cells; }
     void setGridLines(bool on);
     bool gridLines() const { return m_gridLines; }
 
@@ -48,6 +64,7 @@ public:
         std::function<Msg::Answer(const QString &, Msg::Style, const QString &)> message; // text, style, title: button
         std::function<QString()> lastMimicDir;
         std::function<void(const QString &)> setLastMimicDir;
+        std::function<MimicCellName::RouteMark(const frmMimic &, int col, int row)> routeMark; // a location taken
     };
     const Requests &requests() const { return m_req; }
     // The window's centred message box; without a service the default answer.
@@ -66,6 +83,10 @@ public:
     static constexpr int HelpDiagram = 501, HelpPanels = 502, HelpRoute = 505;
     int helpTopic() const { return m_helpTopic; }
     void setHelpTopic(int topic);
+    // The editor's dispatcher of a press given by the keys on the current cell; unset, a press acts only in
+    // one-click mode.
+    using CellPressHandler = std::function<void(frmMimic &, Qt::MouseButton, Qt::KeyboardModifiers)>;
+    void setCellPressHandler(CellPressHandler handler) { m_cellPressHandler = std::move(handler); }
     // Told when the window stops being the active window.
     void setFocusLostHandler(std::function<void(frmMimic &)> handler) { m_focusLost = std::move(handler); }
     // Cells that show their block number in place of their text (Check Block Identity); empty: none.
@@ -98,6 +119,8 @@ protected:
     void keyPressEvent(QKeyEvent *) override;
     void closeEvent(QCloseEvent *) override;
     void changeEvent(QEvent *) override;
+    void focusInEvent(QFocusEvent *) override;
+    void focusOutEvent(QFocusEvent *) override;
 
 private:
     void onDiagramChanged(int n);
@@ -110,6 +133,8 @@ private:
     bool m_programClose = false;
     Requests m_req;
     MouseHandler m_pressHandler, m_releaseHandler;
+    CellPressHandler m_cellPressHandler;
+    std::unique_ptr<MimicCellsAccess> m_cells;
     std::function<void(frmMimic &)> m_focusLost;
     QRect m_blockNumbers;
     QPointer<frmMimicPrint> m_print;

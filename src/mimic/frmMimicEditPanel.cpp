@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -266,4 +267,21 @@ void frmMimicEditPanel::setUndoRedo(bool undo, bool redo)
 {
     cmdMimicUndo->setEnabled(undo);
     cmdMimicRedo->setEnabled(redo);
+}
+
+void frmMimicEditPanel::keyPressEvent(QKeyEvent *event)
+{
+    const bool plain = !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        auto *focused = qobject_cast<QPushButton *>(focusWidget());
+        QPushButton *target = focused && isAncestorOf(focused) ? focused : cmdAcceptEdit;
+        if (target->isEnabled())
+            target->click();
+        return;
+    }
+    if (plain && event->key() == Qt::Key_Escape) {
+        cmdQuitEdit->click();
+        return;
+    }
+    MimicCornerPanel::keyPressEvent(event);
 }

@@ -48,6 +48,11 @@ signals:
     void blockNumEdited(const QString &text);
     void blockNumLeft();
 
+protected:
+    // Enter accepts the edit (or presses the button that has the focus) and Escape cancels it, as the default and
+    // cancel buttons of a dialog do.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     bool m_filling = false;
 };

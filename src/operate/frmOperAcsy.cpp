@@ -6,6 +6,7 @@
 
 #include "operate/OperateHost.h"
 #include "operate/OperatePictures.h"
+#include "operate/StateButton.h"
 #include "platform/EntryGuard.h"
 #include "platform/MessageService.h"
 
@@ -49,7 +50,7 @@ void frmOperAcsy::build()
         const int x = k % 2 == 0 ? 90 : 2580;
         const int y = 120 + (k / 2) * 790;
         for (int d = 0; d < 2; ++d) {
-            auto *b = new QToolButton(outputs);
+            auto *b = new StateButton(outputs);
             DesignLayout::of(outputs).place(b, x, y + d * 330, 480, 330);
             b->setIconSize(QSize(18, 18));
             b->setFocusPolicy(Qt::NoFocus);
@@ -148,7 +149,7 @@ void frmOperAcsy::build()
     route->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(route, 2, 1);
     for (int d = 0; d < 2; ++d) {
-        auto *b = new QToolButton(m_frame);
+        auto *b = new StateButton(m_frame);
         b->setFixedSize(480 / 15, 480 / 15);
         b->setObjectName(QStringLiteral("cmdOpDirn%1").arg(d));
         b->setToolTip(d == 0 ? QStringLiteral("Set the Output Address to Normal")
@@ -255,6 +256,9 @@ void frmOperAcsy::refresh()
         r->setIcon(OperatePictures::icon(m_model.reversePicture(k), 18));
         n->setProperty("tag", m_model.normalPicture(k));
         r->setProperty("tag", m_model.reversePicture(k));
+        // The lit button of the pair is the output's position.
+        n->showState(m_model.inUse(k) && m_model.isNormal(k));
+        r->showState(m_model.inUse(k) && !m_model.isNormal(k));
         n->setEnabled(m_model.buttonsEnabled(k));
         r->setEnabled(m_model.buttonsEnabled(k));
         m_captions[std::size_t(k)]->setText(m_model.captionLabel(k));
@@ -289,6 +293,8 @@ void frmOperAcsy::refresh()
         OperatePictures::icon(m_model.normalLit() ? QStringLiteral("GreenUp") : QStringLiteral("GreenUpOff"), 24));
     m_dirButtons[1]->setIcon(
         OperatePictures::icon(m_model.normalLit() ? QStringLiteral("RedDnOff") : QStringLiteral("RedDown"), 24));
+    m_dirButtons[0]->showState(m_model.normalLit());
+    m_dirButtons[1]->showState(!m_model.normalLit());
     m_sensedLabel->setText(m_model.sensedLabel());
     m_sensedLabel->setVisible(m_model.sensedLabelVisible());
     m_sensedPicture->setVisible(m_model.sensedPictureVisible());

@@ -2,6 +2,7 @@
 
 #include "operate/AccessoryModel.h"
 #include "operate/OperatePanelWindow.h"
+#include "operate/StateButton.h"
 
 #include <array>
 
@@ -42,7 +43,7 @@ private:
 
     AccessoryModel m_model;
 
-    std::array<QToolButton *, 16> m_buttons{};
+    std::array<StateButton *, 16> m_buttons{};
     std::array<QLabel *, 8> m_captions{};
     std::array<QLabel *, 8> m_addresses{};
     std::array<QLineEdit *, 8> m_captionBoxes{};
@@ -51,7 +52,7 @@ private:
     QGroupBox *m_frame = nullptr;
     QLineEdit *m_address = nullptr;
     QPushButton *m_check = nullptr;
-    std::array<QToolButton *, 2> m_dirButtons{};
+    std::array<StateButton *, 2> m_dirButtons{};
     QLabel *m_sensedLabel = nullptr;
     QLabel *m_sensedPicture = nullptr;
     QPushButton *m_options = nullptr;

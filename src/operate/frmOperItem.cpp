@@ -8,6 +8,7 @@
 #include "operate/OperatePictures.h"
 #include "operate/SpeedDial.h"
 #include "operate/SpeedDiscWidget.h"
+#include "operate/StateButton.h"
 #include "platform/MessageService.h"
 
 #include <QCheckBox>
@@ -59,7 +60,7 @@ void frmOperItem::build()
 
     for (int i = 0; i <= 8; ++i) {
         const QPoint at = functionPlace(i);
-        auto *b = new QToolButton(this);
+        auto *b = new StateButton(this);
         DesignLayout::of(this).place(b, at.x(), at.y(), 480, 480);
         b->setIconSize(QSize(24, 24));
         b->setFocusPolicy(Qt::NoFocus);
@@ -108,7 +109,7 @@ void frmOperItem::build()
         }
     }
 
-    m_emStop = new QPushButton(this);
+    m_emStop = new StatePushButton(this);
     DesignLayout::of(this).place(m_emStop, 3300, 2760, 900, 375);
     m_emStop->setIcon(OperatePictures::icon(QStringLiteral("EmStop"), 20));
     m_emStop->setFocusPolicy(Qt::NoFocus);
@@ -153,7 +154,7 @@ void frmOperItem::build()
     m_speedFrame->setStyleSheet(QStringLiteral("QGroupBox { background-color: #FFFFC0; }"));
     m_disc = new SpeedDiscWidget(m_model, m_speedFrame);
     DesignLayout::of(m_speedFrame).place(m_disc, 360, 480, m_disc->width() * 15, m_disc->height() * 15);
-    m_stop = new QToolButton(m_speedFrame);
+    m_stop = new StateButton(m_speedFrame);
     DesignLayout::of(m_speedFrame).place(m_stop, 1020, 1140, 360, 360);
     m_stop->setIcon(OperatePictures::icon(QStringLiteral("Stop"), 22));
     m_stop->setIconSize(QSize(22, 22));
@@ -182,7 +183,7 @@ void frmOperItem::build()
         DesignLayout::of(m_speedFrame).place(l, d == 0 ? 240 : 1860, 2340, 420, 240);
         l->setAlignment(Qt::AlignCenter);
         m_dirLabels[std::size_t(d)] = l;
-        auto *b = new QToolButton(m_speedFrame);
+        auto *b = new StateButton(m_speedFrame);
         DesignLayout::of(m_speedFrame).place(b, d == 0 ? 300 : 1920, 2580, 360, 360);
         b->setIconSize(QSize(20, 20));
         b->setFocusPolicy(Qt::NoFocus);
@@ -291,6 +292,7 @@ void frmOperItem::refresh()
         const bool latching = tag == ThrottleModel::FnTag::LatchDn || tag == ThrottleModel::FnTag::LatchUp ||
                               tag == ThrottleModel::FnTag::LatchGy;
         b->setAccessibleName(what);
+        b->showState(tag == ThrottleModel::FnTag::LatchUp || tag == ThrottleModel::FnTag::PressOn);
         b->setToolTip(!m_model.fnEnabled(i) ? what + QStringLiteral(" (not in use)")
                       : latching            ? what + QStringLiteral(" (latching: press for on, press again for off)")
                                             : what + QStringLiteral(" (momentary: on while held down)"));
@@ -309,6 +311,7 @@ void frmOperItem::refresh()
     m_speedFrame->setVisible(!opt);
     m_emStop->setVisible(!opt);
     m_emStop->setToolTip(m_model.emStopTooltip());
+    m_emStop->showState(m_model.emStop());
     m_options->setVisible(!opt);
     m_optionsOk->setVisible(opt);
     m_optionsCancel->setVisible(opt);
@@ -321,6 +324,9 @@ void frmOperItem::refresh()
     m_percent->setVisible(opt);
     m_stop->setEnabled(!m_model.stopBusy());
     m_stop->setToolTip(m_model.stopTooltip());
+    // Stopped, the button closes the panel at its next press: it reads as pressed, with what it does now.
+    m_stop->showState(m_model.itemStopped());
+    m_stop->setAccessibleDescription(m_model.stopTooltip());
     m_emStopMark->setVisible(m_model.emStop());
     m_activeMark->setVisible(m_model.commandsActive());
     m_speedText->setText(m_model.speedText());
@@ -329,6 +335,8 @@ void frmOperItem::refresh()
     m_dirButtons[1]->setIcon(
         OperatePictures::icon(fwd ? QStringLiteral("GreenRight") : QStringLiteral("GreenRtOff"), 20));
     m_dirButtons[0]->setIcon(OperatePictures::icon(fwd ? QStringLiteral("RedLfOff") : QStringLiteral("RedLeft"), 20));
+    m_dirButtons[1]->showState(fwd);
+    m_dirButtons[0]->showState(!fwd);
     m_dirLabels[1]->setEnabled(fwd);
     m_dirLabels[0]->setEnabled(!fwd);
     m_dirLabels[1]->setStyleSheet(fwd ? kLightYellow : QString());

@@ -2,6 +2,7 @@
 
 #include "core/LocoPanelControl.h"
 #include "operate/OperatePanelWindow.h"
+#include "operate/StateButton.h"
 #include "operate/ThrottleModel.h"
 
 #include <array>
@@ -47,20 +48,20 @@ private:
 
     ThrottleModel m_model;
 
-    std::array<QToolButton *, 9> m_fnButtons{};
+    std::array<StateButton *, 9> m_fnButtons{};
     std::array<QLabel *, 9> m_fnLabels{};
     std::array<QLineEdit *, 9> m_captionBoxes{};
     std::array<QCheckBox *, 9> m_useBoxes{};
     std::array<QCheckBox *, 9> m_latchBoxes{};
     QGroupBox *m_speedFrame = nullptr;
     SpeedDiscWidget *m_disc = nullptr;
-    QToolButton *m_stop = nullptr;
-    QPushButton *m_emStop = nullptr;
+    StateButton *m_stop = nullptr;
+    StatePushButton *m_emStop = nullptr;
     QLabel *m_emStopMark = nullptr;
     QLabel *m_activeMark = nullptr;
     QLineEdit *m_speedText = nullptr;
     QLineEdit *m_stepText = nullptr;
-    std::array<QToolButton *, 2> m_dirButtons{};
+    std::array<StateButton *, 2> m_dirButtons{};
     std::array<QLabel *, 2> m_dirLabels{};
     std::array<QToolButton *, 4> m_stepButtons{};
     QPushButton *m_options = nullptr;

@@ -6,6 +6,7 @@
 
 #include "operate/OperateHost.h"
 #include "operate/OperatePictures.h"
+#include "operate/StateButton.h"
 #include "platform/Intervals.h"
 #include "platform/MessageService.h"
 
@@ -63,7 +64,7 @@ void frmOperLite::build()
         auto *l = new QLabel(this);
         DesignLayout::of(this).place(l, ledX[k], 90, 240, 240);
         m_leds[std::size_t(k)] = l;
-        auto *b = new QToolButton(this);
+        auto *b = new StateButton(this);
         DesignLayout::of(this).place(b, ledX[k] - 120, 420, 480, 480);
         b->setIconSize(QSize(24, 24));
         connect(b, &QToolButton::clicked, this, [this, k] { m_model.pressLed(k); });
@@ -80,7 +81,7 @@ void frmOperLite::build()
     m_acsyLabel = new QLabel(QStringLiteral("Accessory"), this);
     DesignLayout::of(this).place(m_acsyLabel, 240, 1590, 1000, 255);
     m_acsyLabel->setFont(bold);
-    m_acsyButton = new QToolButton(this);
+    m_acsyButton = new StateButton(this);
     DesignLayout::of(this).place(m_acsyButton, 1260, 1470, 480, 480);
     m_acsyButton->setIconSize(QSize(24, 24));
     m_acsyButton->setAccessibleName(QStringLiteral("Accessory"));
@@ -135,7 +136,7 @@ void frmOperLite::build()
             x = 2040;
             y = k == 16 ? 1800 : 2730;
         }
-        auto *b = new QToolButton(m_aspects);
+        auto *b = new StateButton(m_aspects);
         DesignLayout::of(m_aspects).place(b, x, y, 330, 720);
         b->setIconSize(QSize(16, 40));
         b->setAccessibleName(
@@ -173,6 +174,7 @@ void frmOperLite::refresh()
                                                                  : QStringLiteral("F%1").arg(k));
         m_locoLabels[std::size_t(k)]->setEnabled(mode == Mode::Loco);
         b->setAccessibleName(QStringLiteral("LED %1 - %2").arg(k + 1).arg(m_locoLabels[std::size_t(k)]->text()));
+        b->showState(mode == Mode::Loco && m_model.ledButtonOn(k));
         const bool selected = m_model.transferLed() ? *m_model.transferLed() == k : m_model.brightIndex() == k;
         m_markers[std::size_t(k)]->setVisible(selected);
         m_bright[std::size_t(k)]->setText(QString::number(m_model.brightness(k)));
@@ -181,6 +183,7 @@ void frmOperLite::refresh()
     m_locoLabels[3]->setEnabled(mode == Mode::Loco);
     m_acsyLabel->setEnabled(mode == Mode::Accessory);
     m_acsyButton->setEnabled(mode == Mode::Accessory);
+    m_acsyButton->showState(mode == Mode::Accessory && m_model.accessoryOn());
     m_acsyButton->setIcon(
         OperatePictures::icon(m_model.accessoryOn() ? QStringLiteral("GreenUp") : QStringLiteral("RedDown"), 24));
     for (auto *b : m_brightButtons)
@@ -192,6 +195,7 @@ void frmOperLite::refresh()
         b->setIcon(QIcon(OperatePictures::aspect(LightItCommands::lampCode(m_model.aspectPicture(k)), 16, 40)));
         const bool chosen = mode == Mode::Signal && m_model.selectedAspect() == k;
         b->setStyleSheet(chosen ? QStringLiteral("background-color: cyan;") : QString());
+        b->showState(chosen);
     }
 }
 
@@ -218,11 +222,26 @@ void frmOperLite::transferStep()
 
 bool frmOperLite::eventFilter(QObject *watched, QEvent *event)
 {
-    // A click in a brightness box chooses the LED that the arrows change.
+    // A click in a brightness box chooses the LED that the arrow buttons change. By keys, Up and Down (Page Up and
+    // Page Down for steps of 16) in a box choose its LED and change it as those buttons do.
     if (event->type() == QEvent::MouseButtonRelease) {
         for (int k = 0; k < 3; ++k)
             if (watched == m_bright[std::size_t(k)])
                 m_model.selectBrightness(k);
+    }
+    if (event->type() == QEvent::KeyPress && !m_model.transferring()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const int button = key->key() == Qt::Key_Up         ? 0
+                           : key->key() == Qt::Key_PageUp   ? 1
+                           : key->key() == Qt::Key_PageDown ? 2
+                           : key->key() == Qt::Key_Down     ? 3
+                                                            : -1;
+        for (int k = 0; k < 3 && button >= 0; ++k)
+            if (watched == m_bright[std::size_t(k)]) {
+                m_model.selectBrightness(k);
+                m_model.brightnessButton(button);
+                return true;
+            }
     }
     return QWidget::eventFilter(watched, event);
 }

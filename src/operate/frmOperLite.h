@@ -2,6 +2,7 @@
 
 #include "operate/LightItModel.h"
 #include "operate/OperatePanelWindow.h"
+#include "operate/StateButton.h"
 
 #include <array>
 
@@ -36,14 +37,14 @@ private:
     LightItModel m_model;
 
     std::array<QLabel *, 3> m_leds{};
-    std::array<QToolButton *, 3> m_ledButtons{};
+    std::array<StateButton *, 3> m_ledButtons{};
     std::array<QLabel *, 4> m_locoLabels{};
     QLabel *m_acsyLabel = nullptr;
-    QToolButton *m_acsyButton = nullptr;
+    StateButton *m_acsyButton = nullptr;
     std::array<QLabel *, 3> m_markers{};
     std::array<QLineEdit *, 3> m_bright{};
     std::array<QToolButton *, 4> m_brightButtons{};
     QPushButton *m_confirm = nullptr;
     QGroupBox *m_aspects = nullptr;
-    std::array<QToolButton *, 18> m_aspectButtons{};
+    std::array<StateButton *, 18> m_aspectButtons{};
 };

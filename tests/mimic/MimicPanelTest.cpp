@@ -6,6 +6,7 @@
 #include "link/AiuReport.h"
 #include "link/StateAiuLayout.h"
 #include "mimic/CellPictures.h"
+#include "mimic/MimicCellName.h"
 #include "mimic/MimicPainter.h"
 #include "mimic/MimicPanel.h"
 
@@ -478,4 +479,48 @@ TEST_F(Panel, BlockNeighboursAndElementsAreBuiltOnLoad)
     EXPECT_EQ(state.blocks().BlockWestAdj[4], QStringLiteral("X0000B0003X0000B0003"));
     EXPECT_EQ(state.blocks().BlockElements[45], QStringLiteral("e02t0000e11t0046"));
     EXPECT_TRUE(state.blocks().BlockElements[0].startsWith(QStringLiteral("e01t0000")));
+}
+
+// What a screen reader hears of a cell: its kind and state, the turnout number and position, the block and its
+// occupancy, the text it shows and the route finder's mark.
+TEST(MimicCellNames, ACellIsNamedByWhatItShows)
+{
+    using Mark = MimicCellName::RouteMark;
+    MorvaneState tables;
+    tables.blocksOwned().BlockTable[7] = std::int16_t(0x1800); // on a mimic, occupied
+    clsMimic m = clsMimic::blank();
+    m.place(0, 0, 0xA4, 12);                     // turnout A, Normal
+    m.place(1, 0, 0xA8, 12);                     // the same, Reverse
+    m.place(2, 0, 0xA0, 3012);                   // no position yet
+    m.place(3, 0, 0x11);                         // open track of block 7
+    m.setCellBlock(3, 0, 7);
+    m.setCellText(3, 0, QStringLiteral("Up Main"));
+    m.place(4, 0, 0x10);                         // plain track of block 8: occupancy never shown
+    m.setCellBlock(4, 0, 8);
+    m.place(5, 0, clsMimic::Terminal);           // a terminal of a free block
+    m.setCellBlock(5, 0, 9);
+    m.place(6, 0, 0xE0);                         // a link to diagram 2
+    m.setCellLinkMimic(6, 0, 2);
+    m.setCellText(6, 0, QStringLiteral("Yard"));
+    m.setCellText(7, 0, QStringLiteral("Goods Shed")); // a label on an empty cell
+    m.place(8, 0, 0x02);                         // an arrow
+    struct Case {
+        int col;
+        Mark mark;
+        const char *name;
+    };
+    const Case cases[] = {
+        {0, Mark::None, "Turnout 0012 Normal"},
+        {1, Mark::OnRouteReverse, "Turnout 0012 Reverse, on the route, set Reverse"},
+        {2, Mark::None, "Turnout 3012, no position"},
+        {3, Mark::Start, "Track, open path, Block 0007 occupied, Up Main, Route start"},
+        {4, Mark::None, "Track, Block 0008"},
+        {5, Mark::End, "Terminal, Block 0009 free, Route end"},
+        {6, Mark::Via, "Link to Mimic 02, Yard, Route via"},
+        {7, Mark::None, "Goods Shed"},
+        {8, Mark::None, "Arrow left, green"},
+        {9, Mark::None, "Empty"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MimicCellName::describe(m, c.col, 0, tables, c.mark), QLatin1String(c.name)) << c.col;
 }

@@ -22,11 +22,14 @@
 #include "mimic/frmMimic.h"
 #include "mimic/frmMimicPrint.h"
 #include "mimic/frmMimicReorder.h"
+#include "mimic/frmMimicEditPanel.h"
 #include "operate/OperateAttachment.h"
 #include "platform/ScriptedMessages.h"
 #include "platform/Settings.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -133,6 +136,52 @@ struct MimicWindowProgram {
     }
 };
 
+// A key as the platform gives it: to the shown window, which hands it to its focus widget.
+void key(QWidget &w, Qt::Key k, Qt::KeyboardModifiers mods = {})
+{
+    QTest::keyClick(w.window()->windowHandle(), k, mods);
+}
+
+// The window given the keyboard, as a window manager gives it.
+bool activate(QWidget &w)
+{
+    w.activateWindow();
+    return QTest::qWaitForWindowActive(&w, 60000);
+}
+
+// From the current cell to (col, row) by the arrows.
+void arrowsTo(frmMimic &w, int col, int row)
+{
+    while (w.LastCol != col)
+        key(w, w.LastCol < col ? Qt::Key_Right : Qt::Key_Left);
+    while (w.LastRow != row)
+        key(w, w.LastRow < row ? Qt::Key_Down : Qt::Key_Up);
+}
+
+// A cell as a screen reader finds it: in the window, the diagram's table, then the cell at its row and column.
+QAccessibleInterface *cellOf(frmMimic &w, int col, int row)
+{
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(&w);
+    QAccessibleInterface *grid = window ? window->child(0) : nullptr;
+    return grid && grid->tableInterface() ? grid->tableInterface()->cellAt(row, col) : nullptr;
+}
+QString nameOf(frmMimic &w, int col, int row)
+{
+    QAccessibleInterface *c = cellOf(w, col, row);
+    return c ? c->text(QAccessible::Name) : QString();
+}
+
+// Tab until the control of this name has the focus.
+bool tabTo(QWidget &w, const QString &name)
+{
+    for (int i = 0; i < 40; ++i) {
+        if (QApplication::focusWidget() && QApplication::focusWidget()->accessibleName() == name)
+            return true;
+        key(w, Qt::Key_Tab);
+    }
+    return false;
+}
+
 } // namespace
 
 class MimicWindowTest : public QObject
@@ -140,6 +189,105 @@ class MimicWindowTest : public QObject
     Q_OBJECT
 
 private slots:
+    // By keys alone: the arrows move the current cell, read out by what it shows; Ctrl+Space offers the cell to the
+    // route panel, whose Route Start and Route End take it; Enter finds the route, and the cells say so.
+    void theKeysFindARouteBetweenTwoCells()
+    {
+        MimicWindowProgram p;
+        p.loadDemo();
+        frmMimic &first = *p.mimic->windows()[0];
+        frmMimic &third = *p.mimic->windows()[2];
+        QVERIFY(activate(first));
+        QTRY_VERIFY_WITH_TIMEOUT(first.hasFocus(), 60000);
+        QAccessibleInterface *window = QAccessible::queryAccessibleInterface(&first);
+        QCOMPARE(window->role(), QAccessible::Window);
+        QCOMPARE(window->child(0)->role(), QAccessible::Table);
+        QCOMPARE(window->child(0)->childCount(), 256);
+        QCOMPARE(window->focusChild(), cellOf(first, 0, 0));
+
+        arrowsTo(first, 2, 6);
+        QCOMPARE(window->focusChild(), cellOf(first, 2, 6));
+        QVERIFY(cellOf(first, 2, 6)->state().focused);
+        QVERIFY2(nameOf(first, 2, 6).contains(QLatin1String("Down")), qPrintable(nameOf(first, 2, 6)));
+        key(first, Qt::Key_Space, Qt::ControlModifier);
+        RoutePanel *start = p.mimic->routeFinder().panel(first);
+        QVERIFY(start && start->isVisible());
+        QCOMPARE(start->txtSelected->text(), QStringLiteral("Down"));
+        QVERIFY(tabTo(first, QStringLiteral("Confirm Selected Cell as Start of Route")));
+        key(first, Qt::Key_Space);
+        QCOMPARE(start->txtRouteStart->text(), QStringLiteral("Down"));
+        QVERIFY2(nameOf(first, 2, 6).endsWith(QLatin1String(", Route start")), qPrintable(nameOf(first, 2, 6)));
+        // The direction is one choice: Tab stops at the chosen West, the arrow chooses East.
+        QVERIFY(tabTo(first, QStringLiteral("Search West (Left)")));
+        key(first, Qt::Key_Right);
+        QVERIFY(p.mimic->routeFinder().state().bRouteEast);
+        // Tab goes round the panel and back to the diagram, whose arrows move the cell again.
+        for (int i = 0; i < 40 && !first.hasFocus(); ++i)
+            key(first, Qt::Key_Tab);
+        QVERIFY(first.hasFocus());
+        key(first, Qt::Key_Right);
+        QCOMPARE(first.LastCol, 3);
+
+        QVERIFY(activate(third));
+        QTRY_VERIFY_WITH_TIMEOUT(third.hasFocus(), 60000);
+        arrowsTo(third, 13, 4);
+        key(third, Qt::Key_Space, Qt::ControlModifier);
+        RoutePanel *end = p.mimic->routeFinder().panel(third);
+        QVERIFY(end && end->isVisible());
+        QCOMPARE(end->txtSelected->text(), QStringLiteral("Shed"));
+        QVERIFY(tabTo(third, QStringLiteral("Confirm Selected Cell as End of Route")));
+        key(third, Qt::Key_Space);
+        key(third, Qt::Key_Return);
+        QCOMPARE(end->txtSelected->text(), QStringLiteral("Route Found"));
+        QVERIFY2(nameOf(third, 13, 4).endsWith(QLatin1String(", Route end")), qPrintable(nameOf(third, 13, 4)));
+        QCOMPARE(third.routeFrames().size(), size_t(1));
+        const frmMimic::RouteFrame f = third.routeFrames()[0];
+        QVERIFY2(nameOf(third, f.col, f.row).endsWith(f.normal ? QLatin1String("on the route, set Normal")
+                                                               : QLatin1String("on the route, set Reverse")),
+                 qPrintable(nameOf(third, f.col, f.row)));
+    }
+
+    // The cell edit panel by keys: Shift+F10 (or the menu key) opens it on the current cell as a right press
+    // does, Escape cancels it and gives the keys back to the diagram, Enter accepts what was typed.
+    void theEditPanelOpensAcceptsAndCancelsByKeys()
+    {
+        MimicWindowProgram p;
+        p.loadDemo();
+        frmMimic &w = *p.mimic->windows()[0];
+        const clsMimic &d = *p.mimic->mimicState().diagram(1);
+        QPoint cell;
+        for (int r = 2; r < 14 && cell.isNull(); ++r)
+            for (int c = 2; c < 14 && cell.isNull(); ++c)
+                if (d.CellElement(c, r) == 0 && d.CellText(c, r).isEmpty())
+                    cell = QPoint(c, r);
+        QVERIFY(!cell.isNull());
+        QVERIFY(activate(w));
+        QTRY_VERIFY_WITH_TIMEOUT(w.hasFocus(), 60000);
+        arrowsTo(w, cell.x(), cell.y());
+        QCOMPARE(nameOf(w, cell.x(), cell.y()), QStringLiteral("Empty"));
+        const clsMimic before = d;
+
+        key(w, Qt::Key_F10, Qt::ShiftModifier);
+        frmMimicEditPanel *panel = p.mimic->editor().editPanel(w);
+        QVERIFY(panel && panel->isVisible());
+        QVERIFY(tabTo(w, QStringLiteral("Cell Text")));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Up Main"));
+        key(w, Qt::Key_Escape);
+        QVERIFY(!panel->isVisible());
+        QVERIFY(w.hasFocus());
+        QVERIFY(*p.mimic->mimicState().diagram(1) == before);
+
+        key(w, Qt::Key_Menu);
+        QVERIFY(panel->isVisible());
+        QVERIFY(tabTo(w, QStringLiteral("Cell Text")));
+        for (QChar ch : QStringLiteral("Up Main"))
+            QTest::keyClick(w.windowHandle(), ch.toLatin1());
+        key(w, Qt::Key_Return);
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(p.mimic->mimicState().diagram(1)->CellText(cell.x(), cell.y()), QStringLiteral("Up Main"));
+        QCOMPARE(nameOf(w, cell.x(), cell.y()), QStringLiteral("Up Main"));
+    }
+
     void theFindRouteModeOpensTheRoutePanelOnAPlainPress()
     {
         MimicWindowProgram p;

@@ -10,6 +10,7 @@
 #include "mimic/MimicPanel.h"
 #include "mimic/frmMimic.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QTest>
 
@@ -65,6 +66,32 @@ TEST_P(MimicEndToEnd, ADoubleClickOnATurnoutPutsItsCommandOnTheLine)
     QTest::mouseDClick(station.get(), Qt::LeftButton, {}, station->cellRect(6, 5).center());
     EXPECT_TRUE(waitUntil([&] { return received(QStringLiteral("AD 00 05 03 00")); }, 60000));
     EXPECT_EQ(picture(6, 5), QStringLiteral("TC421"));
+}
+
+// By keys: the arrows bring the current cell to the turnout, Enter throws it as a double click does, and the cell
+// as a screen reader reads it follows the station.
+TEST_P(MimicEndToEnd, EnterOnATurnoutCellThrowsItAndTheCellSaysWhichWayItLies)
+{
+    station->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(station.get(), 60000));
+    ASSERT_TRUE(waitUntil([&] { return station->hasFocus(); }, 60000));
+    const auto keyTo = [&](Qt::Key k, int times) {
+        for (int i = 0; i < times; ++i)
+            QTest::keyClick(station->windowHandle(), k);
+    };
+    keyTo(Qt::Key_Right, 6);
+    keyTo(Qt::Key_Down, 5);
+    QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(station.get())->child(0);
+    ASSERT_TRUE(grid && grid->tableInterface());
+    QAccessibleInterface *cell = grid->tableInterface()->cellAt(5, 6);
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(cell->state().focused);
+    EXPECT_TRUE(cell->text(QAccessible::Name).startsWith(QLatin1String("Turnout 0005 Normal")))
+        << cell->text(QAccessible::Name).toStdString();
+    QTest::keyClick(station->windowHandle(), Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return received(QStringLiteral("AD 00 05 04 00")); }, 60000));
+    EXPECT_TRUE(cell->text(QAccessible::Name).startsWith(QLatin1String("Turnout 0005 Reverse")))
+        << cell->text(QAccessible::Name).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, MimicEndToEnd, ::testing::Values("powercab", "powerpro"));

@@ -239,4 +239,52 @@ inline QStringList check(QWidget *window)
 // Every page of every tab widget, as a user turns to it.
 inline QStringList checkAllPages(QWidget *window) { return onEveryPage<QTabBar>(window, check); }
 
+// A surface the program paints itself (the window or a widget of the program's own class) that takes the keys
+// but offers a screen reader nothing: no shown accessible part, no control inside it, and no role beyond a bare
+// window or pane. A diagram of cells must expose its cells.
+inline QStringList checkSurfaces(QWidget *window)
+{
+    static const std::set<QAccessible::Role> bare{QAccessible::NoRole, QAccessible::Client, QAccessible::Window,
+                                                  QAccessible::Pane, QAccessible::Canvas, QAccessible::Dialog};
+    QStringList found;
+    QList<QWidget *> all{window};
+    all << window->findChildren<QWidget *>();
+    for (QWidget *w : all) {
+        if (w->window() != window || !w->isVisible() || w->focusPolicy() == Qt::NoFocus ||
+            QByteArray(w->metaObject()->className()).startsWith('Q'))
+            continue;
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+        if (!iface || !bare.count(iface->role()))
+            continue;
+        bool offers = false;
+        for (int i = 0; i < iface->childCount() && !offers; ++i)
+            if (QAccessibleInterface *c = iface->child(i))
+                offers = !c->state().invisible;
+        for (QWidget *c : w->findChildren<QWidget *>())
+            offers = offers || (c->isVisible() && c->focusPolicy() != Qt::NoFocus);
+        if (!offers)
+            found << idOf(w) + QStringLiteral(": a painted surface with no accessible children");
+    }
+    return found;
+}
+
+// Buttons that stand for a state (their accessible names match `toggles`) say it: each is checkable and reads
+// as checked exactly when it shows its state set. At least one must be shown, or the names have drifted.
+inline QStringList checkToggles(QWidget *window, const QRegularExpression &toggles)
+{
+    QStringList found;
+    int seen = 0;
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+        if (!b->isVisible() || !toggles.match(nameOf(b)).hasMatch())
+            continue;
+        ++seen;
+        const QAccessible::State s = QAccessible::queryAccessibleInterface(b)->state();
+        if (!s.checkable || bool(s.checked) != b->isChecked())
+            found << idOf(b) + QStringLiteral(" \"%1\": a state the toggle does not expose").arg(nameOf(b));
+    }
+    if (seen == 0)
+        found << idOf(window) + QStringLiteral(": no button named like %1").arg(toggles.pattern());
+    return found;
+}
+
 } // namespace accesscheck

@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QWindow>
 
+#include <optional>
+
 namespace {
 
 // One key as the platform gives it: its code, modifiers, the key's own number (X numbers the digit row 1-9, 0 as
@@ -46,6 +48,7 @@ Key parseKey(const QString &name)
         {QStringLiteral("Ctrl+Up"), {Qt::Key_Up, Qt::ControlModifier, 111, {}}},
         {QStringLiteral("Ctrl+Down"), {Qt::Key_Down, Qt::ControlModifier, 116, {}}},
         {QStringLiteral("Tab"), {Qt::Key_Tab, Qt::NoModifier, 23, QStringLiteral("\t")}},
+        {QStringLiteral("Space"), {Qt::Key_Space, Qt::NoModifier, 65, QStringLiteral(" ")}},
         {QStringLiteral("Pause"), {Qt::Key_Pause, Qt::NoModifier, 127, {}}},
         {QStringLiteral("Shift+1"), {Qt::Key_Exclam, Qt::ShiftModifier, 10, QStringLiteral("!")}},
         {QStringLiteral("Shift+3"), {Qt::Key_NumberSign, Qt::ShiftModifier, 12, QStringLiteral("#")}},
@@ -371,6 +374,152 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!panel, 60000);
         if (lightIt)
             lightIt->setFlagAt(6, QLatin1Char(' '));
+    }
+
+    // What a screen reader hears of a button that stands for a state, after the keys that change it: the state
+    // ("checked") of the function, direction and stop buttons and of an output's pair.
+    void statesReadAfterKeys_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QStringList>("checked");
+        QTest::addColumn<QStringList>("unchecked");
+        const QString throttle = QStringLiteral("frmOperItem"), acsy = QStringLiteral("frmOperAcsy");
+        QTest::newRow("L: F0 on") << "GP9" << throttle << "L" << QStringList{"F0 - Headlight", "Forward"}
+                                  << QStringList{"Reverse", "F1 - ", "Stop Item"};
+        QTest::newRow("L L: F0 off") << "GP9" << throttle << "L L" << QStringList{}
+                                     << QStringList{"F0 - Headlight"};
+        QTest::newRow("0 leaves F0 off") << "GP9" << throttle << "0" << QStringList{}
+                                         << QStringList{"F0 - Headlight"};
+        QTest::newRow("2: latching F2 on") << "GP9" << throttle << "2" << QStringList{"F2 - "}
+                                           << QStringList{"F0 - Headlight"};
+        QTest::newRow("R: reverse") << "GP9" << throttle << "R" << QStringList{"Reverse"}
+                                    << QStringList{"Forward"};
+        QTest::newRow("X: stopped") << "GP9" << throttle << "X" << QStringList{"Stop Item"}
+                                    << QStringList{"Emergency Stop"};
+        // An output keeps its position from panel to panel: its key sets the other one of its pair.
+        QTest::newRow("3: output 3 the other way") << "Yard Throat Turnouts" << acsy << "3"
+                                                   << QStringList{"Output 3 ?"} << QStringList{"Output 3 ?"};
+    }
+
+    void statesReadAfterKeys()
+    {
+        QFETCH(QString, description);
+        QFETCH(QString, className);
+        QFETCH(QString, keys);
+        QFETCH(QStringList, checked);
+        QFETCH(QStringList, unchecked);
+        QPointer<QWidget> panel = operate(description, className.toLatin1().constData());
+        QVERIFY(panel);
+        // "Output 3 ?": the one of the output's pair that is not lit before the keys is lit after them.
+        const bool wasNormal = named(QAccessible::queryAccessibleInterface(panel), QStringLiteral("Output 3 Normal")) &&
+                               named(QAccessible::queryAccessibleInterface(panel), QStringLiteral("Output 3 Normal"))
+                                   ->state()
+                                   .checked;
+        const auto resolve = [&](QStringList names, bool lit) {
+            for (QString &n : names)
+                if (n.endsWith(QLatin1String(" ?")))
+                    n.replace(QLatin1String("?"), (wasNormal != lit) ? QStringLiteral("Normal") : QStringLiteral("Reverse"));
+            return names;
+        };
+        checked = resolve(checked, true);
+        unchecked = resolve(unchecked, false);
+        for (const QString &key : keys.split(QLatin1Char(' ')))
+            press(panel, key);
+        // A function button by its number alone ("F2 - "): its words are the item's own caption.
+        const auto state = [&](const QString &name) -> std::optional<QAccessible::State> {
+            QAccessibleInterface *in = named(QAccessible::queryAccessibleInterface(panel), name);
+            if (!in && name.endsWith(QLatin1String(" - ")))
+                for (QWidget *w : panel->findChildren<QWidget *>())
+                    if (w->isVisible() && w->accessibleName().startsWith(name))
+                        in = QAccessible::queryAccessibleInterface(w);
+            return in ? std::optional(in->state()) : std::nullopt;
+        };
+        for (const QString &name : checked + unchecked) {
+            QVERIFY2(state(name), qPrintable(name));
+            QVERIFY2(state(name)->checkable, qPrintable(name + QStringLiteral(" says nothing of its state")));
+        }
+        for (const QString &name : checked)
+            QTRY_VERIFY2_WITH_TIMEOUT(state(name)->checked, qPrintable(name), 60000);
+        for (const QString &name : unchecked)
+            QVERIFY2(!state(name)->checked, qPrintable(name));
+        panel->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel, 60000);
+    }
+
+    // Every LED's brightness by keys alone: Tab to the LED's box, Up raises it by 1 and Page Down lowers it by 16,
+    // the other LEDs untouched. Space on an LED's button switches it, and the button says so.
+    void lightItByKeys()
+    {
+        clsItem *lightIt = nullptr;
+        QVERIFY(rowOf(QStringLiteral("Yard Throat Turnouts"), &lightIt));
+        lightIt->setFlagAt(6, QLatin1Char('L'));
+        QPointer<QWidget> panel = operate(QStringLiteral("Yard Throat Turnouts"), "frmOperLite");
+        QVERIFY(panel);
+        const auto focusOn = [&](const QString &name) {
+            for (int i = 0; i < 40; ++i) {
+                if (panel->focusWidget() && panel->focusWidget()->accessibleName() == name)
+                    return true;
+                press(panel, QStringLiteral("Tab"));
+            }
+            return false;
+        };
+        const auto text = [&](const QString &name) {
+            QAccessibleInterface *in = named(QAccessible::queryAccessibleInterface(panel), name);
+            return in ? in->text(QAccessible::Value) : QString();
+        };
+        for (int led : {2, 3, 1}) {
+            const QString box = QStringLiteral("LED %1 Brightness").arg(led);
+            const QStringList before = {text(QStringLiteral("LED 1 Brightness")), text(QStringLiteral("LED 2 Brightness")),
+                                        text(QStringLiteral("LED 3 Brightness"))};
+            QVERIFY2(focusOn(box), qPrintable(box));
+            press(panel, QStringLiteral("Up"));
+            for (int k = 1; k <= 3; ++k) {
+                const int was = before.at(k - 1).toInt();
+                QCOMPARE(text(QStringLiteral("LED %1 Brightness").arg(k)).toInt(),
+                         k == led ? qMin(was + 1, 255) : was);
+            }
+            press(panel, QStringLiteral("PgDn"));
+            QCOMPARE(text(box).toInt(), qMax(qMin(before.at(led - 1).toInt() + 1, 255) - 16, 0));
+        }
+        QAccessibleInterface *first = nullptr;
+        for (QWidget *w : panel->findChildren<QWidget *>())
+            if (w->accessibleName().startsWith(QLatin1String("LED 1 - ")))
+                first = QAccessible::queryAccessibleInterface(w);
+        QVERIFY(first);
+        const QString ledName = first->text(QAccessible::Name);
+        QVERIFY(first->state().checkable);
+        const bool was = first->state().checked;
+        QVERIFY(focusOn(ledName));
+        press(panel, QStringLiteral("Space"));
+        QTRY_COMPARE_WITH_TIMEOUT(bool(first->state().checked), !was, 60000);
+        panel->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel, 60000);
+        lightIt->setFlagAt(6, QLatin1Char(' '));
+    }
+
+    // A screen reader's toggle of a function button is a press of it: the command goes, and the button reads as
+    // on only once the panel shows it on.
+    void anAssistiveToolsToggleIsAPress()
+    {
+        m_prefix = QStringLiteral("A2 00 03");
+        QPointer<QWidget> panel = operate(QStringLiteral("GP9"), "frmOperItem");
+        QVERIFY(panel);
+        QAccessibleInterface *f0 = named(QAccessible::queryAccessibleInterface(panel), QStringLiteral("F0 - Headlight"));
+        QVERIFY(f0 && f0->actionInterface());
+        QVERIFY(!f0->state().checked);
+        mark();
+        f0->actionInterface()->doAction(f0->actionInterface()->actionNames().contains(
+                                            QAccessibleActionInterface::toggleAction())
+                                            ? QAccessibleActionInterface::toggleAction()
+                                            : QAccessibleActionInterface::pressAction());
+        // The panel's own speed command at opening may come first: the toggle's is F0 on, once.
+        QTRY_VERIFY_WITH_TIMEOUT(sent().contains(QStringLiteral("A2 00 03 07 10")), 60000);
+        QCOMPARE(sent().filter(QStringLiteral("A2 00 03 07 ")), QStringList{QStringLiteral("A2 00 03 07 10")});
+        QTRY_VERIFY_WITH_TIMEOUT(f0->state().checked, 60000);
+        panel->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel, 60000);
     }
 
     // The route macro window's keys act with the focus anywhere in the window: on the set option it opens with,

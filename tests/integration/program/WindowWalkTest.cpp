@@ -450,6 +450,18 @@ const std::vector<Window> &windows()
     return table;
 }
 
+// The windows whose buttons stand for a state, by the names of those buttons.
+QRegularExpression toggleNames(const char *row)
+{
+    static const QHash<QString, QString> names{
+        {QStringLiteral("throttle"), QStringLiteral("^(F[0-8] - .+|Forward|Reverse|Stop Item|Emergency Stop)$")},
+        {QStringLiteral("accessory panel"), QStringLiteral("^Output [1-8] (Normal|Reverse)$")},
+        {QStringLiteral("Light-It panel"), QStringLiteral("^LED [1-3] - .+$")},
+    };
+    const QString pattern = names.value(QLatin1String(row));
+    return pattern.isEmpty() ? QRegularExpression() : QRegularExpression(pattern);
+}
+
 QWidget *shownWindow(const char *className)
 {
     for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -531,8 +543,11 @@ private slots:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             if (!row.accessOnly)
                 found = layoutcheck::checkAllPages(w);
-            if (scale == 1.0)
-                found << accesscheck::checkAllPages(w);
+            if (scale == 1.0) {
+                found << accesscheck::checkAllPages(w) << accesscheck::checkSurfaces(w);
+                if (const QRegularExpression toggles = toggleNames(row.name); !toggles.pattern().isEmpty())
+                    found << accesscheck::checkToggles(w, toggles);
+            }
             if (row.modal) {
                 if (auto *d = qobject_cast<QDialog *>(w))
                     d->reject();
