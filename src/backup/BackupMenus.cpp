@@ -184,7 +184,7 @@ bool BackupMenus::busyOrSay(const QString &title)
 {
     if (!busy())
         return false;
-    if (m_running == Running::None && !m_link.transferBusy())
+    if (m_running == Running::None)
         m_window.messages().MsgBoxCentre(CommonTexts::StationNotFree, Msg::Exclamation, title);
     return true;
 }
@@ -195,8 +195,8 @@ bool BackupMenus::busy()
     if (m_running != Running::None)
         watchEnd();
     return m_ms.link().bNCECabRescan || m_ms.transfers().bNCECabs || !m_window.itemEnabled(QStringLiteral("mnuNCE")) ||
-           m_running != Running::None || m_link.transferBusy() || m_ms.link().bManComboRest ||
-           m_ms.link().bLoadComboSyst;
+           m_running != Running::None || m_link.transferBusy() || m_link.memoryTurnHeld() ||
+           m_ms.link().bManComboRest || m_ms.link().bLoadComboSyst;
 }
 
 void BackupMenus::whenGranted(std::function<void()> next)

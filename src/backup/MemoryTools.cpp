@@ -80,6 +80,15 @@ bool MemoryTools::connectedOrSay(const QString &text, const QString &title)
     return false;
 }
 
+bool MemoryTools::busyOrSay()
+{
+    if (!m_link.transferBusy() && !m_link.memoryTurnHeld())
+        return false;
+    m_window.messages().MsgBoxCentre(CommonTexts::StationNotFree, Msg::Exclamation,
+                                     QStringLiteral("Data Access Error"));
+    return true;
+}
+
 void MemoryTools::takeLink(std::function<void()> next)
 {
     m_window.widget().setCursor(Qt::WaitCursor);
@@ -112,7 +121,7 @@ void MemoryTools::release()
 void MemoryTools::mnuDiagNCEBackup_Click()
 {
     if (!connectedOrSay(QStringLiteral("NCE Command Station Not Connected"), QStringLiteral("Connection Error")) ||
-        m_memory || m_watch || m_link.transferBusy())
+        m_memory || m_watch || busyOrSay())
         return;
     takeLink([this] {
         m_restoreMode = false;
@@ -133,7 +142,7 @@ void MemoryTools::mnuDiagNCEBackup_Click()
 void MemoryTools::mnuDiagNCERestore_Click()
 {
     if (!connectedOrSay(QStringLiteral("NCE Power Pro Not Connected"), QStringLiteral("Connection Error")) ||
-        m_memory || m_watch || m_link.transferBusy())
+        m_memory || m_watch || busyOrSay())
         return;
     SaveRequest req;
     req.title = QStringLiteral("Restore NCE Memory Backup");
@@ -307,7 +316,7 @@ void MemoryTools::memClose()
 void MemoryTools::mnuDiagNCEWatch_Click()
 {
     if (!connectedOrSay(QStringLiteral("NCE Command Station Not Connected"), QStringLiteral("Connection Error")) ||
-        m_memory || m_watch || m_link.transferBusy())
+        m_memory || m_watch || busyOrSay())
         return;
     takeLink([this] {
         m_watch = new frmNCEWatch(windowMessages(), &m_window.widget());
@@ -416,31 +425,45 @@ void MemoryTools::mnuDiagNCECommand_Click()
         m_command->raise();
         return;
     }
+    if (m_commandOpening)
+        return;
+    m_commandOpening = true;
     m_window.widget().setCursor(Qt::WaitCursor);
-    whenLinkGranted(m_link, this, [this](PollGate::Hold hold) {
-        if (!hold) {
+    // What is typed may move the memory pointer: a transfer or another window at the memory ends first. The
+    // polls stay paused while the command window is open.
+    whenMemoryTurn(m_link, this, false, [this](PollGate::Hold hold, MemoryTurn turn) {
+        m_commandOpening = false;
+        if (!turn) {
             m_window.widget().unsetCursor();
+            m_window.messages().MsgBoxCentre(CommonTexts::StationNotFree, Msg::Exclamation,
+                                             QStringLiteral("Data Access Error"));
             return;
         }
-        // The polls stay paused while the command window is open.
         m_commandHold = std::move(hold);
-        m_command = new frmNCECommand(m_window.messages(), &m_window.widget());
-        QPointer<MemoryTools> self(this);
-        connect(m_command, &frmNCECommand::sendCommand, this, [self](const QByteArray &bytes) {
-            if (self && self->m_link.server() && self->m_command && self->m_link.server()->queueCommand(bytes))
-                self->m_command->showSent(bytes);
-        });
-        connect(m_command, &frmNCECommand::closed, this, [self] {
-            if (!self)
-                return;
-            self->m_commandHold.release();
-            self->m_window.widget().unsetCursor();
-            freeWhenNoMessage(self->m_command);
-            self->m_command = nullptr;
-            self->m_window.widget().raise();
-        });
-        m_command->show();
+        m_commandTurn = std::move(turn);
+        openCommandWindow();
     });
+}
+
+void MemoryTools::openCommandWindow()
+{
+    m_command = new frmNCECommand(m_window.messages(), &m_window.widget());
+    QPointer<MemoryTools> self(this);
+    connect(m_command, &frmNCECommand::sendCommand, this, [self](const QByteArray &bytes) {
+        if (self && self->m_link.server() && self->m_command && self->m_link.server()->queueCommand(bytes))
+            self->m_command->showSent(bytes);
+    });
+    connect(m_command, &frmNCECommand::closed, this, [self] {
+        if (!self)
+            return;
+        self->m_commandTurn.release();
+        self->m_commandHold.release();
+        self->m_window.widget().unsetCursor();
+        freeWhenNoMessage(self->m_command);
+        self->m_command = nullptr;
+        self->m_window.widget().raise();
+    });
+    m_command->show();
 }
 
 void MemoryTools::mnuDiagPwrCabFull_Click()

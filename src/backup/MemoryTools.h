@@ -8,6 +8,7 @@
 #include "backup/frmNCEWatch.h"
 #include "backup/frmPwrCabDump.h"
 #include "core/PollGate.h"
+#include "link/MemoryTurn.h"
 #include "transfer/TransferView.h"
 
 #include <QObject>
@@ -55,6 +56,9 @@ private:
     // The main window's messages as they are when asked.
     std::function<MessageService &()> windowMessages();
     bool connectedOrSay(const QString &text, const QString &title);
+    // A transfer runs or a window has the memory: says the station is not free.
+    bool busyOrSay();
+    void openCommandWindow();
     void takeLink(std::function<void()> next);
     void release();
     void memoryTransfer();
@@ -77,4 +81,6 @@ private:
     bool m_restoreMode = false;
     PollGate::Hold m_linkHold;    // from the grant until a transfer carries it or the window closes
     PollGate::Hold m_commandHold; // while the command window is open
+    MemoryTurn m_commandTurn;     // the same
+    bool m_commandOpening = false; // from the entry until the command window opens or the turn is refused
 };

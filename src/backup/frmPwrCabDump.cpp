@@ -85,24 +85,32 @@ void frmPwrCabDump::cmdPageReadOK_Click()
     }
     m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("PageSel"), sel);
     m_reading = true;
-    whenLinkGranted(m_link, this, [this](PollGate::Hold hold) {
-        if (!hold || !m_link.server() || m_link.server()->nceMemAccess()) {
+    setCursor(Qt::WaitCursor);
+    // A transfer or another window at the memory goes first.
+    whenMemoryTurn(m_link, this, true, [this](PollGate::Hold hold, MemoryTurn turn) {
+        unsetCursor();
+        if (!turn || !m_link.server()) {
             m_reading = false;
             dumpMessages().MsgBoxCentre(CommonTexts::StationNotFree, Msg::Exclamation,
                                         QStringLiteral("Data Access Error"));
             return;
         }
         m_linkHold = std::move(hold);
-        m_link.server()->setNCEMemAccess(true);
-        hide();
-        frmWaitNCEData::load(m_window.widget(), QStringLiteral("NCE Data Transfer - PowerCab/SB5 Status"));
-        m_text.clear();
-        m_line.clear();
-        m_bytesRead = 0;
-        m_pageIndex = -1;
-        m_read = 64;
-        sendNext();
+        m_turn = std::move(turn);
+        readPages();
     });
+}
+
+void frmPwrCabDump::readPages()
+{
+    hide();
+    frmWaitNCEData::load(m_window.widget(), QStringLiteral("NCE Data Transfer - PowerCab/SB5 Status"));
+    m_text.clear();
+    m_line.clear();
+    m_bytesRead = 0;
+    m_pageIndex = -1;
+    m_read = 64;
+    sendNext();
 }
 
 void frmPwrCabDump::sendNext()
@@ -190,8 +198,7 @@ void frmPwrCabDump::save()
 void frmPwrCabDump::cleanUp()
 {
     m_reading = false;
-    if (m_link.server())
-        m_link.server()->setNCEMemAccess(false);
+    m_turn.release();
     m_linkHold.release();
     m_window.widget().unsetCursor();
     close();

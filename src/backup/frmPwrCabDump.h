@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/PollGate.h"
+#include "link/MemoryTurn.h"
 #include "platform/HeldMessages.h"
 
 #include <QDialog>
@@ -36,6 +37,7 @@ public:
     static inline std::chrono::milliseconds replyWait{5000};
 
 private:
+    void readPages();
     void sendNext();
     void onReply(const nce::ReplyRecord &reply, quint32 id);
     void fail(const QString &text);
@@ -57,5 +59,6 @@ private:
     QString m_line, m_text;
     int m_bytesRead = 0, m_total = 0;
     PollGate::Hold m_linkHold; // while the pages are read
+    MemoryTurn m_turn;         // the same
     HeldMessages m_held;
 };

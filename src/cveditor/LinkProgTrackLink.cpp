@@ -39,14 +39,51 @@ void LinkProgTrackLink::setProgVrfyMode(bool on)
 
 void LinkProgTrackLink::takeLink(std::function<void(bool)> done)
 {
-    m_link.requestExclusiveAccess([this, done = std::move(done)](bool granted) {
-        if (granted && !m_held) {
+    const std::weak_ptr<bool> alive = m_alive;
+    if (m_turn) {
+        m_link.requestExclusiveAccess(std::move(done));
+        return;
+    }
+    // A run moves the station into programming mode and out again: a transfer or a window at the memory ends
+    // first, and none starts until the run gives the turn back.
+    m_link.whenNoTransfer(&m_link, [this, alive, done = std::move(done)](bool ended) {
+        if (alive.expired())
+            return;
+        if (!ended) {
+            done(false);
+            return;
+        }
+        m_link.requestExclusiveAccess([this, alive, done](bool granted) {
+            if (alive.expired())
+                return;
+            if (!granted) {
+                done(false);
+                return;
+            }
+            awaitTurn(done);
+        });
+    });
+}
+
+void LinkProgTrackLink::awaitTurn(std::function<void(bool)> done)
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    m_link.awaitMemoryTurn(&m_link, false, [this, alive, done = std::move(done)](MemoryTurn turn) {
+        if (alive.expired())
+            return;
+        if (!turn) {
+            m_link.releaseExclusiveAccess();
+            done(false);
+            return;
+        }
+        m_turn = std::move(turn);
+        if (!m_held) {
             m_held = true;
             m_link.holdTraffic(true);
             if (m_enableMainMenus)
                 m_enableMainMenus(false);
         }
-        done(granted);
+        done(true);
     });
 }
 
@@ -55,6 +92,7 @@ void LinkProgTrackLink::giveBackLink()
     if (!m_held)
         return;
     m_held = false;
+    m_turn.release();
     m_link.holdTraffic(false);
     m_link.releaseExclusiveAccess();
     if (m_enableMainMenus)

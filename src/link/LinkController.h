@@ -7,6 +7,7 @@
 #include "core/CommandQueue.h"
 #include "link/LinkState.h"
 #include "link/MemoryTransfers.h"
+#include "link/MemoryTurn.h"
 #include "core/PollGate.h"
 #include "nce/ReplyRecord.h"
 
@@ -39,6 +40,7 @@ struct LinkIntervals {
     std::chrono::milliseconds grantWait{30000};    // a window waiting for exclusive access
     std::chrono::milliseconds memAccessWait{5000}; // the server's memory access and poll flags to clear
     std::chrono::milliseconds memAccessRetry{50};
+    std::chrono::milliseconds transferEndWait{600000}; // a window waiting for a running transfer to end
     std::chrono::milliseconds transferReply{5000}; // each reply of a memory transfer or a scan batch
     int rescanCycles = 180;
 };
@@ -175,6 +177,21 @@ public:
     // waits for it.
     bool transferHoldsQueue() const { return (m_starting && !m_draining) || (m_transfers && m_transfers->busy()); }
 
+    // One memory access at a time. The memory is free when no transfer runs or starts, no window holds the turn,
+    // and the server neither accesses the memory nor polls cabs and AIUs.
+    bool memoryFree() const;
+    // The turn at once, or an empty one when the memory is not free. `serverAccess`: the server's memory access
+    // is set while the turn is held (its idle polls stop and its replies carry their tags).
+    MemoryTurn takeMemoryTurn(bool serverAccess = false);
+    // Waits, bounded, for the memory to come free and hands the turn to `done`: an empty one when it did not.
+    // Not called once `context` is gone.
+    void awaitMemoryTurn(QObject *context, bool serverAccess, std::function<void(MemoryTurn)> done);
+    // Waits while a transfer runs or starts (each ends by itself, bounded by its replies' deadlines; this wait is
+    // bounded too), then calls `done`: false when the transfer had not ended in time. Not called once `context`
+    // is gone.
+    void whenNoTransfer(QObject *context, std::function<void(bool ended)> done);
+    bool memoryTurnHeld() const { return !m_memoryTurn.expired(); }
+
     const LinkState &state() const { return m_st; }
     MorvaneState &shared() { return m_ms; }
 
@@ -293,6 +310,9 @@ private:
     bool startTransfer(std::function<void()> start);
     // Starts once the server's memory access and polls are free.
     void whenServerFree(std::function<void()> start, int retriesLeft);
+    void checkNoTransfer(QPointer<QObject> context, std::function<void(bool)> done, int retriesLeft);
+    void tryMemoryTurn(QPointer<QObject> context, bool serverAccess, std::function<void(MemoryTurn)> done,
+                       int retriesLeft);
     // Nothing of the command queue is waiting or being sent.
     bool queueSent() const;
     void failStart(const QString &text);
@@ -342,6 +362,7 @@ private:
     std::vector<PollGate::Hold> m_exclusiveHolds;
     PollGate::Hold m_refreshHold; // the user's refresh, until its rescan is asked for
     bool m_starting = false;
+    std::weak_ptr<void> m_memoryTurn;
     bool m_draining = false; // a starting transfer waits for the queue to be sent
     int m_drainStill = 0;    // retries since the queue last moved
     int m_drainRead = -1;

@@ -7,6 +7,7 @@
 #include "link/CabReport.h"
 #include "link/CommandServer.h"
 #include "link/LinkControllerText.h"
+#include "core/CommonTexts.h"
 #include "core/MainMenus.h"
 #include "core/MorvaneState.h"
 #include "link/LinkHost.h"
@@ -34,7 +35,8 @@ void LinkController::grantExclusiveAccess()
     setEnabled({"mnuViewRefresh", "mnuFileComboData"}, false);
     if (m_menus)
         m_menus->setButtonEnabled(QStringLiteral("Refresh"), false);
-    if (m_server)
+    // A transfer or a window that has the memory keeps the server's memory access: the grant only pauses the polls.
+    if (m_server && !(m_transfers && m_transfers->busy()) && !memoryTurnHeld())
         m_server->setNCEMemAccess(false);
     m_ms.pollGate.grantWaiting();
 }
@@ -317,9 +319,10 @@ void LinkController::whenServerFree(std::function<void()> start, int retriesLeft
         return;
     }
     m_draining = false;
-    if (m_server->nceMemAccess() || m_server->cabAIUPollActive()) {
+    if (memoryTurnHeld() || m_server->nceMemAccess() || m_server->cabAIUPollActive()) {
         if (retriesLeft <= 0) {
-            failStart(QStringLiteral("The command station's memory could not be reached   "));
+            failStart(memoryTurnHeld() ? CommonTexts::StationNotFree
+                                       : QStringLiteral("The command station's memory could not be reached   "));
             return;
         }
         m_transferToken = m_sched.after(m_iv.memAccessRetry, [this, f = std::move(start), retriesLeft]() mutable {
@@ -330,6 +333,66 @@ void LinkController::whenServerFree(std::function<void()> start, int retriesLeft
     }
     m_starting = false;
     start();
+}
+
+bool LinkController::memoryFree() const
+{
+    return !transferBusy() && !memoryTurnHeld() && m_server && !m_server->nceMemAccess() &&
+           !m_server->cabAIUPollActive();
+}
+
+MemoryTurn LinkController::takeMemoryTurn(bool serverAccess)
+{
+    if (!memoryFree())
+        return {};
+    QPointer<LinkController> self(this);
+    MemoryTurn turn([self, serverAccess] {
+        if (self && serverAccess && self->m_server)
+            self->m_server->setNCEMemAccess(false);
+    });
+    m_memoryTurn = turn.m_token;
+    if (serverAccess)
+        m_server->setNCEMemAccess(true);
+    return turn;
+}
+
+void LinkController::awaitMemoryTurn(QObject *context, bool serverAccess, std::function<void(MemoryTurn)> done)
+{
+    tryMemoryTurn(QPointer<QObject>(context), serverAccess, std::move(done),
+                  int(m_iv.memAccessWait / m_iv.memAccessRetry));
+}
+
+void LinkController::whenNoTransfer(QObject *context, std::function<void(bool)> done)
+{
+    checkNoTransfer(QPointer<QObject>(context), std::move(done), int(m_iv.transferEndWait / m_iv.memAccessRetry));
+}
+
+void LinkController::checkNoTransfer(QPointer<QObject> context, std::function<void(bool)> done, int retriesLeft)
+{
+    if (!context)
+        return;
+    if (!transferBusy() || retriesLeft <= 0) {
+        done(!transferBusy());
+        return;
+    }
+    m_sched.after(m_iv.memAccessRetry, [this, context, done = std::move(done), retriesLeft]() mutable {
+        checkNoTransfer(context, std::move(done), retriesLeft - 1);
+    });
+}
+
+void LinkController::tryMemoryTurn(QPointer<QObject> context, bool serverAccess, std::function<void(MemoryTurn)> done,
+                                   int retriesLeft)
+{
+    if (!context)
+        return;
+    MemoryTurn turn = takeMemoryTurn(serverAccess);
+    if (turn || retriesLeft <= 0 || !m_server || !m_ms.link().bConnected || m_ms.link().bShutDown) {
+        done(std::move(turn));
+        return;
+    }
+    m_sched.after(m_iv.memAccessRetry, [this, context, serverAccess, done = std::move(done), retriesLeft]() mutable {
+        tryMemoryTurn(context, serverAccess, std::move(done), retriesLeft - 1);
+    });
 }
 
 void LinkController::restorePolls()

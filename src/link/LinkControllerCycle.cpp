@@ -291,7 +291,7 @@ void LinkController::scanStart(bool usb)
 void LinkController::nextBatch(bool, bool)
 {
     // The batch starts only while nobody holds the memory and the server is between polls; else a later cycle.
-    if (!m_transfers || m_server->nceMemAccess() || m_server->cabAIUPollActive())
+    if (!m_transfers || memoryTurnHeld() || m_server->nceMemAccess() || m_server->cabAIUPollActive())
         return;
     m_transfers->startScanStep();
 }

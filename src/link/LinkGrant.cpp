@@ -38,3 +38,26 @@ void whenGranted(LinkController &link, QObject *context, PollGate::Hold &kept, s
                         granted();
                     });
 }
+
+void whenMemoryTurn(LinkController &link, QObject *context, bool serverAccess,
+                    std::function<void(PollGate::Hold, MemoryTurn)> answered)
+{
+    link.whenNoTransfer(context, [&link, context, serverAccess, answered = std::move(answered)](bool ended) {
+        if (!ended) {
+            answered({}, {});
+            return;
+        }
+        whenLinkGranted(link, context, [&link, context, serverAccess, answered](PollGate::Hold hold) {
+            if (!hold) {
+                answered({}, {});
+                return;
+            }
+            auto kept = std::make_shared<PollGate::Hold>(std::move(hold));
+            link.awaitMemoryTurn(context, serverAccess, [answered, kept](MemoryTurn turn) {
+                if (!turn)
+                    kept->release();
+                answered(std::move(*kept), std::move(turn));
+            });
+        });
+    });
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/PollGate.h"
+#include "link/MemoryTurn.h"
 
 #include <functional>
 
@@ -17,3 +18,9 @@ void whenLinkGranted(LinkController &link, QObject *context, std::function<void(
 // what it took and, as a rule, shows `CommonTexts::StationNotFree`. `kept` lives as long as `context`.
 void whenGranted(LinkController &link, QObject *context, PollGate::Hold &kept, std::function<void()> granted,
                  std::function<void()> refused);
+
+// A window's turn at the station's memory, for one that moves its memory pointer or reads its memory past the
+// engines: it waits for a running transfer to end, then for the link's grant, then for the memory to come free.
+// `answered` receives the hold of the polls and the turn, both empty when any step did not come in time.
+void whenMemoryTurn(LinkController &link, QObject *context, bool serverAccess,
+                    std::function<void(PollGate::Hold, MemoryTurn)> answered);

@@ -43,9 +43,14 @@ void CabStatusAttachment::mnuNCESetupHCab_Click()
         m_form->activateWindow();
         return;
     }
-    if (m_opening || m_ms.link().bNCECabRescan || m_ms.transfers().bNCECabs ||
-        !m_window.itemEnabled(QStringLiteral("mnuNCE")))
+    if (m_opening)
         return;
+    if (m_ms.link().bNCECabRescan || m_ms.transfers().bNCECabs || !m_window.itemEnabled(QStringLiteral("mnuNCE")) ||
+        m_link.session().link().transferBusy() || m_link.session().link().memoryTurnHeld()) {
+        m_window.messages().MsgBoxCentre(CommonTexts::StationNotFree, Msg::Exclamation,
+                                         QStringLiteral("Data Access Error"));
+        return;
+    }
     m_opening = true;
     m_window.widget().setCursor(Qt::WaitCursor);
     m_link.session().link().requestHold([this](PollGate::Hold hold) {

@@ -211,7 +211,16 @@ bool MacroMenus::nceBusy()
     if (m_nceRunning)
         watchEnd();
     return m_ms.link().bNCECabRescan || m_ms.transfers().bNCECabs || !m_window.itemEnabled(QStringLiteral("mnuNCE")) ||
-           m_nceRunning || m_link.transferBusy() || (m_form && m_form->transferRunning());
+           m_nceRunning || m_link.transferBusy() || m_link.memoryTurnHeld() || (m_form && m_form->transferRunning());
+}
+
+bool MacroMenus::busyOrSay()
+{
+    if (!nceBusy())
+        return false;
+    m_window.messages().MsgBoxCentre(CommonTexts::StationNotFree, Msg::Exclamation,
+                                     QStringLiteral("Data Access Error"));
+    return true;
 }
 
 void MacroMenus::whenGranted(std::function<void()> next)
@@ -260,7 +269,7 @@ void MacroMenus::mnuNCEMacrBack_Click()
         m_window.messages().MsgBoxCentre(CommonTexts::NotConnected, Msg::Exclamation, QStringLiteral("Data Access Error"));
         return;
     }
-    if (nceBusy())
+    if (busyOrSay())
         return;
     transferLockout::lockOut(m_window, m_link);
     whenGranted([this] { startBackup(); });
@@ -304,7 +313,7 @@ void MacroMenus::mnuNCEMacrRest_Click()
         m_window.messages().MsgBoxCentre(CommonTexts::NotConnected, Msg::Exclamation, QStringLiteral("Connection Error"));
         return;
     }
-    if (nceBusy())
+    if (busyOrSay())
         return;
     transferLockout::lockOut(m_window, m_link);
     m_connection.start();

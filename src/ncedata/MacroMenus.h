@@ -53,6 +53,8 @@ private:
     void showEntries();
     frmNCEMacroSetup &ensureWindow();
     bool nceBusy();
+    // A transfer, a scan or a rescan waiting: says the station is not free.
+    bool busyOrSay();
     void whenGranted(std::function<void()> next);
     void startBackup();
     void chooseRestore();

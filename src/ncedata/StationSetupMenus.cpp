@@ -67,9 +67,13 @@ void StationSetupMenus::mnuNCESetupCmnd_Click()
         return;
     }
     m_layout = nce::setup::layoutFor(ln.bUSBMemAccess, ln.iSystemType);
-    if (ln.bNCECabRescan || m_ms.transfers().bNCECabs || !m_window.itemEnabled(QStringLiteral("mnuNCE")) ||
-        m_link.transferBusy() || m_form)
+    if (m_form)
         return;
+    if (ln.bNCECabRescan || m_ms.transfers().bNCECabs || !m_window.itemEnabled(QStringLiteral("mnuNCE")) ||
+        m_link.transferBusy() || m_link.memoryTurnHeld()) {
+        m_window.messages().MsgBoxCentre(CommonTexts::StationNotFree, Msg::Exclamation, kDataAccessError);
+        return;
+    }
     transferLockout::lockOut(m_window, m_link);
     m_window.widget().setCursor(Qt::WaitCursor);
     whenGranted(

@@ -83,8 +83,12 @@ void frmNCEMacroSetup::cmdRetrieveSet_Click()
         msg(CommonTexts::NotConnected, Msg::Exclamation, QStringLiteral("Connection Error"));
         return;
     }
-    if (m_transfer != Transfer::None || m_link.transferBusy())
+    if (m_transfer != Transfer::None)
         return;
+    if (m_link.transferBusy()) {
+        msg(CommonTexts::StationNotFree, Msg::Exclamation, QStringLiteral("Data Access Error"));
+        return;
+    }
     m_editor->hide();
     m_setFrame->setEnabled(false);
     const int k = ms.link().bUSBMemAccess ? 0 : std::max(0, m.SelectedMacroSet);
@@ -190,8 +194,12 @@ void frmNCEMacroSetup::cmdUpdateSet_Click()
         msg(CommonTexts::NotConnected, Msg::Exclamation, QStringLiteral("Connection Error"));
         return;
     }
-    if (m_transfer != Transfer::None || m_link.transferBusy())
+    if (m_transfer != Transfer::None)
         return;
+    if (m_link.transferBusy()) {
+        msg(CommonTexts::StationNotFree, Msg::Exclamation, QStringLiteral("Data Access Error"));
+        return;
+    }
     const int k = std::max(0, m.SelectedMacroSet);
     if (msg(QStringLiteral(
                 "Please ensure that all locomotives under control   \r\nare stopped before proceeding with the "
@@ -277,7 +285,11 @@ void frmNCEMacroSetup::whenGranted(void (frmNCEMacroSetup::*granted)())
         return;
     }
     ::whenGranted(
-        m_link, this, m_linkHold, [this, granted] { (this->*granted)(); }, [this] { transferStartFailed(); });
+        m_link, this, m_linkHold, [this, granted] { (this->*granted)(); },
+        [this] {
+            transferStartFailed();
+            msg(CommonTexts::StationNotFree, Msg::Exclamation, QStringLiteral("Data Access Error"));
+        });
 }
 
 void frmNCEMacroSetup::suspendPolls() { m_link.suspendPolls(); }

@@ -3,6 +3,7 @@
 #include "TestMain.h"
 #include "LinkFakes.h"
 
+#include "core/CommonTexts.h"
 #include "core/MainMenus.h"
 #include "core/MorvaneState.h"
 #include "link/ConnectionWatch.h"
@@ -643,6 +644,56 @@ TEST_F(LinkTest, ATransferStartWaitsBoundedForTheServer)
 
 // A read empties the queue as it takes the link: the writes queued before it (a cab's parameters, a click on
 // another cab straight after) are sent first, each awaiting its reply.
+// One memory access at a time: a window takes the memory's turn only once a running transfer has ended; while it
+// holds the turn, another window's grant leaves the server's memory access set and no transfer starts.
+TEST_F(LinkTest, AWindowAndATransferTakeTheMemoryInTurn)
+{
+    FakeTransfers transfers;
+    link.setTransfers(&transfers);
+    connect(true);
+    ASSERT_TRUE(link.nceMemoryRead({nce::MemArea::Cabs, 0x0200, 0x05FF, ReadPurpose::Backup}));
+    sched.advance(50);
+    ASSERT_TRUE(transfers.isBusy);
+    server.setNCEMemAccess(true); // as the engines set it for the transfer
+    EXPECT_FALSE(link.takeMemoryTurn(true));
+
+    MemoryTurn turn;
+    bool answered = false;
+    link.awaitMemoryTurn(&link, true, [&](MemoryTurn t) {
+        answered = true;
+        turn = std::move(t);
+    });
+    sched.advance(1000);
+    EXPECT_FALSE(answered);
+    transfers.isBusy = false;
+    server.setNCEMemAccess(false); // the transfer ended
+    sched.advance(100);
+    ASSERT_TRUE(answered);
+    ASSERT_TRUE(turn);
+    EXPECT_TRUE(server.memAccess);
+
+    server.calls.clear();
+    std::optional<bool> granted;
+    link.requestExclusiveAccess([&](bool g) { granted = g; });
+    for (int i = 0; i < 10; ++i)
+        tick();
+    ASSERT_TRUE(granted && *granted);
+    EXPECT_FALSE(server.calls.contains(QStringLiteral("NCEMemAccess 0")));
+    EXPECT_TRUE(server.memAccess);
+
+    QStringList failures;
+    QObject::connect(&link, &LinkController::transferFailed, [&](const QString &, const QString &t) { failures << t; });
+    transfers.calls.clear();
+    ASSERT_TRUE(link.nceMemoryRead({nce::MemArea::Cabs, 0x0200, 0x05FF, ReadPurpose::Backup}));
+    sched.advance(6000);
+    EXPECT_EQ(failures, QStringList{CommonTexts::StationNotFree});
+    EXPECT_TRUE(transfers.calls.isEmpty());
+    turn.release();
+    EXPECT_FALSE(server.memAccess);
+    EXPECT_TRUE(link.memoryFree());
+    link.releaseExclusiveAccess();
+}
+
 TEST_F(LinkTest, AMemoryReadLetsTheCommandsQueuedBeforeItGoFirst)
 {
     FakeTransfers transfers;

@@ -7,10 +7,14 @@
 #include "backup/frmNCEMemory.h"
 #include "backup/frmNCEWatch.h"
 #include "backup/frmPwrCabDump.h"
+#include "core/CommonTexts.h"
+#include "cveditor/LinkProgTrackLink.h"
 #include "PressWhileMessageOpen.h"
 #include "transfer/BackupText.h"
 
 #include <QCheckBox>
+
+#include <algorithm>
 
 #include <QFile>
 #include <QLabel>
@@ -302,6 +306,217 @@ private slots:
         QFile bin(dir.filePath(QStringLiteral("raw.bin")));
         QVERIFY(bin.open(QIODevice::ReadOnly));
         QCOMPARE(bin.readAll(), held);
+    }
+
+    // A dump chosen while a hand-held backup runs, and again while its restore runs, waits for its turn at the
+    // memory: the station takes the dump's pointer commands as one unbroken stream after the transfer's, the
+    // backup file and the dump file hold the station's bytes, and the restore writes nowhere else. Entries that
+    // cannot run meanwhile say so, and the raw command window opened during a backup waits for it to end.
+    void dumpWaitsForTheRunningTransfer_data()
+    {
+        QTest::addColumn<QString>("system");
+        QTest::newRow("PowerCab") << "powercab";
+        QTest::newRow("SB5") << "sb5";
+    }
+    void dumpWaitsForTheRunningTransfer()
+    {
+        QFETCH(QString, system);
+        QTemporaryDir dir;
+        BackupSim sim;
+        const QString pty = dir.filePath(QStringLiteral("pty"));
+        QVERIFY(sim.start(system, pty));
+        // The parameter blocks of cabs 2 to 5, which the hand-held backup holds.
+        const QList<std::uint32_t> blocks{0x220, 0x320, 0x420, 0x520};
+        for (std::uint32_t at : blocks)
+            sim.poke(at, backupPattern(32, 13 + int(at >> 8)));
+
+        BackupProgram p(pty);
+        p.backups->setCabRangeAsk([] {
+            return std::pair<QString, QString>{QStringLiteral("02"), QStringLiteral("05")};
+        });
+        p.start();
+        QAction *backup = p.entry("mnuNCEHandBack");
+        QAction *restore = p.entry("mnuNCEHandRest");
+        QVERIFY2(QTest::qWaitFor([&] { return p.idle() && backup->isEnabled() && restore->isEnabled(); }, 180000),
+                 qPrintable(p.messages.titles().join(QLatin1Char(','))));
+
+        auto fileLines = [](const QString &path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"))
+                                               : QStringList();
+        };
+        // The lines of a file whose bytes are not those the station's memory holds now.
+        auto unequalToMemory = [&](const QString &path) {
+            QStringList wrong;
+            const QStringList lines = fileLines(path);
+            for (const QString &l : lines) {
+                if (l.isEmpty())
+                    continue;
+                const QByteArray bytes = QByteArray::fromHex(l.mid(6).remove(QLatin1Char(' ')).toLatin1());
+                if (bytes.isEmpty() || sim.dump(l.mid(1, 4).toUInt(nullptr, 16), int(bytes.size())) != bytes)
+                    wrong << l.left(5);
+            }
+            return lines.size() > 2 ? wrong : QStringList{QStringLiteral("no lines in ") + path};
+        };
+        // The dump's pages 00-05 (cabs 2 to 5 among them), each a pointer command and 64 reads, one unbroken
+        // stream from its first pointer command on.
+        auto dumpStreamWhole = [&]() -> QString {
+            QStringList memory;
+            for (const QString &l : sim.control().request(QStringLiteral("log")).lines)
+                if (l.startsWith(QLatin1String("> B3 ")) || l.startsWith(QLatin1String("> B4 ")) ||
+                    l.startsWith(QLatin1String("> B5 ")))
+                    memory << l.mid(2);
+            const qsizetype first = memory.indexOf(QStringLiteral("B3 00 00"));
+            if (first < 0)
+                return QStringLiteral("no dump pointer command");
+            QStringList expected;
+            for (int page = 0; page < 6; ++page) {
+                expected << QStringLiteral("B3 %1 00").arg(page, 2, 16, QLatin1Char('0')).toUpper();
+                for (int r = 0; r < 64; ++r)
+                    expected << QStringLiteral("B5 04");
+            }
+            if (memory.mid(first, expected.size()) != expected)
+                return QStringLiteral("interleaved: ") + memory.mid(first, expected.size()).join(QLatin1Char('|'));
+            // The transfer it waited for wrote nothing after the dump had started.
+            for (const QString &c : memory.mid(first))
+                if (c.startsWith(QLatin1String("B4 ")))
+                    return QStringLiteral("written after the dump started: ") + c;
+            return QString();
+        };
+        auto proceedWithDump = [&](const QString &path) {
+            p.window->runHandler(QStringLiteral("mnuDiagPwrCabFull"));
+            frmPwrCabDump *dump = p.tools->dumpWindow();
+            if (!dump)
+                return false;
+            for (int page = 0; page < 15; ++page)
+                dump->chkPageSel(page)->setChecked(page < 6);
+            p.files.answer(path);
+            QTest::mouseClick(dump->findChild<QPushButton *>(QStringLiteral("cmdPageReadOK")), Qt::LeftButton);
+            return true;
+        };
+        auto messageShown = [&](const QString &text) {
+            return std::any_of(p.messages.asked().begin(), p.messages.asked().end(),
+                               [&](const auto &a) { return a.message == text; });
+        };
+
+        // The backup runs; the dump is chosen meanwhile, and so are the watch and the raw backup.
+        QVERIFY(sim.control().request(QStringLiteral("clearlog")).ok);
+        const QString backupPath = dir.filePath(QStringLiteral("hand.mbk"));
+        const QString dumpPath = dir.filePath(QStringLiteral("dump.mbk"));
+        p.files.answer(backupPath);
+        backup->trigger();
+        QVERIFY(QTest::qWaitFor([&] { return p.ctl().transferBusy(); }, 60000));
+        QVERIFY(proceedWithDump(dumpPath));
+        for (const char *entry : {"mnuDiagNCEWatch", "mnuDiagNCEBackup"}) {
+            const qsizetype before = p.messages.asked().size();
+            p.window->runHandler(QLatin1String(entry));
+            QVERIFY2(p.messages.asked().size() == before + 1 &&
+                         p.messages.asked().last().message == CommonTexts::StationNotFree,
+                     entry);
+        }
+        QVERIFY2(
+            QTest::qWaitFor([&] { return QFileInfo::exists(dumpPath) && !p.tools->dumpWindow() && p.idle(); }, 240000),
+            qPrintable(p.messages.titles().join(QLatin1Char(','))));
+        QVERIFY(messageShown(QStringLiteral("Handheld Data Saved to File ")));
+        QVERIFY(messageShown(QStringLiteral("PowerCab/SB5 Data Saved to File ")));
+        QCOMPARE(unequalToMemory(backupPath), QStringList());
+        QCOMPARE(unequalToMemory(dumpPath), QStringList());
+        QCOMPARE(fileLines(dumpPath).size(), 6 * 16 + 2);
+        QCOMPARE(dumpStreamWhole(), QString());
+
+        // The memory changes where the backup holds it; the restore runs with a dump chosen meanwhile. The
+        // restore brings the backup's bytes back and writes nowhere else.
+        const QByteArray before = sim.dump(0x0000, 0x0F00);
+        for (std::uint32_t at : blocks)
+            sim.poke(at, backupPattern(32, 77 + int(at >> 8)));
+        QVERIFY(sim.dump(0x0000, 0x0F00) != before);
+        QVERIFY(sim.control().request(QStringLiteral("clearlog")).ok);
+        QFile::remove(dumpPath);
+        p.messages.answer(Msg::Yes);
+        p.files.answer(backupPath);
+        const qsizetype beforeRestore = p.messages.asked().size();
+        restore->trigger();
+        QVERIFY(QTest::qWaitFor([&] { return p.ctl().transferBusy(); }, 60000));
+        QVERIFY(proceedWithDump(dumpPath));
+        QVERIFY2(
+            QTest::qWaitFor([&] { return QFileInfo::exists(dumpPath) && !p.tools->dumpWindow() && p.idle(); }, 240000),
+            qPrintable(p.messages.titles().join(QLatin1Char(','))));
+        QCOMPARE(p.messages.asked().at(beforeRestore + 1).message, QStringLiteral("Handheld Cab Data Restored "));
+        QCOMPARE(sim.dump(0x0000, 0x0F00), before);
+        QCOMPARE(unequalToMemory(dumpPath), QStringList());
+        QCOMPARE(dumpStreamWhole(), QString());
+
+        // The raw command window opened during a backup opens once the backup has ended, which it does whole.
+        const QString againPath = dir.filePath(QStringLiteral("system.mbk"));
+        p.files.answer(againPath);
+        p.entry("mnuNCESystBack")->trigger();
+        QVERIFY(QTest::qWaitFor([&] { return p.ctl().transferBusy(); }, 60000));
+        p.window->runHandler(QStringLiteral("mnuDiagNCECommand"));
+        QVERIFY2(QTest::qWaitFor([&] { return p.tools->commandWindow() && QFileInfo::exists(againPath); }, 120000),
+                 qPrintable(p.messages.titles().join(QLatin1Char(','))));
+        QCOMPARE(p.messages.asked().last().message, QStringLiteral("System Data Saved to File "));
+        QCOMPARE(unequalToMemory(againPath), QStringList());
+        p.tools->commandWindow()->cmdExit_Click();
+        QVERIFY(QTest::qWaitFor([&] { return !p.tools->commandWindow() && p.idle(); }, 60000));
+        QVERIFY(p.state.pollGate.pollsMayRun());
+    }
+
+    // A programming-track run and a transfer take the same turn at the station: a consist backup chosen while a
+    // run has the link says the station is not free and reads nothing; a run asked for while the backup runs
+    // gets the link once the backup has ended, and the backup saves the station's consists whole.
+    void aProgrammingRunAndATransferTakeTurns()
+    {
+        QTemporaryDir dir;
+        BackupSim sim;
+        const QString pty = dir.filePath(QStringLiteral("pty"));
+        QVERIFY(sim.start(QStringLiteral("powerpro"), pty));
+        const QByteArray consists = backupPattern(0x600, 5);
+        sim.poke(0xF500, consists);
+        BackupProgram p(pty);
+        p.start();
+        QAction *backup = p.entry("mnuNCECnstBack");
+        QVERIFY2(QTest::qWaitFor([&] { return p.idle() && backup->isEnabled(); }, 180000),
+                 qPrintable(p.messages.titles().join(QLatin1Char(','))));
+
+        LinkProgTrackLink run(p.ctl(), p.state, {});
+        bool answered = false, granted = false, transferRanOn = true;
+        auto take = [&] {
+            answered = granted = false;
+            run.takeLink([&](bool ok) {
+                answered = true;
+                granted = ok;
+                transferRanOn = p.ctl().transferBusy();
+            });
+        };
+        take();
+        QVERIFY(QTest::qWaitFor([&] { return answered; }, 60000));
+        QVERIFY(granted);
+        const qsizetype before = p.messages.asked().size();
+        backup->trigger();
+        QCOMPARE(p.messages.asked().size(), before + 1);
+        QCOMPARE(p.messages.asked().last().message, CommonTexts::StationNotFree);
+        // Nothing was started: no transfer waits for the station, and the menus stay open.
+        QVERIFY(!p.ctl().transferBusy());
+        QVERIFY(p.window->itemEnabled(QStringLiteral("mnuNCE")));
+        run.giveBackLink();
+
+        QVERIFY(QTest::qWaitFor([&] { return p.idle() && backup->isEnabled(); }, 60000));
+        const QString path = dir.filePath(QStringLiteral("consists.mbk"));
+        p.files.answer(path);
+        backup->trigger();
+        QVERIFY(QTest::qWaitFor([&] { return p.ctl().transferBusy(); }, 60000));
+        take();
+        QVERIFY2(QTest::qWaitFor([&] { return answered && QFileInfo::exists(path); }, 120000),
+                 qPrintable(p.messages.titles().join(QLatin1Char(','))));
+        QVERIFY(granted);
+        QVERIFY(!transferRanOn);
+        run.giveBackLink();
+        QVERIFY(QTest::qWaitFor([&] { return p.idle(); }, 60000));
+        QCOMPARE(p.messages.asked().last().message, QStringLiteral("Consist Data Saved to File "));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromLatin1(f.readAll());
+        QCOMPARE(backup::parseLines(text, BackupLineForm::Line16, 0xF500).bytes.left(consists.size()), consists);
     }
 
     void powerCabMemoryDumpOfTwoPages()

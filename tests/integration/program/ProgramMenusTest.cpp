@@ -4,6 +4,7 @@
 // do something the user can see: a window or dialog, a question, a change of the list, the menus, the status bar,
 // the settings or the commands queued. An entry with nothing behind it fails the test by name.
 #include "TestMain.h"
+#include "core/CommonTexts.h"
 #include "core/MorvaneState.h"
 #include "app/ProgramParts.h"
 #include "core/frmMorvane.h"
@@ -415,6 +416,53 @@ private slots:
         other->release();
         QCOMPARE(p.state.pollGate.holders(), 0);
         QVERIFY(p.parts->updates().supportWindow()->isVisible());
+    }
+
+    // With an operate panel open, a cab rescan the user asked for waits for the panels to close. Meanwhile each
+    // NCE entry that reads or writes the station's memory, chosen as the user chooses it, says that the station
+    // is not free (or is not on offer), on every station kind; none returns without a word.
+    void nceEntriesSayWhyWhileARescanWaits_data()
+    {
+        QTest::addColumn<QString>("system");
+        QTest::newRow("PowerCab") << "powercab";
+        QTest::newRow("PowerPro") << "powerpro";
+        QTest::newRow("SB5") << "sb5";
+        QTest::newRow("DCC Twin") << "twin";
+    }
+    void nceEntriesSayWhyWhileARescanWaits()
+    {
+        QFETCH(QString, system);
+        Program p;
+        QVERIFY(p.start({system}));
+        QVERIFY(QTest::qWaitFor([&] { return p.idle() && !p.link().transferBusy(); }, 180000));
+        ItemListController &list = p.parts->itemList().controller();
+        int loco = 0;
+        for (int r = 1; r <= list.shownRows() && !loco; ++r)
+            if (list.rowText(r, 1).startsWith(QLatin1String("Loco")))
+                loco = r;
+        QVERIFY(loco > 0);
+        list.selectOnlyRow(loco);
+        list.itemClick(loco);
+        list.listMouseUp(false, false);
+        p.window->action(QStringLiteral("mnuItemOperate"))->trigger();
+        QVERIFY(QTest::qWaitFor([&] { return p.state.opBuff.anyPanelSlotInUse(); }, 60000));
+        p.messages.answer(Msg::No);
+        p.window->action(QStringLiteral("mnuViewRefresh"))->trigger();
+        QVERIFY(QTest::qWaitFor([&] { return p.state.link().bNCECabRescan; }, 60000));
+
+        for (const char *name : {"mnuNCESystBack", "mnuNCECnstBack", "mnuNCEHandBack", "mnuNCEMacrBack",
+                                 "mnuNCEMacrRest", "mnuNCESetupCmnd", "mnuNCESetupHCab"}) {
+            QAction *entry = p.window->action(QLatin1String(name));
+            QVERIFY2(entry, name);
+            if (!Program::shown(entry))
+                continue;
+            const qsizetype before = p.messages.asked().size();
+            p.window->activateWindow();
+            entry->trigger();
+            QVERIFY2(QTest::qWaitFor([&] { return p.messages.asked().size() > before; }, 30000), name);
+            QCOMPARE(p.messages.asked().at(before).message, CommonTexts::StationNotFree);
+        }
+        QVERIFY(p.state.link().bNCECabRescan);
     }
 
     void withAnOperatePanelOpen()
