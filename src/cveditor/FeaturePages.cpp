@@ -10,6 +10,7 @@
 #include "cveditor/frmConfigVars.h"
 #include "cveditor/frmConfigVarsUi.h"
 #include "platform/EntryGuard.h"
+#include "platform/SelectOnFocus.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -77,6 +78,7 @@ void FeaturePages::byteBox(QLineEdit *box, const QString &error, const std::func
     box->setAlignment(Qt::AlignCenter);
     box->setMaximumWidth(46);
     box->setText(QStringLiteral("000"));
+    SelectOnFocus::install(box);
     auto *guard = new EntryGuard(
         box, [this](const QString &text, const QString &title) { m_ed.entryError(text, title); });
     connect(box, &QLineEdit::textEdited, this, [box, guard, error](const QString &text) {

@@ -9,6 +9,7 @@
 #include "operate/SpeedDial.h"
 #include "operate/SpeedDiscWidget.h"
 #include "platform/MessageService.h"
+#include "platform/SelectOnFocus.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -72,6 +73,7 @@ void frmOperItem::build()
         auto *c = new QLineEdit(this);
         DesignLayout::of(this).place(c, at.x() + 540, at.y(), 1455, 285);
         c->setMaxLength(40);
+        SelectOnFocus::install(c);
         c->setAccessibleName(QStringLiteral("F%1 Caption").arg(i));
         c->hide();
         m_captionBoxes[std::size_t(i)] = c;

@@ -258,6 +258,23 @@ private slots:
         QCOMPARE(frmComboDataSetup::shortText(QString(45, QLatin1Char('a'))).size(), 6 + 4 + 41);
     }
 
+    // A click into the raw command box selects the last command: the bytes typed replace it, never join it.
+    void aClickIntoTheRawCommandBoxSelectsTheLastCommand()
+    {
+        DiagnosticsBench b;
+        frmNCECommand raw(b.messages, &b.window);
+        raw.show();
+        raw.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&raw));
+        raw.txtBinCmnd()->setPlainText(QStringLiteral("05108F8000"));
+        raw.findChild<QPushButton *>(QStringLiteral("cmdSend"))->setFocus();
+        QWidget *area = raw.txtBinCmnd()->viewport();
+        QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(area->width() / 2, area->height() / 2));
+        QTRY_COMPARE_WITH_TIMEOUT(raw.txtBinCmnd()->textCursor().selectedText(), QStringLiteral("05108F8000"), 60000);
+        QTest::keyClicks(raw.txtBinCmnd(), QStringLiteral("0310"));
+        QCOMPARE(raw.txtBinCmnd()->toPlainText(), QStringLiteral("0310"));
+    }
+
     void f1InADiagnosticsWindowOpensItsOwnPage()
     {
         DiagnosticsBench b;
