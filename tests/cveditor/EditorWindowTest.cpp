@@ -357,7 +357,7 @@ TEST_F(EditorWindow, TheWindowManagersCloseAsksBeforeEditsAreLost)
     host->messages.answer(Msg::Cancel);
     windowManagerClose(editor);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !host->messages.titles().isEmpty(); }, 60000));
-    EXPECT_TRUE(host->messages.titles().first().startsWith(QStringLiteral("Confirm Action - Item #1 003")));
+    EXPECT_EQ(host->messages.titles().first(), QStringLiteral("Confirm Action - Item #1 003 -"));
     EXPECT_TRUE(editor->isVisible());
     EXPECT_TRUE(editor->bCVsChanged());
 
