@@ -352,6 +352,26 @@ TEST(FeaturePages, FunctionBoxesEditTheirBits)
     EXPECT_FALSE(featurePagesChild<QPushButton>(e.ed, QStringLiteral("cmdUpdate"))->isEnabled());
 }
 
+// Any mouse button toggles a function box's bit, as the left one does.
+TEST(FeaturePages, FunctionBoxesToggleOnAnyMouseButton)
+{
+    PagesHost host;
+    host.items.push_back(featurePagesLoco(0x02));
+    Editor e(host, 0);
+    e.tab(3);
+    auto *box = featurePagesChild<QCheckBox>(e.ed, QStringLiteral("chkFnAltEn1")); // FLR: CV14 bit 1
+    const struct {
+        Qt::MouseButton button;
+        int cv14;
+    } steps[] = {{Qt::RightButton, 0x02}, {Qt::MiddleButton, 0x00}, {Qt::LeftButton, 0x02}, {Qt::RightButton, 0x00}};
+    for (const auto &s : steps) {
+        QTest::mouseClick(box, s.button, {}, QPoint(6, box->height() / 2));
+        EXPECT_EQ(e.item().MainCV(13), s.cv14) << s.button;
+        EXPECT_EQ(box->isChecked(), s.cv14 != 0) << s.button;
+    }
+    EXPECT_EQ(flags23(e.item()), QStringLiteral("EP"));
+}
+
 TEST(FeaturePages, SusiRangeAndValuesReachTheSusiGrid)
 {
     PagesHost host;
