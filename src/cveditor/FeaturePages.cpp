@@ -62,11 +62,7 @@ FeaturePages::~FeaturePages() = default;
 
 void FeaturePages::edited()
 {
-    const clsItem &e = m_ed.m_s.EditItem;
-    m_ed.m_lampEdited->setEnabled(e.isEdited());
-    m_ed.m_lampNotProg->setEnabled(e.isNotProgrammed());
-    m_ed.m_lampEdited->setStyleSheet(e.isEdited() ? QStringLiteral("background:#ffcc66") : QString());
-    m_ed.m_lampNotProg->setStyleSheet(e.isNotProgrammed() ? QStringLiteral("background:#ff9999") : QString());
+    m_ed.paintEditMarks();
     m_ed.applyRules();
     m_ed.paintConfigPage();
     m_ed.showGrid();
