@@ -27,6 +27,11 @@ if [ "$(id -u)" -ne 0 ]; then
     } >&2
     exit 1
 fi
+# Another package run (an automatic update, an install in another terminal) holds the package lock for a while:
+# apt-get waits for it, up to DEPS_LOCK_WAIT seconds (default 300), instead of failing at once.
+lock_wait=${DEPS_LOCK_WAIT:-300}
 echo "deps.sh: installing ${missing[*]}" >&2
-apt-get update -qq
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+echo "deps.sh: if another package run holds the dpkg/apt lock, apt-get waits up to ${lock_wait} s for it" >&2
+apt-get -o DPkg::Lock::Timeout="$lock_wait" update -qq
+DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout="$lock_wait" install -y -qq --no-install-recommends \
+    "${missing[@]}"

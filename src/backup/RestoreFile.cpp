@@ -250,4 +250,19 @@ QString cabRangeError(const QString &first, const QString &last)
 
 QString dataError(int number) { return QStringLiteral("Address / Data Error in Backup File - Error %1").arg(number); }
 
+int comboReadError(const QString &fileText)
+{
+    constexpr qsizetype kLongest = 32767;
+    constexpr qsizetype kLastLine = 47;
+    if (fileText.size() > kLongest)
+        return 6;
+    if (!backup::hexNumber(QStringView(fileText).mid(1, 4), 4))
+        return 13;
+    if (fileText.size() < kLastLine + 1)
+        return 5;
+    if (!backup::hexNumber(QStringView(fileText).mid(fileText.size() - kLastLine - 1, 3), 3))
+        return 13;
+    return 0;
+}
+
 } // namespace backup

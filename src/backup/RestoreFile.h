@@ -40,6 +40,12 @@ QString rawRestoreFrom(const QString &fileText, std::uint32_t start);
 // The refusal text of a backup file whose address or data cannot be taken, with the error number shown.
 QString dataError(int number);
 
+// Whether the two addresses of a combined backup (its first line's, characters 2-5, and the first three digits
+// of its last line's) can be read at all, in the order they are read: 6 for a text longer than 32767
+// characters, 13 for digits that are not hexadecimal, 5 for a text too short to hold a last line; 0 when both
+// can be read (the file may still be refused as not a backup of the connected system).
+int comboReadError(const QString &fileText);
+
 // The hand-held cab range of a PowerPro backup as the range window takes it; empty when it is acceptable.
 QString cabRangeError(const QString &first, const QString &last);
 

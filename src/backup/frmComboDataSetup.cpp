@@ -51,6 +51,14 @@ QString captionFor(nce::SystemKind systemType)
 
 const QString kRefusal = QStringLiteral("Not a Combo Backup File    \r\nfor Connected NCE System   ");
 
+// A file whose addresses cannot even be read says so with its error number; a readable one of another system
+// kind or length is not a combined backup for this station.
+QString refusalText(const QByteArray &bytes)
+{
+    const int error = backup::comboReadError(QString::fromLatin1(bytes));
+    return error != 0 ? backup::dataError(error) : kRefusal;
+}
+
 } // namespace
 
 frmComboDataSetup::frmComboDataSetup(MainWindowHost &window, MorvaneState &state, Settings &settings,
@@ -225,7 +233,7 @@ void frmComboDataSetup::cmdComboSelect_Click()
             backup::checkRestoreFile(RestoreKind::Combo, QString::fromLatin1(file.bytes), m_ms.link().iSystemType);
         m_linkHold.release();
         if (!checked.ok()) {
-            ask(kRefusal, QStringLiteral("Incorrect File Format"));
+            ask(refusalText(file.bytes), QStringLiteral("Incorrect File Format"));
             return;
         }
         m_folder = QFileInfo(path).absolutePath();
@@ -264,7 +272,7 @@ void frmComboDataSetup::cmdRestoreNow_Click()
         const RestoreFile checked =
             backup::checkRestoreFile(RestoreKind::Combo, QString::fromLatin1(file.bytes), m_ms.link().iSystemType);
         if (!checked.ok()) {
-            ask(kRefusal, QStringLiteral("Incorrect File Format"));
+            ask(refusalText(file.bytes), QStringLiteral("Incorrect File Format"));
             m_backups.release();
             return;
         }

@@ -9,6 +9,7 @@
 #include "platform/OpenMessages.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -41,6 +42,15 @@ frmNCECommand::frmNCECommand(MessageService &messages, QWidget *parent) : QDialo
     m_entry->setFont(fixed);
     m_entry->setMaximumHeight(60);
     m_entry->setTabChangesFocus(true);
+    // However the box is entered (a click places the caret first, hence after the event), its whole text is
+    // selected: a command typed replaces the last one instead of joining its bytes.
+    connect(qApp, &QApplication::focusChanged, m_entry, [entry = m_entry](QWidget *, QWidget *now) {
+        if (now == entry)
+            QTimer::singleShot(0, entry, [entry] {
+                if (entry->hasFocus())
+                    entry->selectAll();
+            });
+    });
     connect(m_entry, &QPlainTextEdit::textChanged, this, [this] {
         // Hex digits only, upper case, at most 44.
         const QString typed = m_entry->toPlainText();

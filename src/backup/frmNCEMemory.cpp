@@ -5,6 +5,7 @@
 
 #include "backup/HexAddressBox.h"
 #include "core/MainWindowHost.h"
+#include "platform/SelectOnFocus.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -31,6 +32,7 @@ frmNCEMemory::frmNCEMemory(std::function<MessageService &()> messages, QWidget *
         auto *box = new QLineEdit(text, this);
         box->setObjectName(QLatin1String(name));
         hexaddress::attach(box, messages, tooLong);
+        SelectOnFocus::install(box);
         return box;
     };
     m_start = hexBox("txtNCEMemStart", QStringLiteral("8000"),

@@ -30,7 +30,6 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QTimer>
-#include <QToolBar>
 #include <QTreeView>
 #include <algorithm>
 
@@ -238,7 +237,6 @@ void frmMorvane::Form_Load(const StartOptions &options)
     }
     buildExitTimer();
 
-    const bool firstStart = !m_settings.Contains(QStringLiteral("Main"), QStringLiteral("Width"));
     m_values = Startup::readSettings(m_settings, m_state.sItemListDir);
     m_state.sInitDir = m_values.LastListDir;
     // Each subsystem takes the stored values it keeps (switches, view, recent files) through its reader.
@@ -262,15 +260,10 @@ void frmMorvane::Form_Load(const StartOptions &options)
     if (m_values.WindowState == 2) {
         showMaximized();
     } else {
+        // On the first start the layout then widens the window to its list (and what the list's captions need
+        // at the user's font); a toolbar wider than that keeps its last buttons behind its extension button.
         setGeometry(m_values.Left / kTwipsPerPixel, m_values.Top / kTwipsPerPixel, m_values.Width / kTwipsPerPixel,
                     m_values.Height / kTwipsPerPixel);
-        // On the first start the window is wide enough for the whole toolbar at the user's font; later starts
-        // keep the width the user left.
-        if (firstStart && m_toolbar) {
-            const int needed = m_toolbar->sizeHint().width();
-            if (needed > width())
-                resize(needed, height());
-        }
         if (m_values.WindowState == 1)
             showMinimized();
     }

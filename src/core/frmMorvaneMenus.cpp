@@ -6,6 +6,7 @@
 #include "core/Pictures.h"
 #include "core/TextFormat.h"
 
+#include <QLayout>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
@@ -88,7 +89,11 @@ void frmMorvane::buildToolbar()
     m_toolbar = addToolBar(QStringLiteral("Toolbar"));
     m_toolbar->setObjectName(QStringLiteral("tbrMorvane"));
     m_toolbar->setMovable(false);
-    m_toolbar->setIconSize(QSize(24, 24));
+    // Small pictures and no gaps but the separators: all 31 buttons fit the window's first width (the item
+    // list's 11640 twips) with none behind the extension button.
+    m_toolbar->setIconSize(QSize(15, 15));
+    m_toolbar->setContentsMargins(0, 0, 0, 0);
+    m_toolbar->layout()->setSpacing(0);
     for (const MainMenuTable::ToolbarButton &b : MainMenuTable::toolbarButtons()) {
         const QString key = QLatin1String(b.key);
         QAction *a = m_toolbar->addAction(Pictures::icon(key), QString());

@@ -10,6 +10,7 @@
 #include "cveditor/frmConfigVars.h"
 #include "cveditor/frmConfigVarsUi.h"
 #include "platform/EntryGuard.h"
+#include "platform/SelectOnFocus.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -61,11 +62,7 @@ FeaturePages::~FeaturePages() = default;
 
 void FeaturePages::edited()
 {
-    const clsItem &e = m_ed.m_s.EditItem;
-    m_ed.m_lampEdited->setEnabled(e.isEdited());
-    m_ed.m_lampNotProg->setEnabled(e.isNotProgrammed());
-    m_ed.m_lampEdited->setStyleSheet(e.isEdited() ? QStringLiteral("background:#ffcc66") : QString());
-    m_ed.m_lampNotProg->setStyleSheet(e.isNotProgrammed() ? QStringLiteral("background:#ff9999") : QString());
+    m_ed.paintEditMarks();
     m_ed.applyRules();
     m_ed.paintConfigPage();
     m_ed.showGrid();
@@ -77,6 +74,7 @@ void FeaturePages::byteBox(QLineEdit *box, const QString &error, const std::func
     box->setAlignment(Qt::AlignCenter);
     box->setMaximumWidth(46);
     box->setText(QStringLiteral("000"));
+    SelectOnFocus::install(box);
     auto *guard = new EntryGuard(
         box, [this](const QString &text, const QString &title) { m_ed.entryError(text, title); });
     connect(box, &QLineEdit::textEdited, this, [box, guard, error](const QString &text) {

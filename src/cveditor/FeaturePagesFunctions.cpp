@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -37,6 +38,30 @@ const QString kSusiError = QStringLiteral("Parameter values must be between 000 
                                           "Decoder Manufacturer's documentation for details\r\n"
                                           "of allowed Parameter values, use, and interpretation");
 
+// A check box that any mouse button toggles, as the left one does: a release of another button over the box
+// (the box that took its press) changes its state, and with it its bit.
+class AnyButtonToggles : public QObject
+{
+public:
+    explicit AnyButtonToggles(QCheckBox *box) : QObject(box), m_box(box) { box->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_box || event->type() != QEvent::MouseButtonRelease)
+            return false;
+        const auto *release = static_cast<QMouseEvent *>(event);
+        if (release->button() == Qt::LeftButton || release->button() == Qt::NoButton)
+            return false;
+        if (m_box->isEnabled() && m_box->rect().contains(release->position().toPoint()))
+            m_box->toggle();
+        return true;
+    }
+
+private:
+    QCheckBox *m_box;
+};
+
 } // namespace
 
 QWidget *FeaturePages::buildFunctionPage()
@@ -52,6 +77,7 @@ QWidget *FeaturePages::buildFunctionPage()
                              : group == 1 ? functionLabel(i, true) + QStringLiteral(" active under consist address")
                                           : functionLabel(i, true) + QStringLiteral(" in alternate power mode"));
         connect(c, &QCheckBox::toggled, this, [this, group, i](bool on) { functionBoxToggled(group, i, on); });
+        new AnyButtonToggles(c);
         m_fnBoxes[size_t(group)][size_t(i)] = c;
         return c;
     };

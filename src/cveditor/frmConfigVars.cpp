@@ -322,8 +322,9 @@ void frmConfigVars::UpdateItem()
 void frmConfigVars::cmdQuitCV_Click()
 {
     if (m_s.bCVsChanged) {
+        // The caption before its first "C", less the blank in front of it: "Item #2 - Addr 7029 -".
         const QString cap = windowTitle();
-        const int p = cap.indexOf(u'C');
+        const int p = cap.indexOf(u'C') + 1; // counted from 1, 0 when there is none
         const Msg::Answer answer = ask(
             QStringLiteral(
                 "CV Values or Item Parameters  \r\n   have been changed \r\n\r\nUpdate Item before Closing CV Edit ?"),

@@ -154,7 +154,10 @@ private:
     void paintConfigPage();
     void makerChosen(int listIndex);
 
+    // The "Edited" and "Not Prog'd" marks, as the working copy's flags have them.
+    void paintEditMarks();
     void consistSlotChosen(int slot);
+    void consistAddressLeft();
     void consistAddRemove();
     void consistClear();
     void fillConsistList();

@@ -474,6 +474,7 @@ void frmConfigVars::DisplayAccsyCfig()
         setBox(w.chkNCEOpts[size_t(i)], v.options[size_t(i)]);
     if (light)
         m_currGrid = 1;
+    paintEditMarks();
     w.bAcsyDisplay = false;
 }
 

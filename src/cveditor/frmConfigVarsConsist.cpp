@@ -6,6 +6,7 @@
 #include "cveditor/CvClipboard.h"
 #include "cveditor/CvEditorHost.h"
 #include "cveditor/frmConfigVarsUi.h"
+#include "platform/EntryGuard.h"
 #include "platform/MessageService.h"
 
 #include <QButtonGroup>
@@ -55,21 +56,9 @@ QWidget *frmConfigVars::buildConsistPage()
     m_txtAssgnAddr = numberField(4, page);
     m_txtAssgnAddr->setObjectName(QStringLiteral("txtAssgnAddr"));
     m_txtAssgnAddr->setMaxLength(4);
-    // An address typed for an empty position names the locomotive that answers to it, or says there is none.
-    connect(m_txtAssgnAddr, &QLineEdit::editingFinished, this, [this] {
-        if (ConsistCommands::slot(m_s.EditItem, m_cnSlot).occupied())
-            return;
-        const QString text = m_txtAssgnAddr->text().right(4);
-        bool ok = false;
-        const int address = text.toInt(&ok);
-        if (!ok || address == 0)
-            return;
-        const auto [hi, lo] = ConsistEdit::bytesOf(address, text.size() == 4);
-        const auto &list = m_host.itemList();
-        const int found = ConsistEdit::findItem(list, hi, lo);
-        m_txtAssgnLoco->setText(found >= 0 ? list[size_t(found)].Description()
-                                           : QStringLiteral("Item not found in Loaded Item List"));
-    });
+    new EntryGuard(m_txtAssgnAddr, [this](const QString &text, const QString &title) { entryError(text, title); });
+    // Leaving the box (or Enter) checks the address typed, so that a refused one is named at once.
+    connect(m_txtAssgnAddr, &QLineEdit::editingFinished, this, [this] { consistAddressLeft(); });
     auto *addressLabel = new QLabel(QStringLiteral("Assign Address"), page);
     addressLabel->setBuddy(m_txtAssgnAddr);
     row->addWidget(addressLabel);
@@ -143,6 +132,36 @@ void frmConfigVars::consistSlotChosen(int slot)
     m_optLocoRev->setEnabled(!s.occupied());
     (s.reversed ? m_optLocoRev : m_optLocoFwd)->setChecked(true);
     m_txtAssgnLoco->setText(m_cboCnLocos->item(slot) ? m_cboCnLocos->item(slot)->text().mid(8) : QString());
+}
+
+void frmConfigVars::consistAddressLeft()
+{
+    QString text = m_txtAssgnAddr->text().right(4);
+    if (text.isEmpty()) {
+        text = QStringLiteral("0000");
+        m_txtAssgnAddr->setText(text);
+    }
+    bool ok = false;
+    const int address = text.toInt(&ok);
+    // The address the position already holds (0 for an empty one) is nothing new to check.
+    const auto s = ConsistCommands::slot(m_s.EditItem, m_cnSlot);
+    if (ok && address == ConsistEdit::addressOf(s.hi, s.lo))
+        return;
+    const ConsistEdit::Check c = m_consist.check(m_s, m_host.itemList(), ok ? address : -1, text.size() == 4);
+    switch (c.kind) {
+    case ConsistEdit::Check::Refused:
+        // The box is "0000" at once, so that an Add Loco clicked to leave it adds nothing; the message follows.
+        m_txtAssgnLoco->setText(QStringLiteral("No Locomotive Assigned"));
+        EntryGuard::of(m_txtAssgnAddr)->refuse(c.message, QStringLiteral("0000"), c.title);
+        m_txtAssgnAddr->setCursorPosition(4);
+        break;
+    case ConsistEdit::Check::NotFound:
+        m_txtAssgnLoco->setText(QStringLiteral("Item not found in Loaded Item List"));
+        break;
+    case ConsistEdit::Check::Ok:
+        m_txtAssgnLoco->setText(m_host.itemList()[size_t(c.found)].Description());
+        break;
+    }
 }
 
 void frmConfigVars::consistAddRemove()

@@ -64,10 +64,6 @@ void frmConfigVars::DisplayItemCfig()
     } else {
         m_lblActive->setText(QStringLiteral(" Not Allocated"));
     }
-    m_lampEdited->setEnabled(e.isEdited());
-    m_lampNotProg->setEnabled(e.isNotProgrammed());
-    m_lampEdited->setStyleSheet(e.isEdited() ? QStringLiteral("background:#ffcc66") : QString());
-    m_lampNotProg->setStyleSheet(e.isNotProgrammed() ? QStringLiteral("background:#ff9999") : QString());
 
     const QString type = e.ItemType();
     const bool acc = m_s.isAccessory(), cnst = m_s.isConsist();
@@ -131,8 +127,19 @@ void frmConfigVars::DisplayItemCfig()
         fillConsistList();
     if (!acc && !cnst)
         m_features->paint();
+    // After the pages: a page's display may itself change the item (a QSDD's decoder address).
+    paintEditMarks();
     applyRules();
     showGrid();
+}
+
+void frmConfigVars::paintEditMarks()
+{
+    const clsItem &e = m_s.EditItem;
+    m_lampEdited->setEnabled(e.isEdited());
+    m_lampNotProg->setEnabled(e.isNotProgrammed());
+    m_lampEdited->setStyleSheet(e.isEdited() ? QStringLiteral("background:#ffcc66") : QString());
+    m_lampNotProg->setStyleSheet(e.isNotProgrammed() ? QStringLiteral("background:#ff9999") : QString());
 }
 
 void frmConfigVars::applyRules()
@@ -307,7 +314,14 @@ void frmConfigVars::pageRouter(int tab)
         m_currK = 1;
         showGrid();
     }
+    // 6555 twips wide, 11580 on the Pages tab (15 twips a pixel); wider only where the page shown needs more at
+    // the user's font: the pages not shown ask for no width of their own.
+    for (int i = 0; i < m_tabs->count(); ++i)
+        m_tabs->widget(i)->setSizePolicy(i == tab ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                                         QSizePolicy::Preferred);
     adjustSize();
+    const int wanted = (pages ? 11580 : 6555) / 15;
+    resize(std::max(wanted, minimumSizeHint().width()), height());
 }
 
 void frmConfigVars::SelectTabCfigVars(int tab) { m_tabs->setCurrentIndex(tab); }

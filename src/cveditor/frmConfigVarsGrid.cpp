@@ -11,6 +11,7 @@
 #include "cveditor/VerifyRun.h"
 #include "cveditor/frmConfigVarsUi.h"
 #include "platform/MessageService.h"
+#include "platform/SelectOnFocus.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -150,6 +151,7 @@ QWidget *frmConfigVars::buildValueEditor()
     m_txtHex->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]*")), m_txtHex));
     m_txtHex->setMaximumWidth(40);
+    SelectOnFocus::install(m_txtHex);
     g->addWidget(new QLabel(QStringLiteral("Dec"), m_valueEditor), 1, 0);
     g->addWidget(m_txtDec, 1, 1);
     g->addWidget(new QLabel(QStringLiteral("Hex"), m_valueEditor), 2, 0);

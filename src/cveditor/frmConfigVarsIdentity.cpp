@@ -7,6 +7,7 @@
 #include "cveditor/frmConfigVarsUi.h"
 #include "platform/EntryGuard.h"
 #include "platform/MessageService.h"
+#include "platform/SelectOnFocus.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -28,6 +29,7 @@ QWidget *frmConfigVars::buildIdentityPage()
     m_txtItemDesc->setObjectName(QStringLiteral("txtItemDesc"));
     // One character past the limit may be typed, so that it can be refused with its message.
     m_txtItemDesc->setMaxLength(clsItem::DescriptionMax + 1);
+    SelectOnFocus::install(m_txtItemDesc);
     form->addRow(QStringLiteral("Description"), m_txtItemDesc);
     auto *descGuard =
         new EntryGuard(m_txtItemDesc, [this](const QString &text, const QString &title) { entryError(text, title); });

@@ -2,6 +2,8 @@
 // the maker list of the Pages tab.
 #pragma once
 
+#include "platform/SelectOnFocus.h"
+
 #include <QColor>
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -55,6 +57,7 @@ inline QLineEdit *numberField(int digits, QWidget *parent)
     e->setMinimumWidth(least);
     e->setMaximumWidth(std::max(least, 16 + 10 * digits));
     e->setAlignment(Qt::AlignCenter);
+    SelectOnFocus::install(e);
     return e;
 }
 

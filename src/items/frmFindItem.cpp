@@ -4,6 +4,7 @@
 #include "platform/HelpTopics.h"
 
 #include "items/ItemListController.h"
+#include "platform/SelectOnFocus.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -26,6 +27,7 @@ frmFindItem::frmFindItem(ItemListController &controller, QWidget *parent)
     m_text->setObjectName(QStringLiteral("txtFindText"));
     m_text->setPlaceholderText(QStringLiteral("Enter text/number to find in Item Descr'n/Address"));
     m_text->setAccessibleName(QStringLiteral("Text to Find"));
+    SelectOnFocus::install(m_text);
     m_fields[0] = new QCheckBox(QStringLiteral("Search Item Descriptions"), this);
     m_fields[1] = new QCheckBox(QStringLiteral("Search Item Addresses"), this);
     m_dirn[0] = new QRadioButton(QStringLiteral("Search Up"), this);

@@ -712,12 +712,14 @@ void MimicAttachment::applyMenuState()
     m_window.setItemEnabled(QStringLiteral("mnuMimicLoad"), true);
     m_window.setItemEnabled(QStringLiteral("mnuMimicSave"), loaded && !connected);
     m_window.setItemEnabled(QStringLiteral("mnuMimicNew"), !connected && n < MimicState::MaxMimic);
-    m_window.setItemEnabled(QStringLiteral("mnuMimicPrepFind"), loaded && n > 0);
+    // The modes belong to the set, not to its diagrams: a set loaded with none offers them for the diagrams
+    // added to it (a set whose last diagram was deleted is no longer loaded).
+    m_window.setItemEnabled(QStringLiteral("mnuMimicPrepFind"), loaded);
     // Diagrams are edited only while no station is connected.
-    m_window.setItemEnabled(QStringLiteral("mnuMimicPrepEdit"), loaded && !connected && n > 0);
+    m_window.setItemEnabled(QStringLiteral("mnuMimicPrepEdit"), loaded && !connected);
     m_window.setItemEnabled(QStringLiteral("mnuMimicReorder"), loaded && !connected && n > 1 && !m_reorder);
-    m_window.setButtonEnabled(QStringLiteral("FindRoute"), loaded && n > 0);
-    m_window.setButtonEnabled(QStringLiteral("EditMimic"), loaded && !connected && n > 0);
+    m_window.setButtonEnabled(QStringLiteral("FindRoute"), loaded);
+    m_window.setButtonEnabled(QStringLiteral("EditMimic"), loaded && !connected);
     m_window.setItemEnabled(QStringLiteral("mnuMimicPrepClick"), loaded && connected);
     m_window.setButtonEnabled(QStringLiteral("OneClick"), loaded && connected);
     for (const char *name : {"mnuMimicSelDiag", "mnuMimicArrange", "mnuMimicCascade", "mnuMimicTile"})

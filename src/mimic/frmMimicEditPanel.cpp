@@ -2,6 +2,7 @@
 
 #include "mimic/CellPictures.h"
 #include "mimic/MimicPanelWidgets.h"
+#include "platform/SelectOnFocus.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,6 +28,7 @@ QLineEdit *box(QWidget *parent, const char *name, const QString &text, const QSt
     e->setObjectName(QLatin1String(name));
     e->setToolTip(tip);
     e->setAccessibleName(what);
+    SelectOnFocus::install(e);
     return e;
 }
 

@@ -1,6 +1,7 @@
 #include "mimic/frmMimicSetBlock.h"
 
 #include "mimic/MimicPanelWidgets.h"
+#include "platform/SelectOnFocus.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -22,12 +23,14 @@ frmMimicSetBlock::frmMimicSetBlock(QWidget *parent) : MimicCornerPanel(parent)
     txtAddBlkNmbr->setObjectName(QStringLiteral("txtAddBlkNmbr"));
     txtAddBlkNmbr->setToolTip(QStringLiteral("Enter Number for this Block (1 - 2047)"));
     txtAddBlkNmbr->setAccessibleName(QStringLiteral("Block Number"));
+    SelectOnFocus::install(txtAddBlkNmbr);
     txtAddBlkNmbr->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), txtAddBlkNmbr));
     txtAddBlkName = new QLineEdit(QStringLiteral("Block Description"), this);
     txtAddBlkName->setObjectName(QStringLiteral("txtAddBlkName"));
     txtAddBlkName->setToolTip(QStringLiteral("Add Name for this Block"));
     txtAddBlkName->setAccessibleName(QStringLiteral("Block Name"));
+    SelectOnFocus::install(txtAddBlkName);
     cmdBlkAccept =
         button(this, "cmdBlkAccept", QStringLiteral("Accept"), QStringLiteral("Accept entered Block Identity"));
     cmdBlkQuit = button(this, "cmdBlkQuit", QStringLiteral("Cancel"), QStringLiteral("Abandon any data entered"));

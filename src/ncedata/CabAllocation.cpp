@@ -112,15 +112,15 @@ std::array<StackRow, 6> listStack(const std::array<QString, 6> &locos, int depth
         const EntryAddress a = entryAddress(locos[size_t(n)]);
         row.used = true;
         row.address = a.digits();
-        // An empty entry (both address bytes 0) holds no locomotive: nothing to name, whatever the list holds.
-        if (!a.isLong && a.address == 0)
-            continue;
         if (!listOpen) {
             row.description = QStringLiteral("No Item List Loaded");
-        } else {
-            const auto found = lookup ? lookup(a.searchKey(), a.isLong) : std::nullopt;
-            row.description = found.value_or(QStringLiteral("Item not found in Loaded Item List"));
+            continue;
         }
+        // An empty entry (both address bytes 0) holds no locomotive: no list row answers to it, not even a
+        // blank item at address 0.
+        const bool empty = !a.isLong && a.address == 0;
+        const auto found = lookup && !empty ? lookup(a.searchKey(), a.isLong) : std::nullopt;
+        row.description = found.value_or(QStringLiteral("Item not found in Loaded Item List"));
     }
     return rows;
 }

@@ -488,10 +488,9 @@ std::optional<int> frmNCEHandSetup::findListRow(const QString &key, bool longAdd
 QString frmNCEHandSetup::describe(const RecallRow &row) const
 {
     CabItemRows *rows = m_linkAttach.session().services().cabRows;
-    if (row.key.isEmpty())
-        return QString();
     if (!m_ms.items().bItemListLoaded || !rows)
         return QStringLiteral("No Item List Loaded");
+    // An empty entry has no key: no row answers to it.
     if (const auto r = findListRow(row.key, row.longAddress))
         return rows->rowText(*r, 0);
     return QStringLiteral("Item not found in Loaded Item List");

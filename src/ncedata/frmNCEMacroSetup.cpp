@@ -19,6 +19,7 @@
 #include "transfer/MemoryDecoders.h"
 #include "core/CommonTexts.h"
 #include "core/TextFormat.h"
+#include "platform/SelectOnFocus.h"
 
 #include <QSignalBlocker>
 #include <QApplication>
@@ -300,6 +301,7 @@ void frmNCEMacroSetup::buildEditor()
     auto *vv = new QGridLayout(value);
     m_setAddr = new QLineEdit(QStringLiteral("0000"), value);
     m_setAddr->setObjectName(QStringLiteral("txtSetAddr"));
+    SelectOnFocus::install(m_setAddr);
     m_setAddr->setToolTip(QStringLiteral("Enter Accessory Address followed by N or R to set direction, or Macro number "
                                          "followed by 'Return'"));
     m_setAddr->setAccessibleName(QStringLiteral("Entry Value"));
@@ -350,6 +352,7 @@ void frmNCEMacroSetup::buildEditor()
     m_desc = new QLineEdit(QStringLiteral("Macro Description"), m_editor);
     m_desc->setObjectName(QStringLiteral("txtMacrDesc"));
     m_desc->setAccessibleName(QStringLiteral("Macro Description"));
+    SelectOnFocus::install(m_desc);
     m_desc->installEventFilter(this);
     new EntryGuard(m_desc, [this]() -> MessageService & { return m_messages; });
     v->addWidget(m_desc);

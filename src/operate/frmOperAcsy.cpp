@@ -9,6 +9,7 @@
 #include "operate/StateButton.h"
 #include "platform/EntryGuard.h"
 #include "platform/MessageService.h"
+#include "platform/SelectOnFocus.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -74,6 +75,7 @@ void frmOperAcsy::build()
         auto *box = new QLineEdit(outputs);
         DesignLayout::of(outputs).place(box, x + 570, y + 60, 1860, 285);
         box->setAccessibleName(QStringLiteral("Output %1 Caption").arg(k + 1));
+        SelectOnFocus::install(box);
         box->hide();
         m_captionBoxes[std::size_t(k)] = box;
         connect(box, &QLineEdit::textEdited, this, [this, k](const QString &t) {

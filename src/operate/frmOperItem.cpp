@@ -10,6 +10,7 @@
 #include "operate/SpeedDiscWidget.h"
 #include "operate/StateButton.h"
 #include "platform/MessageService.h"
+#include "platform/SelectOnFocus.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -73,6 +74,7 @@ void frmOperItem::build()
         auto *c = new QLineEdit(this);
         DesignLayout::of(this).place(c, at.x() + 540, at.y(), 1455, 285);
         c->setMaxLength(40);
+        SelectOnFocus::install(c);
         c->setAccessibleName(QStringLiteral("F%1 Caption").arg(i));
         c->hide();
         m_captionBoxes[std::size_t(i)] = c;

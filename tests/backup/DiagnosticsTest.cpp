@@ -258,6 +258,23 @@ private slots:
         QCOMPARE(frmComboDataSetup::shortText(QString(45, QLatin1Char('a'))).size(), 6 + 4 + 41);
     }
 
+    // A click into the raw command box selects the last command: the bytes typed replace it, never join it.
+    void aClickIntoTheRawCommandBoxSelectsTheLastCommand()
+    {
+        DiagnosticsBench b;
+        frmNCECommand raw(b.messages, &b.window);
+        raw.show();
+        raw.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&raw));
+        raw.txtBinCmnd()->setPlainText(QStringLiteral("05108F8000"));
+        raw.findChild<QPushButton *>(QStringLiteral("cmdSend"))->setFocus();
+        QWidget *area = raw.txtBinCmnd()->viewport();
+        QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(area->width() / 2, area->height() / 2));
+        QTRY_COMPARE_WITH_TIMEOUT(raw.txtBinCmnd()->textCursor().selectedText(), QStringLiteral("05108F8000"), 60000);
+        QTest::keyClicks(raw.txtBinCmnd(), QStringLiteral("0310"));
+        QCOMPARE(raw.txtBinCmnd()->toPlainText(), QStringLiteral("0310"));
+    }
+
     void f1InADiagnosticsWindowOpensItsOwnPage()
     {
         DiagnosticsBench b;
@@ -366,6 +383,53 @@ private slots:
         QVERIFY(b.server.sent.isEmpty());
         QVERIFY(b.files.asked().isEmpty());
         delete dump;
+    }
+
+    // A chosen file whose addresses cannot be read names its error; one that reads but is not this station's
+    // backup is refused as such. Either way the selection stays as it was.
+    void aComboFileIsRefusedWithTheReasonItFails()
+    {
+        QString pc;
+        for (std::uint32_t a : backup::comboAddresses(nce::SystemKind::PowerCab))
+            pc += backup::line(BackupLineForm::Line16, a, QString(32, QLatin1Char('0')));
+        pc += QStringLiteral("\r\n");
+        QString sb5;
+        for (std::uint32_t a : backup::comboAddresses(nce::SystemKind::SB5))
+            sb5 += backup::line(BackupLineForm::Line16, a, QString(32, QLatin1Char('0')));
+        sb5 += QStringLiteral("\r\n");
+        QString badFirst = pc;
+        badFirst.replace(1, 4, QStringLiteral("00G0"));
+        QString badLast = pc;
+        badLast.replace(pc.size() - 48, 3, QStringLiteral("0E "));
+        const QString notAnAddress = QStringLiteral("Address / Data Error in Backup File - Error ");
+        const struct {
+            const char *what;
+            QString text;
+            QString message;
+        } cases[] = {
+            {"first address not hexadecimal", badFirst, notAnAddress + QStringLiteral("13")},
+            {"last address not hexadecimal", badLast, notAnAddress + QStringLiteral("13")},
+            {"too short for a last line", pc.left(40), notAnAddress + QStringLiteral("5")},
+            {"longer than 32767 characters", pc.repeated(11), notAnAddress + QStringLiteral("6")},
+            {"another system's backup", sb5, QStringLiteral("Not a Combo Backup File    \r\nfor Connected NCE System   ")},
+        };
+        for (const auto &c : cases) {
+            DiagnosticsBench b;
+            b.ms.linkOwned().bUSBMemAccess = true;
+            b.ms.linkOwned().iSystemType = nce::SystemKind::PowerCab;
+            b.settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastComboFile"), QStringLiteral("/kept.cbk"));
+            frmComboDataSetup w(b.window, b.ms, b.settings, b.link, b.menus);
+            FileDialogs::install(w, &b.files);
+            w.show();
+            b.files.answer(b.write(QStringLiteral("chosen.cbk"), c.text));
+            QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdComboSelect")), Qt::LeftButton);
+            b.grant();
+            QVERIFY2(QTest::qWaitFor([&] { return !b.messages.asked().isEmpty(); }, 60000), c.what);
+            QCOMPARE(b.messages.asked().last().message, c.message);
+            QCOMPARE(b.messages.asked().last().title, QStringLiteral("Incorrect File Format"));
+            QCOMPARE(b.settings.GetSetting(QStringLiteral("Main"), QStringLiteral("LastComboFile")),
+                     QStringLiteral("/kept.cbk"));
+        }
     }
 
     void aCombinedRestoreOnASystemNotKnownSendsNothing()

@@ -159,10 +159,9 @@ private slots:
             listTwips += px * frmMorvane::kTwipsPerPixel;
         }
         QVERIFY(listTwips >= 11400);
-        // As wide as the list, or as the whole toolbar at the user's font when that is wider.
-        const int toolbarPx = window->findChild<QToolBar *>()->sizeHint().width();
-        QCOMPARE(window->width() * frmMorvane::kTwipsPerPixel,
-                 std::max(listTwips + 240, toolbarPx * frmMorvane::kTwipsPerPixel));
+        // As wide as the list and the border allowance (11640 twips when the captions fit their columns),
+        // however wide the toolbar.
+        QCOMPARE(window->width() * frmMorvane::kTwipsPerPixel, listTwips + 240);
         settings->Sync();
         QCOMPARE(settings->GetSetting(QStringLiteral("List"), QStringLiteral("AutoDef")), QStringLiteral("1"));
         QCOMPARE(settings->GetSetting(QStringLiteral("List"), QStringLiteral("CabStatusAuto")), QStringLiteral("0"));

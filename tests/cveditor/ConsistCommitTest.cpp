@@ -9,6 +9,8 @@
 #include "platform/ScriptedMessages.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QTest>
 #include <QLineEdit>
 #include <QPointer>
 #include <QListWidget>
@@ -199,6 +201,59 @@ TEST(ConsistCommit, AnAddressNotInTheListIsAddedOnlyWhenTheUserSaysSo)
     host.messages.answer(Msg::Yes);
     add->click();
     EXPECT_EQ(t.editor->session().EditItem.MainCV(54), 9);
+}
+
+// Leaving the address box checks what was typed: a refused address is named at once and the box goes back to
+// "0000"; one not in the list is only named. Add Loco clicked to leave the box then adds nothing.
+TEST(ConsistCommit, AnAddressIsCheckedWhenTheUserLeavesItsBox)
+{
+    const struct {
+        const char *typed, *title, *shown;
+    } cases[] = {
+        {"3", "Loco Already Assigned", "No Locomotive Assigned"}, // the Lead
+        {"4", "Loco Already Assigned", "No Locomotive Assigned"}, // Mid 1, added in this editor
+        {"5", "Incorrect Assignment", "No Locomotive Assigned"},  // the consist itself
+        {"9", nullptr, "Item not found in Loaded Item List"},
+        {"0003", nullptr, "Item not found in Loaded Item List"},  // long address 3: no such locomotive
+    };
+    for (const auto &c : cases) {
+        Session t(false);
+        t.editor->show();
+        t.editor->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(t.editor));
+        t.editor->findChild<QListWidget *>(QStringLiteral("cboCnLocos"))->setCurrentRow(2); // Mid 2: empty
+        auto *address = t.editor->findChild<QLineEdit *>(QStringLiteral("txtAssgnAddr"));
+        auto *shown = t.editor->findChild<QLabel *>(QStringLiteral("txtAssgnLoco"));
+        QTest::mouseClick(address, Qt::LeftButton, {}, address->rect().center());
+        QTest::keyClicks(address, QString::fromLatin1(c.typed));
+        QTest::keyClick(address, Qt::Key_Tab);
+        if (c.title) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !t.host.messages.asked().isEmpty(); }, 60000)) << c.typed;
+            EXPECT_EQ(t.host.messages.titles(), QStringList{QString::fromLatin1(c.title)}) << c.typed;
+            EXPECT_EQ(address->text(), QStringLiteral("0000")) << c.typed;
+        } else {
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(t.host.messages.asked().isEmpty()) << c.typed;
+            EXPECT_EQ(address->text(), QString::fromLatin1(c.typed)) << c.typed;
+        }
+        EXPECT_EQ(shown->text(), QString::fromLatin1(c.shown)) << c.typed;
+    }
+
+    Session t(false);
+    t.editor->show();
+    t.editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(t.editor));
+    t.editor->findChild<QListWidget *>(QStringLiteral("cboCnLocos"))->setCurrentRow(2);
+    auto *address = t.editor->findChild<QLineEdit *>(QStringLiteral("txtAssgnAddr"));
+    QTest::mouseClick(address, Qt::LeftButton, {}, address->rect().center());
+    QTest::keyClicks(address, QStringLiteral("3"));
+    QTest::mouseClick(t.editor->findChild<QPushButton *>(QStringLiteral("cmdCnAddRem")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !t.host.messages.asked().isEmpty(); }, 60000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(t.host.messages.titles(), QStringList{QStringLiteral("Loco Already Assigned")});
+    EXPECT_EQ(address->text(), QStringLiteral("0000"));
+    EXPECT_EQ(t.editor->session().EditItem.MainCV(54), 0);
+    EXPECT_EQ(t.editor->session().EditItem.MainCV(55), 0);
 }
 
 TEST(ConsistCommit, EditLocoOpensTheMembersOwnEditor)

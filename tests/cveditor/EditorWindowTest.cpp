@@ -23,11 +23,14 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QCloseEvent>
 #include <QWindow>
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -314,6 +317,40 @@ TEST_F(EditorWindow, AConsistShowsNoDecoderIdentityAndNamesATypedMember)
     }
 }
 
+// A QSDD's display moves the decoder address (CV1) to its selected output's: the item is edited, and says so.
+TEST_F(EditorWindow, AQsddsDecoderAddressMovedByItsDisplayLightsTheEditedMark)
+{
+    clsItem q = item(clsItem::TypeAccessory);
+    q.setItemFlags(QStringLiteral("__P__Q____"));
+    q.setHiddenCV(112, 1); // programmed on the main
+    q.setMainCV(40, 13);   // CV41: output 1 at address 13, decoder address 4
+    open(q);
+    ASSERT_EQ(editor->session().EditItem.MainCV(0), 4);
+    EXPECT_TRUE(child<QLabel>(editor, QStringLiteral("imgEdited"))->isEnabled());
+    EXPECT_TRUE(child<QLabel>(editor, QStringLiteral("imgNotProg"))->isEnabled());
+    EXPECT_TRUE(button("cmdUpdate")->isEnabled());
+}
+
+// 6555 twips (437 pixels) wide on every tab but Pages, 11580 (772) there; wider only where the page shown, or the
+// buttons under it, need more at the font in use: a page not shown asks for no width.
+TEST_F(EditorWindow, TheWindowTakesItsWidthFromTheTabShown)
+{
+    open(item(clsItem::TypeLoco));
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    std::map<int, int> widths;
+    for (int tab : {5, 4, 0, 1, 2, 3}) {
+        QTest::mouseClick(tabs()->tabBar(), Qt::LeftButton, {}, tabs()->tabBar()->tabRect(tab).center());
+        ASSERT_EQ(tabs()->currentIndex(), tab);
+        const int part = tab == 4 ? 772 : 437;
+        EXPECT_EQ(editor->width(), std::max(part, editor->minimumSizeHint().width())) << tab;
+        widths[tab] = editor->width();
+    }
+    // The SUSI page is no wider than the speed page, and not as wide as the Identity page's item types.
+    EXPECT_EQ(widths[5], widths[2]);
+    EXPECT_LT(widths[5], widths[0]);
+}
+
 TEST_F(EditorWindow, ThePrimaryAddressBoxIsNamedByItsLabel)
 {
     auto name = [this] {
@@ -357,7 +394,7 @@ TEST_F(EditorWindow, TheWindowManagersCloseAsksBeforeEditsAreLost)
     host->messages.answer(Msg::Cancel);
     windowManagerClose(editor);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !host->messages.titles().isEmpty(); }, 60000));
-    EXPECT_TRUE(host->messages.titles().first().startsWith(QStringLiteral("Confirm Action - Item #1 003")));
+    EXPECT_EQ(host->messages.titles().first(), QStringLiteral("Confirm Action - Item #1 003 -"));
     EXPECT_TRUE(editor->isVisible());
     EXPECT_TRUE(editor->bCVsChanged());
 

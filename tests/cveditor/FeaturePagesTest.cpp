@@ -352,6 +352,26 @@ TEST(FeaturePages, FunctionBoxesEditTheirBits)
     EXPECT_FALSE(featurePagesChild<QPushButton>(e.ed, QStringLiteral("cmdUpdate"))->isEnabled());
 }
 
+// Any mouse button toggles a function box's bit, as the left one does.
+TEST(FeaturePages, FunctionBoxesToggleOnAnyMouseButton)
+{
+    PagesHost host;
+    host.items.push_back(featurePagesLoco(0x02));
+    Editor e(host, 0);
+    e.tab(3);
+    auto *box = featurePagesChild<QCheckBox>(e.ed, QStringLiteral("chkFnAltEn1")); // FLR: CV14 bit 1
+    const struct {
+        Qt::MouseButton button;
+        int cv14;
+    } steps[] = {{Qt::RightButton, 0x02}, {Qt::MiddleButton, 0x00}, {Qt::LeftButton, 0x02}, {Qt::RightButton, 0x00}};
+    for (const auto &s : steps) {
+        QTest::mouseClick(box, s.button, {}, QPoint(6, box->height() / 2));
+        EXPECT_EQ(e.item().MainCV(13), s.cv14) << s.button;
+        EXPECT_EQ(box->isChecked(), s.cv14 != 0) << s.button;
+    }
+    EXPECT_EQ(flags23(e.item()), QStringLiteral("EP"));
+}
+
 TEST(FeaturePages, SusiRangeAndValuesReachTheSusiGrid)
 {
     PagesHost host;
@@ -381,6 +401,57 @@ TEST(FeaturePages, SusiRangeAndValuesReachTheSusiGrid)
     QCoreApplication::processEvents();
     EXPECT_EQ(host.messages.titles(), QStringList{QStringLiteral("Entry Value Error")});
     EXPECT_EQ(e.item().SusiCV(943 - 897), 0);
+}
+
+// A click into a value box selects its whole text, as Tab does: the digits typed replace the value shown.
+TEST(FeaturePages, ClickIntoAValueBoxSelectsItsTextSoTypingReplacesIt)
+{
+    const struct {
+        int tab;
+        const char *select; // the option that shows the box, or null
+        const char *box;
+    } cases[] = {
+        {0, nullptr, "txtPrimAddr"},    {0, nullptr, "txtItemDesc"}, {2, nullptr, "txtSpdAdj0"},
+        {5, "optSUSelect0", "txtSUOutVal3"}, {5, "optSUSelect1", "txtSUFnOp0"}, {5, "optSUSelect2", "txtSUFeat15"},
+    };
+    for (const auto &c : cases) {
+        PagesHost host;
+        host.items.push_back(featurePagesLoco(0x02));
+        host.items[0].setMainCV(2, 12);     // CV3
+        host.items[0].setSusiCV(0, 2);      // range II
+        for (int k = 0; k < 40; ++k)
+            host.items[0].setSusiCV(942 - 897 + k, quint8(10 + k));
+        Editor e(host, 0);
+        e.ed->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(e.ed));
+        e.tab(c.tab);
+        if (c.select)
+            e.click(QString::fromLatin1(c.select));
+        auto *box = featurePagesChild<QLineEdit>(e.ed, QString::fromLatin1(c.box));
+        ASSERT_TRUE(box->isVisible()) << c.box;
+        ASSERT_FALSE(box->text().isEmpty()) << c.box;
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+        ASSERT_TRUE(box->hasFocus()) << c.box;
+        QTest::keyClicks(box, QStringLiteral("7"));
+        EXPECT_EQ(box->text(), QStringLiteral("7")) << c.box;
+    }
+
+    // What the user saw stored: "O'p A" of range II, typed 7 after a click, is CV 942 = 7.
+    PagesHost host;
+    host.items.push_back(featurePagesLoco(0x02));
+    host.items[0].setSusiCV(0, 2);
+    host.items[0].setSusiCV(942 - 897, 12);
+    Editor e(host, 0);
+    e.ed->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(e.ed));
+    e.tab(5);
+    e.click(QStringLiteral("optSUSelect1"));
+    auto *box = featurePagesChild<QLineEdit>(e.ed, QStringLiteral("txtSUFnOp0"));
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() / 2));
+    QTest::keyClicks(box, QStringLiteral("7"));
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(e.item().SusiCV(942 - 897), 7);
+    EXPECT_EQ(box->text(), QStringLiteral("007"));
 }
 
 TEST(FeaturePages, LightItModesEffectsAndAspectMap)

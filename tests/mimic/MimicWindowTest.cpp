@@ -5,6 +5,7 @@
 // connected, one-click mode and X, occupancy drawn in a cell, tiling and cascading, and the print and image
 // panel with its errors.
 #include "TestMain.h"
+#include "mimic/MimicFile.h"
 #include "LinkTickStandIn.h"
 #include "platform/FileDialogs.h"
 #include "platform/ScriptedFileChooser.h"
@@ -286,6 +287,25 @@ private slots:
         QVERIFY(!panel->isVisible());
         QCOMPARE(p.mimic->mimicState().diagram(1)->CellText(cell.x(), cell.y()), QStringLiteral("Up Main"));
         QCOMPARE(nameOf(w, cell.x(), cell.y()), QStringLiteral("Up Main"));
+    }
+
+    // A set of no diagrams is a loaded set: its modes are offered for the diagrams the user adds to it.
+    void aSetOfNoDiagramsOffersItsModes()
+    {
+        MimicWindowProgram p;
+        const QString empty = p.dir.filePath(QStringLiteral("empty.lmd"));
+        QVERIFY(MimicFile::write(empty, {}).ok());
+        p.files.answer(empty);
+        p.messages.answer(Msg::Yes);
+        p.window.runHandler(QStringLiteral("mnuMimicLoad"));
+        QVERIFY(p.state.mimic().bMimicSetLoaded);
+        QCOMPARE(p.mimic->mimicState().lngMimicCount(), 0);
+        for (const char *item : {"mnuMimicPrepFind", "mnuMimicPrepEdit", "mnuMimicRefresh", "mnuMimicSave"})
+            QVERIFY2(p.enabled(item), item);
+        for (const char *button : {"FindRoute", "EditMimic"})
+            QVERIFY2(p.window.buttonEnabled(QLatin1String(button)), button);
+        p.window.runHandler(QStringLiteral("mnuMimicPrepFind"));
+        QVERIFY(p.window.itemChecked(QStringLiteral("mnuMimicPrepFind")));
     }
 
     void theFindRouteModeOpensTheRoutePanelOnAPlainPress()

@@ -143,9 +143,9 @@ TEST(CabAllocation, StackListing)
     EXPECT_EQ(rows[1].description, QStringLiteral("Switcher"));
     EXPECT_EQ(rows[1].address, QStringLiteral("0003"));
     EXPECT_EQ(rows[2].description, QStringLiteral("Item not found in Loaded Item List"));
-    // An empty entry shows address 0 and names no item, not even a blank one at address 0.
+    // An empty entry shows address 0 and is found in the list as no item, not even a blank one at address 0.
     EXPECT_EQ(rows[3].address, QStringLiteral("0000"));
-    EXPECT_EQ(rows[3].description, QString());
+    EXPECT_EQ(rows[3].description, QStringLiteral("Item not found in Loaded Item List"));
     EXPECT_TRUE(rows[3].used);
     EXPECT_EQ(rows[4].description, QStringLiteral(" - - - - - - - - - - - -"));
     EXPECT_EQ(rows[5].address, QStringLiteral(" - - - -"));
@@ -154,7 +154,7 @@ TEST(CabAllocation, StackListing)
     const auto closed = listStack(locos, 2, false, lookup);
     EXPECT_EQ(closed[0].description, QStringLiteral("No Item List Loaded"));
     EXPECT_EQ(closed[0].address, QStringLiteral("1234"));
-    EXPECT_EQ(listStack(locos, 4, false, lookup)[3].description, QString());
+    EXPECT_EQ(listStack(locos, 4, false, lookup)[3].description, QStringLiteral("No Item List Loaded"));
     EXPECT_EQ(closed[2].address, QStringLiteral(" - - - -"));
 }
 

@@ -245,7 +245,8 @@ class CabAllocationWindowTest : public QObject
 
 private slots:
     // A position holding no locomotive names nothing, though a blank item of the list carries address 0.
-    void anEmptyPositionIsBlankWhateverTheListHolds()
+    // An empty position names no item of the list, not even a blank one at address 0.
+    void anEmptyPositionNamesNoItemWhateverTheListHolds()
     {
         Bench b;
         b.list.items.push_back({QStringLiteral("Blank Item #9"), 0, false, 0});
@@ -253,7 +254,7 @@ private slots:
         auto *desc = b.form->findChild<QLineEdit *>(QStringLiteral("txtItemDesc3"));
         auto *addr = b.form->findChild<QLineEdit *>(QStringLiteral("txtItemAddr3"));
         QVERIFY(desc && addr);
-        QCOMPARE(desc->text(), QString());
+        QCOMPARE(desc->text(), QStringLiteral("Item not found in Loaded Item List"));
         QCOMPARE(addr->text(), QStringLiteral("0000"));
         QCOMPARE(b.form->findChild<QLineEdit *>(QStringLiteral("txtItemDesc0"))->text(), QStringLiteral("Loco 7"));
     }

@@ -42,8 +42,10 @@ check() {
 check "all present, ordinary user" 1000 "" 0 "" ""
 check "all present, root" 0 "" 0 "" ""
 check "one missing, ordinary user" 1000 "qt6-svg-dev" 1 "" "sudo apt-get install --no-install-recommends qt6-svg-dev"
+# As root beside another package run: apt-get waits for the package lock, bounded, and says so.
 check "two missing, root" 0 "ninja-build libgtest-dev" 0 \
-    "apt-get update -qq
-apt-get install -y -qq --no-install-recommends ninja-build libgtest-dev" ""
+    "apt-get -o DPkg::Lock::Timeout=300 update -qq
+apt-get -o DPkg::Lock::Timeout=300 install -y -qq --no-install-recommends ninja-build libgtest-dev" \
+    "apt-get waits up to 300 s for it"
 [ "$failures" -eq 0 ] && echo "deps.sh: all cases pass"
 exit "$failures"

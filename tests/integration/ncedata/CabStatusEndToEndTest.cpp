@@ -73,6 +73,7 @@ private slots:
         stack[4] = 0x19;
         stack[5] = 0x02;
         sim.poke(page + 0x20, stack);
+        sim.poke(page + 0x28, QByteArray(8, '\0')); // the second entry empty: no locomotive
         if (usb) {
             sim.poke(page + 0x3C, QByteArray::fromHex("10020406")); // depth 2, horn 2, aux 4, bias 6
             sim.poke(page + 0x46, QByteArray(1, 0x02));
@@ -112,6 +113,8 @@ private slots:
         QCOMPARE(form->txtItemAddr(0)->text(), QStringLiteral("%1").arg(address, 4, 10, QLatin1Char('0')));
         QCOMPARE(form->txtItemDesc(0)->text(), description);
         QCOMPARE(form->txtItemFns(0)->text(), QStringLiteral("L1__4_6__"));
+        QCOMPARE(form->txtItemAddr(1)->text(), QStringLiteral("0000"));
+        QCOMPARE(form->txtItemDesc(1)->text(), QStringLiteral("Item not found in Loaded Item List"));
         QCOMPARE(form->txtItemSpd(2)->text(), QStringLiteral(" - -")); // beyond the depth of 2
         QCOMPARE(form->txtParams(0)->text(), QStringLiteral("02"));
         QCOMPARE(form->txtParams(3)->text(), QStringLiteral("002"));
