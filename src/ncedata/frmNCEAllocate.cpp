@@ -214,7 +214,9 @@ void frmNCEAllocate::applyControls()
     m_ok->setEnabled(c.ok);
     m_quit->setEnabled(c.cancel);
     if (c.grid && m_gridKeys) {
+        // The read's wait window may have taken the keys meanwhile.
         m_gridKeys = false;
+        activateWindow();
         m_grid->setFocus(Qt::OtherFocusReason);
     }
 }

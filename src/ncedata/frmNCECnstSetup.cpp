@@ -369,6 +369,8 @@ void frmNCECnstSetup::finishFill()
 void frmNCECnstSetup::ShowConsist(int a)
 {
     m_showing = true;
+    // The grid is off while a consist is shown: a keyboard user who chose from it keeps it.
+    const bool gridKeys = fxgCnsts->hasFocus();
     fxgCnsts->setEnabled(false);
     const ConsistManager::Display d =
         m_manager.show(a, optAssigned[0]->isChecked(), a >= 1 && a <= 127 ? m_cells[size_t(a)] : ConsistManager::Cell{},
@@ -400,6 +402,8 @@ void frmNCECnstSetup::ShowConsist(int a)
         }
     }
     fxgCnsts->setEnabled(true);
+    if (gridKeys)
+        fxgCnsts->setFocus(Qt::OtherFocusReason);
     m_showing = false;
 }
 

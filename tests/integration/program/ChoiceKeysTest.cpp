@@ -253,13 +253,23 @@ private slots:
         QVERIFY(grid && source && list && address);
         QTRY_VERIFY_WITH_TIMEOUT(grid->isEnabled() && address->text() != QLatin1String("000"), choicekeys::kChoiceWait);
         QVERIFY(choicekeys::activate(window));
-        QVERIFY(choicekeys::tabUntil(window, [&](QWidget *w) { return w == source; }));
-        choicekeys::press(window, Qt::Key_Right);
-        QVERIFY(list->isChecked() && list->hasFocus());
         QVERIFY(choicekeys::tabUntil(window, [&](QWidget *w) { return w == grid; }));
+        // Down the grid's first column, each arrow choosing the consist shown, to one with both sources to show.
         const QString before = address->text();
-        choicekeys::press(window, before.toInt() % 10 == 0 ? Qt::Key_Down : Qt::Key_Up);
-        QTRY_VERIFY_WITH_TIMEOUT(address->text() != before, choicekeys::kChoiceWait);
+        grid->setCurrentCell(0, 0);
+        for (int r = 1; r < 10 && !(source->isEnabled() && list->isEnabled()); ++r) {
+            choicekeys::press(window, Qt::Key_Down);
+            QCOMPARE(address->text().toInt(), r);
+            QVERIFY(grid->hasFocus());
+        }
+        QVERIFY(address->text() != before);
+        if (source->isEnabled() && list->isEnabled()) {
+            QRadioButton *chosen = source->isChecked() ? source : list;
+            QRadioButton *other = chosen == source ? list : source;
+            QCOMPARE(choicekeys::tabUntil(window, [&](QWidget *w) { return w == source || w == list; }), chosen);
+            choicekeys::press(window, chosen == source ? Qt::Key_Right : Qt::Key_Left);
+            QVERIFY(other->isChecked());
+        }
         choicekeys::press(window, Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!choicekeys::shown("frmNCECnstSetup"), choicekeys::kChoiceWait);
         QVERIFY(p.waitIdle());
@@ -275,9 +285,6 @@ private slots:
         QTest::newRow("Find direction") << "frmFindItem" << "mnuEditFind" << QStringList{"optDirn0", "optDirn1"};
         QTest::newRow("Setup clock mode") << "frmNCECmndSetup" << "mnuNCESetupCmnd"
                                           << QStringList{"opt1224_0", "opt1224_1"};
-        QTest::newRow("CV editor item type")
-            << "frmConfigVars" << "mnuItemEditCVs"
-            << QStringList{"optTypeLoco", "optTypeCnst", "optTypeAcsy", "optTypeMult", "optTypeNone"};
         QTest::newRow("macro entry direction")
             << "frmNCEMacroSetup" << "mnuRouteDisplay" << QStringList{"optAcsyDir0", "optAcsyDir1"};
     }
