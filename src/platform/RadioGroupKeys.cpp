@@ -32,6 +32,27 @@ bool takesTab(const QWidget *w, const QWidget *window)
            !w->focusProxy();
 }
 
+// Whether no other control lies between the group's buttons in Tab's order: only then is the group one stop (a
+// control inside it would take Tab back into the group).
+bool contiguous(QAbstractButton *button, const QList<QAbstractButton *> &members)
+{
+    const QWidget *window = button->window();
+    qsizetype seen = 1;
+    for (bool forward : {true, false}) {
+        QWidget *w = button;
+        for (int guard = 0; guard < 10000; ++guard) {
+            w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+            if (!w || w == button)
+                break;
+            if (members.contains(qobject_cast<QAbstractButton *>(w)))
+                ++seen;
+            else if (takesTab(w, window))
+                break;
+        }
+    }
+    return seen >= members.size();
+}
+
 // The group's chosen button when the user can reach it, else none.
 QAbstractButton *chosenOf(const QList<QAbstractButton *> &members)
 {
@@ -69,7 +90,7 @@ bool RadioGroupKeys::eventFilter(QObject *watched, QEvent *event)
     if (!button)
         return false;
     const QList<QAbstractButton *> members = groupOf(button);
-    if (members.isEmpty())
+    if (members.isEmpty() || !contiguous(button, members))
         return false;
 
     if (type == QEvent::FocusIn) {

@@ -214,12 +214,12 @@ inline QStringList checkTabCycle(QWidget *window, bool backwards)
     if (!QTest::qWaitForWindowActive(window, 60000))
         return {idOf(window) + QStringLiteral(": never became the active window")};
     QWidget *first = controls.first();
+    // A group of choices takes the focus at its chosen button.
+    for (QAbstractButton *m : groupOf(first))
+        if (m->isChecked() && m->isEnabled() && m->isVisible())
+            first = m;
     first->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
     QCoreApplication::processEvents();
-    // A group of choices takes the focus at its chosen button.
-    if (auto *chosen = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
-        chosen && chosen != first && groupOf(first).contains(chosen))
-        first = chosen;
     if (!first->hasFocus() && !(QApplication::focusWidget() && first->isAncestorOf(QApplication::focusWidget())))
         return {idOf(first) + QStringLiteral(": does not take the focus")};
     std::set<QWidget *> visited{first};
