@@ -51,6 +51,8 @@ frmNCECommand::frmNCECommand(MessageService &messages, QWidget *parent) : QDialo
                     entry->selectAll();
             });
     });
+    // Enter in the box is Send, the window's default button, as in any one-line entry.
+    m_entry->installEventFilter(this);
     connect(m_entry, &QPlainTextEdit::textChanged, this, [this] {
         // Hex digits only, upper case, at most 44.
         const QString typed = m_entry->toPlainText();
@@ -102,6 +104,19 @@ frmNCECommand::frmNCECommand(MessageService &messages, QWidget *parent) : QDialo
     resize(560, 420);
     connect(send, &QPushButton::clicked, this, &frmNCECommand::cmdSend_Click);
     connect(exit, &QPushButton::clicked, this, &frmNCECommand::cmdExit_Click);
+}
+
+bool frmNCECommand::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_entry && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (auto *send = findChild<QPushButton *>(QStringLiteral("cmdSend")); send && send->isEnabled())
+                send->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmNCECommand::cmdSend_Click()

@@ -37,6 +37,7 @@ signals:
 protected:
     void reject() override; // Escape and the close box act as Cancel
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void tooLongLater();

@@ -18,6 +18,7 @@
 #include "platform/HelpKeyFilter.h"
 #include "platform/HelpTopics.h"
 #include "platform/HelpWindow.h"
+#include "platform/RadioGroupKeys.h"
 #include "platform/PauseKeyFilter.h"
 #include "platform/PulsorTimer.h"
 #include "platform/Settings.h"
@@ -179,6 +180,7 @@ frmMorvane::frmMorvane(MorvaneState &state, Settings &settings, QWidget *parent)
     accessiblenames::install();
     // F1 opens the page of the window the user is in.
     qApp->installEventFilter(new HelpKeyFilter([this](int topic) { ShowHelpTopic(topic); }, this));
+    qApp->installEventFilter(new RadioGroupKeys(this));
     HelpKeyFilter::setHelpContext(this, HelpTopic::MainWindow);
     HelpKeyFilter::setHelpContext(m_alert, HelpTopic::UserAlert);
 
@@ -389,10 +391,17 @@ void frmMorvane::ShowHelpTopic(int topic)
 {
     if (m_state.cveditor().bProgActive || m_state.cveditor().bVrfyActive)
         return;
+    // Over a modal window the help belongs to that window: a window it does not belong to would be shut off from
+    // the keys as long as the modal one is open.
+    QWidget *owner = QApplication::activeModalWidget();
+    if (!owner || owner == m_help)
+        owner = this;
     if (!m_help) {
         const QString dir = m_helpDir.isEmpty() ? SpecialFolders::DataDir(QStringLiteral("help")) : m_helpDir;
-        m_help = new HelpWindow(dir, this);
+        m_help = new HelpWindow(dir, owner);
         m_help->setAttribute(Qt::WA_DeleteOnClose);
+    } else if (m_help->parentWidget() != owner) {
+        m_help->setParent(owner, m_help->windowFlags());
     }
     m_help->showTopic(topic);
 }

@@ -93,8 +93,12 @@ void frmMorvane::buildCentre()
     diag->setContentsMargins(0, 0, 0, 0);
     m_lstServerLog = new QListWidget(m_diagRow);
     m_lstServerLog->setObjectName(QStringLiteral("lstServerLog"));
+    m_lstServerLog->setAccessibleName(QStringLiteral("Server Log"));
     m_txtUSBStatus = new QPlainTextEdit(QStringLiteral("USB Status\n"), m_diagRow);
     m_txtUSBStatus->setObjectName(QStringLiteral("txtUSBStatus"));
+    m_txtUSBStatus->setAccessibleName(QStringLiteral("USB Status"));
+    // A box the station's replies rewrite: Tab moves on from it rather than typing into it.
+    m_txtUSBStatus->setTabChangesFocus(true);
     m_txtStatusLog = new QPlainTextEdit(QStringLiteral("Status Log\n"), m_diagRow);
     m_txtStatusLog->setObjectName(QStringLiteral("txtStatusLog"));
     m_txtStatusLog->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));

@@ -186,8 +186,8 @@ QWidget *FeaturePages::buildLightItPage()
     m_lstSigAspect->setSelectionMode(QAbstractItemView::SingleSelection);
     m_lstSigAspect->setAccessibleName(QStringLiteral("Signal Aspect Mapping"));
     m_lstSigHard = lightItAspectTable(m_pbxSigAspect, "lstSigHard", {QStringLiteral("30"), QStringLiteral("31")});
+    // Shown only: no click acts on it, but a keyboard user reads it as any list.
     m_lstSigHard->setSelectionMode(QAbstractItemView::NoSelection);
-    m_lstSigHard->setFocusPolicy(Qt::NoFocus);
     m_lstSigHard->setAccessibleName(QStringLiteral("Fixed Signal Aspects"));
     al->addWidget(m_lstSigAspect);
     al->addWidget(m_lstSigHard);

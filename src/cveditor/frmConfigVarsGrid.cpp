@@ -65,6 +65,15 @@ bool frmConfigVars::eventFilter(QObject *watched, QEvent *event)
         }
     } else if (watched == m_grid && event->type() == QEvent::KeyPress && !m_s.isConsist()) {
         auto *ke = static_cast<QKeyEvent *>(event);
+        // Enter (or the menu key) on a CV cell opens its value editor, as a right-click does: the way a CV, and a
+        // bit of one, is changed by keys.
+        if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter || ke->key() == Qt::Key_Menu) &&
+            !(ke->modifiers() & ~Qt::KeypadModifier)) {
+            const QModelIndex at = m_grid->currentIndex();
+            if (at.isValid() && at.row() >= 1 && at.column() >= 1)
+                gridPress(CvGrids::position(at.column(), at.row()), Qt::RightButton, Qt::NoModifier);
+            return true;
+        }
         if (ke->modifiers() & Qt::ControlModifier) {
             if (ke->key() == Qt::Key_A)
                 m_s.grids.selectAll(m_currGrid);

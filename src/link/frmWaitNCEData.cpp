@@ -43,7 +43,7 @@ frmWaitNCEData::frmWaitNCEData(QWidget &owner)
     m_progress->setRange(0, 100);
     m_progress->setTextVisible(false);
     column->addWidget(m_progress);
-    m_autoSysLoad = new QLabel(QStringLiteral("Auto Restore - Combined  System Data"), this);
+    m_autoSysLoad = new QLabel(this);
     m_autoSysLoad->setObjectName(QStringLiteral("lblAutoSysLoad"));
     m_autoSysLoad->setMinimumHeight(240 / kTwips);
     m_autoSysLoad->setAlignment(Qt::AlignCenter);
@@ -62,6 +62,8 @@ void frmWaitNCEData::design(bool autoRestore)
 {
     setWindowTitle(QStringLiteral("NCE Data Transfer"));
     m_progress->setValue(0);
+    // The label belongs to the connect-time restore only: otherwise it holds no text a screen reader could find.
+    m_autoSysLoad->setText(autoRestore ? QStringLiteral("Auto Restore - Combined  System Data") : QString());
     m_autoSysLoad->setVisible(autoRestore);
     m_designHeight = (autoRestore ? 1950 : 1185) / kTwips;
     fitCaption();

@@ -5,7 +5,11 @@
 #include "link/CommandServer.h"
 #include "link/LinkController.h"
 #include "link/LinkGrant.h"
+#include "ncedata/CabStatusRules.h"
+#include "platform/ChoiceGrid.h"
 #include "platform/DesignLayout.h"
+#include "platform/HelpKeyFilter.h"
+#include "platform/HelpTopics.h"
 #include "platform/MessageService.h"
 #include "platform/PulsorTimer.h"
 #include "platform/OpenMessages.h"
@@ -64,6 +68,7 @@ frmNCEAllocate::frmNCEAllocate(MorvaneState &state, LinkController &link, Alloca
 {
     setObjectName(QStringLiteral("frmNCEAllocate"));
     setWindowTitle(QStringLiteral("Allocate Item to NCE Cab"));
+    HelpKeyFilter::setHelpContext(this, HelpTopic::CabAllocation);
     // No control box: the window closes by Cancel or Finish only.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(false);
@@ -100,7 +105,6 @@ void frmNCEAllocate::design()
     m_grid->verticalHeader()->hide();
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::NoSelection);
-    m_grid->setFocusPolicy(Qt::NoFocus);
     m_grid->setMouseTracking(true);
     m_grid->viewport()->setMouseTracking(true);
     m_grid->viewport()->installEventFilter(this);
@@ -114,10 +118,12 @@ void frmNCEAllocate::design()
             cell->setTextAlignment(Qt::AlignCenter);
             m_grid->setItem(r, c, cell);
             m_cellColour[size_t(8 * r + c)] = allocColour::Normal;
+            ChoiceGrid::nameCell(m_grid, r, c, QStringLiteral("Cab %1").arg(8 * r + c, 2, 10, QLatin1Char('0')));
         }
     // 600 x 240 twips a cell, or as large as the user's font needs; every cell in sight.
     DesignLayout::fitGrid(m_grid, std::vector<int>(8, 600), 240);
     connect(m_grid, &QTableWidget::cellPressed, this, [this](int r, int c) { fxgCabs_MouseDown(r, c); });
+    new ChoiceGrid(m_grid, [this](int r, int c) { fxgCabs_MouseDown(r, c); });
     cabLayout->addWidget(m_grid);
     middle->addWidget(m_cabFrame);
 
@@ -207,6 +213,12 @@ void frmNCEAllocate::applyControls()
     m_down->setEnabled(c.moves);
     m_ok->setEnabled(c.ok);
     m_quit->setEnabled(c.cancel);
+    if (c.grid && m_gridKeys) {
+        // The read's wait window may have taken the keys meanwhile.
+        m_gridKeys = false;
+        activateWindow();
+        m_grid->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void frmNCEAllocate::setStage(caballoc::Stage stage)
@@ -268,6 +280,8 @@ void frmNCEAllocate::startRead(int cab)
 {
     // Until this read has listed it, nothing may be placed on the cab's stack or written to its page.
     m_state.listed = false;
+    // The grid is off while the page is read: a keyboard user chose from it and gets it back afterwards.
+    m_gridKeys = m_grid->hasFocus();
     setStage(caballoc::Stage::Reading);
     setCursor(Qt::WaitCursor);
     whenLinkGranted(m_link, this, [this, cab](PollGate::Hold hold) {
@@ -312,15 +326,34 @@ void frmNCEAllocate::colourGrid()
     }
     const caballoc::Grid g = caballoc::gridColours(cells, system());
     m_grid->setUpdatesEnabled(false);
-    for (int k = 0; k < 64; ++k)
+    for (int k = 0; k < 64; ++k) {
         paintCell(k, g.back[size_t(k)], false, g.whiteText[size_t(k)]);
+        ChoiceGrid::nameCell(m_grid, k / 8, k % 8, cellName(k));
+    }
     m_grid->setUpdatesEnabled(true);
+}
+
+QString frmNCEAllocate::cellName(int cab) const
+{
+    const caballoc::System sys = system();
+    const clsNCECab &rec = m_ms.cabs().CabList[size_t(cab)];
+    QString holds;
+    if (m_cellColour[size_t(cab)] == allocColour::Absent || m_cellColour[size_t(cab)] == allocColour::Reserved)
+        holds = QStringLiteral("not available");
+    else if (sys.twinOwnCab(cab))
+        holds = cabstatus::typeText(QStringLiteral("t"), cab, {sys.usbMemory, nce::toInt(sys.kind)});
+    else if (!rec.Detected())
+        holds = QStringLiteral("not detected");
+    else
+        holds = cabstatus::typeText(rec.CabType(), cab, {sys.usbMemory, nce::toInt(sys.kind)});
+    return QStringLiteral("Cab %1 - %2").arg(cab, 2, 10, QLatin1Char('0')).arg(holds);
 }
 
 void frmNCEAllocate::selectCell(int cab)
 {
     m_selRow = cab / 8;
     m_selCol = cab % 8;
+    m_grid->setCurrentCell(m_selRow, m_selCol);
     paintCell(cab, caballoc::selectedColour(m_cellColour[size_t(cab)]), true, false);
 }
 

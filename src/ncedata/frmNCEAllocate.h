@@ -106,6 +106,8 @@ private:
     caballoc::System system() const;
     void colourGrid();
     void selectCell(int cab);
+    // What a screen reader reads for the cab's cell: the cab and what the station has at its address.
+    QString cellName(int cab) const;
     void paintCell(int cab, std::uint32_t back, bool bold, bool whiteText);
     void setRowColour(int n, std::uint32_t colour);
     void startRead(int cab);
@@ -138,6 +140,7 @@ private:
     int m_selCab = 2, m_selRow = 0, m_selCol = 2, m_selEntry = 0;
     int m_mouseRow = -1, m_mouseCol = -1;
     bool m_itemPlaced = false;
+    bool m_gridKeys = false; // the grid had the keys when it was turned off for a read
     std::array<QString, 6> m_savedLocos;
     int m_savedCab = -1;  // the cab whose entries m_savedLocos holds; -1: none taken since the window opened
     int m_listedCab = -1; // the cab whose stack the rows list

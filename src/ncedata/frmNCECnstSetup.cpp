@@ -1,5 +1,6 @@
 #include "ncedata/frmNCECnstSetup.h"
 
+#include "platform/ChoiceGrid.h"
 #include "platform/HeldMessages.h"
 #include "platform/HelpKeyFilter.h"
 #include "platform/HelpTopics.h"
@@ -189,6 +190,7 @@ void frmNCECnstSetup::buildControls()
     fxgCnsts->setTabKeyNavigation(false);
     fxgCnsts->setAccessibleName(QStringLiteral("Consist Addresses"));
     connect(fxgCnsts, &QTableWidget::cellPressed, this, &frmNCECnstSetup::fxgCnsts_MouseDown);
+    new ChoiceGrid(fxgCnsts, [this](int row, int column) { fxgCnsts_MouseDown(row, column); });
 
     auto button = [&](const char *name, const QString &text, int l, int w, const QString &tip) {
         auto *b = named(new QPushButton(text), name, this, l, 5820, w, 480);
@@ -258,7 +260,6 @@ void frmNCECnstSetup::layOutGrid()
     fxgCnsts->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     fxgCnsts->setEditTriggers(QAbstractItemView::NoEditTriggers);
     fxgCnsts->setSelectionMode(QAbstractItemView::NoSelection);
-    fxgCnsts->setFocusPolicy(Qt::NoFocus);
     for (int c = 0; c < 13; ++c) {
         for (int r = 0; r < 10; ++r) {
             const int a = r + 10 * c;
@@ -304,6 +305,7 @@ void frmNCECnstSetup::selectStored()
 {
     m_addr = m_view.iLastConsist >= 1 && m_view.iLastConsist <= 127 ? m_view.iLastConsist : 127;
     setBold(m_addr, true);
+    fxgCnsts->setCurrentCell(m_addr % 10, m_addr / 10);
 }
 
 // ---- the command-station view's delayed fill -------------------------------------------------------------------
@@ -367,6 +369,8 @@ void frmNCECnstSetup::finishFill()
 void frmNCECnstSetup::ShowConsist(int a)
 {
     m_showing = true;
+    // The grid is off while a consist is shown: a keyboard user who chose from it keeps it.
+    const bool gridKeys = fxgCnsts->hasFocus();
     fxgCnsts->setEnabled(false);
     const ConsistManager::Display d =
         m_manager.show(a, optAssigned[0]->isChecked(), a >= 1 && a <= 127 ? m_cells[size_t(a)] : ConsistManager::Cell{},
@@ -398,6 +402,8 @@ void frmNCECnstSetup::ShowConsist(int a)
         }
     }
     fxgCnsts->setEnabled(true);
+    if (gridKeys)
+        fxgCnsts->setFocus(Qt::OtherFocusReason);
     m_showing = false;
 }
 
@@ -422,6 +428,11 @@ void frmNCECnstSetup::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Pause) {
         m_host.emergencyStop();
+        return;
+    }
+    // Escape is Close, as in a dialog (the close box's rule: not while directions are being chosen).
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
         return;
     }
     QWidget::keyPressEvent(event);

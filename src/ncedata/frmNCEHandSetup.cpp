@@ -12,6 +12,7 @@
 #include "link/LinkAttach.h"
 #include "link/LinkController.h"
 #include "link/LinkSession.h"
+#include "platform/ChoiceGrid.h"
 #include "platform/DesignLayout.h"
 #include "platform/EntryGuard.h"
 #include "transfer/CabRecordCabs.h"
@@ -134,8 +135,7 @@ void frmNCEHandSetup::design()
     m_grid->verticalHeader()->hide();
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::NoSelection);
-    m_grid->setFocusPolicy(Qt::NoFocus);
-    m_grid->setTabKeyNavigation(false);
+    new ChoiceGrid(m_grid, [this](int row, int column) { fxgCabs_MouseDown(row, column); });
     m_grid->setAccessibleName(QStringLiteral("Cab Addresses"));
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -312,6 +312,7 @@ void frmNCEHandSetup::Form_Load()
     m_iSelCab = usableAddress(m_ms.items().iLastCabAlloc, sys);
     m_iSelRow = m_iSelCab / 8;
     m_iSelCol = m_iSelCab % 8;
+    m_grid->setCurrentCell(m_iSelRow, m_iSelCol);
     paintCell(m_iSelCab, selectedForm(m_cells[size_t(m_iSelCab)]), true);
     m_linkAttach.setCabStatusView(this);
     ShowCabStatus(m_iSelCab);
@@ -328,6 +329,25 @@ void frmNCEHandSetup::paintCell(int address, const cabstatus::CellLook &look, bo
     QFont f = item->font();
     f.setBold(bold);
     item->setFont(f);
+    ChoiceGrid::nameCell(m_grid, address / 8, address % 8, cellName(address));
+}
+
+QString frmNCEHandSetup::cellName(int address) const
+{
+    const CabSystem sys = system();
+    const NceCabData rec = record(address);
+    QString holds;
+    if (!selectable(address, sys))
+        holds = QStringLiteral("not available");
+    else if (sys.twin() && address <= 1)
+        holds = typeText(QStringLiteral("t"), address, sys);
+    else if (!rec.Scanned)
+        holds = QStringLiteral("not scanned");
+    else if (!rec.Detected)
+        holds = QStringLiteral("not detected");
+    else
+        holds = typeText(rec.CabType, address, sys);
+    return QStringLiteral("Cab %1 - %2").arg(TextFormat::Zeros(address, 2), holds);
 }
 
 // ---- showing an address -------------------------------------------------------------------------------------
@@ -547,8 +567,10 @@ bool frmNCEHandSetup::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonPress) {
         const QModelIndex index = m_grid->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
-        if (index.isValid())
+        if (index.isValid()) {
+            m_grid->setCurrentCell(index.row(), index.column());
             fxgCabs_MouseDown(index.row(), index.column());
+        }
         return true;
     }
     for (int k = 0; k < kParams; ++k) {

@@ -107,6 +107,8 @@ private:
     cabstatus::CabSystem system() const;
     NceCabData record(int cab) const;
     void paintCell(int address, const cabstatus::CellLook &look, bool bold);
+    // What a screen reader reads for the address's cell: the address and what the station has there.
+    QString cellName(int address) const;
     void setLamp(int row, Lamp lamp);
     void fillParams(const NceCabData &rec);
     void showRecallRow(int n, const NceCabData &rec);

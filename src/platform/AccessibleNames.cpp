@@ -131,6 +131,9 @@ QAccessibleInterface *namedFactory(const QString &className, QObject *object)
         return new NamedComboAccessible(static_cast<QComboBox *>(object));
     if (className == QLatin1String("QGroupBox"))
         return new NamedFrameAccessible(static_cast<QGroupBox *>(object));
+    // A window built on a plain widget (a panel, an editor) is a window to the user, not a filler.
+    if (className == QLatin1String("QWidget") && static_cast<QWidget *>(object)->isWindow())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
     return nullptr;
 }
 

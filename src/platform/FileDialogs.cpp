@@ -1,6 +1,7 @@
 #include "platform/FileDialogs.h"
 
 #include "platform/FileChooser.h"
+#include "platform/HelpKeyFilter.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -20,6 +21,10 @@ QString run(QWidget &window, const SaveRequest &request, bool save)
 {
     QFileDialog dlg(&window, request.title, request.initialDir, FileDialogs::dialogFilter(request.filter));
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    // F1 in the dialog opens the page of the window that asked for the file, where it has one.
+    const QWidget *asking = window.focusWidget() ? window.focusWidget() : &window;
+    if (const int topic = HelpKeyFilter::helpContextOf(asking))
+        HelpKeyFilter::setHelpContext(&dlg, topic);
     dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // Replacing an existing backup is asked first (the dialog's own question).
     dlg.setOption(QFileDialog::DontConfirmOverwrite, false);

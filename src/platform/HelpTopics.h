@@ -33,6 +33,7 @@ inline constexpr int UpdateDetails = 29;
 inline constexpr int Support = 30;
 inline constexpr int Backups = 31;
 inline constexpr int DiagnosticsMenu = 32;
+inline constexpr int CabAllocation = 33;
 
 inline constexpr int CvIdentity = 451;
 inline constexpr int CvConfig = 452;
@@ -111,6 +112,7 @@ inline constexpr std::array kAll = {GettingStarted,
                                     UpdateDetails,
                                     Support,
                                     Backups,
-                                    DiagnosticsMenu};
+                                    DiagnosticsMenu,
+                                    CabAllocation};
 
 } // namespace HelpTopic

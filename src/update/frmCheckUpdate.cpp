@@ -345,9 +345,11 @@ void frmCheckUpdate::closeEvent(QCloseEvent *event)
 void frmCheckUpdate::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        // Escape answers Details, as the window's cancel button.
+        // Escape answers Details, as the window's cancel button; while Details is not offered it is Close.
         if (cmdShowDetails->isVisible() && cmdShowDetails->isEnabled())
             cmdShowDetails_Click();
+        else if (cmdQuitUpdate->isVisible() && cmdQuitUpdate->isEnabled())
+            cmdQuitUpdate->click();
         return;
     }
     if (MainWindowHost::passDialogKey(&m_ctx.mainWindow, event->key()))

@@ -11,7 +11,10 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <QAccessible>
 #include <QTest>
+
+#include <functional>
 
 class BackupMenusTest : public QObject
 {
@@ -64,6 +67,32 @@ private slots:
         QVERIFY(!frmWaitNCEData::find(owner));
         QCOMPARE(owner.cursor().shape(), Qt::ArrowCursor);
         frmWaitNCEData::unload(owner); // nothing loaded: nothing happens
+    }
+
+    // What a screen reader finds in the wait window: the auto restore's line in the connect-time restore only.
+    void onlyTheConnectTimeRestoreReadsAutoRestore()
+    {
+        std::function<QStringList(QAccessibleInterface *)> texts = [&](QAccessibleInterface *iface) {
+            QStringList out;
+            if (!iface)
+                return out;
+            out << iface->text(QAccessible::Name) << iface->text(QAccessible::Description);
+            for (int i = 0; i < iface->childCount(); ++i)
+                out << texts(iface->child(i));
+            return out;
+        };
+        auto readsAutoRestore = [&](QWidget *w) {
+            return texts(QAccessible::queryAccessibleInterface(w)).join(QLatin1Char('|')).contains(
+                QLatin1String("Auto Restore"));
+        };
+        QWidget owner;
+        frmWaitNCEData *w = frmWaitNCEData::load(owner, QStringLiteral("NCE Data Transfer - Consist Status"));
+        QVERIFY(!readsAutoRestore(w));
+        QCOMPARE(frmWaitNCEData::load(owner, QStringLiteral("NCE Data Transfer - DCC Twin Status"), true), w);
+        QVERIFY(readsAutoRestore(w));
+        QCOMPARE(frmWaitNCEData::load(owner, QStringLiteral("NCE Data Transfer - Macro Status")), w);
+        QVERIFY(!readsAutoRestore(w));
+        frmWaitNCEData::unload(owner);
     }
 };
 

@@ -30,6 +30,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QUrlQuery>
+#include <QWindow>
 
 using namespace std::chrono_literals;
 
@@ -255,6 +256,18 @@ private slots:
         QTest::mouseClick(w->cmdQuitUpdate, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!gone, 60000);
         QCOMPARE(setting(QStringLiteral("ChkFreq")), QStringLiteral("Never"));
+    }
+
+    // Escape is Details while Details is offered; otherwise it closes the window, as Close does.
+    void escapeClosesTheWindowWithoutDetails()
+    {
+        QPointer<frmCheckUpdate> w = openWindow();
+        QVERIFY(w && w->isVisible());
+        QVERIFY(!w->cmdShowDetails->isVisible());
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w, 60000));
+        QTest::keyClick(w->windowHandle(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!w, 60000);
     }
 
     void scheduledCheckRunsInTheBackgroundOnce()

@@ -2,7 +2,8 @@
 // assistive tool reads them: every control that takes the focus has a name that says what it is (never empty,
 // never an object name such as `txtClockRatio`, never its frame's caption alone nor, for a list, its current
 // entry), no two of them share a name, each says what kind of control it is, a checkable one says whether it is
-// checked; boxes that only show, pictures and frames are not read out by an object name or another frame's caption;
+// checked; every grid and list takes the focus; boxes that only show, pictures and frames are not read out by an
+// object name or another frame's caption;
 // and Tab and Shift+Tab, pressed as keys in the shown window, visit every control and come back to the first (no
 // control keeps the keys to itself). Each finding is one line naming the control.
 #pragma once
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -112,6 +114,12 @@ inline bool isPicture(const QWidget *w)
 inline QStringList checkNames(QWidget *window)
 {
     QStringList found;
+    // The window itself is read out as a window or a dialog, not as a filler.
+    if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(window)) {
+        const QAccessible::Role role = iface->role();
+        if (role != QAccessible::Window && role != QAccessible::Dialog && role != QAccessible::AlertMessage)
+            found << idOf(window) + QStringLiteral(": read out as a %1, not as a window").arg(int(role));
+    }
     QHash<QString, QWidget *> seen;
     for (QWidget *w : focusable(window, false)) {
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
@@ -153,6 +161,9 @@ inline QStringList checkNames(QWidget *window)
             found << idOf(w) + QStringLiteral(": a box with no name");
         else if (box && !name.isEmpty() && name == frameCaption(w, window))
             found << idOf(w) + QStringLiteral(": read out as its frame's caption \"%1\"").arg(name);
+        // A grid or list the user chooses from, or reads, is reached by Tab like any control.
+        if (qobject_cast<QAbstractItemView *>(w) && !qobject_cast<QHeaderView *>(w) && w->isEnabled())
+            found << idOf(w) + QStringLiteral(": a grid no key reaches (it never takes the focus)");
     }
     return found;
 }
@@ -166,13 +177,12 @@ inline QWidget *ownerOf(QWidget *focus, const QList<QWidget *> &controls)
     return focus;
 }
 
-// Tab stops once at a group of exclusive choices (at its chosen one) and the arrows move within it: the group is
-// reached when one of it is.
-inline bool groupVisited(QWidget *w, const std::set<QWidget *> &visited)
+// The buttons of the group of exclusive choices `w` belongs to; empty when it belongs to none.
+inline QList<QAbstractButton *> groupOf(QWidget *w)
 {
     auto *b = qobject_cast<QAbstractButton *>(w);
     if (!b || !b->isCheckable())
-        return false;
+        return {};
     QList<QAbstractButton *> members;
     if (b->group() && b->group()->exclusive())
         members = b->group()->buttons();
@@ -180,7 +190,14 @@ inline bool groupVisited(QWidget *w, const std::set<QWidget *> &visited)
         for (QAbstractButton *o : b->parentWidget()->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly))
             if (o->autoExclusive() && o->isCheckable() && !o->group())
                 members << o;
-    for (QAbstractButton *m : members)
+    return members;
+}
+
+// Tab stops once at a group of exclusive choices (at its chosen one) and the arrows move within it: the group is
+// reached when one of it is.
+inline bool groupVisited(QWidget *w, const std::set<QWidget *> &visited)
+{
+    for (QAbstractButton *m : groupOf(w))
         if (visited.count(m))
             return true;
     return false;
@@ -197,6 +214,10 @@ inline QStringList checkTabCycle(QWidget *window, bool backwards)
     if (!QTest::qWaitForWindowActive(window, 60000))
         return {idOf(window) + QStringLiteral(": never became the active window")};
     QWidget *first = controls.first();
+    // A group of choices takes the focus at its chosen button.
+    for (QAbstractButton *m : groupOf(first))
+        if (m->isChecked() && m->isEnabled() && m->isVisible())
+            first = m;
     first->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
     QCoreApplication::processEvents();
     if (!first->hasFocus() && !(QApplication::focusWidget() && first->isAncestorOf(QApplication::focusWidget())))

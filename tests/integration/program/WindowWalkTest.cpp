@@ -218,6 +218,9 @@ const std::vector<Window> &windows()
     static const std::vector<Window> table = {
         // The main window and the frames it shows by itself.
         {"main window", "frmMorvane", [](Walk &) {}, nullptr, nullptr, false, true},
+        // Diagnostics mode adds the server log and the USB status box under the list.
+        {"main window in diagnostics mode", "frmMorvane", [](Walk &w) { w.p.window->setDiagnostics(true); }, nullptr,
+         nullptr, false, true, [](Walk &w) { w.p.window->setDiagnostics(false); }, true},
         {"splash", "frmSplash", [](Walk &w) { w.keep(new frmSplash(&w.main()))->show(); }},
         {"about", "frmAbout", [](Walk &w) { w.run("mnuHelpAbout"); }},
         {"help", "HelpWindow", [](Walk &w) { w.run("mnuHelpTopics"); }},
