@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMenu>
+#include <QPushButton>
+#include <QToolBar>
 #include <QTimer>
 #include <QSignalSpy>
 #include <QTest>
@@ -447,6 +449,51 @@ private slots:
             QVERIFY2(!p->window->buttonEnabled(QLatin1String(key)), key);
         for (const char *key : {"New", "Open"})
             QVERIFY2(p->window->buttonEnabled(QLatin1String(key)), key);
+    }
+
+    // The tutorial closes the list under an open CV editor: once the editor's Close is clicked, File New and Open
+    // are on offer again, and the list opened again by the toolbar's Open button has every File entry and the
+    // Edit menu back.
+    void editorGivesItsLockBackAfterTheListClosedUnderIt()
+    {
+        m_p.reset();
+        m_p = startProgram(true);
+        QVERIFY(m_p);
+        m_p->window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_p->window.get(), 60000));
+        QTreeView *view = tree();
+        const QModelIndex at = view->model()->index(1, ItemFormat::Description);
+        const QRect cell = view->visualRect(at);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 4, cell.center().y()));
+        QTRY_VERIFY_WITH_TIMEOUT(m_p->window->entryReachable(m_p->entry(QStringLiteral("mnuItemEditCVs"))), 60000);
+        m_p->entry(QStringLiteral("mnuItemEditCVs"))->trigger();
+        QWidget *editor = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (editor = qobject_cast<QWidget *>(m_p->state.windows.withPrefix(QStringLiteral("ConfigVars")).value(0))),
+            60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_p->window->itemEnabled(QStringLiteral("mnuFileNew")), 60000);
+
+        list().TutorialFileClose();
+        QVERIFY(!m_p->state.items().bItemListLoaded);
+        auto *close = editor->findChild<QPushButton *>(QStringLiteral("cmdQuitCV"));
+        QVERIFY(close);
+        m_p->messages.answer(Msg::No); // should it ask to update the item
+        QTest::mouseClick(close, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_p->state.windows.withPrefix(QStringLiteral("ConfigVars")).isEmpty(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_p->window->itemEnabled(QStringLiteral("mnuFileNew")), 60000);
+        QVERIFY(m_p->window->itemEnabled(QStringLiteral("mnuFileOpen")));
+        QVERIFY(!m_p->window->itemEnabled(QStringLiteral("mnuFileClose")));
+        QVERIFY(m_p->window->buttonEnabled(QStringLiteral("Open")));
+
+        m_p->window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_p->window.get(), 60000));
+        answerNextFileDialog(m_p->dir.filePath(QStringLiteral("Layout.itl")));
+        QTest::mouseClick(m_p->window->findChild<QToolBar *>()->widgetForAction(m_p->window->button(QStringLiteral("Open"))),
+                          Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_p->state.items().bItemListLoaded, 60000);
+        QVERIFY2(m_p->waitIdle(), qPrintable(m_p->why()));
+        for (const char *name : {"mnuFileNew", "mnuFileOpen", "mnuFileOpenMerge", "mnuFileClose", "mnuEdit"})
+            QVERIFY2(m_p->window->itemEnabled(QLatin1String(name)), name);
     }
 
     void cleanupTestCase() { m_p.reset(); }
