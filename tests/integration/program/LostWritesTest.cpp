@@ -13,6 +13,9 @@
 #include "ncedata/MacroMenus.h"
 #include "ncedata/frmNCEMacroSetup.h"
 #include "ncedata/CabStatusAttachment.h"
+#include "ncedata/ConsistManager.h"
+#include "ncedata/ConsistMenus.h"
+#include "ncedata/frmNCECnstSetup.h"
 #include "ncedata/SetupNumberBox.h"
 #include "ncedata/StationSetupMenus.h"
 #include "ncedata/frmNCECmndSetup.h"
@@ -26,6 +29,9 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTableWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -415,6 +421,75 @@ private slots:
         QCOMPARE(bool(table[2][0] & TurnoutWord::ShownNormal), normal2);
         QCOMPARE(itemNormal(), normal2);
         form->cmdMacroQuit_Click();
+    }
+
+    // Consist 120, held by a PowerCab, transferred into the item list; Clear, or Clear and then Activate, with
+    // the answer to the first member command held back: the link drops and the commands behind it never reach
+    // the station. The window says the commands could not all be sent, and the consist shows as the station
+    // holds it: its record in the station, its status and the consist item as before, to be cleared or
+    // activated again.
+    void consistShowsWhatTheStationHolds_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("held"); // the command whose answer is held back
+        QTest::addColumn<QChar>("status"); // before and after
+        QTest::newRow("Clear") << "cmdCnstClear" << "Consist Clear" << "AE 00 03 00 13 00" << QChar(u'B');
+        QTest::newRow("Activate") << "cmdCnstActiv" << "Consist Activation" << "AE 00 03 00 13 78" << QChar(u'A');
+    }
+    void consistShowsWhatTheStationHolds()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, title);
+        QFETCH(QString, held);
+        QFETCH(QChar, status);
+        constexpr int consist = 120;
+        startProgram(QStringLiteral("powercab"));
+        m_p->sim.poke(0x0D38, QByteArray::fromHex("0300D2C4"));
+        QVERIFY2(connect(), qPrintable(m_p->why()));
+        m_p->window->action(QStringLiteral("mnuViewConsists"))->trigger();
+        QPointer<frmNCECnstSetup> form = m_p->parts->consists().window();
+        QVERIFY(form && form->isVisible());
+        QVERIFY(QTest::qWaitFor([&] { return form->ready(); }, 120000));
+        auto *grid = form->findChild<QTableWidget *>(QStringLiteral("fxgCnsts"));
+        const QRect r = grid->visualRect(grid->model()->index(consist % 10, consist / 10));
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+        std::vector<clsItem> &items = m_p->parts->itemList().listState().ItemList;
+        const size_t made = items.size();
+        QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("cmdCnstTrans")), Qt::LeftButton);
+        QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("cmdDirsConf")), Qt::LeftButton);
+        QVERIFY(items.size() > made);
+        QCOMPARE(items[made].ItemType(), clsItem::TypeConsist);
+        auto *clear = form->findChild<QPushButton *>(QStringLiteral("cmdCnstClear"));
+        if (status == u'A') {
+            // Cleared with every answer given: the consist is in the item list only.
+            m_p->messages.answer(Msg::OK);
+            QTest::mouseClick(clear, Qt::LeftButton);
+            QVERIFY(QTest::qWaitFor(
+                [&] { return m_p->sim.dump(0x0D38, 8) == QByteArray(8, '\0') && m_p->state.queue.bQueueEmpty(); },
+                60000));
+        }
+        QCOMPARE(m_p->state.consists().sCnstStatus[consist], status);
+        const QByteArray record = m_p->sim.dump(0x0D38, 8);
+        const clsItem item = items[made];
+        const QColor shown = grid->item(consist % 10, consist / 10)->background().color();
+
+        m_p->messages.answer(Msg::OK);
+        holdReplyTo(held);
+        auto *press = form->findChild<QPushButton *>(button);
+        QVERIFY(press->isEnabled());
+        QTest::mouseClick(press, Qt::LeftButton);
+        const QString text = waitMessage(title);
+        QVERIFY2(text.contains(QStringLiteral("could not all be sent")), qPrintable(text));
+        QVERIFY(received(held));
+        QVERIFY(!received(QStringLiteral("AE C4 D2 00 13 ") + held.right(2)));
+        QCOMPARE(m_p->sim.dump(0x0D38, 8), record);
+        QCOMPARE(m_p->state.consists().sCnstStatus[consist], status);
+        QVERIFY(items[made] == item);
+        QCOMPARE(grid->item(consist % 10, consist / 10)->background().color(), shown);
+        QVERIFY(press->isEnabled() || !m_p->state.link().bConnected);
+        form->findChild<QPushButton *>(QStringLiteral("cmdNCECnstQuit"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!form, 60000);
     }
 
     // The PowerPro's setup: the first packet write is answered late, the link drops and the block behind it never
