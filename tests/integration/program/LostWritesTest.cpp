@@ -5,6 +5,7 @@
 #include "TestMain.h"
 #include "../common/ProgramStation.h"
 
+#include "cveditor/frmConfigVars.h"
 #include "items/ItemListAttachment.h"
 #include "items/ItemListController.h"
 #include "items/ItemListState.h"
@@ -31,6 +32,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QLineEdit>
 #include <QPushButton>
@@ -93,9 +95,9 @@ class LostWritesTest : public QObject
         return m_p->waitIdle();
     }
 
-    // Item > Operate on the first row whose description begins so; the panel it opens.
+    // Item > Operate (or another Item entry) on the first row whose description begins so; the window it opens.
     template <typename Panel>
-    Panel *operate(const QString &description)
+    Panel *operate(const QString &description, const QString &menu = QStringLiteral("mnuItemOperate"))
     {
         ItemListController &list = m_p->parts->itemList().controller();
         int row = 0;
@@ -108,9 +110,9 @@ class LostWritesTest : public QObject
         list.selectOnlyRow(row);
         list.itemClick(row);
         list.listMouseUp(false, false);
-        if (!QTest::qWaitFor([&] { return m_p->window->itemEnabled(QStringLiteral("mnuItemOperate")); }, 60000))
+        if (!QTest::qWaitFor([&] { return m_p->window->itemEnabled(menu); }, 60000))
             return nullptr;
-        m_p->entry(QStringLiteral("mnuItemOperate"))->trigger();
+        m_p->entry(menu)->trigger();
         Panel *panel = nullptr;
         const bool shown = QTest::qWaitFor(
             [&] {
@@ -421,6 +423,41 @@ private slots:
         QCOMPARE(bool(table[2][0] & TurnoutWord::ShownNormal), normal2);
         QCOMPARE(itemNormal(), normal2);
         form->cmdMacroQuit_Click();
+    }
+
+    // The Light-It's factory reset from the CV editor, its answer held back until the link drops: the editor
+    // names the reset as not confirmed and keeps the values it showed, since the decoder may not have been reset.
+    void lightItResetNotConfirmedKeepsTheEditorValues()
+    {
+        startProgram(QStringLiteral("powercab"));
+        QVERIFY2(connect(), qPrintable(m_p->why()));
+        clsItem *lightIt = nullptr;
+        for (clsItem &it : m_p->parts->itemList().listState().ItemList)
+            if (it.Description().startsWith(QLatin1String("Yard Throat Turnouts")))
+                lightIt = &it;
+        QVERIFY(lightIt);
+        lightIt->setFlagAt(6, QLatin1Char('L'));
+        lightIt->setHiddenCV(120, 2);
+        lightIt->setMainCV(141, 100);
+        QPointer<frmConfigVars> editor =
+            operate<frmConfigVars>(QStringLiteral("Yard Throat Turnouts"), QStringLiteral("mnuItemEditCVs"));
+        QVERIFY(editor);
+        editor->findChild<QTabWidget *>(QStringLiteral("sstCfigVars"))->setCurrentIndex(2);
+        auto *bright = editor->findChild<QLineEdit *>(QStringLiteral("txtLiteBright2"));
+        QVERIFY(bright);
+        QCOMPARE(bright->text(), QStringLiteral("100"));
+
+        m_p->messages.answer(Msg::OK);
+        holdReplyTo(QStringLiteral("AE 00 03 00 80 AA"));
+        QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("cmdResetLiteIt")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_p->messages.asked().size() >= 2, 60000);
+        const ScriptedMessages::Asked &told = m_p->messages.asked().last();
+        QCOMPARE(told.title, QStringLiteral("Reset Light-It to Factory Defaults"));
+        QVERIFY2(told.message.contains(QStringLiteral("The Reset command was not confirmed")), qPrintable(told.message));
+        QVERIFY(received(QStringLiteral("AE 00 03 00 80 AA")));
+        QCOMPARE(bright->text(), QStringLiteral("100"));
+        QVERIFY(!m_p->state.link().bConnected);
+        editor->close();
     }
 
     // Consist 120, held by a PowerCab, transferred into the item list; Clear, or Clear and then Activate, with
