@@ -330,15 +330,19 @@ void FeaturePages::cmdResetLiteIt_Click()
     if (m_ed.ask(kResetText, Msg::OKCancel | Msg::Exclamation, QStringLiteral("Reset Light-It to Factory Defaults")) !=
         Msg::OK)
         return;
-    // The link is held, polls off, while the reset goes out; without a station the defaults are still written.
+    // The link is held, polls off, while the reset goes out; without a station the defaults are still written,
+    // with a station only once it acknowledged the reset.
     if (host.takeLinkForTransfer()) {
         const bool usb = host.connection() != ConsistCommands::Connection::Serial;
         const bool sent = host.queueCommands({features::lightItResetCommand(usb)}) && host.waitQueueEmpty();
         host.giveBackLink();
-        if (!sent)
+        if (!sent) {
+            // The decoder may still hold its own values: the editor keeps showing them.
             m_ed.ask(QStringLiteral("The Reset command was not confirmed by the NCE Command Station   \r\n\r\n"
                                     "The Light-It may not have been reset  -  Please Reset it again   "),
                      Msg::Exclamation, QStringLiteral("Reset Light-It to Factory Defaults"));
+            return;
+        }
     }
     SetLightItDefaults();
 }

@@ -576,6 +576,30 @@ QueueResult MimicPanel::GenCmdPkt(const QByteArray &command, int turnout, QChar 
     return q;
 }
 
+QueueResult MimicPanel::runAccessory(const QByteArray &command, int turnout, QChar direction, int row, int col)
+{
+    if (!validAddress(turnout))
+        return GenCmdPkt(command, turnout, direction, row, col);
+    // The turnout table takes the position too, so that the diagrams and the next click start from where the
+    // run left the turnout; the linked turnouts a click would also throw are left alone.
+    const bool before = word(turnout, 0) & TurnoutWord::CommandedNormal;
+    SetTurnoutConnect(turnout, direction);
+    const QueueResult q = GenCmdPkt(command, turnout, direction, row, col);
+    m_throws.thrown(q.queued ? q.serial : 0, turnout, direction != u'R', before);
+    return q;
+}
+
+void MimicPanel::showStationMacro(quint64 serial, const std::vector<std::pair<int, QChar>> &turnouts)
+{
+    for (const auto &[turnout, direction] : turnouts) {
+        if (!validAddress(turnout))
+            continue;
+        const bool before = word(turnout, 0) & TurnoutWord::CommandedNormal;
+        SetTurnoutConnect(turnout, direction);
+        m_throws.thrown(serial, turnout, direction != u'R', before);
+    }
+}
+
 // Sets the position of the turnout cell at a location word. The cell must still hold that turnout: a location
 // that no longer matches the diagram changes nothing.
 void MimicPanel::moveCell(int loc, int expectTurnout, bool normal, bool red)

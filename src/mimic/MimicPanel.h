@@ -84,6 +84,8 @@ public:
     void SetTurnoutConnect(int turnout, QChar direction) override;
     // Queues one accessory command and moves the turnout's cells.
     QueueResult GenCmdPkt(const QByteArray &command, int turnout, QChar direction, int row, int col) override;
+    QueueResult runAccessory(const QByteArray &command, int turnout, QChar direction, int row, int col) override;
+    void showStationMacro(quint64 serial, const std::vector<std::pair<int, QChar>> &turnouts) override;
 
     // ---- Paths ------------------------------------------------------------------------------------------------
     void UpdateTurnoutPaths(int turnout, bool leg2);

@@ -485,3 +485,31 @@ std::vector<QByteArray> ConsistManager::clear(int a, ConsistCommands::Connection
     }
     return commands;
 }
+
+ConsistManager::Before ConsistManager::before(int a) const
+{
+    Before b;
+    b.consist = a;
+    b.status = stationStatus(m_state, a);
+    const ConsistTables &t = m_state.consists();
+    if (a >= 0 && a < 128) {
+        for (size_t i = 0; i < 2; ++i) {
+            b.sent.lead[i] = t.CnstLead[i][size_t(a)];
+            b.sent.rear[i] = t.CnstRear[i][size_t(a)];
+        }
+        for (size_t i = 0; i < 8; ++i)
+            b.sent.mids[i] = t.CnstMids[i][size_t(a)];
+    }
+    b.items = m_list.items();
+    b.listTables = m_listTables;
+    return b;
+}
+
+void ConsistManager::putBack(const Before &b)
+{
+    ConsistRecords::setStationStatus(m_state, b.consist, b.status);
+    ConsistRecords::storeSent(m_state, b.consist, b.sent);
+    m_list.items() = b.items;
+    m_listTables = b.listTables;
+    m_list.refresh();
+}

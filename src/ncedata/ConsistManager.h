@@ -6,6 +6,7 @@
 #pragma once
 
 #include "cveditor/ConsistCommands.h"
+#include "core/state/ConsistRecords.h"
 #include "ncedata/ConsistList.h"
 #include "ncedata/ConsistViewState.h"
 
@@ -84,6 +85,19 @@ public:
     // Clears consist `a`: the commands to queue (kill twice on a serial PowerPro, else the release of the
     // item's or the station's members), the status, tables and item marks as after the clear.
     std::vector<QByteArray> clear(int a, ConsistCommands::Connection connection);
+
+    // ---- A loss ------------------------------------------------------------------------------------------------
+    // What Activate or Clear of consist `a` changes, as it stood before: put back when the station did not
+    // acknowledge every command, so that the window shows only what the station is known to hold.
+    struct Before {
+        int consist = 0;
+        QChar status;
+        ConsistRecords::SentConsist sent;
+        std::vector<clsItem> items;
+        ConsistTables listTables;
+    };
+    Before before(int a) const;
+    void putBack(const Before &b);
 
 private:
     static std::array<ConsistCommands::Slot, 6> slotsOf(const ConsistTables &t, int c);

@@ -7,6 +7,9 @@
 #include <QByteArray>
 #include <QChar>
 
+#include <utility>
+#include <vector>
+
 class MacroRunTurnouts
 {
 public:
@@ -20,4 +23,10 @@ public:
     virtual void SetTurnoutConnect(int turnout, QChar direction) = 0;
     // Queues an accessory command and moves the turnout's cells on the diagrams.
     virtual QueueResult GenCmdPkt(const QByteArray &command, int turnout, QChar direction, int row, int col) = 0;
+    // An accessory entry sent as it stands: records the position, queues the command with its macro-grid cell
+    // and moves the cells. A command that never reaches the station shows the turnout where it was again.
+    virtual QueueResult runAccessory(const QByteArray &command, int turnout, QChar direction, int row, int col) = 0;
+    // The positions a station's own macro sets, run by the command queued under `serial` (0: refused): recorded
+    // now, and shown where they were again when that command never reaches the station.
+    virtual void showStationMacro(quint64 serial, const std::vector<std::pair<int, QChar>> &turnouts) = 0;
 };

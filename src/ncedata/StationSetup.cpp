@@ -3,6 +3,8 @@
 #include "nce/CommandString.h"
 #include "nce/Protocol.h"
 
+#include <QHash>
+
 #include <optional>
 
 namespace stationsetup {
@@ -38,7 +40,13 @@ public:
     void open(const QString &name)
     {
         close();
-        m_open = TransferGroup{int(m_plan.commands.size()), 0, {}, name};
+        m_open = TransferGroup{int(m_plan.commands.size()), 0, {}, name, {}};
+    }
+    // The writes from here on set the setting so named, within the open group.
+    void part(const QString &name)
+    {
+        if (m_open)
+            m_open->parts.emplace_back(int(m_plan.commands.size()), name);
     }
     void mark(std::initializer_list<Mark> marks)
     {
@@ -69,6 +77,11 @@ const QString kCabsGroup = QStringLiteral("Highest Cab Enabled");
 const QString kMomentumGroup = QStringLiteral("Momentum");
 const QString kDecelGroup = QStringLiteral("Momentum Deceleration");
 const QString kOptionsGroup = QStringLiteral("Miscellaneous Options");
+const QString kClockStop = QStringLiteral("Clock Stopped");
+const QString kClockTime = QStringLiteral("Time");
+const QString kClockMode = QStringLiteral("12 / 24 Hour Mode");
+const QString kClockRatio = QStringLiteral("Ratio");
+const QString kClockStart = QStringLiteral("Clock Started");
 
 // The USB systems write through the memory pointer: one pointer command, then one byte each.
 struct PointerWriter {
@@ -90,25 +103,30 @@ void planUsb(const SetupArea &area, const SetupValues &v, ChangeFlags &f, Transf
         f.bChngTime = true;
     g.open(kClockGroup);
     if (f.bChngRatio || f.bChngTime || f.bChngCkRun) {
+        g.part(kClockStop);
         w.pointer(at(Setting::ClockStopped));
         w.write(1);
         if (f.bChngTime) {
             const StoredHour h = storedHour(v.hour, v.hour24);
+            g.part(kClockTime);
             w.pointer(at(Setting::ClockMinute));
             w.write(v.minute);
             w.write(h.hour);
             g.mark({Mark::ClockMinute, Mark::ClockHour});
             w.write(h.amPm);
+            g.part(kClockMode);
             w.pointer(at(Setting::HourMode));
             w.write(v.hour24 ? 1 : 0);
             g.mark({Mark::HourMode});
         }
         if (f.bChngRatio) {
+            g.part(kClockRatio);
             w.pointer(at(Setting::ClockRatio));
             w.write(ratioByte(l, v.ratio));
             g.mark({Mark::ClockRatio});
         }
         if (v.clockRun) {
+            g.part(kClockStart);
             w.pointer(at(Setting::ClockStopped));
             w.write(0);
         }
@@ -116,11 +134,13 @@ void planUsb(const SetupArea &area, const SetupValues &v, ChangeFlags &f, Transf
     }
     g.open(kPacketsGroup);
     if (f.bChngPkts) {
+        g.part(QStringLiteral("Program, Temporary, Accessory, Stop"));
         w.pointer(at(Setting::ProgramPackets));
         w.write(v.packets[4]);
         w.write(v.packets[1]);
         w.write(v.packets[2]);
         w.write(v.packets[0]);
+        g.part(QStringLiteral("Horn Off"));
         w.pointer(at(Setting::HornOffPackets));
         w.write(v.packets[3]);
         g.mark({Mark::Packets});
@@ -176,26 +196,33 @@ void planPowerPro(const SetupArea &area, const SetupValues &v, ChangeFlags &f, T
         f.bChngTime = true;
     g.open(kClockGroup);
     if (f.bChngRatio || f.bChngTime || f.bChngCkRun) {
+        g.part(kClockStop);
         out << cmd({op(nce::Op::StopClock)});
         if (f.bChngTime) {
             const StoredHour h = storedHour(v.hour, v.hour24);
+            g.part(kClockMode);
             write1(0xDC06, v.hour24 ? 1 : 0);
             g.mark({Mark::HourMode});
+            g.part(kClockTime);
             write1(0xDC05, h.amPm);
             out << cmd({op(nce::Op::WriteMem2), 0xDC, 0x03, u8(v.minute), h.hour});
             g.mark({Mark::ClockHour, Mark::ClockMinute});
         }
         if (f.bChngRatio) {
+            g.part(kClockRatio);
             write1(0xDC00, ratioByte(Layout::PowerPro, v.ratio));
             g.mark({Mark::ClockRatio});
         }
         g.mark({Mark::ClockRun});
+        g.part(kClockStart);
         if (v.clockRun)
             out << cmd({op(nce::Op::StartClock)});
     }
     g.open(kPacketsGroup);
     if (f.bChngPkts) {
+        g.part(QStringLiteral("Program"));
         write1(0xDC07, v.packets[4]);
+        g.part(QStringLiteral("Temporary, Accessory, Stop, Horn Off"));
         out << cmd({op(nce::Op::WriteMem4), 0xDC, 0x08, u8(v.packets[1]), u8(v.packets[2]), u8(v.packets[0]),
                     u8(v.packets[3])});
         g.mark({Mark::Packets});
@@ -307,6 +334,26 @@ TransferPlan planTransfer(const SetupArea &area, const SetupValues &edited, Chan
         planPowerPro(area, edited, flags, plan);
     else
         planUsb(area, edited, flags, plan);
+    // Each write by its group and setting; writes that would still share a name are told apart by their order.
+    for (const TransferGroup &g : plan.groups) {
+        for (int i = g.first; i < g.first + g.count; ++i) {
+            QString name = g.name;
+            for (const auto &[from, part] : g.parts)
+                if (from <= i)
+                    name = g.name + QStringLiteral(" - ") + part;
+            while (plan.names.size() < i)
+                plan.names << QString();
+            plan.names << name;
+        }
+    }
+    while (plan.names.size() < plan.commands.size())
+        plan.names << QString();
+    QHash<QString, int> total, seen;
+    for (const QString &n : std::as_const(plan.names))
+        ++total[n];
+    for (QString &n : plan.names)
+        if (total.value(n) > 1)
+            n += QStringLiteral(" (write %1 of %2)").arg(++seen[n]).arg(total.value(n));
     return plan;
 }
 

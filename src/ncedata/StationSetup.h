@@ -9,10 +9,12 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace stationsetup {
@@ -99,6 +101,8 @@ struct TransferGroup {
     int count = 0;
     std::set<Mark> marks;
     QString name; // as the window names the group
+    // Where the group's writes of one setting begin (a command of the plan) and that setting's name.
+    std::vector<std::pair<int, QString>> parts;
 };
 
 struct TransferPlan {
@@ -108,6 +112,8 @@ struct TransferPlan {
     std::set<Mark> marks;
     // The commands by the group of settings they write, in sending order.
     std::vector<TransferGroup> groups;
+    // Each command's name as the window names its write, one for every command and no two alike.
+    QStringList names;
     // The PowerPro's new baud-rate code, when the chosen rate differs from the stored one.
     std::optional<std::uint8_t> newBaudCode;
 };

@@ -508,13 +508,8 @@ void frmNCECmndSetup::cmdNCECmndOK_Click()
     m_groupOpen.clear();
     for (const TransferGroup &g : m_plan.groups)
         m_groupOpen.push_back(g.count);
-    for (int i = 0; i < m_plan.commands.size(); ++i) {
-        QString label;
-        for (const TransferGroup &g : m_plan.groups)
-            if (i >= g.first && i < g.first + g.count)
-                label = g.name;
-        send(m_plan.commands.at(i), i, label);
-    }
+    for (int i = 0; i < m_plan.commands.size(); ++i)
+        send(m_plan.commands.at(i), i, m_plan.names.value(i));
     if (m_plan.newBaudCode) {
         askBaudChange(*m_plan.newBaudCode);
         return;
@@ -584,7 +579,10 @@ void frmNCECmndSetup::finishSettled()
             closeAfter(m_delays.beforeClose);
         return;
     }
-    // The groups not written keep their colour; the window stays until the user closes it.
+    // The groups not written keep their colour and the boxes their values: once the link is back, Transfer
+    // sends them again.
+    lockControls(false);
+    offerClose();
     messages().MsgBoxCentre(
         PendingWrites::lostText(QStringLiteral("Setup Changes Not Transferred to the NCE Command Station   "), lost,
                                 QStringLiteral("   Please Start Transfer Again")),

@@ -53,11 +53,16 @@ void frmNCECnstSetup::cmdCnstActiv_Click()
     }
     {
         WaitCursor cursor;
+        const ConsistManager::Before before = m_manager.before(a);
         const std::vector<QByteArray> commands = m_manager.activate(found->index, connection);
         const bool queued = m_host.queueCommands(commands);
         colourGrid();
         ShowConsist(a);
         if (!queued || !m_host.waitQueueEmpty()) {
+            // The station did not take them all: the consist shows as it was before.
+            m_manager.putBack(before);
+            colourGrid();
+            ShowConsist(a);
             fxgCnsts->setEnabled(true);
             message(QStringLiteral("The Consist commands could not all be sent to the   \r\n"
                                    "NCE Command Station - Please Activate the Consist again  "),
@@ -126,7 +131,11 @@ void frmNCECnstSetup::cmdCnstClear_Click()
     bool sent = false;
     {
         WaitCursor cursor;
+        const ConsistManager::Before before = m_manager.before(a);
         sent = m_host.queueCommands(m_manager.clear(a, m_host.connection())) && m_host.waitQueueEmpty();
+        // The station may still hold the consist: it shows as it was before, to be cleared again.
+        if (!sent)
+            m_manager.putBack(before);
     }
     colourGrid();
     ShowConsist(a);

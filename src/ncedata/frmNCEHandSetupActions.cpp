@@ -222,10 +222,17 @@ void frmNCEHandSetup::endTransfer()
     m_sent.reset();
     if (lost.empty())
         return;
+    // No new connection is made while this window is open: with the link gone, the user is told the way back.
+    const QString tail =
+        m_ms.link().bConnected
+            ? QStringLiteral("   Please Start Transfer Again")
+            : QStringLiteral("   The connection to the NCE Command Station was lost   \r\n"
+                             "   Please Close this window, wait for the Command Station to connect again,   \r\n"
+                             "   then open it and Start Transfer Again");
     m_main.messages().MsgBoxCentre(
         PendingWrites::lostText(QStringLiteral("Cab %1 - Changes Not Transferred to the NCE Command Station   ")
                                     .arg(cab, 2, 10, QLatin1Char('0')),
-                                lost, QStringLiteral("   Please Start Transfer Again")),
+                                lost, tail),
         Msg::Exclamation, QStringLiteral("Data Transfer Error"));
 }
 

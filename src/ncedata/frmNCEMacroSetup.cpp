@@ -775,11 +775,16 @@ void frmNCEMacroSetup::runStep(const MacroRunCommand &c, bool usb)
         return;
     }
     switch (c.kind) {
-    case Kind::Queue:
-        queue(ms.queue.GenCmdPkt(c.command, c.turnout, c.row, c.column));
+    case Kind::Queue: {
+        const QueueResult r = ms.queue.GenCmdPkt(c.command, c.turnout, c.row, c.column);
+        queue(r);
+        // The turnouts the station's own macro sets are shown with the command that runs it.
+        if (!m_stationShows.empty())
+            m_turnouts->showStationMacro(r.queued ? r.serial : 0, std::exchange(m_stationShows, {}));
         break;
+    }
     case Kind::Show:
-        m_turnouts->SetTurnoutConnect(c.turnout, c.direction);
+        m_stationShows.emplace_back(c.turnout, c.direction);
         break;
     case Kind::Accessory:
         if (usb) {
@@ -787,10 +792,7 @@ void frmNCEMacroSetup::runStep(const MacroRunCommand &c, bool usb)
             m_turnouts->UpdateTurnoutState(turnout, c.direction, c.row, c.column);
             m_runWrites.follow(m_turnouts->lastCommandSerial(), 0, label);
         } else {
-            // The turnout table takes the position too, so that the diagrams and the next click start from
-            // where the run left the turnout; the linked turnouts a click would also throw are left alone.
-            m_turnouts->SetTurnoutConnect(c.turnout, c.direction);
-            queue(m_turnouts->GenCmdPkt(c.command, c.turnout, c.direction, c.row, c.column));
+            queue(m_turnouts->runAccessory(c.command, c.turnout, c.direction, c.row, c.column));
         }
         break;
     }

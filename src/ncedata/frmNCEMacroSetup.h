@@ -16,6 +16,8 @@
 #include <bitset>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class LinkController;
 class MacroRunTurnouts;
@@ -170,6 +172,8 @@ private:
     MacroRunTurnouts *m_turnouts = nullptr;
     // The commands of the runs started from the window, until the station has taken or lost each.
     PendingWrites m_runWrites;
+    // The turnouts a station's own macro sets, shown once the command that runs it is queued.
+    std::vector<std::pair<int, QChar>> m_stationShows;
 
     QTableWidget *m_grid = nullptr;
     QGroupBox *m_setFrame = nullptr;

@@ -7,6 +7,8 @@
 #include "operate/OperateHost.h"
 #include "operate/LightItCommands.h"
 
+#include <utility>
+
 namespace {
 
 constexpr int kHiddenMode = 120;
@@ -197,19 +199,30 @@ void LightItModel::commandSettled(const QByteArray &command, WriteOutcome outcom
     // Acknowledged or unanswered, the command reached the station, which may hold it.
     if (outcome == WriteOutcome::Refused || outcome == WriteOutcome::NotSent)
         return;
-    if (const auto s = m_sent.constFind(command); s != m_sent.constEnd())
-        m_onTrack = s->second;
+    const auto s = m_sent.constFind(command);
+    if (s == m_sent.constEnd())
+        return;
+    m_onTrack = s->second;
+    m_unconfirmed = outcome == WriteOutcome::NoReply ? s->first : QString();
 }
 
 void LightItModel::linkLost()
 {
-    if (!m_session || !m_host.operateEntry(m_session->slot()).pending())
+    if (!m_session)
         return;
-    const QString name = m_sent.value(m_lastWritten).first;
-    m_host.operateEntry(m_session->slot()).drop();
-    show(m_onTrack);
-    emit changed();
-    emit commandsNotSent({name + QStringLiteral("  -  ") + PendingWrites::outcomeText(WriteOutcome::NotSent)});
+    QStringList lines;
+    if (!m_unconfirmed.isEmpty())
+        lines << std::exchange(m_unconfirmed, {}) + QStringLiteral("  -  ") +
+                     PendingWrites::outcomeText(WriteOutcome::NoReply);
+    if (m_host.operateEntry(m_session->slot()).pending()) {
+        const QString name = m_sent.value(m_lastWritten).first;
+        m_host.operateEntry(m_session->slot()).drop();
+        show(m_onTrack);
+        emit changed();
+        lines << name + QStringLiteral("  -  ") + PendingWrites::outcomeText(WriteOutcome::NotSent);
+    }
+    if (!lines.isEmpty())
+        emit commandsNotSent(lines);
 }
 
 void LightItModel::pressLed(int led)

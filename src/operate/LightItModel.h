@@ -74,8 +74,8 @@ public:
 
 signals:
     void changed();
-    // The link was lost with a command the station was never sent, a line naming it as the user knows it;
-    // the panel shows the last command the station was sent. Emitted while the link resets: shown later.
+    // The link was lost with a command the station never answered or was never sent, a line each naming it as
+    // the user knows it and what became of it; the panel shows the last command the station was sent. Emitted while the link resets: shown later.
     void commandsNotSent(const QStringList &lines);
 
 private:
@@ -113,4 +113,6 @@ private:
     QHash<QByteArray, std::pair<QString, Shown>> m_sent;
     QByteArray m_lastWritten;
     Shown m_onTrack;
+    // The name of the last command the station took without an answer; empty once a later one is acknowledged.
+    QString m_unconfirmed;
 };

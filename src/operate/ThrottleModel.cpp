@@ -8,6 +8,8 @@
 
 #include <Qt>
 
+#include <algorithm>
+
 namespace {
 
 const QString kThisItem = QStringLiteral("Emergency Stop - This Item");
@@ -308,19 +310,70 @@ void ThrottleModel::showFunctions(const FunctionsOn &on)
 
 void ThrottleModel::commandSettled(const QByteArray &command, WriteOutcome outcome)
 {
-    if (outcome == WriteOutcome::Refused || outcome == WriteOutcome::NotSent)
+    const auto s = m_speedSent.constFind(command);
+    const auto g = m_groupSent.constFind(command);
+    const int kind = s != m_speedSent.constEnd() ? 0 : g != m_groupSent.constEnd() ? g->first : -1;
+    if (outcome == WriteOutcome::Refused || outcome == WriteOutcome::NotSent) {
+        if (kind >= 0)
+            commandNotTaken(command, kind, outcome);
         return;
-    if (const auto s = m_speedSent.constFind(command); s != m_speedSent.constEnd()) {
+    }
+    if (kind >= 0) {
+        std::erase_if(m_unconfirmed, [kind](const auto &u) { return u.first == kind; });
+        if (outcome == WriteOutcome::NoReply)
+            m_unconfirmed.emplace_back(kind, commandName(command));
+    }
+    if (s != m_speedSent.constEnd()) {
         m_speedOnTrack = *s;
         return;
     }
-    if (const auto g = m_groupSent.constFind(command); g != m_groupSent.constEnd()) {
+    if (g != m_groupSent.constEnd()) {
         // Group one carries F0-F4, group two F5-F8.
         const auto [group, on] = *g;
         const int first = group == 1 ? 0 : 5, last = group == 1 ? 4 : 8;
         for (int i = first; i <= last; ++i)
             m_functionsOnTrack[std::size_t(i)] = on[std::size_t(i)];
     }
+}
+
+// A command the server or the station refused never reached the track: unless a later one of its kind is still
+// on its way, the panel and the list go back to what the station last took of that kind, and the command is named.
+void ThrottleModel::commandNotTaken(const QByteArray &command, int kind, WriteOutcome outcome)
+{
+    const QString line = commandName(command) + QStringLiteral("  -  ") + PendingWrites::outcomeText(outcome);
+    const QList<QByteArray> unsent = m_outbox ? m_outbox->unsent() : QList<QByteArray>{};
+    const bool later = std::any_of(unsent.begin(), unsent.end(), [&](const QByteArray &c) {
+        return kind == 0 ? m_speedSent.contains(c) : m_groupSent.contains(c) && m_groupSent.value(c).first == kind;
+    });
+    if (!later) {
+        if (kind == 0) {
+            showSpeedOnTrack();
+        } else {
+            FunctionsOn on = functionsOn();
+            const int first = kind == 1 ? 0 : 5, last = kind == 1 ? 4 : 8;
+            for (int i = first; i <= last; ++i)
+                on[std::size_t(i)] = m_functionsOnTrack[std::size_t(i)];
+            showFunctions(on);
+            m_commandsActive = m_speedActive || m_functionsActive;
+            showFunctionCells();
+        }
+        emit changed();
+    }
+    emit commandsNotSent({line});
+}
+
+void ThrottleModel::showSpeedOnTrack()
+{
+    if (clsItem *it = item()) {
+        it->setSpeed(m_speedOnTrack.speed);
+        it->setForward(m_speedOnTrack.forward);
+    }
+    m_angle = m_speedOnTrack.angle;
+    m_speedText = m_speedOnTrack.speedText;
+    m_stepText = m_speedOnTrack.stepText;
+    m_speedActive = m_speedOnTrack.active;
+    m_commandsActive = m_speedActive || m_functionsActive;
+    showSpeedCell();
 }
 
 QString ThrottleModel::commandName(const QByteArray &command) const
@@ -338,23 +391,16 @@ void ThrottleModel::linkLost()
     if (!m_session)
         return;
     QStringList notSent;
+    for (const auto &u : std::exchange(m_unconfirmed, {}))
+        notSent << u.second + QStringLiteral("  -  ") + PendingWrites::outcomeText(WriteOutcome::NoReply);
     if (m_outbox) {
         for (const QByteArray &c : m_outbox->unsent())
             notSent << commandName(c) + QStringLiteral("  -  ") + PendingWrites::outcomeText(WriteOutcome::NotSent);
         m_outbox->dropAll();
     }
     m_stopBusy = false;
-    if (clsItem *it = item()) {
-        it->setSpeed(m_speedOnTrack.speed);
-        it->setForward(m_speedOnTrack.forward);
-    }
-    m_angle = m_speedOnTrack.angle;
-    m_speedText = m_speedOnTrack.speedText;
-    m_stepText = m_speedOnTrack.stepText;
-    m_speedActive = m_speedOnTrack.active;
     showFunctions(m_functionsOnTrack);
-    m_commandsActive = m_speedActive || m_functionsActive;
-    showSpeedCell();
+    showSpeedOnTrack();
     showFunctionCells();
     emit changed();
     if (!notSent.isEmpty())

@@ -12,6 +12,8 @@
 #include <QStringList>
 
 #include <array>
+#include <utility>
+#include <vector>
 #include <optional>
 
 class clsItem;
@@ -122,8 +124,9 @@ public:
 signals:
     void changed();
     void closeRequested();
-    // The link was lost with commands the station was never sent, one line each naming it as the user knows
-    // it; the panel shows the last command the station was sent. Emitted while the link resets: shown later.
+    // The link was lost with commands the station was never sent or never answered, one line each naming it as
+    // the user knows it and what became of it; the panel shows the last command the station was sent. Emitted
+    // while the link resets: shown later.
     void commandsNotSent(const QStringList &lines);
 
 private:
@@ -141,6 +144,9 @@ private:
     // A command reached the station: acknowledged, or handed over with no answer (the station may hold it);
     // what it shows is what the track has. A refused command changes nothing.
     void commandSettled(const QByteArray &command, WriteOutcome outcome);
+    void commandNotTaken(const QByteArray &command, int kind, WriteOutcome outcome);
+    // The speed the station was last sent, shown again in the panel and the list.
+    void showSpeedOnTrack();
     // The link is lost: the panel and the list go back to the last command the station was sent, and the
     // commands it never got are named.
     void linkLost();
@@ -202,6 +208,9 @@ private:
     QHash<QByteArray, SpeedShown> m_speedSent;
     QHash<QByteArray, std::pair<int, FunctionsOn>> m_groupSent;
     SpeedShown m_speedOnTrack;
+    // The last speed and function-group commands the station took without an answer, by kind (0: speed,
+    // 1 and 2: the groups); forgotten when a later one of that kind is acknowledged.
+    std::vector<std::pair<int, QString>> m_unconfirmed;
     FunctionsOn m_functionsOnTrack{};
     std::array<std::uint8_t, 8> m_entryCodes{};
     bool m_centreZeroAtEntry = false;

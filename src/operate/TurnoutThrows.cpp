@@ -3,6 +3,7 @@
 #include "core/CommandQueue.h"
 
 #include <algorithm>
+#include <vector>
 
 TurnoutThrows::TurnoutThrows(CommandQueue &queue, PutBack putBack, QObject *parent)
     : QObject(parent), m_putBack(std::move(putBack))
@@ -24,21 +25,24 @@ void TurnoutThrows::thrown(quint64 serial, int turnout, bool normal, bool before
             m_putBack(turnout, m_settled[turnout]);
         return;
     }
-    m_open[serial] = {turnout, normal};
+    m_open.emplace(serial, Throw{turnout, normal});
 }
 
 void TurnoutThrows::onSettled(quint64 serial, WriteOutcome outcome)
 {
-    const auto it = m_open.find(serial);
-    if (it == m_open.end())
+    const auto [first, last] = m_open.equal_range(serial);
+    if (first == last)
         return;
-    const Throw t = it->second;
-    m_open.erase(it);
+    std::vector<Throw> throws;
+    for (auto it = first; it != last; ++it)
+        throws.push_back(it->second);
+    m_open.erase(first, last);
     // Unanswered, the command reached the station, which may have thrown the turnout.
-    if (outcome == WriteOutcome::Acknowledged || outcome == WriteOutcome::NoReply) {
-        m_settled[t.turnout] = t.normal;
-        return;
+    const bool reached = outcome == WriteOutcome::Acknowledged || outcome == WriteOutcome::NoReply;
+    for (const Throw &t : throws) {
+        if (reached)
+            m_settled[t.turnout] = t.normal;
+        else if (!openFor(t.turnout) && m_putBack)
+            m_putBack(t.turnout, m_settled[t.turnout]);
     }
-    if (!openFor(t.turnout) && m_putBack)
-        m_putBack(t.turnout, m_settled[t.turnout]);
 }

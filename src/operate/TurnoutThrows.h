@@ -22,7 +22,7 @@ public:
     TurnoutThrows(CommandQueue &queue, PutBack putBack, QObject *parent = nullptr);
 
     // The command of a throw of `turnout` to `normal` was queued under `serial` (0: it was refused); `before`
-    // is the position the turnout had.
+    // is the position the turnout had. One command may throw several turnouts (a station's own macro).
     void thrown(quint64 serial, int turnout, bool normal, bool before);
 
 private:
@@ -34,7 +34,7 @@ private:
         bool normal = true;
     };
     PutBack m_putBack;
-    std::map<quint64, Throw> m_open;
+    std::multimap<quint64, Throw> m_open;
     // The position to return to while no throw of the turnout is on its way.
     std::map<int, bool> m_settled;
 };

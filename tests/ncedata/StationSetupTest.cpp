@@ -3,6 +3,8 @@
 #include "ncedata/SetupEntry.h"
 #include "ncedata/StationSetup.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -207,6 +209,42 @@ TEST(StationSetupTransfer, BytesOnTheLine)
         const TransferPlan plan = planTransfer(a, v, f);
         EXPECT_EQ(plan.commands, c.expected) << c.name;
     }
+}
+
+// A write lost is named to the user: every command of a plan has a name no other command of it shares.
+TEST(StationSetupTransfer, EachWriteHasItsOwnName)
+{
+    for (Layout l : {Layout::PowerPro, Layout::PowerCab, Layout::SB5, Layout::DccTwin}) {
+        const SetupArea a = factory(l);
+        SetupValues v = storedValues(a);
+        ChangeFlags f;
+        v.hour = 15;
+        v.minute = 20;
+        v.ratio = 6;
+        v.packets = {9, 6, 5, 3, 7};
+        v.cabs = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+        v.multiplier = 5;
+        v.decelFull = !v.decelFull;
+        for (bool &m : v.misc)
+            m = !m;
+        f.bChngTime = f.bChngRatio = f.bChngPkts = f.bChngCabs = f.bChngMmtm = true;
+        const TransferPlan plan = planTransfer(a, v, f);
+        ASSERT_EQ(plan.names.size(), plan.commands.size()) << int(l);
+        QSet<QString> seen;
+        for (const QString &name : plan.names) {
+            EXPECT_FALSE(name.isEmpty()) << int(l);
+            EXPECT_FALSE(seen.contains(name)) << int(l) << " " << name.toStdString();
+            seen.insert(name);
+        }
+    }
+    const SetupArea a = factory(Layout::PowerPro);
+    SetupValues v = storedValues(a);
+    ChangeFlags f;
+    v.packets = {9, 6, 5, 3, 7};
+    f.bChngPkts = true;
+    EXPECT_EQ(planTransfer(a, v, f).names,
+              (QStringList{QStringLiteral("Number of Packets - Program"),
+                           QStringLiteral("Number of Packets - Temporary, Accessory, Stop, Horn Off")}));
 }
 
 TEST(StationSetupTransfer, MomentumBytesOtherThanZeroOrOneCountAsUnchanged)

@@ -312,9 +312,10 @@ private slots:
     {
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QString>("line");
-        QTest::newRow("not sent") << int(WriteOutcome::NotSent) << "Number of Packets  -  Not Sent";
-        QTest::newRow("no reply") << int(WriteOutcome::NoReply) << "Number of Packets  -  Not Confirmed";
-        QTest::newRow("refused") << int(WriteOutcome::Refused) << "Number of Packets  -  Refused by the Station";
+        QTest::newRow("not sent") << int(WriteOutcome::NotSent) << "Number of Packets - Program  -  Not Sent";
+        QTest::newRow("no reply") << int(WriteOutcome::NoReply) << "Number of Packets - Program  -  Not Confirmed";
+        QTest::newRow("refused") << int(WriteOutcome::Refused)
+                                 << "Number of Packets - Program  -  Refused by the Station";
     }
     void aLostWriteIsNamedAndTheWindowStays()
     {
@@ -344,6 +345,10 @@ private slots:
                 QColor(0xCC, 0xFF, 0xCC));
         QTest::qWait(50);
         QVERIFY(!w.isNull() && w->isVisible());
+        // The values stay in their boxes, and Transfer is there to send them again.
+        QVERIFY(find<QPushButton>(w, QStringLiteral("cmdNCECmndOK"))->isEnabled());
+        QVERIFY(find<QWidget>(w, QStringLiteral("fraPackets"))->isEnabled());
+        QCOMPARE(program->text(), QStringLiteral("005"));
         auto *quit = find<QPushButton>(w, QStringLiteral("cmdNCECmndQuit"));
         QVERIFY(quit->isEnabled());
         quit->click();

@@ -37,6 +37,14 @@ public:
                 m_unanswered = m_command;
         }
     }
+    // The link tick finds the command server's ring full: the pending command is taken and never sent.
+    void refuse()
+    {
+        if (m_pending && m_settled) {
+            m_pending = false;
+            m_settled(m_command, WriteOutcome::NotSent);
+        }
+    }
     // The link is lost, as the link reports it: the command on the wire has no answer, the panel is told while
     // the command not taken still waits, which is then dropped.
     void loseLink()

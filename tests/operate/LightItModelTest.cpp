@@ -159,7 +159,7 @@ TEST_F(LightIt, BrightnessTransferAsksForEachLed)
 }
 
 // The link drops with a signal aspect on the line unanswered and another written behind it: the panel and the
-// list show the aspect the station was sent and name the one it never got.
+// list show the aspect the station was sent and name it as not confirmed, and the one it never got.
 TEST_F(LightIt, ALostLinkShowsTheAspectTheStationWasSent)
 {
     open(4, 10);
@@ -173,7 +173,8 @@ TEST_F(LightIt, ALostLinkShowsTheAspectTheStationWasSent)
     host.entries[0].loseLink();
     EXPECT_EQ(m.selectedAspect(), 9);
     EXPECT_EQ(column(), sentColumn);
-    EXPECT_EQ(notSent, QStringList({QStringLiteral("Aspect 3  -  Not Sent")}));
+    EXPECT_EQ(notSent,
+              QStringList({QStringLiteral("Aspect 9  -  Not Confirmed"), QStringLiteral("Aspect 3  -  Not Sent")}));
     EXPECT_EQ(wire(), QStringList({"05 01 AD 00 0A 05 09"}));
 }
 

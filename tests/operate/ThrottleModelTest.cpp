@@ -178,7 +178,9 @@ TEST_F(Throttle, ALostLinkKeepsWhatTheStationWasSentAndNamesWhatWasNot)
     EXPECT_EQ(m.fnTag(3), ThrottleModel::FnTag::PressOf); // a momentary F3 held: its press never arrived
     EXPECT_EQ(host.cells[QStringLiteral("L1/Funct 1-8")], QStringLiteral("_2______"));
     EXPECT_EQ(host.items[0].FunctionsLow(), 0x02);
-    EXPECT_EQ(notSent, QStringList({QStringLiteral("Functions FL - F4  -  Not Sent")}));
+    EXPECT_EQ(notSent,
+              QStringList({QStringLiteral("Speed %1 (Step %2) Forward  -  Not Confirmed").arg(speedText, m.stepText()),
+                           QStringLiteral("Functions FL - F4  -  Not Sent")}));
 
     host.connected = false;
     entry().wire.clear();
@@ -192,6 +194,35 @@ TEST_F(Throttle, ALostLinkKeepsWhatTheStationWasSentAndNamesWhatWasNot)
     EXPECT_TRUE(host.items[0].Forward());
     EXPECT_EQ(m.fnTag(4), f4);
     EXPECT_TRUE(entry().wire.isEmpty());
+}
+
+// The command server refuses a command (its ring is full): the panel and the list go back to what the station
+// last took of that kind and the command is named; a refused command behind a later one of its kind changes
+// nothing shown.
+TEST_F(Throttle, ARefusedCommandGoesBackToWhatTheStationTook)
+{
+    m.stepButton(1);
+    tick(); // acknowledged
+    const QString takenText = m.speedText();
+    const QString takenCell = host.cells[QStringLiteral("L1/Speed")];
+    QStringList notSent;
+    QObject::connect(&m, &ThrottleModel::commandsNotSent, [&](const QStringList &lines) { notSent << lines; });
+
+    m.stepButton(1);
+    const QString refusedName = QStringLiteral("Speed %1 (Step %2) Forward").arg(m.speedText(), m.stepText());
+    ASSERT_NE(m.speedText(), takenText);
+    entry().refuse();
+    EXPECT_EQ(m.speedText(), takenText);
+    EXPECT_EQ(host.cells[QStringLiteral("L1/Speed")], takenCell);
+    EXPECT_EQ(notSent, QStringList{refusedName + QStringLiteral("  -  Not Sent")});
+
+    m.pressFunction(2);
+    flushOutbox();
+    ASSERT_EQ(m.fnTag(2), ThrottleModel::FnTag::LatchUp);
+    entry().refuse();
+    EXPECT_EQ(m.fnTag(2), ThrottleModel::FnTag::LatchDn);
+    EXPECT_EQ(host.items[0].FunctionsLow() & 0x02, 0);
+    EXPECT_EQ(notSent.last(), QStringLiteral("Functions FL - F4  -  Not Sent"));
 }
 
 // After the station's emergency stop the list shows the locomotive at rest, as the panel does.

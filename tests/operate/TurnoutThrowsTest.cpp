@@ -50,4 +50,24 @@ TEST(TurnoutThrows, ALostThrowGoesBackToWhereTheStationLeftTheTurnout)
     }
 }
 
+// A station's own macro sets several turnouts with one command: all go back when it is lost, none when it
+// reached the station.
+TEST(TurnoutThrows, OneCommandThrowingSeveralTurnoutsPutsThemAllBack)
+{
+    for (const WriteOutcome outcome : {WriteOutcome::NotSent, WriteOutcome::Acknowledged, WriteOutcome::NoReply}) {
+        CommandLog log;
+        CommandQueue queue(log);
+        std::vector<std::pair<int, bool>> putBack;
+        TurnoutThrows throws(queue, [&](int turnout, bool normal) { putBack.emplace_back(turnout, normal); });
+        const quint64 serial = queue.GenCmdPkt(QByteArray::fromHex("02019C05"), 0, 0, 0).serial;
+        throws.thrown(serial, 1, false, true);
+        throws.thrown(serial, 2, true, false);
+        queue.settle(serial, outcome);
+        const std::vector<std::pair<int, bool>> expected =
+            outcome == WriteOutcome::NotSent ? std::vector<std::pair<int, bool>>{{1, true}, {2, false}}
+                                             : std::vector<std::pair<int, bool>>{};
+        EXPECT_EQ(putBack, expected) << int(outcome);
+    }
+}
+
 } // namespace

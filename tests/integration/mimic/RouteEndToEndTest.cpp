@@ -4,6 +4,7 @@
 #include "TestMain.h"
 #include "../common/StationTest.h"
 
+#include "items/TurnoutWord.h"
 #include "mimic/DemoMimicSet.h"
 #include "mimic/MimicPanel.h"
 #include "mimic/RouteFinder.h"
@@ -31,6 +32,9 @@ protected:
     MacroState macros;
     ScriptedMessages macroMessages;
     std::unique_ptr<frmNCEMacroSetup> macroWindow;
+    // The messages the finder showed, by title; any is a failure unless the test expects one.
+    QStringList shownTitles, shownTexts;
+    bool expectMessages = false;
 
     void SetUp() override
     {
@@ -51,8 +55,11 @@ protected:
                 out.push_back(w.get());
             return out;
         };
-        s.message = [](const QString &text, Msg::Style, const QString &) {
-            ADD_FAILURE() << text.toStdString();
+        s.message = [this](const QString &text, Msg::Style, const QString &title) {
+            if (!expectMessages)
+                ADD_FAILURE() << text.toStdString();
+            shownTitles << title;
+            shownTexts << text;
             return Msg::OK;
         };
         s.macros = [this] { return &macros; };
@@ -155,6 +162,41 @@ TEST_P(RouteEndToEnd, ASavedRouteShowsItsMacrosInTheRouteMacroWindow)
     // The window is filled once it has had a moment to draw itself: macro 010 selected, its set marked edited.
     EXPECT_TRUE(waitUntil([&] { return macroWindow->lblMacrAddr()->text() == QLatin1String("010"); }, 60000));
     EXPECT_EQ(macroWindow->lblLoaded(0)->text(), QStringLiteral("Edited"));
+}
+
+// The route run, the answer to its first throw held back past the server's wait: the link drops and the two
+// throws behind it never reach the station. Those turnouts show where they were again, the first where it was
+// sent (the station may have thrown it), and the finder names all three.
+TEST_P(RouteEndToEnd, ARouteRunOverALostLinkNamesTheThrowsAndPutsBackThoseNeverSent)
+{
+    expectMessages = true;
+    const auto &table = ms.turnouts().TurnoutTable;
+    auto normal = [&](int t) { return bool(table[size_t(t)][0] & TurnoutWord::CommandedNormal); };
+    RoutePanel &start = ctrlPress(1, 2, 6);
+    start.cmdRouteStart->click();
+    start.cmdRteDirn[1]->click();
+    RoutePanel &end = ctrlPress(3, 13, 4);
+    end.cmdRouteEnd->click();
+    end.cmdFindRoute->click();
+    ASSERT_EQ(end.cmdFindRoute->text(), QStringLiteral("Run Route"));
+    // The route throws 4 Normal and 6 Reverse: both stand the other way.
+    ms.turnoutsOwned().TurnoutTable[6][0] |= TurnoutWord::CommandedNormal;
+    ASSERT_FALSE(normal(4));
+
+    const SimAnswer held = sim->request(QStringLiteral("delay-on 3000 AD 00 05"));
+    ASSERT_TRUE(held.ok) << held.error.toStdString();
+    QTest::mouseClick(end.cmdFindRoute, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return shownTitles.contains(QStringLiteral("Run Route")); }, 60000)) << trail();
+    const QString text = shownTexts.last();
+    EXPECT_TRUE(text.contains(QStringLiteral("Turnout 0005 Normal  -  Not Confirmed"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Turnout 0004 Normal  -  Not Sent"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Turnout 0006 Reverse  -  Not Sent"))) << text.toStdString();
+    EXPECT_TRUE(received(QStringLiteral("AD 00 05 03 00")));
+    EXPECT_FALSE(received(QStringLiteral("AD 00 04 03 00")));
+    EXPECT_FALSE(received(QStringLiteral("AD 00 06 04 00")));
+    EXPECT_TRUE(normal(5));
+    EXPECT_FALSE(normal(4));
+    EXPECT_TRUE(normal(6));
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, RouteEndToEnd, ::testing::Values("powercab", "powerpro"));

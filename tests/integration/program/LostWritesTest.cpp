@@ -5,10 +5,18 @@
 #include "TestMain.h"
 #include "../common/ProgramStation.h"
 
+#include "cveditor/frmConfigVars.h"
 #include "items/ItemListAttachment.h"
 #include "items/ItemListController.h"
 #include "items/ItemListState.h"
+#include "items/TurnoutWord.h"
+#include "ncedata/MacroEntry.h"
+#include "ncedata/MacroMenus.h"
+#include "ncedata/frmNCEMacroSetup.h"
 #include "ncedata/CabStatusAttachment.h"
+#include "ncedata/ConsistManager.h"
+#include "ncedata/ConsistMenus.h"
+#include "ncedata/frmNCECnstSetup.h"
 #include "ncedata/SetupNumberBox.h"
 #include "ncedata/StationSetupMenus.h"
 #include "ncedata/frmNCECmndSetup.h"
@@ -17,22 +25,29 @@
 #include "operate/ThrottleModel.h"
 #include "operate/frmOperAcsy.h"
 #include "operate/frmOperItem.h"
+#include "operate/frmOperLite.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
 
-// The shown control a screen reader finds by this name, pressed as it presses it.
+// The shown control a screen reader finds by this name and can press, pressed as it presses it.
 QAccessibleInterface *shownNamed(QAccessibleInterface *in, const QString &name)
 {
     if (!in)
         return nullptr;
-    if (in->text(QAccessible::Name) == name && !in->state().invisible)
+    if (in->text(QAccessible::Name) == name && !in->state().invisible && in->actionInterface() &&
+        in->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()))
         return in;
     for (int i = 0; i < in->childCount(); ++i)
         if (QAccessibleInterface *found = shownNamed(in->child(i), name))
@@ -80,9 +95,9 @@ class LostWritesTest : public QObject
         return m_p->waitIdle();
     }
 
-    // Item > Operate on the first row whose description begins so; the panel it opens.
+    // Item > Operate (or another Item entry) on the first row whose description begins so; the window it opens.
     template <typename Panel>
-    Panel *operate(const QString &description)
+    Panel *operate(const QString &description, const QString &menu = QStringLiteral("mnuItemOperate"))
     {
         ItemListController &list = m_p->parts->itemList().controller();
         int row = 0;
@@ -95,9 +110,9 @@ class LostWritesTest : public QObject
         list.selectOnlyRow(row);
         list.itemClick(row);
         list.listMouseUp(false, false);
-        if (!QTest::qWaitFor([&] { return m_p->window->itemEnabled(QStringLiteral("mnuItemOperate")); }, 60000))
+        if (!QTest::qWaitFor([&] { return m_p->window->itemEnabled(menu); }, 60000))
             return nullptr;
-        m_p->entry(QStringLiteral("mnuItemOperate"))->trigger();
+        m_p->entry(menu)->trigger();
         Panel *panel = nullptr;
         const bool shown = QTest::qWaitFor(
             [&] {
@@ -181,10 +196,46 @@ private slots:
 
         const QString text = waitMessage(QStringLiteral("Operate Command Not Sent"));
         QVERIFY2(text.contains(QStringLiteral("  -  Not Sent")), qPrintable(text));
-        QVERIFY(text.contains(QStringLiteral("Speed ")));
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Speed %1 \\(Step \\d+\\) (Forward|Reverse)  -  Not Confirmed")
+                                                      .arg(QRegularExpression::escape(sentSpeed)))),
+                 qPrintable(text));
         QVERIFY(!m_p->state.link().bConnected);
         QCOMPARE(panel->model().speedText(), sentSpeed);
         QVERIFY(!received(QStringLiteral("A2 00 03 02 14")));
+        panel->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel, 60000);
+    }
+
+    // A Light-It in accessory mode switched On, its answer held back, then Off while On is on its way: the link
+    // drops, Off never goes. The panel shows On, what the station was sent, and names both.
+    void lightItNamesTheCommandNotConfirmedAndTheOneNotSent()
+    {
+        startProgram(QStringLiteral("powercab"));
+        QVERIFY2(connect(), qPrintable(m_p->why()));
+        // The demonstration list has no Light-It decoder: the accessory becomes one, at address 300.
+        clsItem *lightIt = nullptr;
+        for (clsItem &it : m_p->parts->itemList().listState().ItemList)
+            if (it.Description().startsWith(QLatin1String("Yard Throat Turnouts")))
+                lightIt = &it;
+        QVERIFY(lightIt);
+        lightIt->setFlagAt(6, QLatin1Char('L'));
+        lightIt->setHiddenCV(120, 2);
+        lightIt->setHiddenCV(121, 0);
+        lightIt->setMainCV(142, 0x2C);
+        lightIt->setMainCV(143, 0x01);
+        QPointer<frmOperLite> panel = operate<frmOperLite>(QStringLiteral("Yard Throat Turnouts"));
+        QVERIFY(panel);
+
+        holdReplyTo(QStringLiteral("AD 01 2C 03"));
+        QVERIFY(pressShown(panel, QStringLiteral("Accessory")));
+        QVERIFY(waitReceived(QStringLiteral("AD 01 2C 03 00")));
+        QVERIFY(pressShown(panel, QStringLiteral("Accessory")));
+
+        const QString text = waitMessage(QStringLiteral("Operate Command Not Sent"));
+        QVERIFY2(text.contains(QStringLiteral("Accessory On  -  Not Confirmed")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Accessory Off  -  Not Sent")), qPrintable(text));
+        QVERIFY(!received(QStringLiteral("AD 01 2C 04 00")));
+        QVERIFY(lightIt->HiddenCV(121) & 0x0F);
         panel->close();
         QTRY_VERIFY_WITH_TIMEOUT(!panel, 60000);
     }
@@ -276,7 +327,8 @@ private slots:
 
         const QString text = waitMessage(QStringLiteral("Data Transfer Error"));
         QVERIFY2(text.contains(QStringLiteral("Analog Aux Channel  -  Not Sent")), qPrintable(text));
-        QVERIFY(text.endsWith(QStringLiteral("Please Start Transfer Again")));
+        // No new connection is made while the window is open: the message says the way back.
+        QVERIFY2(text.endsWith(QStringLiteral("then open it and Start Transfer Again")), qPrintable(text));
         QVERIFY(received(held.size() > 2 ? held : QStringLiteral("B3 %1 3C").arg(cab, 2, 10, QLatin1Char('0'))));
         QVERIFY(!received(notSent));
         QCOMPARE(m_p->sim.dump(auxAt, 1), QByteArray(1, 0x09));
@@ -294,6 +346,186 @@ private slots:
         QCOMPARE(m_p->sim.received().size(), sent);
         QCOMPARE(form->paramColour(4), kChanged);
         form->cmdNCEHandQuit_Click();
+        QTRY_VERIFY_WITH_TIMEOUT(!form, 60000);
+    }
+
+    // Macros 0 and 1 run together, each throwing one turnout from where it stands; the station takes the first
+    // command with its answer held back, the link drops and the second never goes. The turnout of the first stays
+    // where it was sent (the station may have thrown it); the other shows its old position again in the turnout
+    // table, the item list and the diagrams, and the alert names both.
+    void macroRunPutsBackTheTurnoutNeverThrown_data()
+    {
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<bool>("stationMacros"); // the set is retrieved: the station runs its own macros
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("first");  // the alert's name of each run command
+        QTest::addColumn<QString>("second");
+        QTest::newRow("PowerPro entry by entry")
+            << "powerpro" << false << "AD 00 01" << "Macro 000 - Turnout 0001 %1" << "Macro 001 - Turnout 0002 %1";
+        QTest::newRow("PowerCab station macros")
+            << "powercab" << true << "9C 00" << "Macro 000" << "Macro 001";
+        QTest::newRow("PowerCab entry by entry")
+            << "powercab" << false << "AD 00 01" << "Macro 000 - Turnout 0001 %1" << "Macro 001 - Turnout 0002 %1";
+    }
+    void macroRunPutsBackTheTurnoutNeverThrown()
+    {
+        QFETCH(QString, system);
+        QFETCH(bool, stationMacros);
+        QFETCH(QString, held);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        startProgram(system);
+        QVERIFY2(connect(), qPrintable(m_p->why()));
+        const auto &table = m_p->state.turnouts().TurnoutTable;
+        auto normal = [&](int t) { return bool(table[size_t(t)][0] & TurnoutWord::CommandedNormal); };
+        const int owner = table[2][1];
+        QVERIFY(owner > 0);
+        const clsItem &item = m_p->parts->itemList().listState().ItemList[size_t(owner - 1)];
+        const int output = table[2][0] & 7;
+        auto itemNormal = [&] { return bool(item.FunctionsLow() & (1u << output)); };
+        const bool normal1 = normal(1), normal2 = normal(2);
+        QCOMPARE(itemNormal(), normal2);
+
+        m_p->entry(QStringLiteral("mnuRouteDisplay"))->trigger();
+        MacroMenus &menus = m_p->parts->macros();
+        QPointer<frmNCEMacroSetup> form = menus.window();
+        QVERIFY(form && form->isVisible());
+        form->LoadTimer_Timer();
+        const MacroEntryBytes throw1 = *macro::EncodeAccessory(1, !normal1);
+        const MacroEntryBytes throw2 = *macro::EncodeAccessory(2, !normal2);
+        if (stationMacros) {
+            // The station's macros 0 and 1 (PowerCab: 16 bytes each from 0E00).
+            for (const auto &[at, e] : {std::pair{0x0E00u, throw1}, std::pair{0x0E10u, throw2}})
+                m_p->sim.poke(at, QByteArray().append(char(e.t)).append(char(e.u)));
+            form->cmdRetrieveSet_Click();
+            QVERIFY2(QTest::qWaitFor([&] { return !form->transferRunning() && m_p->quiet(); }, 120000),
+                     qPrintable(m_p->why()));
+            QCOMPARE(menus.macros().MacroSetRead & 1, 1);
+        } else {
+            menus.macros().setEntry(0, 1, throw1);
+            menus.macros().setEntry(1, 1, throw2);
+        }
+        form->pressCell(0, 2, Qt::LeftButton, Qt::NoModifier);
+        form->pressCell(1, 2, Qt::LeftButton, Qt::ShiftModifier);
+        QCOMPARE(form->selectedMacros(), (std::vector<int>{0, 1}));
+
+        holdReplyTo(held);
+        QTest::mouseClick(form->button(QStringLiteral("cmdRunSelMac")), Qt::LeftButton);
+        const QString text = waitMessage(QStringLiteral("Run Macro - Error"));
+        auto direction = [](bool toNormal) { return toNormal ? QStringLiteral("Normal") : QStringLiteral("Reverse"); };
+        QVERIFY2(text.contains(first.arg(direction(!normal1)) + QStringLiteral("  -  Not Confirmed")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(second.arg(direction(!normal2)) + QStringLiteral("  -  Not Sent")), qPrintable(text));
+        QVERIFY(received(stationMacros ? QStringLiteral("9C 00") : QStringLiteral("AD 00 01 0%1 00").arg(normal1 ? 4 : 3)));
+        QVERIFY(!received(stationMacros ? QStringLiteral("9C 01") : QStringLiteral("AD 00 02 0%1 00").arg(normal2 ? 4 : 3)));
+        QCOMPARE(normal(1), !normal1);
+        QCOMPARE(normal(2), normal2);
+        QCOMPARE(bool(table[2][0] & TurnoutWord::ShownNormal), normal2);
+        QCOMPARE(itemNormal(), normal2);
+        form->cmdMacroQuit_Click();
+    }
+
+    // The Light-It's factory reset from the CV editor, its answer held back until the link drops: the editor
+    // names the reset as not confirmed and keeps the values it showed, since the decoder may not have been reset.
+    void lightItResetNotConfirmedKeepsTheEditorValues()
+    {
+        startProgram(QStringLiteral("powercab"));
+        QVERIFY2(connect(), qPrintable(m_p->why()));
+        clsItem *lightIt = nullptr;
+        for (clsItem &it : m_p->parts->itemList().listState().ItemList)
+            if (it.Description().startsWith(QLatin1String("Yard Throat Turnouts")))
+                lightIt = &it;
+        QVERIFY(lightIt);
+        lightIt->setFlagAt(6, QLatin1Char('L'));
+        lightIt->setHiddenCV(120, 2);
+        lightIt->setMainCV(141, 100);
+        QPointer<frmConfigVars> editor =
+            operate<frmConfigVars>(QStringLiteral("Yard Throat Turnouts"), QStringLiteral("mnuItemEditCVs"));
+        QVERIFY(editor);
+        editor->findChild<QTabWidget *>(QStringLiteral("sstCfigVars"))->setCurrentIndex(2);
+        auto *bright = editor->findChild<QLineEdit *>(QStringLiteral("txtLiteBright2"));
+        QVERIFY(bright);
+        QCOMPARE(bright->text(), QStringLiteral("100"));
+
+        m_p->messages.answer(Msg::OK);
+        holdReplyTo(QStringLiteral("AE 00 03 00 80 AA"));
+        QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("cmdResetLiteIt")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_p->messages.asked().size() >= 2, 60000);
+        const ScriptedMessages::Asked &told = m_p->messages.asked().last();
+        QCOMPARE(told.title, QStringLiteral("Reset Light-It to Factory Defaults"));
+        QVERIFY2(told.message.contains(QStringLiteral("The Reset command was not confirmed")), qPrintable(told.message));
+        QVERIFY(received(QStringLiteral("AE 00 03 00 80 AA")));
+        QCOMPARE(bright->text(), QStringLiteral("100"));
+        QVERIFY(!m_p->state.link().bConnected);
+        editor->close();
+    }
+
+    // Consist 120, held by a PowerCab, transferred into the item list; Clear, or Clear and then Activate, with
+    // the answer to the first member command held back: the link drops and the commands behind it never reach
+    // the station. The window says the commands could not all be sent, and the consist shows as the station
+    // holds it: its record in the station, its status and the consist item as before, to be cleared or
+    // activated again.
+    void consistShowsWhatTheStationHolds_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("held"); // the command whose answer is held back
+        QTest::addColumn<QChar>("status"); // before and after
+        QTest::newRow("Clear") << "cmdCnstClear" << "Consist Clear" << "AE 00 03 00 13 00" << QChar(u'B');
+        QTest::newRow("Activate") << "cmdCnstActiv" << "Consist Activation" << "AE 00 03 00 13 78" << QChar(u'A');
+    }
+    void consistShowsWhatTheStationHolds()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, title);
+        QFETCH(QString, held);
+        QFETCH(QChar, status);
+        constexpr int consist = 120;
+        startProgram(QStringLiteral("powercab"));
+        m_p->sim.poke(0x0D38, QByteArray::fromHex("0300D2C4"));
+        QVERIFY2(connect(), qPrintable(m_p->why()));
+        m_p->window->action(QStringLiteral("mnuViewConsists"))->trigger();
+        QPointer<frmNCECnstSetup> form = m_p->parts->consists().window();
+        QVERIFY(form && form->isVisible());
+        QVERIFY(QTest::qWaitFor([&] { return form->ready(); }, 120000));
+        auto *grid = form->findChild<QTableWidget *>(QStringLiteral("fxgCnsts"));
+        const QRect r = grid->visualRect(grid->model()->index(consist % 10, consist / 10));
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+        std::vector<clsItem> &items = m_p->parts->itemList().listState().ItemList;
+        const size_t made = items.size();
+        QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("cmdCnstTrans")), Qt::LeftButton);
+        QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("cmdDirsConf")), Qt::LeftButton);
+        QVERIFY(items.size() > made);
+        QCOMPARE(items[made].ItemType(), clsItem::TypeConsist);
+        auto *clear = form->findChild<QPushButton *>(QStringLiteral("cmdCnstClear"));
+        if (status == u'A') {
+            // Cleared with every answer given: the consist is in the item list only.
+            m_p->messages.answer(Msg::OK);
+            QTest::mouseClick(clear, Qt::LeftButton);
+            QVERIFY(QTest::qWaitFor(
+                [&] { return m_p->sim.dump(0x0D38, 8) == QByteArray(8, '\0') && m_p->state.queue.bQueueEmpty(); },
+                60000));
+        }
+        QCOMPARE(m_p->state.consists().sCnstStatus[consist], status);
+        const QByteArray record = m_p->sim.dump(0x0D38, 8);
+        const clsItem item = items[made];
+        const QColor shown = grid->item(consist % 10, consist / 10)->background().color();
+
+        m_p->messages.answer(Msg::OK);
+        holdReplyTo(held);
+        auto *press = form->findChild<QPushButton *>(button);
+        QVERIFY(press->isEnabled());
+        QTest::mouseClick(press, Qt::LeftButton);
+        const QString text = waitMessage(title);
+        QVERIFY2(text.contains(QStringLiteral("could not all be sent")), qPrintable(text));
+        QVERIFY(received(held));
+        QVERIFY(!received(QStringLiteral("AE C4 D2 00 13 ") + held.right(2)));
+        QCOMPARE(m_p->sim.dump(0x0D38, 8), record);
+        QCOMPARE(m_p->state.consists().sCnstStatus[consist], status);
+        QVERIFY(items[made] == item);
+        QCOMPARE(grid->item(consist % 10, consist / 10)->background().color(), shown);
+        QVERIFY(press->isEnabled() || !m_p->state.link().bConnected);
+        form->findChild<QPushButton *>(QStringLiteral("cmdNCECnstQuit"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form, 60000);
     }
 
@@ -321,7 +553,9 @@ private slots:
         form->cmdNCECmndOK_Click();
 
         const QString text = waitMessage(QStringLiteral("Data Transfer Error"));
-        QVERIFY2(text.contains(QStringLiteral("Number of Packets  -  Not Confirmed")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Number of Packets - Program  -  Not Confirmed")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Number of Packets - Temporary, Accessory, Stop, Horn Off  -  ")),
+                 qPrintable(text));
         QVERIFY(received(QStringLiteral("97 DC 07 07")));
         for (const QString &line : m_p->sim.received())
             QVERIFY2(!line.startsWith(QLatin1String("99 DC 08")), qPrintable(line));
@@ -330,8 +564,15 @@ private slots:
         QVERIFY(program->palette().color(QPalette::Base) != QColor(0xCC, 0xFF, 0xCC));
         auto *quit = form->findChild<QPushButton *>(QStringLiteral("cmdNCECmndQuit"));
         QVERIFY(quit->isEnabled());
-        QTest::mouseClick(quit, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!form, 60000);
+
+        // Once the link is back, Transfer sends the values still in the boxes, and the window closes when done.
+        auto *transfer = form->findChild<QPushButton *>(QStringLiteral("cmdNCECmndOK"));
+        QVERIFY(transfer->isEnabled());
+        QCOMPARE(temporary->text(), QStringLiteral("007"));
+        QVERIFY2(QTest::qWaitFor([&] { return m_p->quiet(); }, 180000), qPrintable(m_p->why()));
+        QTest::mouseClick(transfer, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!form, 120000);
+        QCOMPARE(m_p->sim.dump(0xDC07, 2), QByteArray::fromHex("0707"));
     }
 };
 
