@@ -41,13 +41,25 @@
 
 namespace {
 
+// What a screen reader offers to act on a control: a press, or a toggle for a button that shows a state.
+QString actionOf(QAccessibleInterface *in)
+{
+    if (!in->actionInterface())
+        return {};
+    const QStringList names = in->actionInterface()->actionNames();
+    for (const QString &action :
+         {QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::toggleAction()})
+        if (names.contains(action))
+            return action;
+    return {};
+}
+
 // The shown control a screen reader finds by this name and can press, pressed as it presses it.
 QAccessibleInterface *shownNamed(QAccessibleInterface *in, const QString &name)
 {
     if (!in)
         return nullptr;
-    if (in->text(QAccessible::Name) == name && !in->state().invisible && in->actionInterface() &&
-        in->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()))
+    if (in->text(QAccessible::Name) == name && !in->state().invisible && !actionOf(in).isEmpty())
         return in;
     for (int i = 0; i < in->childCount(); ++i)
         if (QAccessibleInterface *found = shownNamed(in->child(i), name))
@@ -58,9 +70,9 @@ QAccessibleInterface *shownNamed(QAccessibleInterface *in, const QString &name)
 bool pressShown(QWidget *window, const QString &name)
 {
     QAccessibleInterface *in = shownNamed(QAccessible::queryAccessibleInterface(window), name);
-    if (!in || !in->actionInterface())
+    if (!in)
         return false;
-    in->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    in->actionInterface()->doAction(actionOf(in));
     return true;
 }
 
