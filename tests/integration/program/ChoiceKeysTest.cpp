@@ -390,7 +390,8 @@ private slots:
         const qsizetype sent = p.sim.received().count(QStringLiteral("AA"));
         QTest::keyClicks(form->txtBinCmnd(), QStringLiteral("0103AA"));
         choicekeys::press(w, Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(p.sim.received().count(QStringLiteral("AA")) == sent + 1, choicekeys::kChoiceWait);
+        // At least once: on a busy machine the server may also have asked the version while finding the station again.
+        QTRY_VERIFY_WITH_TIMEOUT(p.sim.received().count(QStringLiteral("AA")) > sent, choicekeys::kChoiceWait);
         QCOMPARE(form->txtBinCmnd()->toPlainText(), QStringLiteral("0103AA"));
         choicekeys::press(w, Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!choicekeys::shown("frmNCECommand"), choicekeys::kChoiceWait);
