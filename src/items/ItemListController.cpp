@@ -154,8 +154,7 @@ void ItemListController::applySort()
 
 void ItemListController::RefreshItemList()
 {
-    // An open list of no items is shown as it is, empty: the view never keeps the rows of a list no longer open.
-    if (!m_state.bItemListLoaded)
+    if (m_state.ItemCount() == 0 || !m_state.bItemListLoaded)
         return;
     ClearViewMenuChecks();
 

@@ -151,7 +151,6 @@ private:
     void redrawAfterChange();
     void homeEnd(int entry);
     bool handleKey(QKeyEvent *event);
-    bool gridKey(QKeyEvent *event);
     void descriptionCheck();
     void addressKeyUp();
     void whenGranted(void (frmNCEMacroSetup::*granted)());
