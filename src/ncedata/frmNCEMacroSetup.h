@@ -151,6 +151,7 @@ private:
     void redrawAfterChange();
     void homeEnd(int entry);
     bool handleKey(QKeyEvent *event);
+    bool gridKey(QKeyEvent *event);
     void descriptionCheck();
     void addressKeyUp();
     void whenGranted(void (frmNCEMacroSetup::*granted)());

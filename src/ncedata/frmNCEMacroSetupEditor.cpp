@@ -361,8 +361,54 @@ bool frmNCEMacroSetup::handleKey(QKeyEvent *k)
     }
 }
 
+// The grid's own keys: an arrow selects the neighbouring cell's macro and entry as a left click on it does, so that
+// Run, Copy and Clear act on the macro the cell is in; Return, Enter, F2, Space and the Menu key open the entry
+// editor on the selected cell as a right click does.
+bool frmNCEMacroSetup::gridKey(QKeyEvent *k)
+{
+    if (m_editor->isVisible() || (k->modifiers() & ~(Qt::KeypadModifier)))
+        return false;
+    const QModelIndex at = m_grid->currentIndex();
+    const int macroNo = m.SelectedMacro;
+    const int column = at.isValid() && at.row() == macroNo && at.column() >= 1 ? at.column() : m.SelectedEntry + 1;
+    int toMacro = macroNo, toColumn = column;
+    Qt::MouseButton button = Qt::LeftButton;
+    switch (k->key()) {
+    case Qt::Key_Up:
+        toMacro = std::max(0, macroNo - 1);
+        break;
+    case Qt::Key_Down:
+        toMacro = std::min(MacroState::Macros - 1, macroNo + 1);
+        break;
+    case Qt::Key_Left:
+        toColumn = std::max(1, column - 1);
+        break;
+    case Qt::Key_Right:
+        toColumn = std::min(11, column + 1);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_F2:
+    case Qt::Key_Space:
+    case Qt::Key_Menu:
+        button = Qt::RightButton;
+        break;
+    default:
+        return false;
+    }
+    pressCell(toMacro, toColumn, button, Qt::NoModifier);
+    if (button == Qt::LeftButton) {
+        const QModelIndex cell = m_grid->model()->index(toMacro, toColumn == 1 ? 1 : m.SelectedEntry + 1);
+        m_grid->setCurrentIndex(cell);
+        m_grid->scrollTo(cell);
+    }
+    return true;
+}
+
 bool frmNCEMacroSetup::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && watched == m_grid && gridKey(static_cast<QKeyEvent *>(event)))
+        return true;
     // A key the focused control leaves is offered to each of its parents in turn: the window's keys act where the
     // key first arrives (the focus widget, or the window when nothing has the focus), once.
     if (event->type() == QEvent::KeyPress && watched == (focusWidget() ? focusWidget() : this)) {
@@ -377,8 +423,13 @@ bool frmNCEMacroSetup::eventFilter(QObject *watched, QEvent *event)
         case QEvent::MouseButtonDblClick: {
             auto *e = static_cast<QMouseEvent *>(event);
             const QModelIndex idx = m_grid->indexAt(e->position().toPoint());
-            if (idx.isValid() && (e->button() == Qt::LeftButton || e->button() == Qt::RightButton))
+            if (idx.isValid() && (e->button() == Qt::LeftButton || e->button() == Qt::RightButton)) {
                 pressCell(idx.row(), idx.column(), e->button(), e->modifiers());
+                // The grid's keys go on from the cell the click chose.
+                if (!(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) && !m_editor->isVisible())
+                    m_grid->setCurrentIndex(
+                        m_grid->model()->index(idx.row(), idx.column() == 1 ? 1 : m.SelectedEntry + 1));
+            }
             return true;
         }
         case QEvent::MouseMove: {

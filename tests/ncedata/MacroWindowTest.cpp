@@ -225,6 +225,76 @@ private slots:
         }
     }
 
+    // The grid from the keyboard, after a click on demonstration macro 3: the arrows select the macro the cell
+    // moves to, so Ctrl+R runs that macro (the bytes a click on it would send), and Return, Enter, F2, Space and
+    // the Menu key open the entry editor on that macro as a right-click does.
+    void gridKeysChooseTheMacroRunAndEdited_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("macroNo"); // the macro the keys land on
+        QTest::addColumn<int>("edit");    // the key that then opens the editor; 0: Ctrl+R runs the macro
+        QTest::newRow("Down, Ctrl+R") << QList<int>{Qt::Key_Down} << 4 << 0;
+        QTest::newRow("Up, Ctrl+R") << QList<int>{Qt::Key_Up} << 2 << 0;
+        QTest::newRow("Down Down Up, Ctrl+R") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up} << 4 << 0;
+        QTest::newRow("Right, Ctrl+R") << QList<int>{Qt::Key_Right} << 3 << 0;
+        QTest::newRow("Down, Return") << QList<int>{Qt::Key_Down} << 4 << int(Qt::Key_Return);
+        QTest::newRow("Down, Enter") << QList<int>{Qt::Key_Down} << 4 << int(Qt::Key_Enter);
+        QTest::newRow("Up, F2") << QList<int>{Qt::Key_Up} << 2 << int(Qt::Key_F2);
+        QTest::newRow("Space") << QList<int>{} << 3 << int(Qt::Key_Space);
+        QTest::newRow("Down, Menu key") << QList<int>{Qt::Key_Down} << 4 << int(Qt::Key_Menu);
+    }
+    void gridKeysChooseTheMacroRunAndEdited()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(int, macroNo);
+        QFETCH(int, edit);
+        const QString routes = QStringLiteral(MORVANE_SOURCE_DIR "/data/Example_Item_Lists/RouteList-000-063-Demo-44.rbk");
+        const auto sentBy = [](MacroWindowRig &r) {
+            QStringList sent;
+            while (!r.state.queue.bQueueEmpty()) {
+                sent << QString::fromLatin1(r.state.queue.next().command.toHex(' ').toUpper());
+                r.state.queue.consumeNext();
+            }
+            return sent;
+        };
+        // What a click on the macro and Run send.
+        MacroWindowRig clicked;
+        QVERIFY(clicked.form->loadPath(routes));
+        clicked.state.linkOwned().bSystemFound = clicked.state.linkOwned().bConnected = true;
+        clicked.form->pressCell(macroNo, 2, Qt::LeftButton, Qt::NoModifier);
+        clicked.form->cmdRunSelMac_Click();
+        const QStringList expected = sentBy(clicked);
+        QVERIFY(!expected.isEmpty());
+
+        MacroWindowRig r;
+        r.state.linkOwned().bSystemFound = r.state.linkOwned().bConnected = true;
+        QVERIFY(r.form->loadPath(routes));
+        QVERIFY(r.form->button(QStringLiteral("cmdRunSelMac"))->isEnabled());
+        r.form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(r.form.get(), 60000));
+        QTableWidget *g = r.form->fxgMacros();
+        const QRect cell = g->visualRect(g->model()->index(3, 2));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(r.form->lblMacrAddr()->text(), QStringLiteral("003"));
+        g->setFocus();
+        for (int key : std::as_const(keys))
+            QTest::keyClick(g, Qt::Key(key));
+        QCOMPARE(r.macros.SelectedMacro, macroNo);
+        QCOMPARE(r.form->lblMacrAddr()->text(), QStringLiteral("%1").arg(macroNo, 3, 10, QLatin1Char('0')));
+        QCOMPARE(g->currentRow(), macroNo);
+        if (!edit) {
+            QTest::keyClick(g, Qt::Key_R, Qt::ControlModifier);
+            QCOMPARE(sentBy(r), expected);
+            return;
+        }
+        QVERIFY(!r.form->editorOpen());
+        QTest::keyClick(g, Qt::Key(edit));
+        QVERIFY(r.form->editorOpen());
+        QCOMPARE(g->currentRow(), macroNo);
+        QCOMPARE(r.form->lblMacrAddr()->text(), QStringLiteral("%1").arg(macroNo, 3, 10, QLatin1Char('0')));
+        QVERIFY(r.form->txtSetAddr()->hasFocus());
+    }
+
     void retrieveThatCannotStartLeavesEverything()
     {
         MacroWindowRig r;
