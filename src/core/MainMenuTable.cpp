@@ -236,6 +236,20 @@ std::span<const MenuEntry> menuEntries() { return kEntries; }
 
 std::span<const ToolbarButton> toolbarButtons() { return kButtons; }
 
+QString entryOfButton(const QString &key)
+{
+    // Two buttons run handlers of their own names for the entries they stand for.
+    if (key == QLatin1String("EditCV"))
+        return QStringLiteral("mnuItemEditCVs");
+    if (key == QLatin1String("Refresh"))
+        return QStringLiteral("mnuViewRefresh");
+    for (const ToolbarButton &b : kButtons)
+        if (key == QLatin1String(b.key))
+            return QLatin1String(b.handler).startsWith(QLatin1String("mnu")) ? QString::fromLatin1(b.handler)
+                                                                            : QString();
+    return QString();
+}
+
 QStringList entriesOf(SubsystemWindow window)
 {
     QStringList entries;

@@ -51,6 +51,8 @@ struct ToolbarButton {
 std::span<const TopMenu> topMenus();
 std::span<const MenuEntry> menuEntries();
 std::span<const ToolbarButton> toolbarButtons();
+// The menu entry a toolbar button stands for (its enabled state is the button's), or empty.
+QString entryOfButton(const QString &key);
 // The menu entries (by name) and toolbar buttons ("button:" and the key) that lead to the window.
 QStringList entriesOf(SubsystemWindow window);
 // "Display Mimic" holds one entry per diagram, mnuMimicDiag0 ("No Mimics Loaded") to this.

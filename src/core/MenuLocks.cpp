@@ -31,11 +31,36 @@ void MenuLocks::popUpEntries(bool enabled)
         m_menus.setItemEnabled(name, enabled);
 }
 
+bool MenuLocks::anyHold() const
+{
+    return m_state.opBuff.anyPanelSlotInUse() || m_state.iOpenEditors != 0 || m_state.iOperateCount != 0;
+}
+
+// The list may have been closed under the window that holds the lock (the tutorial closes it under an open editor):
+// once nothing holds any more, the entries a list does not govern come back all the same.
+void MenuLocks::giveBackWithoutList()
+{
+    if (anyHold())
+        return;
+    for (const char *name : {"mnuFileNew", "mnuFileOpen"})
+        m_menus.setItemEnabled(QLatin1String(name), true);
+    for (int i = 0; i <= m_state.items().iMRUTop && i < 8; ++i)
+        m_menus.setItemEnabled(QStringLiteral("mnuFileMRU%1").arg(i), true);
+    // While a scan or a dialog keeps the File menu closed, its buttons wait for it.
+    if (m_menus.itemEnabled(QStringLiteral("mnuFile")))
+        for (const char *key : {"New", "Open"})
+            m_menus.setButtonEnabled(QLatin1String(key), true);
+}
+
 void MenuLocks::SetOperateLock()
 {
-    if (!m_state.items().bItemListLoaded)
+    if (!m_state.items().bItemListLoaded) {
+        if (!anyHold())
+            m_server.setOperateState(false);
+        giveBackWithoutList();
         return;
-    const bool lock = m_state.opBuff.anyPanelSlotInUse() || m_state.iOpenEditors != 0 || m_state.iOperateCount != 0;
+    }
+    const bool lock = anyHold();
     m_server.setOperateState(lock);
     fileEntries(!lock);
     popUpEntries(!lock);
@@ -64,8 +89,10 @@ void MenuLocks::SetOperateLock()
 
 void MenuLocks::SetDialogLock()
 {
-    if (!m_state.items().bItemListLoaded)
+    if (!m_state.items().bItemListLoaded) {
+        giveBackWithoutList();
         return;
+    }
     const bool lock = m_state.iOpenEditors != 0;
     fileEntries(!lock);
     popUpEntries(!lock);

@@ -1,6 +1,7 @@
 // The menu locks: while operate panels, editors or blocking dialogs hold items of the list, the list's editing
 // commands are switched off, and back on when the last one closes. Each call recomputes the condition from the
-// counts, so callers change their counts first and call after. Without an item list nothing is touched.
+// counts, so callers change their counts first and call after. Without an item list nothing is locked; what a lock took while a list was open
+// comes back once nothing holds it.
 #pragma once
 
 class MainMenus;
@@ -19,6 +20,8 @@ public:
 private:
     void fileEntries(bool enabled);
     void popUpEntries(bool enabled);
+    bool anyHold() const;
+    void giveBackWithoutList();
 
     MorvaneState &m_state;
     MainMenus &m_menus;

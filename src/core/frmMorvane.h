@@ -189,6 +189,9 @@ private:
     QHash<QString, SubsystemWindow> m_entryWindow; // entries that lead to another subsystem's window
     QSet<SubsystemWindow> m_availableWindows;
     QHash<QString, bool> m_wantedEnabled; // what the menu logic asked of those entries
+    // The list's pop-up menu is never on the menu bar, so its hidden title always reads as off: whether a lock
+    // closed it is kept here.
+    bool m_popUpEnabled = true;
     QToolBar *m_toolbar = nullptr;
     struct Panel {
         QLabel *picture = nullptr;

@@ -232,8 +232,9 @@ bool frmMorvane::entryReachable(const QAction *entry) const
     // reached by a shortcut or by an assistive tool that lists the menu's entries.
     if (!entry->isEnabled())
         return false;
+    const QMenu *popUp = m_menus.value(QStringLiteral("mnuPopUp"));
     for (auto *m = qobject_cast<const QMenu *>(entry->parent()); m; m = qobject_cast<const QMenu *>(m->parentWidget()))
-        if (!m->menuAction()->isEnabled())
+        if (!(m == popUp ? m_popUpEnabled : m->menuAction()->isEnabled()))
             return false;
     return true;
 }
@@ -281,6 +282,8 @@ void frmMorvane::setItemEnabled(const QString &name, bool enabled)
         m_wantedEnabled.insert(name, enabled);
         enabled = enabled && !leadsToMissingWindow(name);
     }
+    if (name == QLatin1String("mnuPopUp"))
+        m_popUpEnabled = enabled;
     if (QAction *a = m_items.value(name))
         a->setEnabled(enabled);
     if (name == QLatin1String("mnuItemOperate") || name == QLatin1String("mnuItem"))
@@ -296,6 +299,8 @@ void frmMorvane::syncOperateButton()
 
 bool frmMorvane::itemEnabled(const QString &name) const
 {
+    if (name == QLatin1String("mnuPopUp"))
+        return m_popUpEnabled;
     const QAction *a = m_items.value(name);
     return a && a->isEnabled();
 }

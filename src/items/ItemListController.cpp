@@ -154,7 +154,8 @@ void ItemListController::applySort()
 
 void ItemListController::RefreshItemList()
 {
-    if (m_state.ItemCount() == 0 || !m_state.bItemListLoaded)
+    // An open list of no items is shown as it is, empty: the view never keeps the rows of a list no longer open.
+    if (!m_state.bItemListLoaded)
         return;
     ClearViewMenuChecks();
 

@@ -102,8 +102,12 @@ public:
 
     // ---- item menu
     void listMouseUp(bool rightButton, bool shiftOrCtrl);
-    // A key released in the list; `moved`: the key moved the list's current row.
+    // A key released in the list; `moved`: the key moved the list's current row or changed its highlight.
     void listKeyUp(int key, bool moved);
+    // The row the user sees highlighted that is the current item (1-based), or 0 when no row is highlighted.
+    int highlightedRow() const;
+    // The list shows no highlighted row: the Item commands that act on one item are off until one is.
+    void noRowHighlighted();
     // The Item and pop-up entries for the current item as a click on it sets them (also when the connection
     // changes under an open list).
     void updateItemEntries();

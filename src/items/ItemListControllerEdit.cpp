@@ -368,9 +368,15 @@ void ItemListController::listMouseUp(bool rightButton, bool shiftOrCtrl)
 {
     if (!guardList())
         return;
+    if (highlightedRow() < 1) {
+        noRowHighlighted();
+        return;
+    }
     const clsItem *item = currentItem();
     if (!item)
         return;
+    if (!listLocked())
+        m_commands.setEnabled({"mnuItemEditCVs", "mnuPopUpEditCVs", "button:EditCV"}, true);
     updateItemEntries();
     if (!rightButton || shiftOrCtrl)
         return;
@@ -398,20 +404,25 @@ void ItemListController::listMouseUp(bool rightButton, bool shiftOrCtrl)
     }
 }
 
-// Whatever key moved the list's highlight (an arrow, a page key, Home or End, a typed letter), the row moved to
-// becomes the current row, so that the Item commands act on the row the user sees; with several rows selected that
-// is the row the keys moved to. As a click, this holds while an operate panel is open too.
+// Whatever key moved the list's highlight (an arrow, a page key, Home or End, a typed letter), the highlighted row
+// moved to becomes the current row, so that the Item commands act on the row the user sees; with several rows
+// selected that is the row the keys moved to. A key that moves only the focus cursor (Ctrl with an arrow, Home or
+// End) leaves the current row where the highlight is. As a click, this holds while an operate panel is open too.
 void ItemListController::listKeyUp(int key, bool moved)
 {
     if (!guardList())
         return;
     if (!moved && key != Qt::Key_Up && key != Qt::Key_Down)
         return;
-    const int row = m_selection.currentIndex().isValid() ? m_selection.currentIndex().row() + 1 : selectedRow();
-    if (row < 1)
+    const int row = highlightedRow();
+    if (row < 1) {
+        noRowHighlighted();
         return;
+    }
     setCurrentRow(row);
     const clsItem *item = currentItem();
+    if (!listLocked())
+        m_commands.setEnabled({"mnuItemEditCVs", "mnuPopUpEditCVs", "button:EditCV"}, true);
     // A blank item (type "None") has no locomotive or decoder behind it: as a click leaves it, a key offers neither
     // a throttle nor a cab for it.
     const bool gate = operateCondition() && item && !item->isManual() && item->ItemType() != clsItem::TypeNone;
@@ -419,6 +430,27 @@ void ItemListController::listKeyUp(int key, bool moved)
         setAllocateEntries(false, m_commands.enabled(QStringLiteral("mnuItemAllocNCE")), true, gate, false);
     else
         setAllocateEntries(true, gate, false, false, gate);
+}
+
+// The row the keys or the mouse moved to while it is highlighted; else the current row while it stays highlighted;
+// else the last highlighted row.
+int ItemListController::highlightedRow() const
+{
+    const QModelIndex at = m_selection.currentIndex();
+    if (at.isValid() && rowSelected(at.row() + 1))
+        return at.row() + 1;
+    if (rowSelected(m_state.iCurRow) && rowOfKey(m_state.sCurItemKey) == m_state.iCurRow)
+        return m_state.iCurRow;
+    return lastSelectedRow();
+}
+
+void ItemListController::noRowHighlighted()
+{
+    m_commands.setEnabled({"mnuItemEditCVs", "mnuPopUpEditCVs", "button:EditCV", "mnuItemAllocNCE", "mnuPopUpAllocNCE",
+                           "mnuItemDeallocate", "mnuPopUpDeallocate", "mnuItemOperate", "mnuPopUpOperate",
+                           "button:Operate", "mnuItemLocoTrack", "mnuPopUpLocoTrack"},
+                          false);
+    m_host.setStatusPanel(3, QStringLiteral("Current : "));
 }
 
 void ItemListController::clampCurrentRow()

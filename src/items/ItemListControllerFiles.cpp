@@ -535,10 +535,7 @@ bool ItemListController::saveListAs(bool wait)
         if (!item.Deleted())
             copies.push_back(ItemListFile::preparedForSave(item, false));
     }
-    if (copies.empty()) {
-        giveBack();
-        return false;
-    }
+    // A list with no item left is saved too, as the empty list the user sees, and the save says so.
     // On failure the list keeps its name and its changed mark; the earlier file on disk is untouched.
     if (!writeListFile(path, copies)) {
         giveBack();

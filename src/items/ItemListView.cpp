@@ -2,7 +2,10 @@
 
 #include "items/ItemListController.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QListView>
@@ -64,6 +67,11 @@ ItemListView::ItemListView(ItemListController &controller, QWidget *parent)
     connect(sorted, &QAbstractItemModel::modelReset, this, &ItemListView::fitSortedColumn);
     connect(sorted, &QAbstractItemModel::layoutChanged, this, &ItemListView::fitSortedColumn);
     m_icons->setUniformItemSizes(true);
+
+    connect(&controller.selection(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (m_keyInList)
+            m_highlightChanged = true;
+    });
 
     connect(&controller, &ItemListController::viewTypeChanged, this, &ItemListView::applyViewType);
     connect(&controller, &ItemListController::scrollToRow, this, &ItemListView::scrollTo);
@@ -151,32 +159,73 @@ QList<int> ItemListView::columnWidths() const
     return w;
 }
 
+void ItemListView::showPopupAt(const QPoint &globalPos)
+{
+    if (m_popup && m_controller.state().bItemListLoaded && m_controller.state().iShownItems != 0)
+        m_popup->popup(globalPos);
+}
+
+// The pop-up menu from the keyboard (the Menu key, Shift+F10): as a right-click on the current row, shown beside it.
+void ItemListView::popupFromKeyboard(QAbstractItemView *view)
+{
+    const int row = m_controller.highlightedRow();
+    if (row < 1)
+        return;
+    m_controller.itemClick(row);
+    m_controller.listMouseUp(true, false);
+    if (m_controller.highlightedRow() < 1)
+        return;
+    const QModelIndex at = view->model()->index(row - 1, 0);
+    view->scrollTo(at);
+    const QRect cell = view->visualRect(at);
+    showPopupAt(view->viewport()->mapToGlobal(QPoint(cell.left() + cell.height(), cell.bottom())));
+}
+
 bool ItemListView::eventFilter(QObject *watched, QEvent *event)
 {
     // The list is switched off and on through its details view; the icon views follow.
     if (watched == m_details && event->type() == QEvent::EnabledChange)
         m_icons->setEnabled(m_details->isEnabled());
-    if (event->type() == QEvent::MouseButtonRelease) {
+    if (event->type() == QEvent::MouseButtonRelease && !m_inRelease) {
         auto *view = qobject_cast<QAbstractItemView *>(watched->parent());
         auto *me = static_cast<QMouseEvent *>(event);
         if (view) {
-            const QModelIndex at = view->indexAt(me->position().toPoint());
-            if (at.isValid())
-                m_controller.itemClick(at.row() + 1);
+            // The list finishes the click first: a Ctrl+click on a highlighted row takes it out only on release.
+            m_inRelease = true;
+            QCoreApplication::sendEvent(watched, event);
+            m_inRelease = false;
+            // The row the click left highlighted is the current one; a Ctrl+click that takes a row out of the
+            // highlight does not make it current.
+            const int row = m_controller.highlightedRow();
+            if (row > 0)
+                m_controller.itemClick(row);
             const bool modifiers = me->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
             const bool right = me->button() == Qt::RightButton;
             m_controller.listMouseUp(right, modifiers);
-            if (right && !modifiers && m_popup && m_controller.state().bItemListLoaded &&
-                m_controller.state().iShownItems != 0)
-                m_popup->popup(me->globalPosition().toPoint());
+            if (right && !modifiers && row > 0 && view->indexAt(me->position().toPoint()).isValid())
+                showPopupAt(me->globalPosition().toPoint());
+            return true;
         }
+    } else if (event->type() == QEvent::ContextMenu && watched->inherits("QAbstractItemView")) {
+        // The keys that ask for a context menu are handled as key presses below; the system's own request from
+        // those keys must not show the menu a second time.
+        return static_cast<QContextMenuEvent *>(event)->reason() != QContextMenuEvent::Mouse;
     } else if (event->type() == QEvent::KeyPress && watched->inherits("QAbstractItemView")) {
-        // Seen before the list handles the key: where its current row stood.
+        auto *ke = static_cast<QKeyEvent *>(event);
+        if (ke->key() == Qt::Key_Menu || (ke->key() == Qt::Key_F10 && ke->modifiers() == Qt::ShiftModifier)) {
+            m_keyInList = false;
+            popupFromKeyboard(static_cast<QAbstractItemView *>(watched));
+            return true;
+        }
+        // Seen before the list handles the key: where its current row stood, and whether the key changes the
+        // highlight.
         m_rowBeforeKey = m_controller.selection().currentIndex().row();
+        m_highlightChanged = false;
         m_keyInList = true;
     } else if (event->type() == QEvent::KeyRelease) {
-        // A key that the list itself took (not a menu's shortcut) and that moved its current row.
-        const bool moved = m_keyInList && m_controller.selection().currentIndex().row() != m_rowBeforeKey;
+        // A key that the list itself took (not a menu's shortcut) and that moved its current row or its highlight.
+        const bool moved = m_keyInList && (m_highlightChanged ||
+                                           m_controller.selection().currentIndex().row() != m_rowBeforeKey);
         m_keyInList = false;
         m_controller.listKeyUp(static_cast<QKeyEvent *>(event)->key(), moved);
     }

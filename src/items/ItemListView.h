@@ -20,7 +20,7 @@ public:
     QTreeView *detailsView() const { return m_details; }
     QListView *iconView() const { return m_icons; }
     QAbstractItemView *currentView() const;
-    // The pop-up menu shown on a right-button release over a row.
+    // The pop-up menu shown on a right-button release over a row, and by the Menu key and Shift+F10.
     void setPopupMenu(QMenu *menu) { m_popup = menu; }
     void setColumnWidths(const QList<int> &widths);
     QList<int> columnWidths() const;
@@ -32,6 +32,8 @@ private:
     void applyViewType(int viewType);
     void scrollTo(int row);
     void fitSortedColumn();
+    void showPopupAt(const QPoint &globalPos);
+    void popupFromKeyboard(QAbstractItemView *view);
 
     ItemListController &m_controller;
     QStackedWidget *m_stack;
@@ -41,4 +43,7 @@ private:
     // The list's current row when a key reached it, until the key is released.
     int m_rowBeforeKey = -1;
     bool m_keyInList = false;
+    // The highlight (the selection) changed while a key was down in the list.
+    bool m_highlightChanged = false;
+    bool m_inRelease = false;
 };

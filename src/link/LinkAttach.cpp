@@ -1,5 +1,6 @@
 #include "link/LinkAttach.h"
 
+#include "core/MainMenuTable.h"
 #include "core/MenuLocks.h"
 #include "core/MorvaneState.h"
 #include "core/ServerControl.h"
@@ -375,6 +376,12 @@ void LinkAttach::lockForScan(bool scanning)
         m_window.setItemEnabled(QLatin1String(name), true);
     m_window.setButtonEnabled(QStringLiteral("RouteMacroTable"), true);
     m_state.linkOwned().bNCEMenuOn = true;
+    // A button comes back as its menu entry stands: the end of a scan does not offer what the entry does not
+    // (Save As with no list, Paste with nothing copied).
+    const auto buttonBack = [this](const char *key) {
+        const QString entry = MainMenuTable::entryOfButton(QLatin1String(key));
+        m_window.setButtonEnabled(QLatin1String(key), entry.isEmpty() || m_window.itemEnabled(entry));
+    };
     // What the operate lock holds off (a panel or an editor holds an item) stays off.
     const bool operateLocked =
         m_state.opBuff.anyPanelSlotInUse() || m_state.iOperateCount != 0 || m_state.iOpenEditors != 0;
@@ -384,11 +391,11 @@ void LinkAttach::lockForScan(bool scanning)
         if (!operateLocked) {
             m_window.setItemEnabled(QStringLiteral("mnuEdit"), true);
             for (const char *key : editButtons)
-                m_window.setButtonEnabled(QLatin1String(key), true);
+                buttonBack(key);
         } else {
             // Find and the file-order sort do not change the list.
             for (const char *key : {"Find", "FileOrder"})
-                m_window.setButtonEnabled(QLatin1String(key), true);
+                buttonBack(key);
         }
     }
     for (const char *name : {"mnuView", "mnuFile", "mnuFileMimicLoad", "mnuFileAIUAlloc"})
@@ -397,7 +404,7 @@ void LinkAttach::lockForScan(bool scanning)
         const QLatin1String k(key);
         if (!operateLocked ||
             (k != QLatin1String("New") && k != QLatin1String("Open") && k != QLatin1String("OpenMerge")))
-            m_window.setButtonEnabled(k, true);
+            buttonBack(key);
     }
     for (const char *key : {"MimicAutoLoad", "AIUAlloc"})
         m_window.setButtonEnabled(QLatin1String(key), true);

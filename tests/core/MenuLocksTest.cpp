@@ -119,6 +119,40 @@ TEST_F(LockFixture, TheEditMenuComesBackWithTheLastEditorUnlessAPanelHoldsIt)
     EXPECT_FALSE(menus.items.value(QStringLiteral("mnuEdit")));
 }
 
+// The list is closed under an open editor (the tutorial does so): the File entries the editor's lock took come back
+// when the editor closes, those a list governs stay with the list; likewise under an operate panel.
+TEST_F(LockFixture, ALockIsGivenBackAfterTheListClosedUnderIt)
+{
+    for (const bool panel : {false, true}) {
+        SCOPED_TRACE(panel ? "operate panel" : "editor");
+        menus.items.clear();
+        menus.buttons.clear();
+        state->itemsOwned().bItemListLoaded = true;
+        state->itemsOwned().iMRUTop = 1;
+        int &count = panel ? state->iOperateCount : state->iOpenEditors;
+        count = 1;
+        panel ? locks.SetOperateLock() : locks.SetDialogLock();
+        ASSERT_FALSE(menus.items.value(QStringLiteral("mnuFileNew")));
+        ASSERT_FALSE(menus.buttons.value(QStringLiteral("Open")));
+
+        // The list closes (its own entries go off with it), then the window that held the lock.
+        state->itemsOwned().bItemListLoaded = false;
+        for (const char *name : {"mnuFileOpenMerge", "mnuFileClose"})
+            menus.items[QLatin1String(name)] = false;
+        count = 0;
+        panel ? locks.SetOperateLock() : locks.SetDialogLock();
+        for (const char *name : {"mnuFileNew", "mnuFileOpen", "mnuFileMRU0", "mnuFileMRU1"})
+            EXPECT_TRUE(menus.items.value(QLatin1String(name))) << name;
+        for (const char *name : {"mnuFileOpenMerge", "mnuFileClose"})
+            EXPECT_FALSE(menus.items.value(QLatin1String(name))) << name;
+        EXPECT_TRUE(menus.buttons.value(QStringLiteral("New")));
+        EXPECT_TRUE(menus.buttons.value(QStringLiteral("Open")));
+        if (panel) {
+            EXPECT_EQ(server.operateStates.last(), false);
+        }
+    }
+}
+
 TEST_F(LockFixture, EnableMainMenusSwitchesTheFirst27ToolbarEntries)
 {
     state->itemsOwned().bItemListLoaded = true;

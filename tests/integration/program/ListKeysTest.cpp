@@ -6,10 +6,18 @@
 #include "../common/ProgramStation.h"
 
 #include "items/ItemListAttachment.h"
+#include "core/MainMenuTable.h"
 #include "items/ItemListController.h"
+#include "items/ItemListFile.h"
 #include "items/ItemListState.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolBar>
+#include <QTimer>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
 
@@ -83,6 +91,22 @@ class ListKeysTest : public QObject
         return tag;
     }
 
+    // Answers the next file dialog with `path`, as a user picks the file and presses Open or Save.
+    void answerNextFileDialog(const QString &path)
+    {
+        auto *timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [timer, path] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            dialog->selectFile(path);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        });
+        timer->start(50);
+    }
+
     // The six Arrange Items entries as the user sees them, and the descriptions in the order shown.
     void checkArrangeEntries(const char *chosen)
     {
@@ -115,22 +139,34 @@ private slots:
     void keyOrClickThenOperate_data()
     {
         QTest::addColumn<int>("start");        // the row clicked first; 0 the last row
-        QTest::addColumn<QStringList>("keys"); // then these keys in the list, or "click N" (row N clicked)
-        QTest::addColumn<QString>("lands");    // the description of the row the list's current row lands on;
+        QTest::addColumn<QStringList>("keys"); // then these keys in the list, or "click N" / "ctrl-click N"
+        QTest::addColumn<QString>("lands");    // the description of the row the list's focus cursor lands on;
                                                // "below" or "above" the row clicked for the page keys
+        QTest::addColumn<QString>("current");  // the description of the current item: "lands" the row landed
+                                               // on; "none" no row highlighted, the one-item commands off
 
-        QTest::newRow("End") << 1 << QStringList{"End"} << "Yard Throat";
-        QTest::newRow("End then Home") << 6 << QStringList{"End", "Home"} << "0-6-0T";
-        QTest::newRow("Page Down") << 1 << QStringList{"PgDown"} << "below";
-        QTest::newRow("Page Up") << 0 << QStringList{"PgUp"} << "above";
-        QTest::newRow("Ctrl+End") << 1 << QStringList{"Ctrl+End"} << "Yard Throat";
-        QTest::newRow("Ctrl+Home") << 0 << QStringList{"Ctrl+Home"} << "0-6-0T";
-        QTest::newRow("Shift+End selects many") << 3 << QStringList{"Shift+End"} << "Yard Throat";
-        QTest::newRow("Up") << 7 << QStringList{"Up"} << "GP9";
-        QTest::newRow("typed letter") << 1 << QStringList{"S"} << "SD40-2";
-        QTest::newRow("click") << 1 << QStringList{"click 6"} << "GP9";
+        QTest::newRow("End") << 1 << QStringList{"End"} << "Yard Throat" << "lands";
+        QTest::newRow("End then Home") << 6 << QStringList{"End", "Home"} << "0-6-0T" << "lands";
+        QTest::newRow("Page Down") << 1 << QStringList{"PgDown"} << "below" << "lands";
+        QTest::newRow("Page Up") << 0 << QStringList{"PgUp"} << "above" << "lands";
+        QTest::newRow("Shift+End selects many") << 3 << QStringList{"Shift+End"} << "Yard Throat" << "lands";
+        QTest::newRow("Up") << 7 << QStringList{"Up"} << "GP9" << "lands";
+        QTest::newRow("typed letter") << 1 << QStringList{"S"} << "SD40-2" << "lands";
+        QTest::newRow("click") << 1 << QStringList{"click 6"} << "GP9" << "lands";
+        // Ctrl with a key moves only the focus cursor: the highlighted row stays the current one.
+        QTest::newRow("Ctrl+End") << 1 << QStringList{"Ctrl+End"} << "Yard Throat" << "0-6-0T";
+        QTest::newRow("Ctrl+Home") << 7 << QStringList{"Ctrl+Home"} << "0-6-0T" << "SD40-2";
+        QTest::newRow("Ctrl+Up") << 7 << QStringList{"Ctrl+Up"} << "GP9" << "SD40-2";
+        QTest::newRow("Ctrl+Down") << 7 << QStringList{"Ctrl+Down"} << "Station Crossovers" << "SD40-2";
+        QTest::newRow("Ctrl+Page Down") << 1 << QStringList{"Ctrl+PgDown"} << "below" << "0-6-0T";
+        // A Ctrl+click adds a row to the highlight and makes it current; one that takes the current row out
+        // leaves another highlighted row current, or none.
+        QTest::newRow("Ctrl+click adds") << 1 << QStringList{"ctrl-click 7"} << "SD40-2" << "lands";
+        QTest::newRow("Ctrl+click takes out") << 1 << QStringList{"ctrl-click 7", "ctrl-click 7"} << "SD40-2"
+                                              << "0-6-0T";
+        QTest::newRow("Ctrl+click takes the only row out") << 7 << QStringList{"ctrl-click 7"} << "SD40-2" << "none";
         // A blank item has nothing to run: a key that lands on it leaves Operate and Allocate off, as a click does.
-        QTest::newRow("Down onto the blank item") << 1 << QStringList{"Down"} << "Blank Item";
+        QTest::newRow("Down onto the blank item") << 1 << QStringList{"Down"} << "Blank Item" << "lands";
     }
 
     void keyOrClickThenOperate()
@@ -138,6 +174,7 @@ private slots:
         QFETCH(int, start);
         QFETCH(QStringList, keys);
         QFETCH(QString, lands);
+        QFETCH(QString, current);
         if (!m_p) {
             m_p = startProgram(true);
             QVERIFY(m_p);
@@ -150,21 +187,24 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(m_p->window.get(), 60000));
         view->setFocus();
 
-        const auto click = [&](int row) {
+        const auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
             // On the description, clear of the row's check box.
             const QModelIndex at = view->model()->index(row - 1, ItemFormat::Description);
             view->scrollTo(at);
             const QRect cell = view->visualRect(at);
-            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 4, cell.center().y()));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers,
+                              QPoint(cell.right() - 4, cell.center().y()));
         };
         const int from = start ? start : rows;
-        click(from);
+        click(from, {});
         QCOMPARE(highlighted(), from);
         QCOMPARE(m_p->state.items().iCurRow, from);
 
         for (const QString &key : std::as_const(keys)) {
             if (key.startsWith(QLatin1String("click ")))
-                click(key.mid(6).toInt());
+                click(key.mid(6).toInt(), {});
+            else if (key.startsWith(QLatin1String("ctrl-click ")))
+                click(key.mid(11).toInt(), Qt::ControlModifier);
             else
                 QTest::keySequence(view, QKeySequence(key));
         }
@@ -176,24 +216,109 @@ private slots:
             QVERIFY(row < from);
         else
             QVERIFY2(description(row).startsWith(lands), qPrintable(description(row)));
-        // Ctrl with a key moves only the list's focus, and leaves the selection where it was.
-        QCOMPARE(list().rowSelected(row), !keys.first().startsWith(QLatin1String("Ctrl")));
         if (keys.first().startsWith(QLatin1String("Shift")))
             QVERIFY(list().rowSelected(from) && list().rowSelected(from + 1)); // several rows selected
 
+        const auto one = {"mnuItemEditCVs", "mnuItemAllocNCE", "mnuItemOperate", "mnuPopUpOperate"};
+        if (current == QLatin1String("none")) {
+            QVERIFY(!list().rowSelected(row));
+            for (const char *name : one)
+                QVERIFY2(!m_p->window->itemEnabled(QLatin1String(name)), name);
+            QVERIFY(!m_p->window->buttonEnabled(QStringLiteral("Operate")));
+            QVERIFY(!m_p->window->buttonEnabled(QStringLiteral("EditCV")));
+            // The next click brings them back.
+            click(from, {});
+            QTRY_VERIFY_WITH_TIMEOUT(m_p->window->itemEnabled(QStringLiteral("mnuItemEditCVs")), 60000);
+            const QString tag = operateTag();
+            QVERIFY2(tag.startsWith(QLatin1String("Operate")) && tag.endsWith(keyOfRow(from)), qPrintable(tag));
+            return;
+        }
+        const int shown = current == QLatin1String("lands") ? row : list().rowOfKey(keyOfRow(from));
+        if (current != QLatin1String("lands"))
+            QVERIFY2(description(shown).startsWith(current), qPrintable(description(shown)));
+        // The current item is highlighted.
+        QVERIFY(list().rowSelected(shown));
+
         // The status bar, the current row and the Item command all follow the highlight.
-        QCOMPARE(m_p->window->panelText(3), QStringLiteral("Current : %1").arg(row));
-        QCOMPARE(m_p->state.items().iCurRow, row);
-        QCOMPARE(m_p->state.items().sCurItemKey, keyOfRow(row));
-        if (list().rowText(row, ItemFormat::Type) == QLatin1String("None")) {
+        QCOMPARE(m_p->window->panelText(3), QStringLiteral("Current : %1").arg(shown));
+        QCOMPARE(m_p->state.items().iCurRow, shown);
+        QCOMPARE(m_p->state.items().sCurItemKey, keyOfRow(shown));
+        if (list().rowText(shown, ItemFormat::Type) == QLatin1String("None")) {
             QVERIFY(!m_p->window->itemEnabled(QStringLiteral("mnuItemOperate")));
             QVERIFY(!m_p->window->itemEnabled(QStringLiteral("mnuItemAllocNCE")));
             QVERIFY(!m_p->window->buttonEnabled(QStringLiteral("Operate")));
             return;
         }
         const QString tag = operateTag();
-        QVERIFY2(tag.endsWith(keyOfRow(row)) && tag.startsWith(QLatin1String("Operate")),
-                 qPrintable(QStringLiteral("%1 for row %2 (%3)").arg(tag).arg(row).arg(description(row))));
+        QVERIFY2(tag.endsWith(keyOfRow(shown)) && tag.startsWith(QLatin1String("Operate")),
+                 qPrintable(QStringLiteral("%1 for row %2 (%3)").arg(tag).arg(shown).arg(description(shown))));
+    }
+
+    // The list's pop-up menu, opened by a right-click on a row, by Shift+F10 or by the Menu key, its entry chosen
+    // by the arrows and Return: Operate opens the panel of the row highlighted, Copy puts it in the buffer.
+    void popUpMenuActsOnTheHighlightedRow_data()
+    {
+        QTest::addColumn<QString>("opener"); // "right-click", or the key sequence that opens the menu
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("right-click, Operate") << "right-click" << "mnuPopUpOperate";
+        QTest::newRow("Shift+F10, Operate") << "Shift+F10" << "mnuPopUpOperate";
+        QTest::newRow("Menu key, Operate") << "Menu" << "mnuPopUpOperate";
+        QTest::newRow("right-click, Copy") << "right-click" << "mnuPopUpCopy";
+    }
+
+    void popUpMenuActsOnTheHighlightedRow()
+    {
+        QFETCH(QString, opener);
+        QFETCH(QString, entry);
+        if (!m_p) {
+            m_p = startProgram(true);
+            QVERIFY(m_p);
+            m_p->entry(QStringLiteral("mnuVAIByDesc"))->trigger();
+        }
+        QTreeView *view = tree();
+        m_p->window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_p->window.get(), 60000));
+        view->setFocus();
+        const int sd40 = 7;
+        QVERIFY(description(sd40).startsWith(QLatin1String("SD40-2")));
+        const auto rowPoint = [&](int row) {
+            const QModelIndex at = view->model()->index(row - 1, ItemFormat::Description);
+            view->scrollTo(at);
+            const QRect cell = view->visualRect(at);
+            return QPoint(cell.right() - 4, cell.center().y());
+        };
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rowPoint(1));
+        if (opener == QLatin1String("right-click")) {
+            QTest::mouseClick(view->viewport(), Qt::RightButton, {}, rowPoint(sd40));
+        } else {
+            QTest::keyClick(view, Qt::Key_Down); // the highlight goes down to row 2, then to SD40-2 by its letter
+            QTest::keyClick(view, Qt::Key_S);
+            QCOMPARE(highlighted(), sd40);
+            QTest::keySequence(view, QKeySequence(opener));
+        }
+        QMenu *popUp = m_p->window->menu(QStringLiteral("mnuPopUp"));
+        QTRY_VERIFY_WITH_TIMEOUT(popUp->isVisible(), 60000);
+        QCOMPARE(m_p->state.items().sCurItemKey, keyOfRow(sd40));
+        QAction *wanted = m_p->entry(entry);
+        QVERIFY(wanted->isEnabled() && wanted->isVisible());
+        for (int i = 0; i < 20 && popUp->activeAction() != wanted; ++i)
+            QTest::keyClick(popUp, Qt::Key_Down);
+        QCOMPARE(popUp->activeAction(), wanted);
+        QTest::keyClick(popUp, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!popUp->isVisible(), 60000);
+
+        if (entry == QLatin1String("mnuPopUpCopy")) {
+            QTRY_VERIFY_WITH_TIMEOUT(m_p->window->itemEnabled(QStringLiteral("mnuEditPaste")), 60000);
+            QCOMPARE(m_p->state.items().iCopyCount, 1);
+            return;
+        }
+        QObject *panel = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (panel = m_p->state.windows.withPrefix(QStringLiteral("Operate")).value(0)) != nullptr, 60000);
+        const QString tag = m_p->state.windows.tagOf(panel);
+        QVERIFY2(tag.startsWith(QLatin1String("Operate")) && tag.endsWith(keyOfRow(sd40)), qPrintable(tag));
+        qobject_cast<QWidget *>(panel)->close();
+        QTRY_VERIFY_WITH_TIMEOUT(m_p->state.windows.withPrefix(QStringLiteral("Operate")).isEmpty(), 60000);
     }
 
     void arrangeItemsOrdersTheRows_data()
@@ -240,6 +365,135 @@ private slots:
         m_p->window->button(QStringLiteral("FileOrder"))->trigger();
         QCOMPARE(shownColumn(ItemFormat::Description), fileOrder);
         checkArrangeEntries("mnuVAIByFileOrd");
+    }
+
+    // An item list file of no items, opened over the demonstration list by Ctrl+O: the view shows no row and
+    // "Items : 0", the one-item commands are off, and Ctrl+S saves the empty list and says so.
+    void emptyListShowsNoRowAndSaves()
+    {
+        m_p.reset();
+        m_p = startProgram(true);
+        QVERIFY(m_p);
+        QCOMPARE(list().shownRows(), 9);
+        const QString empty = m_p->dir.filePath(QStringLiteral("Empty.itl"));
+        QVERIFY(ItemListFile::write(empty, {}).ok());
+        m_p->window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_p->window.get(), 60000));
+        answerNextFileDialog(empty);
+        QTest::keyClick(m_p->window.get(), Qt::Key_O, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(m_p->window->panelText(1).endsWith(QLatin1String("Empty.itl")), 60000);
+        QCOMPARE(tree()->model()->rowCount(), 0);
+        QCOMPARE(m_p->window->panelText(2), QStringLiteral("Items : 0"));
+        for (const char *name : {"mnuItemEditCVs", "mnuItemOperate", "mnuEditCut", "mnuEditCopy"})
+            QVERIFY2(!m_p->window->itemEnabled(QLatin1String(name)), name);
+        QVERIFY(!m_p->window->buttonEnabled(QStringLiteral("EditCV")));
+
+        QVERIFY2(m_p->waitIdle(), qPrintable(m_p->why()));
+        const QString saved = m_p->dir.filePath(QStringLiteral("Saved.itl"));
+        answerNextFileDialog(saved);
+        m_p->window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_p->window.get(), 60000));
+        QTest::keyClick(m_p->window.get(), Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(m_p->window->panelText(3), QStringLiteral("File Saved"), 60000);
+        const ItemListFile::ReadResult back = ItemListFile::read(saved, ItemListState::MaxFileItems);
+        QVERIFY(back.ok());
+        QCOMPARE(back.items.size(), size_t(0));
+        QVERIFY(m_p->window->panelText(1).endsWith(QLatin1String("Saved.itl")));
+    }
+
+    // However a scan ends (at start-up with no list, or after File > Close), each File and Edit button is on only
+    // when its menu entry is: no Save As, Print or Paste button that does nothing.
+    void toolbarFollowsItsEntriesWhenAScanEnds_data()
+    {
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("start-up with no list") << false;
+        QTest::newRow("after File > Close") << true;
+    }
+
+    void toolbarFollowsItsEntriesWhenAScanEnds()
+    {
+        QFETCH(bool, closed);
+        m_p.reset();
+        auto p = std::make_unique<ProgramStation>(QStringLiteral("powercab"));
+        QVERIFY(p->stationStarted());
+        QStringList arguments;
+        if (closed) {
+            const QString listFile = p->dir.filePath(QStringLiteral("Layout.itl"));
+            QVERIFY(QFile::copy(QStringLiteral(MORVANE_DATA_DIR "/Example_Item_Lists/MV-Tutorial-Demo-44.itl"),
+                                listFile));
+            QFile::setPermissions(listFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            arguments << listFile;
+        }
+        p->load(arguments);
+        QSignalSpy scans(&p->ctl(), &LinkController::scanActive);
+        p->start();
+        QVERIFY2(p->waitIdle(), qPrintable(p->why()));
+        if (closed) {
+            p->entry(QStringLiteral("mnuFileClose"))->trigger();
+            QVERIFY(!p->state.items().bItemListLoaded);
+            scans.clear();
+            p->ctl().askCabRescan();
+            QTRY_VERIFY_WITH_TIMEOUT(scans.size() >= 2 && !scans.last().at(0).toBool(), 180000);
+        } else {
+            QVERIFY(!scans.isEmpty() && !scans.last().at(0).toBool());
+        }
+        QCOMPARE(p->window->panelText(1), QStringLiteral("Item List : None Loaded"));
+        for (const char *key : {"New", "Open", "OpenMerge", "AutoLoad", "SaveAs", "SaveCheck", "Print", "Cut",
+                                "CutAppend", "Copy", "CopyAppend", "Paste", "Empty", "InsertBlank", "Delete", "Find",
+                                "EditCV"}) {
+            const QString entry = MainMenuTable::entryOfButton(QLatin1String(key));
+            QVERIFY2(!p->window->buttonEnabled(QLatin1String(key)) || p->window->itemEnabled(entry),
+                     qPrintable(QStringLiteral("%1 on, %2 off").arg(QLatin1String(key), entry)));
+        }
+        for (const char *key : {"AutoLoad", "SaveAs", "SaveCheck", "Print", "Paste", "Empty"})
+            QVERIFY2(!p->window->buttonEnabled(QLatin1String(key)), key);
+        for (const char *key : {"New", "Open"})
+            QVERIFY2(p->window->buttonEnabled(QLatin1String(key)), key);
+    }
+
+    // The tutorial closes the list under an open CV editor: once the editor's Close is clicked, File New and Open
+    // are on offer again, and the list opened again by the toolbar's Open button has every File entry and the
+    // Edit menu back.
+    void editorGivesItsLockBackAfterTheListClosedUnderIt()
+    {
+        m_p.reset();
+        m_p = startProgram(true);
+        QVERIFY(m_p);
+        m_p->window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_p->window.get(), 60000));
+        QTreeView *view = tree();
+        const QModelIndex at = view->model()->index(1, ItemFormat::Description);
+        const QRect cell = view->visualRect(at);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 4, cell.center().y()));
+        QTRY_VERIFY_WITH_TIMEOUT(m_p->window->entryReachable(m_p->entry(QStringLiteral("mnuItemEditCVs"))), 60000);
+        m_p->entry(QStringLiteral("mnuItemEditCVs"))->trigger();
+        QWidget *editor = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (editor = qobject_cast<QWidget *>(m_p->state.windows.withPrefix(QStringLiteral("ConfigVars")).value(0))),
+            60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_p->window->itemEnabled(QStringLiteral("mnuFileNew")), 60000);
+
+        list().TutorialFileClose();
+        QVERIFY(!m_p->state.items().bItemListLoaded);
+        auto *close = editor->findChild<QPushButton *>(QStringLiteral("cmdQuitCV"));
+        QVERIFY(close);
+        m_p->messages.answer(Msg::No); // should it ask to update the item
+        QTest::mouseClick(close, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_p->state.windows.withPrefix(QStringLiteral("ConfigVars")).isEmpty(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_p->window->itemEnabled(QStringLiteral("mnuFileNew")), 60000);
+        QVERIFY(m_p->window->itemEnabled(QStringLiteral("mnuFileOpen")));
+        QVERIFY(!m_p->window->itemEnabled(QStringLiteral("mnuFileClose")));
+        QVERIFY(m_p->window->buttonEnabled(QStringLiteral("Open")));
+
+        m_p->window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_p->window.get(), 60000));
+        answerNextFileDialog(m_p->dir.filePath(QStringLiteral("Layout.itl")));
+        QTest::mouseClick(m_p->window->findChild<QToolBar *>()->widgetForAction(m_p->window->button(QStringLiteral("Open"))),
+                          Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_p->state.items().bItemListLoaded, 60000);
+        QVERIFY2(m_p->waitIdle(), qPrintable(m_p->why()));
+        for (const char *name : {"mnuFileNew", "mnuFileOpen", "mnuFileOpenMerge", "mnuFileClose", "mnuEdit"})
+            QVERIFY2(m_p->window->itemEnabled(QLatin1String(name)), name);
     }
 
     void cleanupTestCase() { m_p.reset(); }
