@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolBar>
@@ -60,6 +62,7 @@ class ListKeysTest : public QObject
     Q_OBJECT
 
     std::unique_ptr<ProgramStation> m_p;
+    QStringList m_unexpected; // texts of boxes that came up where a file dialog was awaited
 
     ItemListController &list() { return m_p->parts->itemList().controller(); }
     QTreeView *tree() { return m_p->window->lvwItems(); }
@@ -91,17 +94,41 @@ class ListKeysTest : public QObject
         return tag;
     }
 
-    // Answers the next file dialog with `path`, as a user picks the file and presses Open or Save.
+    // Answers the next file dialog with `path`, as a user types the file's name and presses Open or Save. The name
+    // goes into the dialog's name box, not through selectFile(): once that box has the focus, selectFile() leaves
+    // its text alone and the dialog would open or save what it proposed. Any other box that comes up instead is
+    // closed and its text kept in m_unexpected, so that the test fails with it rather than waits on it.
     void answerNextFileDialog(const QString &path)
     {
         auto *timer = new QTimer(this);
-        connect(timer, &QTimer::timeout, this, [timer, path] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            if (!dialog)
+        auto answered = std::make_shared<int>(0);
+        connect(timer, &QTimer::timeout, this, [this, timer, path, answered] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                m_unexpected << box->text();
+                QMetaObject::invokeMethod(box, "reject", Qt::QueuedConnection);
                 return;
-            timer->stop();
-            timer->deleteLater();
-            dialog->selectFile(path);
+            }
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            if (!dialog) {
+                if (*answered) {
+                    timer->stop();
+                    timer->deleteLater();
+                }
+                return;
+            }
+            if (*answered && *answered % 100 == 0) { // five seconds and the dialog has not taken the name
+                m_unexpected << QStringLiteral("the file dialog did not take %1").arg(path);
+                QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+                return;
+            }
+            if ((*answered)++)
+                return;
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (name)
+                name->setText(path);
+            else
+                dialog->selectFile(path);
             QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         });
         timer->start(50);
@@ -395,8 +422,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(m_p->window.get(), 60000));
         QTest::keyClick(m_p->window.get(), Qt::Key_S, Qt::ControlModifier);
         QTRY_COMPARE_WITH_TIMEOUT(m_p->window->panelText(3), QStringLiteral("File Saved"), 60000);
+        QVERIFY2(m_unexpected.isEmpty(), qPrintable(m_unexpected.join(QLatin1String(" / "))));
         const ItemListFile::ReadResult back = ItemListFile::read(saved, ItemListState::MaxFileItems);
-        QVERIFY(back.ok());
+        QVERIFY2(back.ok(), qPrintable(saved));
         QCOMPARE(back.items.size(), size_t(0));
         QVERIFY(m_p->window->panelText(1).endsWith(QLatin1String("Saved.itl")));
     }
@@ -490,7 +518,8 @@ private slots:
         answerNextFileDialog(m_p->dir.filePath(QStringLiteral("Layout.itl")));
         QTest::mouseClick(m_p->window->findChild<QToolBar *>()->widgetForAction(m_p->window->button(QStringLiteral("Open"))),
                           Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(m_p->state.items().bItemListLoaded, 60000);
+        QTRY_VERIFY2_WITH_TIMEOUT(m_p->state.items().bItemListLoaded, qPrintable(m_unexpected.join(QLatin1String(" / "))),
+                                  60000);
         QVERIFY2(m_p->waitIdle(), qPrintable(m_p->why()));
         for (const char *name : {"mnuFileNew", "mnuFileOpen", "mnuFileOpenMerge", "mnuFileClose", "mnuEdit"})
             QVERIFY2(m_p->window->itemEnabled(QLatin1String(name)), name);
