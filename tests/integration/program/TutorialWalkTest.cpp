@@ -33,6 +33,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
@@ -90,7 +91,11 @@ public:
                     return;
                 }
                 if (f->acceptMode() == QFileDialog::AcceptOpen) {
-                    f->selectFile(m_demoList);
+                    // Typed into the name box: selectFile() leaves the box alone once it has the focus.
+                    if (auto *name = f->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                        name->setText(m_demoList);
+                    else
+                        f->selectFile(m_demoList);
                     ++opened;
                 } else {
                     saved << f->selectedFiles().value(0);
