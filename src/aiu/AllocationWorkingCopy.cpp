@@ -91,6 +91,23 @@ QString AllocationWorkingCopy::fileLabel(const QString &path, int limit)
     return text;
 }
 
+void AllocationWorkingCopy::selectFirstShown()
+{
+    // The remembered address when it has an allocation, else the lowest allocated one, else the remembered one.
+    const int last =
+        m_ms.aiu().iLastAIUAlloc >= 0 && m_ms.aiu().iLastAIUAlloc < kAddresses ? m_ms.aiu().iLastAIUAlloc : 0;
+    int show = last;
+    if (ViewAllocated[size_t(last)] == 0) {
+        for (int a = 0; a < kAddresses; ++a)
+            if (ViewAllocated[size_t(a)] != 0) {
+                show = a;
+                break;
+            }
+    }
+    iSelAIU = show;
+    cellSelected = show > 1;
+}
+
 void AllocationWorkingCopy::loadFromCurrent()
 {
     for (int a = 0; a < kAddresses; ++a) {
@@ -106,19 +123,7 @@ void AllocationWorkingCopy::loadFromCurrent()
     bAddrInUse = bFileOpened = bViewSaved = false;
     m_ms.aiuOwned().bAIUAllocChanged = false;
     saveEnabled = mergeLoadEnabled = false;
-    // The remembered address when it has an allocation, else the lowest allocated one, else the remembered one.
-    const int last =
-        m_ms.aiu().iLastAIUAlloc >= 0 && m_ms.aiu().iLastAIUAlloc < kAddresses ? m_ms.aiu().iLastAIUAlloc : 0;
-    int show = last;
-    if (ViewAllocated[size_t(last)] == 0) {
-        for (int a = 0; a < kAddresses; ++a)
-            if (ViewAllocated[size_t(a)] != 0) {
-                show = a;
-                break;
-            }
-    }
-    iSelAIU = show;
-    cellSelected = show > 1;
+    selectFirstShown();
     sViewFile.clear();
     fileLabelAlert = false;
     if (m_ms.aiu().bAIUAllocLoaded) {
@@ -355,17 +360,8 @@ void AllocationWorkingCopy::readRecords(const aiu::ParsedAllocation &file, bool 
     for (int a = 0; a < kAddresses; ++a)
         for (int i = 0; i < kInputs; ++i)
             ViewInputNames[size_t(a)][size_t(i)] = describe(ViewInputs[size_t(a)][size_t(i)], rule);
-    const int last =
-        m_ms.aiu().iLastAIUAlloc >= 0 && m_ms.aiu().iLastAIUAlloc < kAddresses ? m_ms.aiu().iLastAIUAlloc : 0;
-    int show = last;
-    if (ViewAllocated[size_t(last)] == 0)
-        for (int a = 0; a < kAddresses; ++a)
-            if (ViewAllocated[size_t(a)] != 0) {
-                show = a;
-                break;
-            }
-    iSelAIU = show;
-    cellSelected = show > 1;
+    selectFirstShown();
+    const int show = iSelAIU;
     const clsNCECab &cab = m_ms.cabs().CabList[size_t(show)];
     bAddrInUse = cellSelected && cab.Detected() && cab.CabType() != QLatin1String("d") && ViewAllocated[size_t(show)];
     lblAllocLoaded = !m_ms.aiu().bAIUAllocLoaded             ? QStringLiteral("No Alloc File Loaded")

@@ -84,6 +84,8 @@ public:
 private:
     enum class NameRule { Opening, Edit, AfterOpen, AfterMerge };
     QString describe(qint16 word, NameRule rule) const;
+    // The address a view opens on is selected.
+    void selectFirstShown();
     void markChanged();
     void clearInput(int input);
     void readRecords(const aiu::ParsedAllocation &file, bool merging);

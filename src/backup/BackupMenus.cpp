@@ -8,6 +8,7 @@
 #include "core/MorvaneState.h"
 #include "core/MainWindowHost.h"
 #include "link/CommandServer.h"
+#include "link/ConnectionNotice.h"
 #include "link/LinkController.h"
 #include "link/LinkGrant.h"
 #include "link/LinkSession.h"
@@ -194,8 +195,7 @@ bool BackupMenus::busy()
     // A transfer of ours that has just ended is settled first, so that a click right after it is not lost.
     if (m_running != Running::None)
         watchEnd();
-    return m_ms.link().bNCECabRescan || m_ms.transfers().bNCECabs || !m_window.itemEnabled(QStringLiteral("mnuNCE")) ||
-           m_running != Running::None || m_link.transferBusy() || m_link.memoryTurnHeld() ||
+    return transferLockout::stationTaken(m_window, m_link, m_ms) || m_running != Running::None ||
            m_ms.link().bManComboRest || m_ms.link().bLoadComboSyst;
 }
 
@@ -365,11 +365,8 @@ void BackupMenus::suspendPolls() { m_link.suspendPolls(); }
 
 bool BackupMenus::sameConnection(Kind kind)
 {
-    const QString changed = m_connection.changed();
-    if (changed.isEmpty())
+    if (sameConnectionOrSay(m_connection, m_window))
         return true;
-    m_window.widget().unsetCursor();
-    m_window.messages().MsgBoxCentre(changed, Msg::Exclamation, QStringLiteral("Connection Error"));
     release();
     if (kind != Kind::System && kind != Kind::Combo && m_link.server())
         m_link.server()->setNCEMemAccess(false);

@@ -178,6 +178,20 @@ void frmComboDataSetup::whenGranted(std::function<void()> next)
         });
 }
 
+std::shared_ptr<QMetaObject::Connection>
+frmComboDataSetup::whenTransferEnded(std::function<void(frmComboDataSetup &)> ended)
+{
+    setButtons(false);
+    QPointer<frmComboDataSetup> self(this);
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(&m_backups, &BackupMenus::transferEnded, this, [self, once, ended = std::move(ended)] {
+        QObject::disconnect(*once);
+        if (self)
+            ended(*self);
+    });
+    return once;
+}
+
 void frmComboDataSetup::cmdComboCreate_Click()
 {
     m_backups.mnuNCEComboBack_Click();
@@ -186,16 +200,11 @@ void frmComboDataSetup::cmdComboCreate_Click()
         return;
     }
     // The backup runs (or waits for the station): the selection is read again when it has ended.
-    setButtons(false);
-    QPointer<frmComboDataSetup> self(this);
-    auto once = std::make_shared<QMetaObject::Connection>();
-    *once = connect(&m_backups, &BackupMenus::transferEnded, this, [self, once] {
-        QObject::disconnect(*once);
-        if (!self)
-            return;
-        self->setButtons(true);
-        self->readSelection();
+    whenTransferEnded([](frmComboDataSetup &form) {
+        form.setButtons(true);
+        form.readSelection();
     });
+    QPointer<frmComboDataSetup> self(this);
     // A backup that was refused before it started ends nothing: the menus coming back say so.
     QTimer::singleShot(0, this, [self] {
         if (self && !self->m_backups.running() && !self->m_ms.pollGate.grantRequested() &&
@@ -276,17 +285,11 @@ void frmComboDataSetup::cmdRestoreNow_Click()
             m_backups.release();
             return;
         }
-        setButtons(false);
-        QPointer<frmComboDataSetup> self(this);
-        auto once = std::make_shared<QMetaObject::Connection>();
-        *once = connect(&m_backups, &BackupMenus::transferEnded, this, [self, once] {
-            QObject::disconnect(*once);
-            if (!self)
-                return;
+        const auto once = whenTransferEnded([](frmComboDataSetup &form) {
             // The station's consists and cabs are read again; the menus come back whatever the outcome.
-            self->m_backups.reloadAfterRestore();
-            self->m_backups.release();
-            self->finish();
+            form.m_backups.reloadAfterRestore();
+            form.m_backups.release();
+            form.finish();
         });
         if (!m_backups.restoreComboNow(checked.text, checked.start, checked.end) && *once) {
             QObject::disconnect(*once);

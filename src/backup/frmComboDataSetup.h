@@ -9,6 +9,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 
 class BackupMenus;
 class LinkController;
@@ -45,6 +46,9 @@ private:
     void showSelection();
     void readSelection();
     void setButtons(bool on);
+    // The buttons go off until the backup menus' transfer has ended; `ended` then runs once, unless the window is
+    // gone. Disconnecting the connection returned drops it, for a transfer that did not start.
+    std::shared_ptr<QMetaObject::Connection> whenTransferEnded(std::function<void(frmComboDataSetup &)> ended);
     Msg::Answer ask(const QString &text, const QString &title);
     void whenGranted(std::function<void()> next);
     void refuse();

@@ -292,14 +292,8 @@ void ProgramRun::granted(bool ok)
 
 void ProgramRun::afterEntry()
 {
-    if (!stillConnected()) {
-        finish(Outcome::Failed);
+    if (!goesOn(&ProgramRun::leave))
         return;
-    }
-    if (m_cancel) {
-        leave(Outcome::Cancelled);
-        return;
-    }
     if (!m_pageRegPending) {
         sendProgTrackCV();
         return;
@@ -410,6 +404,19 @@ void ProgramRun::leave(Outcome o)
         finish(o);
 }
 
+bool ProgramRun::goesOn(void (ProgramRun::*endCancelled)(Outcome))
+{
+    if (!stillConnected()) {
+        finish(Outcome::Failed);
+        return false;
+    }
+    if (m_cancel) {
+        (this->*endCancelled)(Outcome::Cancelled);
+        return false;
+    }
+    return true;
+}
+
 void ProgramRun::finish(Outcome o)
 {
     if (m_timerToken)
@@ -432,14 +439,8 @@ void ProgramRun::finish(Outcome o)
 
 void ProgramRun::mainNext()
 {
-    if (!stillConnected()) {
-        finish(Outcome::Failed);
+    if (!goesOn(&ProgramRun::finish))
         return;
-    }
-    if (m_cancel) {
-        finish(Outcome::Cancelled);
-        return;
-    }
     if (m_addrPairStep != 0) {
         mainPair();
         return;
@@ -452,14 +453,8 @@ void ProgramRun::mainNext()
 
 void ProgramRun::mainStep()
 {
-    if (!stillConnected()) {
-        finish(Outcome::Failed);
+    if (!goesOn(&ProgramRun::finish))
         return;
-    }
-    if (m_cancel) {
-        finish(Outcome::Cancelled);
-        return;
-    }
     const bool first = m_first;
     m_first = false;
     const clsItem &e = m_s.EditItem;

@@ -137,6 +137,9 @@ private:
     void mainPair();
     void leave(Outcome o);
     void finish(Outcome o);
+    // A step's first check: the run ends as failed once the link has gone, and by `endCancelled` once the user has
+    // cancelled; true when it goes on.
+    bool goesOn(void (ProgramRun::*endCancelled)(Outcome));
     void markInProgress();
     // The CV the command being sent writes, remembered for the track address once the decoder has taken it.
     void noteOnSuccess(int cv, quint8 value)

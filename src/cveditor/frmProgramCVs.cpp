@@ -205,9 +205,16 @@ bool frmProgramCVs::openDialog()
     m_run->resetDialog();
     m_selector.forgetPage();
     m_editor.showRunGrid(m_editor.CurrGrid());
+    showReady();
+    show();
+    raise();
+    m_cmdProgQuit->setFocus();
+    return true;
+}
+
+void frmProgramCVs::showReady()
+{
     m_imgProg->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(24, 24));
-    m_imgProg->show();
-    m_imgProgWait->hide();
     m_lblProgCV->clear();
     m_lblProgResult->hide();
     m_lblProgResult->setText(QStringLiteral("Cancelled Program of Selected CVs"));
@@ -216,10 +223,6 @@ bool frmProgramCVs::openDialog()
     m_cmdProgConf->setEnabled(true);
     m_cmdProgQuit->setEnabled(true);
     setRunning(false);
-    show();
-    raise();
-    m_cmdProgQuit->setFocus();
-    return true;
 }
 
 void frmProgramCVs::setRunning(bool running)
@@ -352,15 +355,7 @@ void frmProgramCVs::presetAccessory()
     m_optPrMode->setExclusive(true);
     m_run->resetDialog();
     m_selector.forgetPage();
-    m_imgProg->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(24, 24));
-    m_lblProgCV->clear();
-    m_lblProgResult->hide();
-    m_lblProgResult->setText(QStringLiteral("Cancelled Program of Selected CVs"));
-    m_cmdProgConf->setText(QStringLiteral("Confirm"));
-    m_cmdProgQuit->setText(QStringLiteral("Cancel"));
-    m_cmdProgConf->setEnabled(true);
-    m_cmdProgQuit->setEnabled(true);
-    setRunning(false);
+    showReady();
     // The options are fixed for the accessory: main track, selected CVs of the view, no mode.
     m_chkProgMain->setEnabled(false);
     m_fraProgMode->setEnabled(false);

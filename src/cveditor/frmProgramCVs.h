@@ -47,6 +47,8 @@ private:
     ProgramOptions readOptions() const;
     void modeClicked(int mode);
     void mainClicked(bool checked);
+    // Ready for a run: no CV shown, Confirm and Cancel on, the options free.
+    void showReady();
     void setRunning(bool running);
     void runEnded(ProgramRun::Outcome o);
     void closeDialog();

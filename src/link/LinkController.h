@@ -300,6 +300,8 @@ private:
     void systemNotFound(int k);
     void stationActive();
     void noSystems();
+    // The system scan's wait window goes, while it is up.
+    void closeScanWait();
     bool blockingWindowsOpen() const;
     void addAvailableSystem(const QString &text, int entry);
     void clearAvailableSystems();

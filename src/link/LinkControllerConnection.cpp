@@ -148,10 +148,7 @@ void LinkController::noSystems()
     emit progressText(m_st.progressText);
     m_sched.after(m_iv.resultPause, [this] {
         m_ms.startupOwned().bStartReadsDone = true;
-        if (m_ms.link().bSysScanWait) {
-            m_ms.linkOwned().bSysScanWait = false;
-            emit closeWaitWindow();
-        }
+        closeScanWait();
         emit linkChanged();
     });
     m_st.caption = kNoSystemCaption;
@@ -325,10 +322,7 @@ void LinkController::stationActive()
     emit progressText(label);
     m_sched.after(m_iv.resultPause, [this] {
         m_ms.startupOwned().bStartReadsDone = true;
-        if (m_ms.link().bSysScanWait) {
-            m_ms.linkOwned().bSysScanWait = false;
-            emit closeWaitWindow();
-        }
+        closeScanWait();
         emit linkChanged();
     });
 }
@@ -407,6 +401,11 @@ void LinkController::chooseFoundSystem(int entry)
         m_server->connectPort(entry);
     m_st.selSystem = m_st.availSystems.value(entry - 1, m_st.selSystem);
     m_st.checkedSystem = entry;
+    closeScanWait();
+}
+
+void LinkController::closeScanWait()
+{
     if (m_ms.link().bSysScanWait) {
         m_ms.linkOwned().bSysScanWait = false;
         emit closeWaitWindow();
@@ -426,10 +425,7 @@ void LinkController::cancelFoundSystems()
     m_sched.after(m_iv.resultPause, [this] {
         m_ms.startupOwned().bStartReadsDone = true;
         m_st.caption = kNoSystemCaption;
-        if (m_ms.link().bSysScanWait) {
-            m_ms.linkOwned().bSysScanWait = false;
-            emit closeWaitWindow();
-        }
+        closeScanWait();
         emit linkChanged();
     });
     emit linkChanged();

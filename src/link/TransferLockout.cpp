@@ -1,6 +1,7 @@
 #include "link/TransferLockout.h"
 
 #include "core/MainMenus.h"
+#include "core/MorvaneState.h"
 #include "link/CommandServer.h"
 #include "link/LinkController.h"
 
@@ -27,6 +28,12 @@ void setOperateEntries(MainMenus &menus, bool enabled)
     for (const char *name : {"mnuItemAllocNCE", "mnuItemOperate", "mnuPopUpAllocNCE", "mnuPopUpOperate"})
         menus.setItemEnabled(QLatin1String(name), enabled);
     menus.setButtonEnabled(QStringLiteral("Operate"), enabled);
+}
+
+bool stationTaken(const MainMenus &menus, const LinkController &link, const MorvaneState &state)
+{
+    return state.link().bNCECabRescan || state.transfers().bNCECabs || !menus.itemEnabled(QStringLiteral("mnuNCE")) ||
+           link.transferBusy() || link.memoryTurnHeld();
 }
 
 } // namespace transferLockout

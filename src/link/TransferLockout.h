@@ -4,6 +4,7 @@
 
 class LinkController;
 class MainMenus;
+class MorvaneState;
 
 namespace transferLockout {
 
@@ -12,5 +13,8 @@ void lockOut(MainMenus &menus, LinkController &link);
 // The NCE, route and mimic menus back.
 void releaseMenus(MainMenus &menus, LinkController &link);
 void setOperateEntries(MainMenus &menus, bool enabled);
+// The station is not free for an NCE menu entry: a cab scan or cab read runs, a transfer has the NCE menu off, a
+// transfer runs or a window has the memory.
+bool stationTaken(const MainMenus &menus, const LinkController &link, const MorvaneState &state);
 
 } // namespace transferLockout

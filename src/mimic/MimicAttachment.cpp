@@ -333,10 +333,7 @@ void MimicAttachment::mnuMimicNew_Click()
         w->show();
         w->setWindowState(Qt::WindowNoState);
     }
-    if (m_state.mimic().bMimicsTiled)
-        TileMimics();
-    else
-        CascadeMimics();
+    arrangeMimics();
     applyShowHideRule();
     m_panel.MimicRefresh();
 }
@@ -360,10 +357,7 @@ void MimicAttachment::deleteDiagram(int d)
         return;
     if (m_mimic.lngMimicCount() > 0) {
         m_mimic.bMimicsHidden = true;
-        if (m_state.mimic().bMimicsTiled)
-            TileMimics();
-        else
-            CascadeMimics();
+        arrangeMimics();
         m_mimic.bMimicsHidden = false;
     }
     applyMenuState();
@@ -479,6 +473,34 @@ void MimicAttachment::placeWindow(frmMimic &w, const QPoint &at)
     w.show();
 }
 
+void MimicAttachment::arrangeMimics()
+{
+    if (m_state.mimic().bMimicsTiled)
+        TileMimics();
+    else
+        CascadeMimics();
+}
+
+void MimicAttachment::showArranged()
+{
+    arrangeMimics();
+    m_mimic.bMimicsHidden = false;
+    m_window.setItemCaption(QStringLiteral("mnuMimicDiag0"), QStringLiteral("Hide All"));
+}
+
+void MimicAttachment::beginArrange(bool tiled)
+{
+    m_state.mimicOwned().bMimicsTiled = tiled;
+    m_window.setItemChecked(QStringLiteral("mnuMimicCascade"), !tiled);
+    m_window.setItemChecked(QStringLiteral("mnuMimicTile"), tiled);
+    m_settings.SaveSetting(QStringLiteral("Start"), QStringLiteral("ShowMimics"),
+                           tiled ? QStringLiteral("Tiled") : QStringLiteral("Cascade"));
+    for (frmMimic *w : m_windows) {
+        w->hide();
+        m_window.setItemChecked(QStringLiteral("mnuMimicDiag%1").arg(w->iMimicNo()), false);
+    }
+}
+
 void MimicAttachment::TileMimics()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
@@ -489,14 +511,7 @@ void MimicAttachment::TileMimics()
         m_state.mimicOwned().iTileRows = qMax(1, area.height() / kCellHeight);
     const int x0 = area.left() + (area.width() - m_state.mimic().iTileCols * kCellWidth) / 2;
     const int y0 = area.top() + (area.height() - m_state.mimic().iTileRows * kCellHeight) / 2;
-    m_state.mimicOwned().bMimicsTiled = true;
-    m_window.setItemChecked(QStringLiteral("mnuMimicCascade"), false);
-    m_window.setItemChecked(QStringLiteral("mnuMimicTile"), true);
-    m_settings.SaveSetting(QStringLiteral("Start"), QStringLiteral("ShowMimics"), QStringLiteral("Tiled"));
-    for (frmMimic *w : m_windows) {
-        w->hide();
-        m_window.setItemChecked(QStringLiteral("mnuMimicDiag%1").arg(w->iMimicNo()), false);
-    }
+    beginArrange(true);
     int c = 0, r = 0;
     for (frmMimic *w : m_windows) {
         if (w->iMimicNo() < m_state.mimic().iTileFirst)
@@ -518,14 +533,7 @@ void MimicAttachment::CascadeMimics()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    m_state.mimicOwned().bMimicsTiled = false;
-    m_window.setItemChecked(QStringLiteral("mnuMimicCascade"), true);
-    m_window.setItemChecked(QStringLiteral("mnuMimicTile"), false);
-    m_settings.SaveSetting(QStringLiteral("Start"), QStringLiteral("ShowMimics"), QStringLiteral("Cascade"));
-    for (frmMimic *w : m_windows) {
-        w->hide();
-        m_window.setItemChecked(QStringLiteral("mnuMimicDiag%1").arg(w->iMimicNo()), false);
-    }
+    beginArrange(false);
     int x = area.left(), y = area.top(), k = 0;
     for (frmMimic *w : m_windows) {
         const clsMimic *m = m_mimic.diagram(w->iMimicNo());
@@ -580,12 +588,7 @@ void MimicAttachment::mnuMimicSelDiag_Click(int index)
         if (m_mimic.lngMimicCount() == 0)
             return;
         if (m_mimic.bMimicsHidden) {
-            if (m_state.mimic().bMimicsTiled)
-                TileMimics();
-            else
-                CascadeMimics();
-            m_mimic.bMimicsHidden = false;
-            m_window.setItemCaption(QStringLiteral("mnuMimicDiag0"), QStringLiteral("Hide All"));
+            showArranged();
         } else {
             HideMimics();
         }
@@ -622,12 +625,7 @@ void MimicAttachment::mnuMimicReorder_Click()
     m_reorder = new frmMimicReorder(m_panel, &m_window.widget());
     m_reorder->setOnClose([this] {
         if (m_mimic.lngMimicCount() != 0) {
-            if (m_state.mimic().bMimicsTiled)
-                TileMimics();
-            else
-                CascadeMimics();
-            m_mimic.bMimicsHidden = false;
-            m_window.setItemCaption(QStringLiteral("mnuMimicDiag0"), QStringLiteral("Hide All"));
+            showArranged();
             m_panel.UpdateLayoutPaths();
             m_state.mimicOwned().bMimicSetChanged = true;
         }

@@ -90,6 +90,12 @@ public:
     void operate(frmMimic &w);
 
 private:
+    // Tiled or cascaded, as the user last chose.
+    void arrangeMimics();
+    // Arranged, and every diagram shown again.
+    void showArranged();
+    // The layout chosen, in the menu and for the next start, and every diagram hidden before it is placed.
+    void beginArrange(bool tiled);
     // Every window made again; the edit histories of diagrams from `firstNew` on start afresh.
     void remakeWindows(int firstNew);
     void deleteDiagram(int d);

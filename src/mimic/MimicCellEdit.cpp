@@ -60,29 +60,27 @@ QString MimicEditText::four(int v) { return QStringLiteral("%1").arg(v, 4, 10, Q
 
 using MimicEditText::four;
 
-const QString &MimicCellEdit::entryText(int entry)
+namespace {
+
+// One field of the entry numbered 1 to Entries, as a text made once; empty for any other number.
+template <const char *Entry::*field>
+const QString &entryField(int entry)
 {
     static const QList<QString> texts = [] {
         QList<QString> t;
         for (const Entry &e : kEntries)
-            t << QString::fromLatin1(e.text);
+            t << QString::fromLatin1(e.*field);
         return t;
     }();
     static const QString none;
-    return entry >= 1 && entry <= Entries ? texts[entry - 1] : none;
+    return entry >= 1 && entry <= MimicCellEdit::Entries ? texts[entry - 1] : none;
 }
 
-const QString &MimicCellEdit::entryKey(int entry)
-{
-    static const QList<QString> keys = [] {
-        QList<QString> t;
-        for (const Entry &e : kEntries)
-            t << QString::fromLatin1(e.key);
-        return t;
-    }();
-    static const QString none;
-    return entry >= 1 && entry <= Entries ? keys[entry - 1] : none;
-}
+} // namespace
+
+const QString &MimicCellEdit::entryText(int entry) { return entryField<&Entry::text>(entry); }
+
+const QString &MimicCellEdit::entryKey(int entry) { return entryField<&Entry::key>(entry); }
 
 bool MimicCellEdit::edgeRefuses(int c, int r, int e)
 {

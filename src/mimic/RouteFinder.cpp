@@ -34,6 +34,23 @@ void tipAndName(QWidget *w, const QString &tip)
     w->setToolTip(tip);
     w->setAccessibleName(tip);
 }
+
+// A route found: the cells stay as chosen, Find becomes Run and the route may be saved.
+void showFound(RoutePanel &p)
+{
+    p.showResult(RoutePanel::Result::Found);
+    p.cmdRouteStart->setEnabled(false);
+    p.cmdRouteVia->setEnabled(false);
+    p.cmdRouteEnd->setEnabled(false);
+    p.cmdFindRoute->setText(kRunRoute);
+    tipAndName(p.cmdFindRoute, QStringLiteral("Switch Selected Turnouts on Found Route"));
+    p.cmdSaveRoute->setEnabled(true);
+    p.lblSaveRoute->setEnabled(true);
+    p.txtRouteNum->setEnabled(true);
+    p.cmdCloseRoute->setText(QStringLiteral("Close"));
+    tipAndName(p.cmdCloseRoute, QStringLiteral("Clear any Unsaved Route Data and Exit"));
+    p.txtSelected->setText(QStringLiteral("Route Found"));
+}
 const QString kValueError = QStringLiteral("Entry Value Error");
 constexpr int kColumnLimit = 11, kRowLimit = 8;
 constexpr quint16 kInvertedLink = 0x4000;
@@ -146,18 +163,7 @@ void RouteFinder::showState(RoutePanel &p)
     p.showDirection(m_route.bRouteEast);
     const bool found = m_route.bRouteFound, failed = !found && m_route.bRouteFailed;
     if (found) {
-        p.showResult(RoutePanel::Result::Found);
-        p.cmdRouteStart->setEnabled(false);
-        p.cmdRouteVia->setEnabled(false);
-        p.cmdRouteEnd->setEnabled(false);
-        p.cmdFindRoute->setText(kRunRoute);
-        tipAndName(p.cmdFindRoute, QStringLiteral("Switch Selected Turnouts on Found Route"));
-        p.cmdSaveRoute->setEnabled(true);
-        p.lblSaveRoute->setEnabled(true);
-        p.txtRouteNum->setEnabled(true);
-        p.cmdCloseRoute->setText(QStringLiteral("Close"));
-        tipAndName(p.cmdCloseRoute, QStringLiteral("Clear any Unsaved Route Data and Exit"));
-        p.txtSelected->setText(QStringLiteral("Route Found"));
+        showFound(p);
     } else if (failed) {
         p.showResult(RoutePanel::Result::Failed);
         for (QPushButton *b : {p.cmdRouteStart, p.cmdRouteVia, p.cmdRouteEnd, p.cmdRteDirn[0], p.cmdRteDirn[1]})
@@ -257,17 +263,21 @@ void RouteFinder::cmdRouteStart_Click()
     m_route.sRouteEndCell.clear();
 }
 
-void RouteFinder::cmdRouteVia_Click()
+RoutePanel *RouteFinder::takeOffered(QLineEdit *RoutePanel::*box)
 {
     RoutePanel *p = m_window ? panel(*m_window) : nullptr;
     if (!p)
+        return nullptr;
+    // With no cell offered the box shows it, and a point taken before stays in force.
+    (p->*box)->setText(m_route.sSelCellText);
+    return m_route.sSelCellText == kUndefined ? nullptr : p;
+}
+
+void RouteFinder::cmdRouteVia_Click()
+{
+    RoutePanel *p = takeOffered(&RoutePanel::txtRouteVia);
+    if (!p)
         return;
-    if (m_route.sSelCellText == kUndefined) {
-        // A via point taken before stays in force.
-        p->txtRouteVia->setText(kUndefined);
-        return;
-    }
-    p->txtRouteVia->setText(m_route.sSelCellText);
     m_route.sRouteVia = m_route.sSelCellText;
     m_route.sRouteViaCell = m_offeredCell;
     if (p->isVisible())
@@ -276,14 +286,9 @@ void RouteFinder::cmdRouteVia_Click()
 
 void RouteFinder::cmdRouteEnd_Click()
 {
-    RoutePanel *p = m_window ? panel(*m_window) : nullptr;
+    RoutePanel *p = takeOffered(&RoutePanel::txtRouteEnd);
     if (!p)
         return;
-    if (m_route.sSelCellText == kUndefined) {
-        p->txtRouteEnd->setText(kUndefined);
-        return;
-    }
-    p->txtRouteEnd->setText(m_route.sSelCellText);
     m_route.sRouteEnd = m_route.sSelCellText;
     m_route.bRouteEndSet = true;
     p->cmdFindRoute->setEnabled(true);
@@ -353,18 +358,7 @@ void RouteFinder::findRoute(RoutePanel &p)
     QApplication::restoreOverrideCursor();
 
     if (m_route.usable()) {
-        p.showResult(RoutePanel::Result::Found);
-        p.cmdRouteStart->setEnabled(false);
-        p.cmdRouteVia->setEnabled(false);
-        p.cmdRouteEnd->setEnabled(false);
-        p.cmdFindRoute->setText(kRunRoute);
-        tipAndName(p.cmdFindRoute, QStringLiteral("Switch Selected Turnouts on Found Route"));
-        p.cmdCloseRoute->setText(QStringLiteral("Close"));
-        tipAndName(p.cmdCloseRoute, QStringLiteral("Clear any Unsaved Route Data and Exit"));
-        p.cmdSaveRoute->setEnabled(true);
-        p.lblSaveRoute->setEnabled(true);
-        p.txtRouteNum->setEnabled(true);
-        p.txtSelected->setText(QStringLiteral("Route Found"));
+        showFound(p);
     } else {
         p.showResult(RoutePanel::Result::Failed);
         for (QPushButton *b :

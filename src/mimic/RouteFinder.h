@@ -19,6 +19,7 @@
 class MimicPanel;
 class MorvaneState;
 class MacroState;
+class QLineEdit;
 class RoutePanel;
 class frmMimic;
 class frmNCEMacroSetup;
@@ -75,6 +76,8 @@ private:
     void routeNumberKeyUp();
     void routeNumberDone();
     void resetRouteNumber(RoutePanel &p);
+    // The via or end box of the open panel takes the offered cell; null when there is no panel or no cell offered.
+    RoutePanel *takeOffered(QLineEdit *RoutePanel::*box);
     bool usbStation() const;
     QString rangeText() const;
     Msg::Answer message(const QString &text, Msg::Style style, const QString &title);

@@ -7,6 +7,7 @@
 #include "link/LinkAttach.h"
 #include "link/LinkController.h"
 #include "link/LinkSession.h"
+#include "link/TransferLockout.h"
 #include "ncedata/frmNCEHandSetup.h"
 #include "platform/MessageService.h"
 
@@ -45,8 +46,7 @@ void CabStatusAttachment::mnuNCESetupHCab_Click()
     }
     if (m_opening)
         return;
-    if (m_ms.link().bNCECabRescan || m_ms.transfers().bNCECabs || !m_window.itemEnabled(QStringLiteral("mnuNCE")) ||
-        m_link.session().link().transferBusy() || m_link.session().link().memoryTurnHeld()) {
+    if (transferLockout::stationTaken(m_window, m_link.session().link(), m_ms)) {
         m_window.messages().MsgBoxCentre(CommonTexts::StationNotFree, Msg::Exclamation,
                                          QStringLiteral("Data Access Error"));
         return;

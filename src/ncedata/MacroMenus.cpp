@@ -7,6 +7,7 @@
 #include "core/MorvaneState.h"
 #include "core/MainWindowHost.h"
 #include "link/CommandServer.h"
+#include "link/ConnectionNotice.h"
 #include "link/LinkAttach.h"
 #include "link/LinkController.h"
 #include "link/LinkGrant.h"
@@ -210,8 +211,8 @@ bool MacroMenus::nceBusy()
 {
     if (m_nceRunning)
         watchEnd();
-    return m_ms.link().bNCECabRescan || m_ms.transfers().bNCECabs || !m_window.itemEnabled(QStringLiteral("mnuNCE")) ||
-           m_nceRunning || m_link.transferBusy() || m_link.memoryTurnHeld() || (m_form && m_form->transferRunning());
+    return transferLockout::stationTaken(m_window, m_link, m_ms) || m_nceRunning ||
+           (m_form && m_form->transferRunning());
 }
 
 bool MacroMenus::busyOrSay()
@@ -235,11 +236,8 @@ void MacroMenus::whenGranted(std::function<void()> next)
 
 bool MacroMenus::sameConnection()
 {
-    const QString changed = m_connection.changed();
-    if (changed.isEmpty())
+    if (sameConnectionOrSay(m_connection, m_window))
         return true;
-    m_window.widget().unsetCursor();
-    m_window.messages().MsgBoxCentre(changed, Msg::Exclamation, QStringLiteral("Connection Error"));
     release();
     return false;
 }

@@ -158,6 +158,9 @@ private:
     void suspendPolls();
     void retrieveGranted();
     void updateGranted();
+    // A retrieve or update may start: the station is connected and free and no transfer of the window runs; the
+    // user is told when the station is not there or not free.
+    bool transferMayStart();
     void transferStartFailed();
     void giveBackPolls();
     bool demoRefused(int sets, const QString &title);

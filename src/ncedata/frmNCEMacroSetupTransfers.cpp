@@ -77,18 +77,25 @@ void frmNCEMacroSetup::enableAfterTransfer()
 
 void frmNCEMacroSetup::giveBackPolls() { m_link.givePollsBack(); }
 
-void frmNCEMacroSetup::cmdRetrieveSet_Click()
+bool frmNCEMacroSetup::transferMayStart()
 {
     if (!ms.link().bSystemFound || !ms.link().bConnected) {
         msg(CommonTexts::NotConnected, Msg::Exclamation, QStringLiteral("Connection Error"));
-        return;
+        return false;
     }
     if (m_transfer != Transfer::None)
-        return;
+        return false;
     if (m_link.transferBusy()) {
         msg(CommonTexts::StationNotFree, Msg::Exclamation, QStringLiteral("Data Access Error"));
-        return;
+        return false;
     }
+    return true;
+}
+
+void frmNCEMacroSetup::cmdRetrieveSet_Click()
+{
+    if (!transferMayStart())
+        return;
     m_editor->hide();
     m_setFrame->setEnabled(false);
     const int k = ms.link().bUSBMemAccess ? 0 : std::max(0, m.SelectedMacroSet);
@@ -190,16 +197,8 @@ void frmNCEMacroSetup::macroRetrieveFailed()
 
 void frmNCEMacroSetup::cmdUpdateSet_Click()
 {
-    if (!ms.link().bSystemFound || !ms.link().bConnected) {
-        msg(CommonTexts::NotConnected, Msg::Exclamation, QStringLiteral("Connection Error"));
+    if (!transferMayStart())
         return;
-    }
-    if (m_transfer != Transfer::None)
-        return;
-    if (m_link.transferBusy()) {
-        msg(CommonTexts::StationNotFree, Msg::Exclamation, QStringLiteral("Data Access Error"));
-        return;
-    }
     const int k = std::max(0, m.SelectedMacroSet);
     if (msg(QStringLiteral(
                 "Please ensure that all locomotives under control   \r\nare stopped before proceeding with the "

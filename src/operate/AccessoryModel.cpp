@@ -70,6 +70,20 @@ bool AccessoryModel::turnoutStateBit(int address) const
     return m_state.turnouts().TurnoutStates[std::size_t(b / 8)] & (1u << (b % 8));
 }
 
+bool AccessoryModel::setUpOutputs(clsItem &item)
+{
+    if (item.outputsSetUp())
+        return false;
+    for (int k = 0; k < 8; ++k) {
+        item.setFunctionName(k, MorvaneState::lstFncOptn[2].value(k));
+        item.setFunctionCode(k, quint8(MorvaneState::lstFncOptn[3].value(k).toInt()));
+    }
+    item.setFunctionsLow(0);
+    item.setFunctionsHigh(0);
+    item.setFlagAt(kFlagOutputsSetUp, u'Y');
+    return true;
+}
+
 bool AccessoryModel::open(const QString &rowKey)
 {
     m_session = OperateSession::beginForRow(m_host, rowKey, m_itemIndex);
@@ -79,16 +93,8 @@ bool AccessoryModel::open(const QString &rowKey)
     m_optionsChanged = m_statesChanged = false;
     clsItem *it = item();
 
-    if (!it->outputsSetUp()) {
-        for (int k = 0; k < 8; ++k) {
-            it->setFunctionName(k, MorvaneState::lstFncOptn[2].value(k));
-            it->setFunctionCode(k, quint8(MorvaneState::lstFncOptn[3].value(k).toInt()));
-        }
-        it->setFunctionsLow(0);
-        it->setFunctionsHigh(0);
-        it->setFlagAt(kFlagOutputsSetUp, u'Y');
+    if (setUpOutputs(*it))
         m_optionsChanged = true;
-    }
 
     if (m_state.link().bConnected && !m_state.link().bNCEUSB)
         m_host.readTurnoutStates();

@@ -104,6 +104,9 @@ public:
 
     // The closing question's title: "Item #" and the number from the window caption.
     static QString updateTitle(const QString &windowCaption);
+    // An item whose outputs were never set up takes the default names and codes, every output off; true when it
+    // did so now.
+    static bool setUpOutputs(clsItem &item);
 
 signals:
     void changed();

@@ -3,6 +3,7 @@
 #include "core/MorvaneState.h"
 #include "core/PendingWrites.h"
 #include "core/clsItem.h"
+#include "operate/AccessoryModel.h"
 #include "operate/OperateEntry.h"
 #include "operate/OperateHost.h"
 #include "operate/LightItCommands.h"
@@ -56,15 +57,7 @@ bool LightItModel::open(const QString &rowKey)
         return false;
     m_rowKey = rowKey;
     clsItem *it = item();
-    if (!it->outputsSetUp()) {
-        for (int k = 0; k < 8; ++k) {
-            it->setFunctionName(k, MorvaneState::lstFncOptn[2].value(k));
-            it->setFunctionCode(k, quint8(MorvaneState::lstFncOptn[3].value(k).toInt()));
-        }
-        it->setFunctionsLow(0);
-        it->setFunctionsHigh(0);
-        it->setFlagAt(8, u'Y');
-    }
+    AccessoryModel::setUpOutputs(*it);
     m_mode = LightItCommands::modeFromCV(it->HiddenCV(kHiddenMode));
     if (m_mode == Mode::Loco) {
         // The function-state bytes are rebuilt from the LEDs that are on.

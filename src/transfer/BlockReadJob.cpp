@@ -29,7 +29,7 @@ using nce::Op;
 
 BlockReadJob::BlockReadJob(EngineFrame &frame, const JobServices &services, CabReadJob &cabRead,
                            SetupReadJob &setupRead)
-    : f(frame), g(services.g), m_link(services.link), m_view(services.view), m_cabRead(cabRead), m_setupRead(setupRead)
+    : JobContext(frame, services), m_cabRead(cabRead), m_setupRead(setupRead)
 {
 }
 

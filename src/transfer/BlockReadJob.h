@@ -3,7 +3,6 @@
 // read of the setup area hands over to the setup read; a cab page read to the cab read.
 #pragma once
 
-#include "core/state/TransferWrites.h"
 #include "transfer/EngineSupport.h"
 #include "transfer/MemoryJob.h"
 #include "transfer/TransferRequest.h"
@@ -17,7 +16,7 @@ class EngineFrame;
 class CabReadJob;
 class SetupReadJob;
 
-class BlockReadJob : public MemoryJob
+class BlockReadJob : public MemoryJob, private JobContext
 {
 public:
     BlockReadJob(EngineFrame &frame, const JobServices &services, CabReadJob &cabRead, SetupReadJob &setupRead);
@@ -46,11 +45,6 @@ private:
     // Saving a backup (the file names and writing live in BackupSave)
     void showSaveError(const QString &error);
 
-    EngineFrame &f;
-    MorvaneState &g;
-    TransferWrites m_flags{g};
-    TransferLink &m_link;
-    TransferView &m_view;
     CabReadJob &m_cabRead;
     SetupReadJob &m_setupRead;
     // What the request asked for.

@@ -22,7 +22,7 @@ using nce::Op;
 // ---- Recall stacks ---------------------------------------------------------------------------------------
 
 CabReadJob::CabReadJob(EngineFrame &frame, const JobServices &services)
-    : f(frame), g(services.g), m_link(services.link), m_view(services.view), m_items(services.items),
+    : JobContext(frame, services), m_items(services.items),
       m_cabs(services.cabs)
 {
 }

@@ -3,7 +3,6 @@
 // and inside the scan, on their frame.
 #pragma once
 
-#include "core/state/TransferWrites.h"
 #include "transfer/EngineSupport.h"
 #include "transfer/NceCabData.h"
 
@@ -12,7 +11,7 @@
 
 class EngineFrame;
 
-class CabReadJob
+class CabReadJob : private JobContext
 {
 public:
     CabReadJob(EngineFrame &frame, const JobServices &services);
@@ -39,11 +38,6 @@ private:
     void refreshConflict();
     void conflictMessage(int item, const QString &cabText);
 
-    EngineFrame &f;
-    MorvaneState &g;
-    TransferWrites m_flags{g};
-    TransferLink &m_link;
-    TransferView &m_view;
     TransferItems &m_items;
     TransferCabs &m_cabs;
     // The page read in flight: its cab and window, and how far the USB read of an AIU's inputs has come.

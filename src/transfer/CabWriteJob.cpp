@@ -55,7 +55,7 @@ int restoreOffset(int k)
 // ---- Cab memory writes -----------------------------------------------------------------------------------
 
 CabWriteJob::CabWriteJob(EngineFrame &frame, const JobServices &services)
-    : f(frame), g(services.g), m_link(services.link), m_view(services.view)
+    : JobContext(frame, services)
 {
 }
 

@@ -2,7 +2,6 @@
 // writes, and the DCC Twin's shared block of its own cabs.
 #pragma once
 
-#include "core/state/TransferWrites.h"
 #include "transfer/EngineSupport.h"
 #include "transfer/MemoryJob.h"
 #include "transfer/TransferRequest.h"
@@ -14,7 +13,7 @@
 
 class EngineFrame;
 
-class CabWriteJob : public MemoryJob
+class CabWriteJob : public MemoryJob, private JobContext
 {
 public:
     CabWriteJob(EngineFrame &frame, const JobServices &services);
@@ -36,11 +35,6 @@ private:
     void cabWriteFinish();
     void cabWriteFail();
 
-    EngineFrame &f;
-    MorvaneState &g;
-    TransferWrites m_flags{g};
-    TransferLink &m_link;
-    TransferView &m_view;
     bool m_running = false;
     bool m_oneCab = false;       // one cab's recall stack, from the allocation or the cab status window
     bool m_statusWindow = false; // ... from the cab status window

@@ -2,12 +2,14 @@
 // log lines and backup names, and the services the engine hands each job.
 #pragma once
 
+#include "core/state/TransferWrites.h"
 #include "nce/Protocol.h"
 
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
 
+class EngineFrame;
 class MorvaneState;
 class TransferLink;
 class TransferView;
@@ -21,6 +23,23 @@ struct JobServices {
     TransferView &view;
     TransferItems &items;
     TransferCabs &cabs;
+};
+
+// What every job holds of them: its frame, the program's state with the writer of the transfer flags, the link and
+// the view. The jobs take it as a base.
+class JobContext
+{
+protected:
+    JobContext(EngineFrame &frame, const JobServices &services)
+        : f(frame), g(services.g), m_link(services.link), m_view(services.view)
+    {
+    }
+
+    EngineFrame &f;
+    MorvaneState &g;
+    TransferWrites m_flags{g};
+    TransferLink &m_link;
+    TransferView &m_view;
 };
 
 namespace engine {

@@ -17,7 +17,7 @@ using engine::op;
 using nce::Op;
 
 RestoreJob::RestoreJob(EngineFrame &frame, const JobServices &services)
-    : f(frame), g(services.g), m_link(services.link), m_view(services.view)
+    : JobContext(frame, services)
 {
 }
 

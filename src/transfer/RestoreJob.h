@@ -2,7 +2,6 @@
 // behind the NCE USB interface, the combined restore walking its groups.
 #pragma once
 
-#include "core/state/TransferWrites.h"
 #include "transfer/EngineSupport.h"
 #include "transfer/MemoryJob.h"
 #include "transfer/TransferRequest.h"
@@ -14,7 +13,7 @@
 
 class EngineFrame;
 
-class RestoreJob : public MemoryJob
+class RestoreJob : public MemoryJob, private JobContext
 {
 public:
     RestoreJob(EngineFrame &frame, const JobServices &services);
@@ -33,11 +32,6 @@ private:
     void restoreComplete();
     void restoreFail();
 
-    EngineFrame &f;
-    MorvaneState &g;
-    TransferWrites m_flags{g};
-    TransferLink &m_link;
-    TransferView &m_view;
     QByteArray m_bytes;          // the checked bytes of the text, one per memory byte
     qint64 m_pos = 0;            // the last byte of m_bytes sent, counted from 1
     bool m_breath = false;       // the serial station was given its pause after a fourth block

@@ -25,7 +25,7 @@ using nce::Op;
 // ---- Scan steps ------------------------------------------------------------------------------------------
 
 ScanJob::ScanJob(EngineFrame &frame, const JobServices &services, CabReadJob &cabRead)
-    : f(frame), g(services.g), m_link(services.link), m_view(services.view), m_cabs(services.cabs), m_cabRead(cabRead)
+    : JobContext(frame, services), m_cabs(services.cabs), m_cabRead(cabRead)
 {
 }
 

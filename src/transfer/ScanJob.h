@@ -2,7 +2,6 @@
 // the cabs found.
 #pragma once
 
-#include "core/state/TransferWrites.h"
 #include "transfer/EngineSupport.h"
 #include "transfer/NceCabData.h"
 #include "transfer/MemoryJob.h"
@@ -14,7 +13,7 @@
 class EngineFrame;
 class CabReadJob;
 
-class ScanJob : public MemoryJob
+class ScanJob : public MemoryJob, private JobContext
 {
 public:
     ScanJob(EngineFrame &frame, const JobServices &services, CabReadJob &cabRead);
@@ -42,11 +41,6 @@ private:
     void blinkStatus();
     void blinkData();
 
-    EngineFrame &f;
-    MorvaneState &g;
-    TransferWrites m_flags{g};
-    TransferLink &m_link;
-    TransferView &m_view;
     TransferCabs &m_cabs;
     CabReadJob &m_cabRead;
     int m_lamp = 0; // the scan lamp as last set, for the blinking

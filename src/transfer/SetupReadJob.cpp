@@ -14,7 +14,7 @@ using engine::op;
 using nce::Op;
 
 SetupReadJob::SetupReadJob(EngineFrame &frame, const JobServices &services)
-    : f(frame), g(services.g), m_link(services.link), m_view(services.view)
+    : JobContext(frame, services)
 {
 }
 

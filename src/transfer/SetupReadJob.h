@@ -5,13 +5,12 @@
 #include <QByteArray>
 #include <QString>
 
-#include "core/state/TransferWrites.h"
 #include "transfer/EngineSupport.h"
 #include "transfer/MemoryJob.h"
 
 class EngineFrame;
 
-class SetupReadJob : public MemoryJob
+class SetupReadJob : public MemoryJob, private JobContext
 {
 public:
     SetupReadJob(EngineFrame &frame, const JobServices &services);
@@ -24,11 +23,6 @@ public:
 private:
     void setupFail();
 
-    EngineFrame &f;
-    MorvaneState &g;
-    TransferWrites m_flags{g};
-    TransferLink &m_link;
-    TransferView &m_view;
     bool m_running = false;
     QByteArray m_area;    // the setup area as read
     QByteArray m_version; // the version's three bytes

@@ -3,14 +3,13 @@
 
 #include <QString>
 
-#include "core/state/TransferWrites.h"
 #include "transfer/EngineSupport.h"
 #include "transfer/MemoryJob.h"
 #include "transfer/TransferRequest.h"
 
 class EngineFrame;
 
-class WatchJob : public MemoryJob
+class WatchJob : public MemoryJob, private JobContext
 {
 public:
     WatchJob(EngineFrame &frame, const JobServices &services);
@@ -28,11 +27,6 @@ private:
     void watchPassEnd();
     void watchFail();
 
-    EngineFrame &f;
-    MorvaneState &g;
-    TransferWrites m_flags{g};
-    TransferLink &m_link;
-    TransferView &m_view;
     QString m_text;       // the pass being read, as the window shows it
     int m_respCount = 0;  // the reads of the line in hand
     bool m_pause = false; // the window asked to pause at the end of the pass

@@ -89,6 +89,8 @@ private:
     void runBack();
     Outcome backAction(int from, bool editorOk);
     bool selectTutorRow(int row);
+    // The operate panels of the example loco and accessory open; false when either row is gone.
+    bool operateDemoRows();
     void prepareDemoFiles();
     QString demoPath(const char *name) const;
     void holdUnless(bool condition);

@@ -119,13 +119,8 @@ TutorialTour::Outcome TutorialTour::backAction(int from, bool editorOk)
         selectTutorRow(kCheckedRow);
         return Outcome::Done;
     case 26:
-        if (!selectTutorRow(kLocoRow))
+        if (!operateDemoRows())
             return Outcome::Failed;
-        d.DemoItemOperate();
-        if (!selectTutorRow(kAccessoryRow))
-            return Outcome::Failed;
-        d.DemoItemOperate();
-        d.moveAccessoryPanel(QLatin1String(kAccessoryKey), 260);
         break;
     case 27:
         showStep(to);

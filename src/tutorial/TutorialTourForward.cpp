@@ -29,6 +29,19 @@ bool TutorialTour::selectTutorRow(int row)
     return true;
 }
 
+bool TutorialTour::operateDemoRows()
+{
+    if (!selectTutorRow(kLocoRow))
+        return false;
+    m_demos.DemoItemOperate();
+    if (!selectTutorRow(kAccessoryRow))
+        return false;
+    m_demos.DemoItemOperate();
+    // The accessory panel is moved clear of the throttle.
+    m_demos.moveAccessoryPanel(QLatin1String(kAccessoryKey), 260);
+    return true;
+}
+
 TutorialTour::Outcome TutorialTour::forwardAction(int to, bool editorOk)
 {
     TutorialDemos &d = m_demos;
@@ -182,13 +195,8 @@ TutorialTour::Outcome TutorialTour::forwardAction(int to, bool editorOk)
         d.highlight(tutorMenuPlace("mnuItem", "EditCV"));
         break;
     case 25:
-        if (!selectTutorRow(kLocoRow))
+        if (!operateDemoRows())
             return Outcome::Failed;
-        d.DemoItemOperate();
-        if (!selectTutorRow(kAccessoryRow))
-            return Outcome::Failed;
-        d.DemoItemOperate();
-        d.moveAccessoryPanel(QLatin1String(kAccessoryKey), 260);
         break;
     case 26:
         d.CloseItemOperate();

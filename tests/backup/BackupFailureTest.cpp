@@ -2,7 +2,7 @@
 // that is not granted, gives back everything the entry took (menus, polls, the wait window, the transfer
 // request) and sends nothing; a finished restore marks the consists to be read again.
 #include "TestMain.h"
-#include "../link/LinkFakes.h"
+#include "LinkBench.h"
 
 #include "backup/BackupMenus.h"
 #include "platform/ScriptedFileChooser.h"
@@ -53,35 +53,14 @@ struct FakeTransfers : MemoryTransfers {
 };
 
 // The program's pieces around the entries, with the station reached through fakes.
-struct Bench {
-    QTemporaryDir dir;
-    MorvaneState ms;
-    Settings settings{dir.filePath(QStringLiteral("Morvane.conf"))};
-    frmMorvane window{ms, settings};
-    ScriptedMessages messages;
-    ScriptedFileChooser files;
-    LinkState st;
-    FakeHost host;
-    FakeScheduler sched;
-    FakeServer server;
-    FakeTransfers transfers;
-    LinkController link{ms, st, host, sched};
+struct Bench : LinkBench<FakeTransfers> {
     BackupMenus menus{window, ms, link, settings};
 
     Bench()
     {
-        window.setMessageService(&messages);
-        FileDialogs::install(window, &files);
-        link.setServer(&server);
-        link.setTransfers(&transfers);
-        link.start();
-        ms.linkOwned().bConnected = ms.linkOwned().bSystemFound = ms.linkOwned().bNCEStarted =
-            ms.linkOwned().bPortConnected = ms.linkOwned().bConnectTried = true;
-        ms.linkOwned().bNCECabRescan = ms.linkOwned().bUserNCECabScan = false;
-        ms.startupOwned().bStartupDone = true;
+        connectStation();
         ms.transfersOwned().iNumDetAIUs = 2;
         ms.transfersOwned().iNumDetCabs = 3;
-        window.setItemEnabled(QStringLiteral("mnuNCE"), true);
         window.setItemEnabled(QStringLiteral("mnuItemOperate"), true);
     }
 

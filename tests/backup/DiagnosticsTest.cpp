@@ -3,7 +3,7 @@
 // setup window's auto-restore switch, F1 in a Diagnostics window, and a combined restore refused on a
 // system not known before anything is sent.
 #include "TestMain.h"
-#include "../link/LinkFakes.h"
+#include "LinkBench.h"
 
 #include "backup/BackupMenus.h"
 #include "backup/DiagnosticViews.h"
@@ -62,35 +62,11 @@ struct RecordingTransfers : MemoryTransfers {
     bool busy() const override { return false; }
 };
 
-struct DiagnosticsBench {
-    QTemporaryDir dir;
-    MorvaneState ms;
-    Settings settings{dir.filePath(QStringLiteral("Morvane.conf"))};
-    frmMorvane window{ms, settings};
-    ScriptedMessages messages;
-    ScriptedFileChooser files;
-    LinkState st;
-    FakeHost host;
-    FakeScheduler sched;
-    FakeServer server;
-    RecordingTransfers transfers;
-    LinkController link{ms, st, host, sched};
+struct DiagnosticsBench : LinkBench<RecordingTransfers> {
     BackupMenus menus{window, ms, link, settings};
     DiagnosticsMenu diag{window, ms, link, settings};
 
-    DiagnosticsBench()
-    {
-        window.setMessageService(&messages);
-        FileDialogs::install(window, &files);
-        link.setServer(&server);
-        link.setTransfers(&transfers);
-        link.start();
-        ms.linkOwned().bConnected = ms.linkOwned().bSystemFound = ms.linkOwned().bNCEStarted =
-            ms.linkOwned().bPortConnected = ms.linkOwned().bConnectTried = true;
-        ms.linkOwned().bNCECabRescan = ms.linkOwned().bUserNCECabScan = false;
-        ms.startupOwned().bStartupDone = true;
-        window.setItemEnabled(QStringLiteral("mnuNCE"), true);
-    }
+    DiagnosticsBench() { connectStation(); }
     // A full link cycle grants the station; what follows a grant runs queued.
     void grant()
     {

@@ -2,6 +2,7 @@
 // answer leaves in the list and on the queue, the commit of a stale copy refused before anything is sent,
 // and Edit Loco opening a member's own editor.
 #include "TestMain.h"
+#include "EditorHostFake.h"
 #include "cveditor/CvCatalogue.h"
 #include "cveditor/CvClipboard.h"
 #include "cveditor/CvEditorHost.h"
@@ -20,24 +21,14 @@
 
 namespace {
 
-class FakeHost : public CvEditorHost
+class FakeHost : public EditorHostFake
 {
 public:
     std::vector<clsItem> &itemList() override { return items; }
     void listCommitted(int newIndex) override { committed = newIndex; }
-    void accessoryEditorAdded() override {}
     void setListUpdating(bool on) override { updating = on; }
-    Msg::Answer message(const QString &text, Msg::Style style, const QString &title) override
-    {
-        return messages.MsgBoxCentre(text, style, title);
-    }
     void openItemEditor(int index) override { opened = index; }
-    bool allIndexCVs() const override { return false; }
-    void setAllIndexCVs(bool) override {}
-    bool showAcsyCVs() const override { return false; }
-    CvClipboard &clipboard() override { return clip; }
     QString consistStatus() const override { return status; }
-    void storeConsistTables(int, const ConsistCommands::Transfer &) override {}
     bool connected() const override { return true; }
     ConsistCommands::Connection connection() const override { return conn; }
     bool takeLinkForTransfer() override { return ++linkTaken, true; }
@@ -50,8 +41,6 @@ public:
     void giveBackLink() override { ++linkGiven; }
 
     std::vector<clsItem> items;
-    ScriptedMessages messages;
-    CvClipboard clip;
     QString status = QString(128, u'N');
     ConsistCommands::Connection conn = ConsistCommands::Connection::Usb;
     std::vector<QByteArray> queued;

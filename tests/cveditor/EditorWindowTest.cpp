@@ -3,6 +3,7 @@
 // page, a blank accessory is made manual, Ctrl+L picks the failed CVs, and the window manager's close asks
 // before edits are lost.
 #include "TestMain.h"
+#include "EditorHostFake.h"
 #include "cveditor/CvCatalogue.h"
 #include "cveditor/CvClipboard.h"
 #include "cveditor/CvEditorHost.h"
@@ -47,38 +48,16 @@ struct IdleLink : ProgTrackLink {
     void resumePolls() override {}
 };
 
-class TrackHost : public CvEditorHost
+class TrackHost : public EditorHostFake
 {
 public:
     TrackHost(std::vector<clsItem> &items, ProgTrack &track) : m_items(items), m_track(track) {}
     std::vector<clsItem> &itemList() override { return m_items; }
-    void listCommitted(int) override {}
-    void accessoryEditorAdded() override {}
-    void setListUpdating(bool) override {}
-    Msg::Answer message(const QString &text, Msg::Style style, const QString &title) override
-    {
-        return messages.MsgBoxCentre(text, style, title);
-    }
-    bool allIndexCVs() const override { return false; }
-    void setAllIndexCVs(bool) override {}
-    bool showAcsyCVs() const override { return false; }
-    CvClipboard &clipboard() override { return m_clip; }
-    QString consistStatus() const override { return QString(128, u'N'); }
-    void storeConsistTables(int, const ConsistCommands::Transfer &) override {}
-    bool connected() const override { return false; }
-    ConsistCommands::Connection connection() const override { return ConsistCommands::Connection::Serial; }
-    bool takeLinkForTransfer() override { return false; }
-    bool queueCommands(const std::vector<QByteArray> &) override { return false; }
-    bool waitQueueEmpty() override { return false; }
-    void giveBackLink() override {}
     ProgTrack *progTrack() override { return &m_track; }
-
-    ScriptedMessages messages;
 
 private:
     std::vector<clsItem> &m_items;
     ProgTrack &m_track;
-    CvClipboard m_clip;
 };
 
 template <class T>

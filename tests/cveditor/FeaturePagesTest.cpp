@@ -2,6 +2,7 @@
 // options released, sliders moved by keys, wheel and mouse, tables saved into the working copy and shown in
 // the grid, refused entries reported, and the speed-table buffers shared by two editors.
 #include "TestMain.h"
+#include "EditorHostFake.h"
 #include "cveditor/CvCatalogue.h"
 #include "cveditor/CvClipboard.h"
 #include "cveditor/CvEditorHost.h"
@@ -32,23 +33,10 @@
 
 namespace {
 
-class PagesHost : public CvEditorHost
+class PagesHost : public EditorHostFake
 {
 public:
     std::vector<clsItem> &itemList() override { return items; }
-    void listCommitted(int) override {}
-    void accessoryEditorAdded() override {}
-    void setListUpdating(bool) override {}
-    Msg::Answer message(const QString &text, Msg::Style style, const QString &title) override
-    {
-        return messages.MsgBoxCentre(text, style, title);
-    }
-    bool allIndexCVs() const override { return false; }
-    void setAllIndexCVs(bool) override {}
-    bool showAcsyCVs() const override { return false; }
-    CvClipboard &clipboard() override { return clip; }
-    QString consistStatus() const override { return QString(128, u'N'); }
-    void storeConsistTables(int, const ConsistCommands::Transfer &) override {}
     bool connected() const override { return station; }
     ConsistCommands::Connection connection() const override { return conn; }
     bool takeLinkForTransfer() override { return station; }
@@ -68,8 +56,6 @@ public:
     std::unique_ptr<TurnoutTables> tables = std::make_unique<TurnoutTables>();
 
     std::vector<clsItem> items;
-    ScriptedMessages messages;
-    CvClipboard clip;
 };
 
 template <class T>

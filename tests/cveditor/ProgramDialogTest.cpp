@@ -2,6 +2,7 @@
 // CVs, the main track clearing the mode and giving it back, the main-line-only systems, the refusal while
 // operate panels are open, and a refused Confirm leaving only Finish.
 #include "TestMain.h"
+#include "EditorHostFake.h"
 #include "cveditor/CvCatalogue.h"
 #include "cveditor/CvClipboard.h"
 #include "cveditor/CvEditorHost.h"
@@ -46,7 +47,7 @@ struct ProgramDialogIdleLink : ProgTrackLink {
     int pauses = 0, resumes = 0;
 };
 
-class DialogHost : public CvEditorHost
+class DialogHost : public EditorHostFake
 {
 public:
     DialogHost(std::vector<clsItem> &items, ProgTrack &track, Settings &settings)
@@ -54,37 +55,16 @@ public:
     {
     }
     std::vector<clsItem> &itemList() override { return m_items; }
-    void listCommitted(int) override {}
-    void accessoryEditorAdded() override {}
-    void setListUpdating(bool) override {}
-    Msg::Answer message(const QString &text, Msg::Style style, const QString &title) override
-    {
-        return messages.MsgBoxCentre(text, style, title);
-    }
-    bool allIndexCVs() const override { return false; }
-    void setAllIndexCVs(bool) override {}
-    bool showAcsyCVs() const override { return false; }
-    CvClipboard &clipboard() override { return m_clip; }
-    QString consistStatus() const override { return QString(128, u'N'); }
-    void storeConsistTables(int, const ConsistCommands::Transfer &) override {}
-    bool connected() const override { return false; }
-    ConsistCommands::Connection connection() const override { return ConsistCommands::Connection::Serial; }
-    bool takeLinkForTransfer() override { return false; }
-    bool queueCommands(const std::vector<QByteArray> &) override { return false; }
-    bool waitQueueEmpty() override { return false; }
-    void giveBackLink() override {}
     ProgTrack *progTrack() override { return &m_track; }
     Settings *settings() override { return &m_settings; }
     bool operatePanelsOpen() const override { return panelsOpen; }
 
-    ScriptedMessages messages;
     bool panelsOpen = false;
 
 private:
     std::vector<clsItem> &m_items;
     ProgTrack &m_track;
     Settings &m_settings;
-    CvClipboard m_clip;
 };
 
 template <class T>

@@ -19,11 +19,20 @@
 #include "../common/SimControl.h"
 
 #include <QAction>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
 #include <memory>
+
+// A backup file the user chooses, written whole.
+inline bool writeBackupFile(const QString &path, const QString &text)
+{
+    QFile f(path);
+    const QByteArray bytes = text.toLatin1();
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
+}
 
 inline QByteArray backupPattern(int size, int seed)
 {
@@ -42,6 +51,7 @@ public:
         QStringList args{QStringLiteral("--system"), system, QStringLiteral("--link"), pty};
         if (!log.isEmpty())
             args << QStringLiteral("--log") << log;
+        m_log = log;
         m_proc.start(qEnvironmentVariable("MORVANE_BIN_DIR") + QStringLiteral("/ncesim"), args);
         return m_proc.waitForStarted(60000) && QTest::qWaitFor([&] { return QFileInfo::exists(pty); }, 60000);
     }
@@ -58,8 +68,16 @@ public:
     QByteArray dump(std::uint32_t at, int length) { return m_control.dump(at, length); }
     void poke(std::uint32_t at, const QByteArray &bytes) { m_control.poke(at, bytes); }
     SimControl &control() { return m_control; }
+    // The commands the station has taken so far, one a line, when started with a log.
+    QStringList received() const
+    {
+        QFile f(m_log);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                           : QStringList();
+    }
 
 private:
+    QString m_log;
     QProcess m_proc;
     SimControl m_control{m_proc};
 };
@@ -107,6 +125,24 @@ struct BackupProgram {
                !state.link().bNCECabRescan && !state.transfers().bNCECabs && state.transfers().bCabDataRead &&
                !ctl().transferBusy() && !backups->running() && window->itemEnabled(QStringLiteral("mnuNCE")) &&
                !frmWaitNCEData::find(*window);
+    }
+
+    // Starts the program and waits until it is idle; false when it does not come to rest.
+    bool startIdle()
+    {
+        start();
+        return QTest::qWaitFor([&] { return idle(); }, 180000);
+    }
+    // The titles of the boxes shown so far, for a failure's message.
+    QString shownTitles() const { return messages.titles().join(QLatin1Char(',')); }
+    // Runs a Diagnostics entry and waits for the window it opens (`tool` of the memory tools) to show; null when
+    // it does not.
+    template <typename Window>
+    Window *openTool(const char *name, Window *(MemoryTools::*tool)() const)
+    {
+        window->runHandler(QLatin1String(name));
+        const auto shown = [&] { return (tools.get()->*tool)() && (tools.get()->*tool)()->isVisible(); };
+        return QTest::qWaitFor(shown, 60000) ? (tools.get()->*tool)() : nullptr;
     }
 
     Settings settings; // the server reads its ports from the same file

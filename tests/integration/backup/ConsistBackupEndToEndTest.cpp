@@ -3,6 +3,7 @@
 // memory is changed; a file of another system is refused with nothing sent; the backup is restored from the NCE
 // menu and the memory matches again.
 #include "TestMain.h"
+#include "BackupProgram.h"
 #include "backup/BackupMenus.h"
 #include "platform/ScriptedFileChooser.h"
 #include "platform/FileDialogs.h"
@@ -29,55 +30,15 @@
 
 namespace {
 
-QByteArray pattern(int size, int seed)
+// Memory writes the station has received so far (the polls that go on meanwhile are not counted).
+int writesReceived(const BackupSim &sim)
 {
-    QByteArray b(size, '\0');
-    for (int k = 0; k < b.size(); ++k)
-        b[k] = static_cast<char>((k * 7 + seed) & 0xFF);
-    return b;
+    int n = 0;
+    for (const QString &line : sim.received())
+        for (const char *write : {"8E ", "97 ", "9A ", "B4 "})
+            n += line.startsWith(QLatin1String(write)) ? 1 : 0;
+    return n;
 }
-
-// The simulated station and its control channel.
-class Sim
-{
-public:
-    bool start(const QString &system, const QString &pty, const QString &log)
-    {
-        m_log = log;
-        m_proc.start(qEnvironmentVariable("MORVANE_BIN_DIR") + QStringLiteral("/ncesim"),
-                     {QStringLiteral("--system"), system, QStringLiteral("--link"), pty, QStringLiteral("--log"), log});
-        return m_proc.waitForStarted(60000) && QTest::qWaitFor([&] { return QFileInfo::exists(pty); }, 60000);
-    }
-    ~Sim()
-    {
-        if (m_proc.state() == QProcess::NotRunning)
-            return;
-        m_proc.write("quit\n");
-        if (!m_proc.waitForFinished(3000)) {
-            m_proc.kill();
-            m_proc.waitForFinished(3000);
-        }
-    }
-    QByteArray dump(std::uint32_t at, int length) { return m_control.dump(at, length); }
-    void poke(std::uint32_t at, const QByteArray &bytes) { m_control.poke(at, bytes); }
-    // Memory writes the station has received so far (the polls that go on meanwhile are not counted).
-    int writesReceived() const
-    {
-        QFile f(m_log);
-        if (!f.open(QIODevice::ReadOnly))
-            return 0;
-        int n = 0;
-        for (const QByteArray &line : f.readAll().split('\n'))
-            if (line.startsWith("8E ") || line.startsWith("97 ") || line.startsWith("9A ") || line.startsWith("B4 "))
-                ++n;
-        return n;
-    }
-
-private:
-    QString m_log;
-    QProcess m_proc;
-    SimControl m_control{m_proc};
-};
 
 // Waits for `done` for as long as the transfer moves on (its progress changes): a busy machine may run it slowly,
 // but a transfer that stops moving fails after `stallMs` however long it had been running.
@@ -129,10 +90,10 @@ private slots:
         QFETCH(uint, otherArea);
         QFETCH(int, otherLines);
         QTemporaryDir dir;
-        Sim sim;
+        BackupSim sim;
         const QString pty = dir.filePath(QStringLiteral("pty"));
         QVERIFY(sim.start(system, pty, dir.filePath(QStringLiteral("received.log"))));
-        const QByteArray original = pattern(size, 5);
+        const QByteArray original = backupPattern(size, 5);
         sim.poke(area, original);
         QCOMPARE(sim.dump(area, size), original);
 
@@ -207,7 +168,7 @@ private slots:
         QCOMPARE(window->cursor().shape(), Qt::ArrowCursor);
 
         // The station's consists change.
-        sim.poke(area, pattern(size, 99));
+        sim.poke(area, backupPattern(size, 99));
         QVERIFY(sim.dump(area, size) != original);
         const QByteArray changed = sim.dump(area, size);
 
@@ -249,7 +210,7 @@ private slots:
         auto progress = [&] {
             const frmWaitNCEData *wait = frmWaitNCEData::find(*window);
             return QStringLiteral("%1 %2 %3")
-                .arg(sim.writesReceived())
+                .arg(writesReceived(sim))
                 .arg(wait ? wait->prgWaitNCEData()->value() : -1)
                 .arg(messages.asked().size());
         };

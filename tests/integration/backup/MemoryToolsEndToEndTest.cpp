@@ -40,15 +40,11 @@ private slots:
         sim.poke(0x8000, original);
 
         BackupProgram p(pty);
-        p.start();
-        QVERIFY2(QTest::qWaitFor([&] { return p.idle(); }, 180000),
-                 qPrintable(p.messages.titles().join(QLatin1Char(','))));
+        QVERIFY2(p.startIdle(), qPrintable(p.shownTitles()));
 
         // Raw backup of 8000-80FF: the window, the range, Transfer, the save dialog.
-        p.window->runHandler(QStringLiteral("mnuDiagNCEBackup"));
-        QVERIFY(
-            QTest::qWaitFor([&] { return p.tools->memoryWindow() && p.tools->memoryWindow()->isVisible(); }, 60000));
-        frmNCEMemory *mem = p.tools->memoryWindow();
+        frmNCEMemory *mem = p.openTool("mnuDiagNCEBackup", &MemoryTools::memoryWindow);
+        QVERIFY(mem);
         QCOMPARE(mem->lblNCEMemAccess()->text(), QStringLiteral("Backing up . . ."));
         QVERIFY(!p.window->itemEnabled(QStringLiteral("mnuNCE")));
         mem->txtNCEMemStart()->setText(QStringLiteral("8007"));
@@ -72,10 +68,8 @@ private slots:
         // The station changes; the raw restore reads the backup's own lines back.
         sim.poke(0x8000, backupPattern(256, 90));
         p.files.answer(path);
-        p.window->runHandler(QStringLiteral("mnuDiagNCERestore"));
-        QVERIFY(
-            QTest::qWaitFor([&] { return p.tools->memoryWindow() && p.tools->memoryWindow()->isVisible(); }, 60000));
-        mem = p.tools->memoryWindow();
+        mem = p.openTool("mnuDiagNCERestore", &MemoryTools::memoryWindow);
+        QVERIFY(mem);
         QCOMPARE(mem->lblNCEMemAccess()->text(), QStringLiteral("Restoring from . . ."));
         QCOMPARE(mem->txtNCEMemStart()->text(), QStringLiteral("8000"));
         QCOMPARE(mem->txtNCEMemEnd()->text(), QStringLiteral("80FF"));
@@ -89,9 +83,8 @@ private slots:
         QCOMPARE(sim.dump(0x8000, 256), original);
 
         // The watch shows 8000-801F, then the change the station's memory undergoes.
-        p.window->runHandler(QStringLiteral("mnuDiagNCEWatch"));
-        QVERIFY(QTest::qWaitFor([&] { return p.tools->watchWindow() && p.tools->watchWindow()->isVisible(); }, 60000));
-        frmNCEWatch *watch = p.tools->watchWindow();
+        frmNCEWatch *watch = p.openTool("mnuDiagNCEWatch", &MemoryTools::watchWindow);
+        QVERIFY(watch);
         watch->cmdNCEViewShow()->click();
         QCOMPARE(watch->cmdNCEViewShow()->text(), QStringLiteral("Pause"));
         QVERIFY(!watch->cmdNCEViewQuit()->isEnabled());
@@ -116,10 +109,8 @@ private slots:
         // The raw command window: a count byte that does not fit its command is refused and nothing is sent; a
         // good command goes to the station byte for byte and its reply shows.
         QVERIFY(sim.control().request(QStringLiteral("clearlog")).ok);
-        p.window->runHandler(QStringLiteral("mnuDiagNCECommand"));
-        QVERIFY(
-            QTest::qWaitFor([&] { return p.tools->commandWindow() && p.tools->commandWindow()->isVisible(); }, 60000));
-        frmNCECommand *raw = p.tools->commandWindow();
+        frmNCECommand *raw = p.openTool("mnuDiagNCECommand", &MemoryTools::commandWindow);
+        QVERIFY(raw);
         const qsizetype beforeRaw = p.messages.asked().size();
         raw->txtBinCmnd()->setPlainText(QStringLiteral("05108f8000"));
         raw->cmdSend_Click();
@@ -153,9 +144,7 @@ private slots:
         const QString pty = dir.filePath(QStringLiteral("pty"));
         QVERIFY(sim.start(QStringLiteral("powerpro"), pty));
         BackupProgram p(pty);
-        p.start();
-        QVERIFY2(QTest::qWaitFor([&] { return p.idle(); }, 180000),
-                 qPrintable(p.messages.titles().join(QLatin1Char(','))));
+        QVERIFY2(p.startIdle(), qPrintable(p.shownTitles()));
         QVERIFY(sim.control().request(QStringLiteral("clearlog")).ok);
         auto typeInto = [](QWidget *box, const QString &text) {
             QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
@@ -167,10 +156,8 @@ private slots:
             return shown && p.messages.asked().size() == before + 1;
         };
 
-        p.window->runHandler(QStringLiteral("mnuDiagNCEBackup"));
-        QVERIFY(
-            QTest::qWaitFor([&] { return p.tools->memoryWindow() && p.tools->memoryWindow()->isVisible(); }, 60000));
-        QPointer<frmNCEMemory> mem = p.tools->memoryWindow();
+        QPointer<frmNCEMemory> mem = p.openTool("mnuDiagNCEBackup", &MemoryTools::memoryWindow);
+        QVERIFY(mem);
         // A fifth character: one message, the text cut back to four.
         qsizetype before = p.messages.asked().size();
         typeInto(mem->txtNCEMemStart(), QStringLiteral("80001"));
@@ -209,9 +196,8 @@ private slots:
         QCOMPARE(reads, QStringList());
 
         // The watch: a start below 4000 typed and Display: one message, the start 4000, no watch started.
-        p.window->runHandler(QStringLiteral("mnuDiagNCEWatch"));
-        QVERIFY(QTest::qWaitFor([&] { return p.tools->watchWindow() && p.tools->watchWindow()->isVisible(); }, 60000));
-        frmNCEWatch *watch = p.tools->watchWindow();
+        frmNCEWatch *watch = p.openTool("mnuDiagNCEWatch", &MemoryTools::watchWindow);
+        QVERIFY(watch);
         auto *start = watch->findChild<QLineEdit *>(QStringLiteral("txtNCEViewStart"));
         before = p.messages.asked().size();
         typeInto(start, QStringLiteral("3fff"));
@@ -228,10 +214,8 @@ private slots:
         // The window takes the service it is opened with.
         PressWhileMessageOpen pressRaw;
         p.window->setMessageService(&pressRaw);
-        p.window->runHandler(QStringLiteral("mnuDiagNCECommand"));
-        QVERIFY(
-            QTest::qWaitFor([&] { return p.tools->commandWindow() && p.tools->commandWindow()->isVisible(); }, 60000));
-        QPointer<frmNCECommand> raw = p.tools->commandWindow();
+        QPointer<frmNCECommand> raw = p.openTool("mnuDiagNCECommand", &MemoryTools::commandWindow);
+        QVERIFY(raw);
         pressRaw.button = raw->findChild<QPushButton *>(QStringLiteral("cmdExit"));
         pressRaw.watched = raw.data();
         raw->txtBinCmnd()->setFocus();
@@ -279,13 +263,9 @@ private slots:
         sim.poke(std::uint32_t(from), held);
 
         BackupProgram p(pty);
-        p.start();
-        QVERIFY2(QTest::qWaitFor([&] { return p.idle(); }, 180000),
-                 qPrintable(p.messages.titles().join(QLatin1Char(','))));
-        p.window->runHandler(QStringLiteral("mnuDiagNCEBackup"));
-        QVERIFY(
-            QTest::qWaitFor([&] { return p.tools->memoryWindow() && p.tools->memoryWindow()->isVisible(); }, 60000));
-        frmNCEMemory *mem = p.tools->memoryWindow();
+        QVERIFY2(p.startIdle(), qPrintable(p.shownTitles()));
+        frmNCEMemory *mem = p.openTool("mnuDiagNCEBackup", &MemoryTools::memoryWindow);
+        QVERIFY(mem);
         mem->txtNCEMemStart()->setText(start);
         mem->txtNCEMemEnd()->setText(end);
         const QString path = dir.filePath(QStringLiteral("raw.mbk"));
@@ -529,9 +509,7 @@ private slots:
         sim.poke(0x0E00, macros);
 
         BackupProgram p(pty);
-        p.start();
-        QVERIFY2(QTest::qWaitFor([&] { return p.idle(); }, 180000),
-                 qPrintable(p.messages.titles().join(QLatin1Char(','))));
+        QVERIFY2(p.startIdle(), qPrintable(p.shownTitles()));
         p.window->runHandler(QStringLiteral("mnuDiagPwrCabFull"));
         frmPwrCabDump *dump = p.tools->dumpWindow();
         QVERIFY(dump && dump->isVisible());

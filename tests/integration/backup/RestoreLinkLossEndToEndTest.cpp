@@ -8,7 +8,6 @@
 #include "ncedata/MacroMenus.h"
 #include "transfer/BackupText.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -72,14 +71,7 @@ private slots:
         QTemporaryDir dir;
         BackupSim sim;
         const QString pty = dir.filePath(QStringLiteral("pty"));
-        const QString log = dir.filePath(QStringLiteral("received.log"));
-        QVERIFY(sim.start(system, pty, log));
-        auto received = [&] {
-            QFile f(log);
-            return f.open(QIODevice::ReadOnly)
-                       ? QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-                       : QStringList();
-        };
+        QVERIFY(sim.start(system, pty, dir.filePath(QStringLiteral("received.log"))));
 
         BackupProgram p(pty);
         BoxesWithPause boxes;
@@ -108,17 +100,13 @@ private slots:
                                      QStringLiteral("A5").repeated(16));
             text += QStringLiteral("\r\n");
             const QString path = dir.filePath(QLatin1String(c.entry) + QStringLiteral(".mbk"));
-            {
-                QFile f(path);
-                QVERIFY(f.open(QIODevice::WriteOnly));
-                f.write(text.toLatin1());
-            }
+            QVERIFY(writeBackupFile(path, text));
             const QByteArray before = sim.dump(c.from, 16 * c.lines);
             QVERIFY(!before.isEmpty());
 
             QAction *restore = p.entry(c.entry);
             QVERIFY2(QTest::qWaitFor([&] { return p.idle() && restore->isEnabled(); }, 180000), qPrintable(what));
-            const qsizetype logBefore = received().size();
+            const qsizetype logBefore = sim.received().size();
             const qsizetype shown = boxes.asked().size();
             dropped = back = false;
             if (c.atQuestion) {
@@ -150,7 +138,7 @@ private slots:
             // Nothing was written; the menus come back once the station is found again.
             QVERIFY2(QTest::qWaitFor([&] { return p.idle(); }, 180000), qPrintable(what));
             QCOMPARE(sim.dump(c.from, 16 * c.lines), before);
-            for (const QString &line : received().mid(logBefore))
+            for (const QString &line : sim.received().mid(logBefore))
                 QVERIFY2(!line.startsWith(QLatin1String("8E ")) && !line.startsWith(QLatin1String("B4 ")),
                          qPrintable(what + QStringLiteral(": ") + line));
             QCOMPARE(boxes.asked().size(), shown + 2);

@@ -8,7 +8,6 @@
 #include "ncedata/MacroMenus.h"
 #include "transfer/BackupText.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -91,20 +90,11 @@ private slots:
         QTemporaryDir dir;
         BackupSim sim;
         const QString pty = dir.filePath(QStringLiteral("pty"));
-        const QString log = dir.filePath(QStringLiteral("received.log"));
-        QVERIFY(sim.start(system, pty, log));
-        auto received = [&] {
-            QFile f(log);
-            return f.open(QIODevice::ReadOnly)
-                       ? QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-                       : QStringList();
-        };
+        QVERIFY(sim.start(system, pty, dir.filePath(QStringLiteral("received.log"))));
 
         BackupProgram p(pty);
         auto macros = std::make_unique<MacroMenus>(*p.window, p.state, *p.link, p.settings);
-        p.start();
-        QVERIFY2(QTest::qWaitFor([&] { return p.idle(); }, 180000),
-                 qPrintable(p.messages.titles().join(QLatin1Char(','))));
+        QVERIFY2(p.startIdle(), qPrintable(p.shownTitles()));
 
         for (const Kind &k : kinds) {
             for (const Damage &d : kDamages) {
@@ -121,15 +111,11 @@ private slots:
                 }
                 whole += QStringLiteral("\r\n");
                 const QString path = dir.filePath(entry + QStringLiteral(".mbk"));
-                {
-                    QFile f(path);
-                    QVERIFY(f.open(QIODevice::WriteOnly));
-                    f.write(d.apply(whole, last).toLatin1());
-                }
+                QVERIFY(writeBackupFile(path, d.apply(whole, last)));
                 const std::uint32_t from = k.lines.first();
                 const int length = int(k.lines.last() - from) + bytes;
                 const QByteArray before = sim.dump(from, length);
-                const qsizetype logBefore = received().size();
+                const qsizetype logBefore = sim.received().size();
                 const qsizetype shown = p.messages.asked().size();
 
                 QAction *restore = p.entry(k.entry);
@@ -151,7 +137,7 @@ private slots:
                 // Nothing reached the station: the menus come back with its memory as it was.
                 QVERIFY2(QTest::qWaitFor([&] { return p.idle(); }, 60000), qPrintable(what));
                 QCOMPARE(sim.dump(from, length), before);
-                for (const QString &line : received().mid(logBefore))
+                for (const QString &line : sim.received().mid(logBefore))
                     QVERIFY2(!line.startsWith(QLatin1String("8E ")) && !line.startsWith(QLatin1String("B4 ")),
                              qPrintable(what + QStringLiteral(": ") + line));
                 QCOMPARE(p.messages.asked().size(), refusalAt + 1);

@@ -11,7 +11,11 @@
 #include "platform/ScriptedFileChooser.h"
 #include "link/frmWaitNCEData.h"
 #include "core/MorvaneState.h"
+#include "core/clsItem.h"
 #include "core/frmMorvane.h"
+#include "items/ItemListAttachment.h"
+#include "items/ItemListController.h"
+#include "items/ItemListState.h"
 #include "link/LinkAttach.h"
 #include "link/LinkController.h"
 #include "link/LinkSession.h"
@@ -20,7 +24,9 @@
 
 #include <QAction>
 #include <QTemporaryDir>
+#include <QTest>
 
+#include <functional>
 #include <memory>
 
 class ProgramStation
@@ -63,6 +69,30 @@ public:
 
     LinkController &ctl() { return parts->link().session().link(); }
     QAction *entry(const QString &name) { return window->action(name); }
+    // As a user would: once the entry's menu is open to them; false when it does not open.
+    bool trigger(const char *name)
+    {
+        QAction *a = window->action(QLatin1String(name));
+        if (!a || !QTest::qWaitFor([&] { return window->entryReachable(a); }, 60000))
+            return false;
+        a->trigger();
+        return true;
+    }
+    // The first shown row of the open list whose item passes `want`, selected as a click selects it.
+    bool selectItem(const std::function<bool(const clsItem &)> &want)
+    {
+        ItemListController &list = parts->itemList().controller();
+        for (int r = 1; r <= list.shownRows(); ++r) {
+            const clsItem &item = parts->itemList().listState().ItemList[size_t(list.indexAtRow(r))];
+            if (!want(item))
+                continue;
+            list.selectOnlyRow(r);
+            list.itemClick(r);
+            list.listMouseUp(false, false);
+            return true;
+        }
+        return false;
+    }
 
     // Connected, the start-up done, no scan, transfer or wait window running and the queue empty.
     bool quiet()

@@ -2,6 +2,7 @@
 // to a simulated station through the program's own queue, link and command server, byte for byte; a refused
 // transfer leaves the item list as it was.
 #include "TestMain.h"
+#include "../../cveditor/EditorHostFake.h"
 #include "../common/StationTest.h"
 
 #include "cveditor/ConsistStation.h"
@@ -20,23 +21,13 @@
 namespace {
 
 // The editor's host over the test's own state: the item list, the station, scripted answers.
-class StationHost : public CvEditorHost
+class StationHost : public EditorHostFake
 {
 public:
     StationHost(MorvaneState &ms, std::vector<clsItem> &items) : m_station(ms), m_items(items) {}
 
     std::vector<clsItem> &itemList() override { return m_items; }
     void listCommitted(int newIndex) override { committed = newIndex; }
-    void accessoryEditorAdded() override {}
-    void setListUpdating(bool) override {}
-    Msg::Answer message(const QString &text, Msg::Style style, const QString &title) override
-    {
-        return messages.MsgBoxCentre(text, style, title);
-    }
-    bool allIndexCVs() const override { return false; }
-    void setAllIndexCVs(bool) override {}
-    bool showAcsyCVs() const override { return false; }
-    CvClipboard &clipboard() override { return m_clip; }
     QString consistStatus() const override { return m_station.consistStatus(); }
     void storeConsistTables(int c, const ConsistCommands::Transfer &t) override { m_station.storeTables(c, t); }
     bool connected() const override { return m_station.connected(); }
@@ -49,14 +40,12 @@ public:
     bool waitQueueEmpty() override { return m_station.waitQueueEmpty(); }
     void giveBackLink() override { m_station.giveBackLink(); }
 
-    ScriptedMessages messages;
     int committed = -1;
     bool refuseQueue = false;
 
 private:
     ConsistStation m_station;
     std::vector<clsItem> &m_items;
-    CvClipboard m_clip;
 };
 
 clsItem loco(const QString &desc, int address, bool longAddr)

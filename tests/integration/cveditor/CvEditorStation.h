@@ -5,6 +5,7 @@
 #pragma once
 
 #include "../common/StationTest.h"
+#include "../../cveditor/EditorHostFake.h"
 
 #include "cveditor/CvCatalogue.h"
 #include "cveditor/CvClipboard.h"
@@ -26,7 +27,7 @@
 #include <QTest>
 
 // The editor's host over the test's own state, with the program's programming track over the test's link.
-class StationEditorHost : public CvEditorHost
+class StationEditorHost : public EditorHostFake
 {
 public:
     StationEditorHost(std::vector<clsItem> &items, Settings &settings, ProgTrack &track, const bool &connected)
@@ -35,30 +36,11 @@ public:
     }
 
     std::vector<clsItem> &itemList() override { return m_items; }
-    void listCommitted(int) override {}
-    void accessoryEditorAdded() override {}
-    void setListUpdating(bool) override {}
-    Msg::Answer message(const QString &text, Msg::Style style, const QString &title) override
-    {
-        return messages.MsgBoxCentre(text, style, title);
-    }
-    bool allIndexCVs() const override { return false; }
-    void setAllIndexCVs(bool) override {}
-    bool showAcsyCVs() const override { return false; }
-    CvClipboard &clipboard() override { return m_clip; }
-    QString consistStatus() const override { return QString(128, u'N'); }
-    void storeConsistTables(int, const ConsistCommands::Transfer &) override {}
     bool connected() const override { return m_connected; }
-    ConsistCommands::Connection connection() const override { return ConsistCommands::Connection::Serial; }
-    bool takeLinkForTransfer() override { return false; }
-    bool queueCommands(const std::vector<QByteArray> &) override { return false; }
-    bool waitQueueEmpty() override { return false; }
-    void giveBackLink() override {}
     ProgTrack *progTrack() override { return &m_track; }
     Settings *settings() override { return &m_settings; }
     void itemProgrammed(int index) override { programmed << index; }
 
-    ScriptedMessages messages;
     QList<int> programmed;
 
 private:
@@ -66,7 +48,6 @@ private:
     Settings &m_settings;
     ProgTrack &m_track;
     const bool &m_connected;
-    CvClipboard m_clip;
 };
 
 class CvEditorStation : public StationTest

@@ -4,6 +4,7 @@
 // the station's memory and command log are the witness of what reached it.
 #include "TestMain.h"
 #include "../common/ProgramStation.h"
+#include "KeyboardUser.h"
 
 #include "backup/frmNCECommand.h"
 #include "core/clsItem.h"
@@ -33,79 +34,6 @@
 namespace choicekeys {
 
 constexpr int kChoiceWait = 120000;
-
-QWidget *shown(const char *className)
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->inherits(className))
-            return w;
-    return nullptr;
-}
-
-bool activate(QWidget *window)
-{
-    window->raise();
-    window->activateWindow();
-    return QTest::qWaitForWindowActive(window, 60000);
-}
-
-void press(QWidget *window, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
-{
-    QTest::keyClick(window->windowHandle(), Qt::Key(key), mods);
-    QCoreApplication::processEvents();
-}
-
-// Tab in the window until `wanted` holds of the control with the focus; that control, or null.
-QWidget *tabUntil(QWidget *window, const std::function<bool(QWidget *)> &wanted,
-                  Qt::KeyboardModifiers mods = Qt::NoModifier)
-{
-    QStringList met;
-    for (int i = 0; i < 80; ++i) {
-        QWidget *focus = QApplication::focusWidget();
-        if (focus && wanted(focus))
-            return focus;
-        met << (focus ? focus->objectName() + QLatin1Char('/') + QLatin1String(focus->metaObject()->className())
-                      : QStringLiteral("(none)"));
-        press(window, Qt::Key_Tab, mods);
-    }
-    qWarning().noquote() << "Tab met" << met.join(QLatin1Char(' '));
-    return nullptr;
-}
-
-// What a screen reader reads for a grid's cell.
-QString cellName(QTableWidget *grid, int row, int column)
-{
-    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(grid);
-    if (!table || !table->tableInterface())
-        return {};
-    QAccessibleInterface *cell = table->tableInterface()->cellAt(row, column);
-    return cell ? cell->text(QAccessible::Name) : QString();
-}
-
-// The first shown row of the open list whose item passes `want`, selected as a click selects it.
-bool selectItem(ProgramStation &p, const std::function<bool(const clsItem &)> &want)
-{
-    ItemListController &list = p.parts->itemList().controller();
-    for (int r = 1; r <= list.shownRows(); ++r) {
-        const clsItem &item = p.parts->itemList().listState().ItemList[size_t(list.indexAtRow(r))];
-        if (!want(item))
-            continue;
-        list.selectOnlyRow(r);
-        list.itemClick(r);
-        list.listMouseUp(false, false);
-        return true;
-    }
-    return false;
-}
-
-bool trigger(ProgramStation &p, const char *entry)
-{
-    QAction *a = p.window->action(QLatin1String(entry));
-    if (!a || !QTest::qWaitFor([&] { return p.window->entryReachable(a); }, 60000))
-        return false;
-    a->trigger();
-    return true;
-}
 
 // The program on the demonstration list, connected and quiet.
 bool startProgram(ProgramStation &p)
@@ -162,35 +90,35 @@ private slots:
         QVERIFY2(choicekeys::startProgram(p), qPrintable(p.why()));
         QVERIFY(p.state.cabs().CabList[3].Detected());
 
-        QVERIFY(choicekeys::selectItem(p, [](const clsItem &i) { return i.Description().startsWith(QLatin1String("GP9")); }));
-        QVERIFY(choicekeys::trigger(p, "mnuItemAllocNCE"));
+        QVERIFY(p.selectItem([](const clsItem &i) { return i.Description().startsWith(QLatin1String("GP9")); }));
+        QVERIFY(p.trigger("mnuItemAllocNCE"));
         frmNCEAllocate *form = p.parts->cabAllocation().window();
         QVERIFY(form);
         QTableWidget *grid = form->fxgCabs();
         QTRY_VERIFY_WITH_TIMEOUT(grid->isEnabled() && p.quiet(), choicekeys::kChoiceWait);
-        QVERIFY(choicekeys::activate(form));
+        QVERIFY(keys::activate(form));
 
-        QVERIFY(choicekeys::tabUntil(form, [&](QWidget *w) { return w == grid; }));
+        QVERIFY(keys::tabUntil(form, [&](QWidget *w) { return w == grid; }));
         QCOMPARE(grid->currentRow() * 8 + grid->currentColumn(), 2);
-        QCOMPARE(choicekeys::cellName(grid, 0, 2), QStringLiteral("Cab 02 - not detected"));
-        QCOMPARE(choicekeys::cellName(grid, 0, 0), QStringLiteral("Cab 00 - not available"));
-        QCOMPARE(choicekeys::cellName(grid, 0, 3), QStringLiteral("Cab 03 - ProCab"));
-        choicekeys::press(form, Qt::Key_Right);
+        QCOMPARE(keys::cellName(grid, 0, 2), QStringLiteral("Cab 02 - not detected"));
+        QCOMPARE(keys::cellName(grid, 0, 0), QStringLiteral("Cab 00 - not available"));
+        QCOMPARE(keys::cellName(grid, 0, 3), QStringLiteral("Cab 03 - ProCab"));
+        keys::press(form, Qt::Key_Right);
         QTRY_VERIFY_WITH_TIMEOUT(form->cmdNCECabOK()->isEnabled() && !p.ctl().transferBusy(), choicekeys::kChoiceWait);
         QCOMPARE(form->selectedCab(), 3);
         // The grid had the keys when the read turned it off: it has them again.
         QTRY_VERIFY_WITH_TIMEOUT(grid->hasFocus(), choicekeys::kChoiceWait);
         // Enter in the grid reads the cab again; it does not press Allocate, the window's default button.
-        choicekeys::press(form, Qt::Key_Return);
+        keys::press(form, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(form->cmdNCECabOK()->isEnabled() && !p.ctl().transferBusy(), choicekeys::kChoiceWait);
         QCOMPARE(form->cmdNCECabOK()->text(), QStringLiteral("Allocate"));
         QTRY_VERIFY_WITH_TIMEOUT(grid->hasFocus(), choicekeys::kChoiceWait);
 
-        QVERIFY(choicekeys::tabUntil(form, [&](QWidget *w) { return w == form->cmdNCECabOK(); }));
-        choicekeys::press(form, Qt::Key_Space);
+        QVERIFY(keys::tabUntil(form, [&](QWidget *w) { return w == form->cmdNCECabOK(); }));
+        keys::press(form, Qt::Key_Space);
         QCOMPARE(form->cmdNCECabOK()->text(), QStringLiteral("Confirm"));
         p.messages.answer(Msg::Yes);
-        choicekeys::press(form, Qt::Key_Space);
+        keys::press(form, Qt::Key_Space);
         QTRY_VERIFY_WITH_TIMEOUT(form->stage() == caballoc::Stage::Written && !p.ctl().transferBusy(), choicekeys::kChoiceWait);
         // Position 0 of the page holds the GP9 (short 3, forward, 28 steps); nothing else of it changed.
         QByteArray allocated = cab;
@@ -199,13 +127,13 @@ private slots:
         QCOMPARE(p.sim.dump(page, 256), allocated);
 
         // F1 opens the window's own page; Escape is Finish.
-        QVERIFY(choicekeys::activate(form));
-        choicekeys::press(form, Qt::Key_F1);
+        QVERIFY(keys::activate(form));
+        keys::press(form, Qt::Key_F1);
         QTRY_VERIFY_WITH_TIMEOUT(p.window->helpWindow() && p.window->helpWindow()->isVisible(), choicekeys::kChoiceWait);
         QVERIFY(p.window->helpWindow()->currentPage().endsWith(QStringLiteral("/topic-33.html")));
         p.window->CloseAllHelp();
-        QVERIFY(choicekeys::activate(form));
-        choicekeys::press(form, Qt::Key_Escape);
+        QVERIFY(keys::activate(form));
+        keys::press(form, Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(p.parts->cabAllocation().window() == nullptr, choicekeys::kChoiceWait);
         QVERIFY(p.waitIdle());
     }
@@ -218,22 +146,22 @@ private slots:
         QVERIFY2(choicekeys::startProgram(p), qPrintable(p.why()));
         p.window->runHandler(QStringLiteral("mnuNCESetupHCab"));
         QWidget *window = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((window = choicekeys::shown("frmNCEHandSetup")) != nullptr && p.quiet() &&
+        QTRY_VERIFY_WITH_TIMEOUT((window = keys::shown("frmNCEHandSetup")) != nullptr && p.quiet() &&
                                      !p.parts->link().cabRefreshRunning(),
                                  choicekeys::kChoiceWait);
         auto *status = qobject_cast<frmNCEHandSetup *>(window);
         auto *grid = window->findChild<QTableWidget *>(QStringLiteral("fxgCabs"));
         QVERIFY(status && grid);
-        QVERIFY(choicekeys::activate(window));
-        QVERIFY(choicekeys::tabUntil(window, [&](QWidget *w) { return w == grid; }));
-        QCOMPARE(choicekeys::cellName(grid, 0, 0), QStringLiteral("Cab 00 - not available"));
+        QVERIFY(keys::activate(window));
+        QVERIFY(keys::tabUntil(window, [&](QWidget *w) { return w == grid; }));
+        QCOMPARE(keys::cellName(grid, 0, 0), QStringLiteral("Cab 00 - not available"));
         const int from = status->selectedCab();
-        choicekeys::press(window, from % 8 == 7 ? Qt::Key_Left : Qt::Key_Right);
+        keys::press(window, from % 8 == 7 ? Qt::Key_Left : Qt::Key_Right);
         const int to = from % 8 == 7 ? from - 1 : from + 1;
         QTRY_VERIFY_WITH_TIMEOUT(status->selectedCab() == to && !p.parts->link().cabRefreshRunning(), choicekeys::kChoiceWait);
-        QVERIFY(choicekeys::cellName(grid, to / 8, to % 8).startsWith(QStringLiteral("Cab %1 - ").arg(to, 2, 10, QLatin1Char('0'))));
-        choicekeys::press(window, Qt::Key_Escape);
-        QTRY_VERIFY_WITH_TIMEOUT(!choicekeys::shown("frmNCEHandSetup"), choicekeys::kChoiceWait);
+        QVERIFY(keys::cellName(grid, to / 8, to % 8).startsWith(QStringLiteral("Cab %1 - ").arg(to, 2, 10, QLatin1Char('0'))));
+        keys::press(window, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!keys::shown("frmNCEHandSetup"), choicekeys::kChoiceWait);
         QVERIFY(p.waitIdle());
     }
 
@@ -245,20 +173,20 @@ private slots:
         QVERIFY2(choicekeys::startProgram(p), qPrintable(p.why()));
         p.window->runHandler(QStringLiteral("mnuViewConsists"));
         QWidget *window = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((window = choicekeys::shown("frmNCECnstSetup")) != nullptr && p.quiet(), choicekeys::kChoiceWait);
+        QTRY_VERIFY_WITH_TIMEOUT((window = keys::shown("frmNCECnstSetup")) != nullptr && p.quiet(), choicekeys::kChoiceWait);
         auto *grid = window->findChild<QTableWidget *>(QStringLiteral("fxgCnsts"));
         auto *source = window->findChild<QRadioButton *>(QStringLiteral("optAssigned0"));
         auto *list = window->findChild<QRadioButton *>(QStringLiteral("optAssigned1"));
         auto *address = window->findChild<QLabel *>(QStringLiteral("lblCnstAddr"));
         QVERIFY(grid && source && list && address);
         QTRY_VERIFY_WITH_TIMEOUT(grid->isEnabled() && address->text() != QLatin1String("000"), choicekeys::kChoiceWait);
-        QVERIFY(choicekeys::activate(window));
-        QVERIFY(choicekeys::tabUntil(window, [&](QWidget *w) { return w == grid; }));
+        QVERIFY(keys::activate(window));
+        QVERIFY(keys::tabUntil(window, [&](QWidget *w) { return w == grid; }));
         // Down the grid's first column, each arrow choosing the consist shown, to one with both sources to show.
         const QString before = address->text();
         grid->setCurrentCell(0, 0);
         for (int r = 1; r < 10 && !(source->isEnabled() && list->isEnabled()); ++r) {
-            choicekeys::press(window, Qt::Key_Down);
+            keys::press(window, Qt::Key_Down);
             QCOMPARE(address->text().toInt(), r);
             QVERIFY(grid->hasFocus());
         }
@@ -266,12 +194,12 @@ private slots:
         if (source->isEnabled() && list->isEnabled()) {
             QRadioButton *chosen = source->isChecked() ? source : list;
             QRadioButton *other = chosen == source ? list : source;
-            QCOMPARE(choicekeys::tabUntil(window, [&](QWidget *w) { return w == source || w == list; }), chosen);
-            choicekeys::press(window, chosen == source ? Qt::Key_Right : Qt::Key_Left);
+            QCOMPARE(keys::tabUntil(window, [&](QWidget *w) { return w == source || w == list; }), chosen);
+            keys::press(window, chosen == source ? Qt::Key_Right : Qt::Key_Left);
             QVERIFY(other->isChecked());
         }
-        choicekeys::press(window, Qt::Key_Escape);
-        QTRY_VERIFY_WITH_TIMEOUT(!choicekeys::shown("frmNCECnstSetup"), choicekeys::kChoiceWait);
+        keys::press(window, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!keys::shown("frmNCECnstSetup"), choicekeys::kChoiceWait);
         QVERIFY(p.waitIdle());
     }
 
@@ -295,13 +223,13 @@ private slots:
         QFETCH(QStringList, group);
         ProgramStation p(QStringLiteral("powerpro"));
         QVERIFY2(choicekeys::startProgram(p), qPrintable(p.why()));
-        QVERIFY(choicekeys::selectItem(p, [](const clsItem &i) { return i.ItemType() == QLatin1String("Access'y"); }));
+        QVERIFY(p.selectItem([](const clsItem &i) { return i.ItemType() == QLatin1String("Access'y"); }));
         if (entry.startsWith(QLatin1String("mnuItem")) || entry == QLatin1String("mnuEditFind"))
-            QVERIFY(choicekeys::trigger(p, entry.toLatin1().constData()));
+            QVERIFY(p.trigger(entry.toLatin1().constData()));
         else
             p.window->runHandler(entry);
         QWidget *w = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((w = choicekeys::shown(window.toLatin1().constData())) != nullptr && p.quiet(), choicekeys::kChoiceWait);
+        QTRY_VERIFY_WITH_TIMEOUT((w = keys::shown(window.toLatin1().constData())) != nullptr && p.quiet(), choicekeys::kChoiceWait);
         if (auto *macros = qobject_cast<frmNCEMacroSetup *>(w)) {
             // The floating editor of an entry, as a right-click on its cell opens it.
             macros->pressCell(20, 2, Qt::RightButton, Qt::NoModifier);
@@ -329,18 +257,18 @@ private slots:
             --earlier;
         QVERIFY(earlier >= 0);
         QRadioButton *before = buttons.at(earlier);
-        QVERIFY(choicekeys::activate(w));
-        QCOMPARE(choicekeys::tabUntil(w, member), buttons.at(chosen));
+        QVERIFY(keys::activate(w));
+        QCOMPARE(keys::tabUntil(w, member), buttons.at(chosen));
         // Up chooses the button before it (the window may then move the focus on, as after a click).
-        choicekeys::press(w, Qt::Key_Up);
+        keys::press(w, Qt::Key_Up);
         QVERIFY(before->isChecked());
-        QCOMPARE(choicekeys::tabUntil(w, member), before);
-        choicekeys::press(w, Qt::Key_Tab);
+        QCOMPARE(keys::tabUntil(w, member), before);
+        keys::press(w, Qt::Key_Tab);
         QVERIFY(!member(QApplication::focusWidget()));
-        choicekeys::press(w, Qt::Key_Tab, Qt::ShiftModifier);
+        keys::press(w, Qt::Key_Tab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), before);
-        QVERIFY(!member(choicekeys::tabUntil(w, [&](QWidget *f) { return !member(f); }, Qt::ShiftModifier)));
-        QCOMPARE(choicekeys::tabUntil(w, member, Qt::ShiftModifier), before);
+        QVERIFY(!member(keys::tabUntil(w, [&](QWidget *f) { return !member(f); }, Qt::ShiftModifier)));
+        QCOMPARE(keys::tabUntil(w, member, Qt::ShiftModifier), before);
     }
 
     // F1 in a modal window gives the help the keys; Escape then closes the help and leaves the window open.
@@ -359,19 +287,19 @@ private slots:
         QVERIFY2(choicekeys::startProgram(p), qPrintable(p.why()));
         p.window->runHandler(entry);
         QWidget *w = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((w = choicekeys::shown(window.toLatin1().constData())) != nullptr && p.quiet(), choicekeys::kChoiceWait);
+        QTRY_VERIFY_WITH_TIMEOUT((w = keys::shown(window.toLatin1().constData())) != nullptr && p.quiet(), choicekeys::kChoiceWait);
         QVERIFY(w->isModal());
-        QVERIFY(choicekeys::activate(w));
-        choicekeys::press(w, Qt::Key_F1);
+        QVERIFY(keys::activate(w));
+        keys::press(w, Qt::Key_F1);
         QTRY_VERIFY_WITH_TIMEOUT(p.window->helpWindow() && p.window->helpWindow()->isVisible(), choicekeys::kChoiceWait);
         HelpWindow *help = p.window->helpWindow();
         QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == help, choicekeys::kChoiceWait);
-        choicekeys::press(help, Qt::Key_Escape);
+        keys::press(help, Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!p.window->helpWindow() || !p.window->helpWindow()->isVisible(), choicekeys::kChoiceWait);
         QVERIFY(w->isVisible());
-        QVERIFY(choicekeys::activate(w));
-        choicekeys::press(w, Qt::Key_Escape);
-        QTRY_VERIFY_WITH_TIMEOUT(!choicekeys::shown(window.toLatin1().constData()), choicekeys::kChoiceWait);
+        QVERIFY(keys::activate(w));
+        keys::press(w, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!keys::shown(window.toLatin1().constData()), choicekeys::kChoiceWait);
         QVERIFY(p.waitIdle());
     }
 
@@ -382,19 +310,19 @@ private slots:
         QVERIFY2(choicekeys::startProgram(p), qPrintable(p.why()));
         p.window->runHandler(QStringLiteral("mnuDiagNCECommand"));
         QWidget *w = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((w = choicekeys::shown("frmNCECommand")) != nullptr && p.quiet(), choicekeys::kChoiceWait);
+        QTRY_VERIFY_WITH_TIMEOUT((w = keys::shown("frmNCECommand")) != nullptr && p.quiet(), choicekeys::kChoiceWait);
         auto *form = qobject_cast<frmNCECommand *>(w);
         QVERIFY(form);
-        QVERIFY(choicekeys::activate(w));
+        QVERIFY(keys::activate(w));
         form->txtBinCmnd()->setFocus();
         const qsizetype sent = p.sim.received().count(QStringLiteral("AA"));
         QTest::keyClicks(form->txtBinCmnd(), QStringLiteral("0103AA"));
-        choicekeys::press(w, Qt::Key_Return);
+        keys::press(w, Qt::Key_Return);
         // At least once: on a busy machine the server may also have asked the version while finding the station again.
         QTRY_VERIFY_WITH_TIMEOUT(p.sim.received().count(QStringLiteral("AA")) > sent, choicekeys::kChoiceWait);
         QCOMPARE(form->txtBinCmnd()->toPlainText(), QStringLiteral("0103AA"));
-        choicekeys::press(w, Qt::Key_Escape);
-        QTRY_VERIFY_WITH_TIMEOUT(!choicekeys::shown("frmNCECommand"), choicekeys::kChoiceWait);
+        keys::press(w, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!keys::shown("frmNCECommand"), choicekeys::kChoiceWait);
         QVERIFY(p.waitIdle());
     }
 };

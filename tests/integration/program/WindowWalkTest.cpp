@@ -107,21 +107,6 @@ struct Walk {
         made.emplace_back(w);
         return w;
     }
-    // The first shown row of the open list whose item passes `want`, selected as a click would select it.
-    bool selectItem(const std::function<bool(const clsItem &)> &want)
-    {
-        ItemListController &list = p.parts->itemList().controller();
-        for (int r = 1; r <= list.shownRows(); ++r) {
-            const clsItem &item = p.parts->itemList().listState().ItemList[size_t(list.indexAtRow(r))];
-            if (!want(item))
-                continue;
-            list.selectOnlyRow(r);
-            list.itemClick(r);
-            list.listMouseUp(false, false);
-            return true;
-        }
-        return false;
-    }
     // A panel that lies in a corner of a diagram window, in a window of the diagram's size.
     template <typename Panel>
     void cornerPanel()
@@ -135,7 +120,7 @@ struct Walk {
     // Opens the CV editor of the first loco and clicks one of its buttons.
     void editorButton(const char *button)
     {
-        QVERIFY(selectItem(isLoco));
+        QVERIFY(p.selectItem(isLoco));
         trigger("mnuItemEditCVs");
         QWidget *editor = nullptr;
         QVERIFY(QTest::qWaitFor(
@@ -166,7 +151,7 @@ struct Walk {
     // An accessory of the list made a Light-It decoder, when the list has none.
     void makeLightIt()
     {
-        if (!selectItem(isLightIt))
+        if (!p.selectItem(isLightIt))
             for (clsItem &item : p.parts->itemList().listState().ItemList)
                 if (isAccessory(item)) {
                     item.setFlagAt(6, QLatin1Char('L'));
@@ -175,13 +160,7 @@ struct Walk {
     }
     void run(const char *entry) { p.window->runHandler(QLatin1String(entry)); }
     // As a user would: once the entry's menu is open to them.
-    void trigger(const char *entry)
-    {
-        QAction *a = p.window->action(QLatin1String(entry));
-        QVERIFY(a);
-        QVERIFY2(QTest::qWaitFor([&] { return p.window->entryReachable(a); }, 60000), entry);
-        a->trigger();
-    }
+    void trigger(const char *entry) { QVERIFY2(p.trigger(entry), entry); }
 };
 
 bool stationQuiet(Walk &w, QWidget *) { return w.p.quiet(); }
@@ -249,23 +228,23 @@ const std::vector<Window> &windows()
         {"list properties", "frmMrvnProps", [](Walk &w) { w.trigger("mnuFileProperties"); }, nullptr, nullptr, true},
         {"throttle", "frmOperItem",
          [](Walk &w) {
-             QVERIFY(w.selectItem(isLoco));
+             QVERIFY(w.p.selectItem(isLoco));
              w.trigger("mnuItemOperate");
          }},
         {"accessory panel", "frmOperAcsy",
          [](Walk &w) {
-             QVERIFY(w.selectItem(isAccessory));
+             QVERIFY(w.p.selectItem(isAccessory));
              w.trigger("mnuItemOperate");
          }},
         {"throttle options", "frmOperItem",
          [](Walk &w) {
-             QVERIFY(w.selectItem(isLoco));
+             QVERIFY(w.p.selectItem(isLoco));
              w.trigger("mnuItemOperate");
          },
          optionsShown, nullptr, false, false, [](Walk &) { closeOptions("frmOperItem"); }},
         {"accessory options", "frmOperAcsy",
          [](Walk &w) {
-             QVERIFY(w.selectItem(isAccessory));
+             QVERIFY(w.p.selectItem(isAccessory));
              w.trigger("mnuItemOperate");
          },
          optionsShown, nullptr, false, false, [](Walk &) { closeOptions("frmOperAcsy"); }},
@@ -274,12 +253,12 @@ const std::vector<Window> &windows()
              // The demonstration list has no Light-It decoder: an accessory of it becomes one for this row (once:
              // the CV editor's row needs the other accessory).
              w.makeLightIt();
-             QVERIFY(w.selectItem(isLightIt));
+             QVERIFY(w.p.selectItem(isLightIt));
              w.trigger("mnuItemOperate");
          }},
         {"cab allocation", "frmNCEAllocate",
          [](Walk &w) {
-             QVERIFY(w.selectItem(isLoco));
+             QVERIFY(w.p.selectItem(isLoco));
              w.trigger("mnuItemAllocNCE");
          },
          [](Walk &w, QWidget *window) {
@@ -290,19 +269,19 @@ const std::vector<Window> &windows()
         {"loco tracking", "frmLocoTrack", [](Walk &w) { w.p.parts->operate().panels().showLocoTracking(); }},
         {"CV editor of a loco", "frmConfigVars",
          [](Walk &w) {
-             QVERIFY(w.selectItem(isLoco));
+             QVERIFY(w.p.selectItem(isLoco));
              w.trigger("mnuItemEditCVs");
          },
          nullptr, "cmdQuitCV"},
         {"CV editor of an accessory", "frmConfigVars",
          [](Walk &w) {
-             QVERIFY(w.selectItem(isAccessory));
+             QVERIFY(w.p.selectItem(isAccessory));
              w.trigger("mnuItemEditCVs");
          },
          nullptr, "cmdQuitCV"},
         {"CV value editor", "frmConfigVars",
          [](Walk &w) {
-             QVERIFY(w.selectItem(isLoco));
+             QVERIFY(w.p.selectItem(isLoco));
              w.trigger("mnuItemEditCVs");
          },
          [](Walk &, QWidget *window) {
@@ -316,13 +295,13 @@ const std::vector<Window> &windows()
         {"CV editor of a Light-It", "frmConfigVars",
          [](Walk &w) {
              w.makeLightIt();
-             QVERIFY(w.selectItem(isLightIt));
+             QVERIFY(w.p.selectItem(isLightIt));
              w.trigger("mnuItemEditCVs");
          },
          nullptr, "cmdQuitCV"},
         {"CV editor of a consist", "frmConfigVars",
          [](Walk &w) {
-             QVERIFY(w.selectItem(isConsist));
+             QVERIFY(w.p.selectItem(isConsist));
              w.trigger("mnuItemEditCVs");
          },
          nullptr, "cmdQuitCV"},
