@@ -23,6 +23,7 @@
 #include <vector>
 
 class CommandServer;
+struct QueuedCommand;
 class MainMenus;
 class MorvaneState;
 class LinkHost;
@@ -199,6 +200,7 @@ signals:
     // Something shown by the status bar, caption, menus or progress label changed.
     void linkChanged();
     void progressText(const QString &text);
+    // A command of the queue or of a panel that timed out, or that the server refused: the message to show.
     void commandTimedOut(const QString &title, const QString &text);
     void showFoundSystems(const QStringList &systems);
     void closeWaitWindow();
@@ -242,6 +244,8 @@ private:
     void queueStep();
     void finishQueueEntry();
     void operateStep();
+    // A command the server did not queue: what became of it, and the message that says so.
+    WriteOutcome notQueued(const QueuedCommand &q, bool operate);
     void afterOperate();
     void fullCycle();
     void afterConnectRequest();

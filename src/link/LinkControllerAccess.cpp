@@ -140,14 +140,17 @@ void LinkController::holdTraffic(bool hold)
 quint64 LinkController::sendDirect(const QByteArray &command)
 {
     const quint64 serial = m_ms.queue.newSerial();
-    const quint32 id =
-        m_server && m_ms.link().bConnected && !m_ms.link().bShutDown ? m_server->queueCommand(command) : 0;
-    if (id == 0) {
-        // Told from the event loop, once the caller follows the serial it has just been given.
-        m_sched.after(std::chrono::milliseconds(0),
-                      [this, serial] { m_ms.queue.settle(serial, WriteOutcome::NotSent); });
+    const QueuedCommand q =
+        m_server && m_ms.link().bConnected && !m_ms.link().bShutDown ? m_server->queue(command) : QueuedCommand{};
+    if (q.result != QueuedCommand::Result::Queued) {
+        // A call the server did not answer in time may still have reached its ring, and the station. Told from
+        // the event loop, once the caller follows the serial it has just been given.
+        const WriteOutcome outcome =
+            q.result == QueuedCommand::Result::NoAnswer ? WriteOutcome::NoReply : WriteOutcome::NotSent;
+        m_sched.after(std::chrono::milliseconds(0), [this, serial, outcome] { m_ms.queue.settle(serial, outcome); });
         return serial;
     }
+    const quint32 id = q.id;
     m_direct[id] = serial;
     armDirectWatch();
     return serial;

@@ -27,10 +27,13 @@ protected:
     FakeServer server;
     LinkController link{ms, st, host, sched};
     std::vector<std::pair<quint64, WriteOutcome>> settled;
+    QStringList messages; // the titles of the link's messages
 
     void SetUp() override
     {
         link.setServer(&server);
+        QObject::connect(&link, &LinkController::commandTimedOut,
+                         [this](const QString &title, const QString &) { messages << title; });
         QObject::connect(&ms.queue, &CommandQueue::settled,
                          [this](quint64 serial, WriteOutcome outcome) { settled.emplace_back(serial, outcome); });
         link.start();
@@ -59,22 +62,30 @@ QString refusedReply() { return QStringLiteral("CC050101") + QStringLiteral("31"
 
 TEST_F(LinkWrites, AQueuedWriteIsToldOnceWhatBecameOfIt)
 {
+    using R = QueuedCommand::Result;
     struct Case {
         const char *name;
         QString reply; // empty: none comes within the queue's wait
-        bool refusedByServer;
+        R server;      // what the server made of the command
         WriteOutcome outcome;
+        QString message; // the title of the link's message; empty: none
     };
+    const QString timedOut = QStringLiteral("Acsy Command Timed Out");
     const Case cases[] = {
-        {"acknowledged", FakeServer::okReply(), false, WriteOutcome::Acknowledged},
-        {"refused by the station", refusedReply(), false, WriteOutcome::Refused},
-        {"the server's time-out", FakeServer::timedOutReply(), false, WriteOutcome::NoReply},
-        {"no answer within the wait", QString(), false, WriteOutcome::NoReply},
-        {"refused by the server", QString(), true, WriteOutcome::NotSent},
+        {"acknowledged", FakeServer::okReply(), R::Queued, WriteOutcome::Acknowledged, {}},
+        {"refused by the station", refusedReply(), R::Queued, WriteOutcome::Refused, {}},
+        {"the server's time-out", FakeServer::timedOutReply(), R::Queued, WriteOutcome::NoReply, timedOut},
+        {"no answer within the wait", QString(), R::Queued, WriteOutcome::NoReply, timedOut},
+        {"refused by the server's full ring", QString(), R::Refused, WriteOutcome::NotSent,
+         QStringLiteral("Acsy Command Refused")},
+        // The call timed out: the server may still have queued the command and send it.
+        {"the server slow to answer the call", QString(), R::NoAnswer, WriteOutcome::NoReply, timedOut},
+        {"the server gone", QString(), R::Unreachable, WriteOutcome::NotSent, timedOut},
     };
     for (const Case &c : cases) {
         settled.clear();
-        server.refuse = c.refusedByServer;
+        messages.clear();
+        server.unqueued = c.server;
         const quint64 serial = queue("0401978D5607");
         tick();
         if (!c.reply.isEmpty())
@@ -82,12 +93,13 @@ TEST_F(LinkWrites, AQueuedWriteIsToldOnceWhatBecameOfIt)
         else
             sched.advance(4000);
         EXPECT_EQ(settled, (Told{{serial, c.outcome}})) << c.name;
+        EXPECT_EQ(messages, c.message.isEmpty() ? QStringList{} : QStringList{c.message}) << c.name;
         EXPECT_FALSE(link.tickRunning()) << c.name;
         // A reply after the fact tells nothing more.
         if (!server.ids.isEmpty())
             replyTo(server.ids.last());
         EXPECT_EQ(settled.size(), 1u) << c.name;
-        server.refuse = false;
+        server.unqueued = R::Queued;
     }
 }
 
