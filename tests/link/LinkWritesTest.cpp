@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 namespace {
@@ -190,6 +191,48 @@ TEST_F(LinkWrites, DirectWritesAreMatchedToTheirAnswers)
     EXPECT_TRUE(settled.empty());
     sched.advance(1);
     EXPECT_EQ(settled, (Told{{d, WriteOutcome::NoReply}}));
+}
+
+// The server stops when it reports the station lost or answers a command with its time-out, and drops what still
+// waits in its ring: of the direct writes left open only the one on the line may have been done; those behind it
+// never reach the station and are named not sent. A loss the server has not stopped for leaves them unanswered.
+TEST_F(LinkWrites, AStoppedServerNamesTheDirectWritesBehindTheLineNotSent)
+{
+    // What the server answered before the link learnt of the loss.
+    enum class Before { Nothing, FirstAcknowledged, FirstTimedOut };
+    const QString stationLost = QStringLiteral("NCE PowerPro Timed OutCE1E0B0R0W0CB1");
+    const QString readEmpty = QStringLiteral("Done ReadFile - Expected 1 Bytes Rcvd 0 Bytes >");
+    constexpr WriteOutcome ack = WriteOutcome::Acknowledged, open = WriteOutcome::NoReply,
+                           unsent = WriteOutcome::NotSent;
+    struct Case {
+        Before before;
+        QString loss; // the server's text that drops the link
+        std::array<WriteOutcome, 3> told;
+    };
+    const Case cases[] = {
+        {Before::Nothing, stationLost, {open, unsent, unsent}},
+        {Before::FirstAcknowledged, stationLost, {ack, open, unsent}},
+        {Before::FirstTimedOut, stationLost, {open, unsent, unsent}},
+        {Before::Nothing, readEmpty, {open, open, open}},
+        {Before::FirstAcknowledged, readEmpty, {ack, open, open}},
+        {Before::FirstTimedOut, readEmpty, {open, unsent, unsent}},
+    };
+    for (const Case &c : cases) {
+        settled.clear();
+        ms.linkOwned().bConnected = true;
+        const quint64 a = link.sendDirect(writeHex("0401 97DC0707")),
+                      b = link.sendDirect(writeHex("0701 99DC0807030A05")),
+                      d = link.sendDirect(writeHex("0401 97DC2403"));
+        const quint32 first = server.ids.at(server.ids.size() - 3);
+        if (c.before == Before::FirstAcknowledged)
+            replyTo(first);
+        else if (c.before == Before::FirstTimedOut)
+            server.reply(first, FakeServer::timedOutReply()); // handled with the loss
+        emit server.error(c.loss);
+        sched.advance(5);
+        EXPECT_EQ(settled, (Told{{a, c.told[0]}, {b, c.told[1]}, {d, c.told[2]}}))
+            << c.loss.toStdString() << " " << int(c.before);
+    }
 }
 
 } // namespace

@@ -596,7 +596,8 @@ private slots:
     }
 
     // The PowerPro's setup: the first packet write is answered late, the link drops and the block behind it never
-    // goes; the window names the group, marks nothing of it written and stays open for Close.
+    // goes, not even once the station answers again; the window names the write it sent as not confirmed and the
+    // block behind it as not sent, marks nothing of them written and stays open for Close.
     void stationSetupNamesTheGroupNotWritten()
     {
         startProgram(QStringLiteral("powerpro"));
@@ -620,14 +621,12 @@ private slots:
 
         const QString text = waitMessage(QStringLiteral("Data Transfer Error"));
         QVERIFY2(text.contains(QStringLiteral("Number of Packets - Program  -  Not Confirmed")), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("Number of Packets - Temporary, Accessory, Stop, Horn Off  -  ")),
+        QVERIFY2(text.contains(QStringLiteral("Number of Packets - Temporary, Accessory, Stop, Horn Off  -  Not Sent")),
                  qPrintable(text));
         QVERIFY(received(QStringLiteral("97 DC 07 07")));
-        for (const QString &line : m_p->sim.received())
-            QVERIFY2(!line.startsWith(QLatin1String("99 DC 08")), qPrintable(line));
-        QCOMPARE(m_p->sim.dump(0xDC08, 4), before.mid(1));
         QVERIFY(form);
-        QVERIFY(program->palette().color(QPalette::Base) != QColor(0xCC, 0xFF, 0xCC));
+        for (SetupNumberBox *box : {program, temporary})
+            QVERIFY(box->palette().color(QPalette::Base) != QColor(0xCC, 0xFF, 0xCC));
         auto *quit = form->findChild<QPushButton *>(QStringLiteral("cmdNCECmndQuit"));
         QVERIFY(quit->isEnabled());
 
@@ -636,6 +635,9 @@ private slots:
         QVERIFY(transfer->isEnabled());
         QCOMPARE(temporary->text(), QStringLiteral("007"));
         QVERIFY2(QTest::qWaitFor([&] { return m_p->quiet(); }, 180000), qPrintable(m_p->why()));
+        for (const QString &line : m_p->sim.received())
+            QVERIFY2(!line.startsWith(QLatin1String("99 DC 08")), qPrintable(line));
+        QCOMPARE(m_p->sim.dump(0xDC08, 4), before.mid(1));
         QTest::mouseClick(transfer, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!form, 120000);
         QCOMPARE(m_p->sim.dump(0xDC07, 2), QByteArray::fromHex("0707"));
