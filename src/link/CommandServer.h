@@ -8,6 +8,15 @@
 
 #include <functional>
 
+// What became of a command string handed to the server: queued under the id its reply will carry, refused by the
+// server (its ring full), not delivered to it (it has gone), or not answered in time: then the server may still
+// have queued it and may send it.
+struct QueuedCommand {
+    enum class Result { Queued, Refused, Unreachable, NoAnswer };
+    Result result = Result::Unreachable;
+    quint32 id = 0;
+};
+
 class CommandServer : public QObject
 {
     Q_OBJECT
@@ -24,6 +33,12 @@ public:
     virtual void trackPower(bool enable) = 0;
     // Queues one command string; returns the id its reply will carry, 0 when it was refused.
     virtual quint32 queueCommand(const QByteArray &command) = 0;
+    // The same, telling a refusal apart from a server that did not answer.
+    virtual QueuedCommand queue(const QByteArray &command)
+    {
+        const quint32 id = queueCommand(command);
+        return {id != 0 ? QueuedCommand::Result::Queued : QueuedCommand::Result::Refused, id};
+    }
     // The same without waiting for the server: `taken` gets the id (0: refused) once the server has answered,
     // or never when the server goes away first. A caller that must not hold its thread uses this.
     virtual void queueCommandAsync(const QByteArray &command, std::function<void(quint32 id)> taken)

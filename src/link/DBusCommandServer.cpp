@@ -57,11 +57,19 @@ void DBusCommandServer::setEmStop() { m_proxy->SetEmStop(); }
 void DBusCommandServer::clearEmStop() { m_proxy->ClearEmStop(); }
 void DBusCommandServer::trackPower(bool enable) { m_proxy->TrackPower(enable); }
 
-quint32 DBusCommandServer::queueCommand(const QByteArray &command)
+quint32 DBusCommandServer::queueCommand(const QByteArray &command) { return queue(command).id; }
+
+QueuedCommand DBusCommandServer::queue(const QByteArray &command)
 {
     QDBusPendingReply<uint> reply = m_proxy->QueueCommand(command);
     reply.waitForFinished();
-    return reply.isValid() ? reply.value() : 0;
+    using R = QueuedCommand::Result;
+    if (reply.isValid())
+        return {reply.value() != 0 ? R::Queued : R::Refused, reply.value()};
+    // A call that timed out may still reach the server's ring; one that could not be delivered never does.
+    return {reply.error().type() == QDBusError::NoReply || reply.error().type() == QDBusError::Timeout ? R::NoAnswer
+                                                                                                       : R::Unreachable,
+            0};
 }
 
 void DBusCommandServer::queueCommandAsync(const QByteArray &command, std::function<void(quint32)> taken)

@@ -30,6 +30,7 @@ public:
     void clearEmStop() override;
     void trackPower(bool enable) override;
     quint32 queueCommand(const QByteArray &command) override;
+    QueuedCommand queue(const QByteArray &command) override;
     void queueCommandAsync(const QByteArray &command, std::function<void(quint32 id)> taken) override;
 
     void setNumberAIUs(int n) override;

@@ -129,19 +129,29 @@ void LinkController::queueStep()
         m_cellMarked = true;
         emit macroCellMarked(m_sending.row.toInt(), m_sending.column.toInt(), true);
     }
-    const quint32 id = m_server->queueCommand(m_sending.command);
+    const QueuedCommand q = m_server->queue(m_sending.command);
     const QString hex = nce::commandHex(m_sending.command);
     log(QStringLiteral("CommandQueueOut  Q%1 - %2").arg(pad(m_sendingIndex, 3), hex));
     m_ms.cmdLog.addActivity(QStringLiteral("%1 L-RQ-%2-P%3-T%4")
                                 .arg(stamp(), pad(m_sendingIndex, 3), hex, pad(m_sending.turnout.toInt(), 4)));
-    if (id == 0) {
-        // The server refused or could not be reached: the entry is spent like one that timed out.
-        m_ms.queue.settle(m_sending.serial, WriteOutcome::NotSent);
-        emit commandTimedOut(kQueueTimedOut, kNoResponse);
+    if (q.result != QueuedCommand::Result::Queued) {
+        // The entry is spent: the next tick sends the next one.
+        m_ms.queue.settle(m_sending.serial, notQueued(q, false));
         finishQueueEntry();
         return;
     }
-    startWait(Wait::Queue, id, m_iv.queueReply);
+    startWait(Wait::Queue, q.id, m_iv.queueReply);
+}
+
+WriteOutcome LinkController::notQueued(const QueuedCommand &q, bool operate)
+{
+    if (q.result == QueuedCommand::Result::Refused) {
+        emit commandTimedOut(operate ? kOperateRefused : kQueueRefused, kRefusedByServer);
+        return WriteOutcome::NotSent;
+    }
+    emit commandTimedOut(operate ? kOperateTimedOut : kQueueTimedOut, kNoResponse);
+    // A call the server did not answer in time may still have reached its ring, and the station.
+    return q.result == QueuedCommand::Result::NoAnswer ? WriteOutcome::NoReply : WriteOutcome::NotSent;
 }
 
 void LinkController::startWait(Wait kind, quint32 id, std::chrono::milliseconds timeout)
@@ -242,19 +252,18 @@ void LinkController::operateStep()
         return;
     }
     const QByteArray cmd = ob.OpCmndBuff[static_cast<size_t>(*slot)].command;
-    const quint32 id = m_server->queueCommand(cmd);
+    const QueuedCommand q = m_server->queue(cmd);
     m_operateSlot = *slot;
     m_operateCommand = cmd;
     log(QStringLiteral("OpCmndBuffOut  #%1 - %2").arg(pad(*slot, 2), nce::commandHex(cmd)));
-    if (id == 0 || m_ms.link().bEmStopActive) {
-        // Not waited for: the server refused it, or it went out during an emergency stop unanswered.
-        m_ms.opBuff.settled(*slot, cmd, id == 0 ? WriteOutcome::NotSent : WriteOutcome::NoReply);
-        if (id == 0)
-            emit commandTimedOut(kOperateTimedOut, kNoResponse);
+    if (q.result != QueuedCommand::Result::Queued || m_ms.link().bEmStopActive) {
+        // Not waited for: the server did not queue it, or it went out during an emergency stop unanswered.
+        m_ms.opBuff.settled(*slot, cmd,
+                            q.result != QueuedCommand::Result::Queued ? notQueued(q, true) : WriteOutcome::NoReply);
         afterOperate();
         return;
     }
-    startWait(Wait::Operate, id, m_iv.operateReply);
+    startWait(Wait::Operate, q.id, m_iv.operateReply);
 }
 
 void LinkController::afterOperate()

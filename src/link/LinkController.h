@@ -23,6 +23,7 @@
 #include <vector>
 
 class CommandServer;
+struct QueuedCommand;
 class MainMenus;
 class MorvaneState;
 class LinkHost;
@@ -199,6 +200,7 @@ signals:
     // Something shown by the status bar, caption, menus or progress label changed.
     void linkChanged();
     void progressText(const QString &text);
+    // A command of the queue or of a panel that timed out, or that the server refused: the message to show.
     void commandTimedOut(const QString &title, const QString &text);
     void showFoundSystems(const QStringList &systems);
     void closeWaitWindow();
@@ -242,6 +244,8 @@ private:
     void queueStep();
     void finishQueueEntry();
     void operateStep();
+    // A command the server did not queue: what became of it, and the message that says so.
+    WriteOutcome notQueued(const QueuedCommand &q, bool operate);
     void afterOperate();
     void fullCycle();
     void afterConnectRequest();
@@ -252,8 +256,11 @@ private:
     void endWait(bool timedOut, bool silent = false, WriteOutcome outcome = WriteOutcome::NoReply);
     // The command the tick waits for is settled (once): its queue entry's writer or its panel is told.
     void settleInFlight(WriteOutcome outcome);
-    // The direct writes still waiting for their replies settle as unanswered.
-    void settleDirect();
+    // The direct writes still open have no answer now: each one may have reached the station. Once the server has
+    // stopped (it reported the station lost: `serverStopped`, or answered last with its time-out), it drops every
+    // command still waiting in its ring: then only the first write behind the last answer can have been on the
+    // line, and those behind it are not sent.
+    void settleDirect(bool serverStopped = false);
     void armDirectWatch();
 
     // Full-cycle steps.
@@ -377,5 +384,9 @@ private:
     int m_trafficHolds = 0;
     // The direct writes by the id of their command, waiting for their replies.
     std::map<quint32, quint64> m_direct;
+    // The id of the last reply from the server's ring, and whether it was the time-out after which the server
+    // sends nothing more.
+    quint32 m_lastAnswered = 0;
+    bool m_lastAnswerStopped = false;
     int m_directToken = 0;
 };

@@ -140,15 +140,20 @@ void LinkController::holdTraffic(bool hold)
 quint64 LinkController::sendDirect(const QByteArray &command)
 {
     const quint64 serial = m_ms.queue.newSerial();
-    const quint32 id =
-        m_server && m_ms.link().bConnected && !m_ms.link().bShutDown ? m_server->queueCommand(command) : 0;
-    if (id == 0) {
-        // Told from the event loop, once the caller follows the serial it has just been given.
-        m_sched.after(std::chrono::milliseconds(0),
-                      [this, serial] { m_ms.queue.settle(serial, WriteOutcome::NotSent); });
+    const QueuedCommand q =
+        m_server && m_ms.link().bConnected && !m_ms.link().bShutDown ? m_server->queue(command) : QueuedCommand{};
+    if (q.result != QueuedCommand::Result::Queued) {
+        // A call the server did not answer in time may still have reached its ring, and the station. Told from
+        // the event loop, once the caller follows the serial it has just been given.
+        const WriteOutcome outcome =
+            q.result == QueuedCommand::Result::NoAnswer ? WriteOutcome::NoReply : WriteOutcome::NotSent;
+        m_sched.after(std::chrono::milliseconds(0), [this, serial, outcome] { m_ms.queue.settle(serial, outcome); });
         return serial;
     }
+    const quint32 id = q.id;
     m_direct[id] = serial;
+    // Queued behind whatever stopped the server before: it may go, once the server runs again.
+    m_lastAnswerStopped = false;
     armDirectWatch();
     return serial;
 }
@@ -168,14 +173,24 @@ void LinkController::armDirectWatch()
     });
 }
 
-void LinkController::settleDirect()
+void LinkController::settleDirect(bool serverStopped)
 {
     const std::map<quint32, quint64> open = std::exchange(m_direct, {});
     if (m_directToken)
         m_sched.cancel(m_directToken);
     m_directToken = 0;
-    for (const auto &[id, serial] : open)
-        m_ms.queue.settle(serial, WriteOutcome::NoReply);
+    // The ring goes out in the order of its ids. A time-out as the last answer stopped the server right after it:
+    // it drops what still waits in its ring when it reports the station lost, on its next tick.
+    serverStopped = serverStopped || m_lastAnswerStopped;
+    bool lineTaken = m_lastAnswerStopped;
+    for (const auto &[id, serial] : open) {
+        WriteOutcome outcome = WriteOutcome::NoReply;
+        if (serverStopped && id > m_lastAnswered) {
+            outcome = lineTaken ? WriteOutcome::NotSent : WriteOutcome::NoReply;
+            lineTaken = true;
+        }
+        m_ms.queue.settle(serial, outcome);
+    }
 }
 
 bool LinkController::nceMemoryRead(const ReadRequest &request)

@@ -620,6 +620,7 @@ void LinkController::errorTimer()
         m_host.serverLog(QStringLiteral("E ") + m);
         if (isLinkLost(m)) {
             const bool wasConnected = m_ms.link().bConnected || m_ms.link().bSystemFound;
+            settleDirect(true);
             prepareConnect();
             if (wasConnected || m_ms.link().bNCEStarted)
                 scheduleReconnect();

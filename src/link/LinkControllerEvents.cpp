@@ -70,6 +70,9 @@ void LinkController::onNceResponse(const QString &m, quint32 id)
     auto r = nce::ReplyRecord::parse(m);
     if (!r)
         return;
+    // Noted on arrival: a loss reported meanwhile is handled before the replies are.
+    m_lastAnswered = id;
+    m_lastAnswerStopped = r->status() == nce::kStatusTimedOut;
     m_replies.push_back({*r, id, m});
     armFollowUp(m_respToken, m_iv.replyDelay, &LinkController::respTimer);
 }

@@ -8,6 +8,10 @@ namespace linktext {
 inline const QString kNoResponse = QStringLiteral("No Response Received   \n from NCE System ");
 inline const QString kQueueTimedOut = QStringLiteral("Acsy Command Timed Out");
 inline const QString kOperateTimedOut = QStringLiteral("Operate Command Timed Out");
+inline const QString kRefusedByServer =
+    QStringLiteral("Command Refused by the Command Server   \n Not Sent to NCE System ");
+inline const QString kQueueRefused = QStringLiteral("Acsy Command Refused");
+inline const QString kOperateRefused = QStringLiteral("Operate Command Refused");
 inline const QString kTransferError = QStringLiteral("Data Transfer Error");
 inline const QString kConsistWaitCaption = QStringLiteral("NCE Data Transfer - Consist Status");
 inline const QString kNoSystemCaption = QStringLiteral(" Morvane - No NCE System Connected");

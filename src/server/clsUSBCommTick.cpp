@@ -19,6 +19,8 @@ void clsUSBComm::serviceLink()
         emit Error(kind + QStringLiteral(" Disconnected"));
         m_inactiveSent = true;
         m_silentTicks = 0;
+        // The client counts every command still waiting as lost: none may reach the station once it answers again.
+        emptyRing();
     }
     if (m_inactiveSent || !m_responding) {
         // A station that went silent is probed now and then, so that the link reports it active again

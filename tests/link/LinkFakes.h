@@ -50,7 +50,8 @@ public:
     quint32 nextId = 1;
     bool memAccess = false;
     bool pollActive = false;
-    bool refuse = false;
+    // Other than Queued: every command is left unqueued so.
+    QueuedCommand::Result unqueued = QueuedCommand::Result::Queued;
 
     void connectPort(int port) override { calls << QStringLiteral("Connect %1").arg(port); }
     void disconnectPort() override { calls << QStringLiteral("Disconnect"); }
@@ -61,11 +62,16 @@ public:
     quint32 queueCommand(const QByteArray &c) override
     {
         calls << QStringLiteral("Queue ") + QString::fromLatin1(c.toHex().toUpper());
-        if (refuse)
+        if (unqueued != QueuedCommand::Result::Queued)
             return 0;
         sent << c;
         ids << nextId;
         return nextId++;
+    }
+    QueuedCommand queue(const QByteArray &c) override
+    {
+        const quint32 id = queueCommand(c);
+        return {id != 0 ? QueuedCommand::Result::Queued : unqueued, id};
     }
     void setNumberAIUs(int n) override { calls << QStringLiteral("NumberAIUs %1").arg(n); }
     void setNumberCabs(int n) override { calls << QStringLiteral("NumberCabs %1").arg(n); }

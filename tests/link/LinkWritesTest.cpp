@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 namespace {
@@ -27,10 +28,13 @@ protected:
     FakeServer server;
     LinkController link{ms, st, host, sched};
     std::vector<std::pair<quint64, WriteOutcome>> settled;
+    QStringList messages; // the titles of the link's messages
 
     void SetUp() override
     {
         link.setServer(&server);
+        QObject::connect(&link, &LinkController::commandTimedOut,
+                         [this](const QString &title, const QString &) { messages << title; });
         QObject::connect(&ms.queue, &CommandQueue::settled,
                          [this](quint64 serial, WriteOutcome outcome) { settled.emplace_back(serial, outcome); });
         link.start();
@@ -59,22 +63,30 @@ QString refusedReply() { return QStringLiteral("CC050101") + QStringLiteral("31"
 
 TEST_F(LinkWrites, AQueuedWriteIsToldOnceWhatBecameOfIt)
 {
+    using R = QueuedCommand::Result;
     struct Case {
         const char *name;
         QString reply; // empty: none comes within the queue's wait
-        bool refusedByServer;
+        R server;      // what the server made of the command
         WriteOutcome outcome;
+        QString message; // the title of the link's message; empty: none
     };
+    const QString timedOut = QStringLiteral("Acsy Command Timed Out");
     const Case cases[] = {
-        {"acknowledged", FakeServer::okReply(), false, WriteOutcome::Acknowledged},
-        {"refused by the station", refusedReply(), false, WriteOutcome::Refused},
-        {"the server's time-out", FakeServer::timedOutReply(), false, WriteOutcome::NoReply},
-        {"no answer within the wait", QString(), false, WriteOutcome::NoReply},
-        {"refused by the server", QString(), true, WriteOutcome::NotSent},
+        {"acknowledged", FakeServer::okReply(), R::Queued, WriteOutcome::Acknowledged, {}},
+        {"refused by the station", refusedReply(), R::Queued, WriteOutcome::Refused, {}},
+        {"the server's time-out", FakeServer::timedOutReply(), R::Queued, WriteOutcome::NoReply, timedOut},
+        {"no answer within the wait", QString(), R::Queued, WriteOutcome::NoReply, timedOut},
+        {"refused by the server's full ring", QString(), R::Refused, WriteOutcome::NotSent,
+         QStringLiteral("Acsy Command Refused")},
+        // The call timed out: the server may still have queued the command and send it.
+        {"the server slow to answer the call", QString(), R::NoAnswer, WriteOutcome::NoReply, timedOut},
+        {"the server gone", QString(), R::Unreachable, WriteOutcome::NotSent, timedOut},
     };
     for (const Case &c : cases) {
         settled.clear();
-        server.refuse = c.refusedByServer;
+        messages.clear();
+        server.unqueued = c.server;
         const quint64 serial = queue("0401978D5607");
         tick();
         if (!c.reply.isEmpty())
@@ -82,12 +94,13 @@ TEST_F(LinkWrites, AQueuedWriteIsToldOnceWhatBecameOfIt)
         else
             sched.advance(4000);
         EXPECT_EQ(settled, (Told{{serial, c.outcome}})) << c.name;
+        EXPECT_EQ(messages, c.message.isEmpty() ? QStringList{} : QStringList{c.message}) << c.name;
         EXPECT_FALSE(link.tickRunning()) << c.name;
         // A reply after the fact tells nothing more.
         if (!server.ids.isEmpty())
             replyTo(server.ids.last());
         EXPECT_EQ(settled.size(), 1u) << c.name;
-        server.refuse = false;
+        server.unqueued = R::Queued;
     }
 }
 
@@ -178,6 +191,48 @@ TEST_F(LinkWrites, DirectWritesAreMatchedToTheirAnswers)
     EXPECT_TRUE(settled.empty());
     sched.advance(1);
     EXPECT_EQ(settled, (Told{{d, WriteOutcome::NoReply}}));
+}
+
+// The server stops when it reports the station lost or answers a command with its time-out, and drops what still
+// waits in its ring: of the direct writes left open only the one on the line may have been done; those behind it
+// never reach the station and are named not sent. A loss the server has not stopped for leaves them unanswered.
+TEST_F(LinkWrites, AStoppedServerNamesTheDirectWritesBehindTheLineNotSent)
+{
+    // What the server answered before the link learnt of the loss.
+    enum class Before { Nothing, FirstAcknowledged, FirstTimedOut };
+    const QString stationLost = QStringLiteral("NCE PowerPro Timed OutCE1E0B0R0W0CB1");
+    const QString readEmpty = QStringLiteral("Done ReadFile - Expected 1 Bytes Rcvd 0 Bytes >");
+    constexpr WriteOutcome ack = WriteOutcome::Acknowledged, open = WriteOutcome::NoReply,
+                           unsent = WriteOutcome::NotSent;
+    struct Case {
+        Before before;
+        QString loss; // the server's text that drops the link
+        std::array<WriteOutcome, 3> told;
+    };
+    const Case cases[] = {
+        {Before::Nothing, stationLost, {open, unsent, unsent}},
+        {Before::FirstAcknowledged, stationLost, {ack, open, unsent}},
+        {Before::FirstTimedOut, stationLost, {open, unsent, unsent}},
+        {Before::Nothing, readEmpty, {open, open, open}},
+        {Before::FirstAcknowledged, readEmpty, {ack, open, open}},
+        {Before::FirstTimedOut, readEmpty, {open, unsent, unsent}},
+    };
+    for (const Case &c : cases) {
+        settled.clear();
+        ms.linkOwned().bConnected = true;
+        const quint64 a = link.sendDirect(writeHex("0401 97DC0707")),
+                      b = link.sendDirect(writeHex("0701 99DC0807030A05")),
+                      d = link.sendDirect(writeHex("0401 97DC2403"));
+        const quint32 first = server.ids.at(server.ids.size() - 3);
+        if (c.before == Before::FirstAcknowledged)
+            replyTo(first);
+        else if (c.before == Before::FirstTimedOut)
+            server.reply(first, FakeServer::timedOutReply()); // handled with the loss
+        emit server.error(c.loss);
+        sched.advance(5);
+        EXPECT_EQ(settled, (Told{{a, c.told[0]}, {b, c.told[1]}, {d, c.told[2]}}))
+            << c.loss.toStdString() << " " << int(c.before);
+    }
 }
 
 } // namespace

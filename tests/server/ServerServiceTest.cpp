@@ -52,6 +52,8 @@ TEST_F(ServerService, CommandsWrittenAsThePropertyAreSentToo)
     EXPECT_EQ(bench.writes, QList<QByteArray>{hex("B30A00")});
 }
 
+// The entry queued behind the one that timed out never reaches the station, not even once it answers again:
+// the client has counted it lost.
 TEST_F(ServerService, TimeOutReportsThenTheLinkRecoversWhenTheStationAnswersAgain)
 {
     SimStation &station = addStation(QStringLiteral("/dev/sim0"), SimSystemKind::PowerCab);
@@ -80,7 +82,11 @@ TEST_F(ServerService, TimeOutReportsThenTheLinkRecoversWhenTheStationAnswersAgai
     for (int k = 0; k < 21; ++k)
         comm->pollTimerTick();
     EXPECT_EQ(texts(QStringLiteral("Finished")), QStringList{QStringLiteral("NCE PowerCab Active")});
-    EXPECT_EQ(bench.writes.last(), hex("A200030601")) << "the waiting entry goes out once the station answers";
+    EXPECT_EQ(comm->ringWaiting(), 0);
+    comm->queueCommand(hex("0501A200030602"));
+    comm->pollTimerTick();
+    EXPECT_EQ(bench.writes.last(), hex("A200030602")) << "a command queued now goes out";
+    EXPECT_FALSE(bench.writes.contains(hex("A200030601"))) << "the entry that waited behind the time-out never does";
 }
 
 TEST_F(ServerService, ProgrammingAndMemoryRepliesCarryTheirTag)

@@ -10,6 +10,7 @@
 #include "items/ItemListController.h"
 #include "items/ItemListState.h"
 #include "items/TurnoutWord.h"
+#include "link/DBusCommandServer.h"
 #include "ncedata/MacroEntry.h"
 #include "ncedata/MacroMenus.h"
 #include "ncedata/frmNCEMacroSetup.h"
@@ -30,6 +31,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QDBusInterface>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -214,6 +216,58 @@ private slots:
         QVERIFY(!m_p->state.link().bConnected);
         QCOMPARE(panel->model().speedText(), sentSpeed);
         QVERIFY(!received(QStringLiteral("A2 00 03 02 14")));
+        panel->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel, 60000);
+    }
+
+    // Another client of the command server fills its ring of 64 commands while the server waits for the
+    // station's late answer to a version request (late, not lost: the link stays). The Increase Speed click
+    // that comes behind them is refused by the full ring: the panel goes back to the speed the station has, names
+    // the speed not sent, and the program says the command server refused it, not that the station was silent.
+    void throttleCommandRefusedByAFullRing()
+    {
+        startProgram(QStringLiteral("powercab"));
+        QVERIFY2(connect(), qPrintable(m_p->why()));
+        QPointer<frmOperItem> panel = operate<frmOperItem>(QStringLiteral("GP9"));
+        QVERIFY(panel);
+        const QString onTrack = panel->model().speedText();
+        auto *server = qobject_cast<DBusCommandServer *>(m_p->parts->link().session().server());
+        QVERIFY(server);
+        QDBusInterface other(QString(), QLatin1String(DBusCommandServer::kPath),
+                             QLatin1String(DBusCommandServer::kInterface), server->connection());
+        QVERIFY(other.isValid());
+
+        // Below the server's read time-out with its line allowance: the answer comes, but the server takes no
+        // call until it has; every call made meanwhile is served in the order it was made.
+        const SimAnswer held = m_p->sim.request(QStringLiteral("delay-on 700 AA"));
+        QVERIFY2(held.ok, qPrintable(held.error));
+        const QByteArray version = QByteArray::fromHex("0103AA");
+        auto versions = [&] { return m_p->sim.received().count(QStringLiteral("AA")); };
+        const qsizetype before = versions();
+        other.asyncCall(QStringLiteral("QueueCommand"), version);
+        QVERIFY(QTest::qWaitFor([&] { return versions() > before; }, 60000));
+        for (int k = 0; k < 64; ++k)
+            other.asyncCall(QStringLiteral("QueueCommand"), version);
+        QVERIFY(pressShown(panel, QStringLiteral("Increase Speed (major)")));
+        const QString asked = panel->model().speedText();
+        QVERIFY(asked != onTrack);
+
+        const QString text = waitMessage(QStringLiteral("Operate Command Not Sent"));
+        QVERIFY2(
+            text.contains(QRegularExpression(QStringLiteral("Speed %1 \\(Step \\d+\\) (Forward|Reverse)  -  Not Sent")
+                                                 .arg(QRegularExpression::escape(asked)))),
+            qPrintable(text));
+        const QString refusal = waitMessage(QStringLiteral("Operate Command Refused"));
+        QVERIFY2(refusal.contains(QStringLiteral("Refused by the Command Server")),
+                 qPrintable(m_p->messages.titles().join(QLatin1Char(','))));
+        QCOMPARE(panel->model().speedText(), onTrack);
+        // The ring drains: all 65 version requests reach the station, the speed never does, the link stays.
+        QVERIFY(QTest::qWaitFor([&] { return versions() >= before + 65; }, 60000));
+        QVERIFY(m_p->state.link().bConnected);
+        for (const QString &line : m_p->sim.received())
+            QVERIFY2(!line.startsWith(QLatin1String("A2 00 03")), qPrintable(line));
+        QVERIFY2(!m_p->messages.titles().contains(QStringLiteral("Operate Command Timed Out")),
+                 qPrintable(m_p->messages.titles().join(QLatin1Char(','))));
         panel->close();
         QTRY_VERIFY_WITH_TIMEOUT(!panel, 60000);
     }
@@ -542,7 +596,8 @@ private slots:
     }
 
     // The PowerPro's setup: the first packet write is answered late, the link drops and the block behind it never
-    // goes; the window names the group, marks nothing of it written and stays open for Close.
+    // goes, not even once the station answers again; the window names the write it sent as not confirmed and the
+    // block behind it as not sent, marks nothing of them written and stays open for Close.
     void stationSetupNamesTheGroupNotWritten()
     {
         startProgram(QStringLiteral("powerpro"));
@@ -566,14 +621,12 @@ private slots:
 
         const QString text = waitMessage(QStringLiteral("Data Transfer Error"));
         QVERIFY2(text.contains(QStringLiteral("Number of Packets - Program  -  Not Confirmed")), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("Number of Packets - Temporary, Accessory, Stop, Horn Off  -  ")),
+        QVERIFY2(text.contains(QStringLiteral("Number of Packets - Temporary, Accessory, Stop, Horn Off  -  Not Sent")),
                  qPrintable(text));
         QVERIFY(received(QStringLiteral("97 DC 07 07")));
-        for (const QString &line : m_p->sim.received())
-            QVERIFY2(!line.startsWith(QLatin1String("99 DC 08")), qPrintable(line));
-        QCOMPARE(m_p->sim.dump(0xDC08, 4), before.mid(1));
         QVERIFY(form);
-        QVERIFY(program->palette().color(QPalette::Base) != QColor(0xCC, 0xFF, 0xCC));
+        for (SetupNumberBox *box : {program, temporary})
+            QVERIFY(box->palette().color(QPalette::Base) != QColor(0xCC, 0xFF, 0xCC));
         auto *quit = form->findChild<QPushButton *>(QStringLiteral("cmdNCECmndQuit"));
         QVERIFY(quit->isEnabled());
 
@@ -582,6 +635,9 @@ private slots:
         QVERIFY(transfer->isEnabled());
         QCOMPARE(temporary->text(), QStringLiteral("007"));
         QVERIFY2(QTest::qWaitFor([&] { return m_p->quiet(); }, 180000), qPrintable(m_p->why()));
+        for (const QString &line : m_p->sim.received())
+            QVERIFY2(!line.startsWith(QLatin1String("99 DC 08")), qPrintable(line));
+        QCOMPARE(m_p->sim.dump(0xDC08, 4), before.mid(1));
         QTest::mouseClick(transfer, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!form, 120000);
         QCOMPARE(m_p->sim.dump(0xDC07, 2), QByteArray::fromHex("0707"));
