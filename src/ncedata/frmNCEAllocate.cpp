@@ -47,6 +47,13 @@ QString allocRowSheet(std::uint32_t back)
 
 const QString kAllocLineEnd = QStringLiteral("\r\n");
 
+// A description longer than its box is shown from its first letter, not scrolled to its end.
+void showFromStart(QLineEdit *box, const QString &text)
+{
+    box->setText(text);
+    box->setCursorPosition(0);
+}
+
 } // namespace
 
 namespace {
@@ -420,7 +427,7 @@ void frmNCEAllocate::listRows(int cab)
                                               return m_list.rowText(*row, AllocationList::Column::Description);
                                           });
     for (int n = 0; n < 6; ++n) {
-        m_desc[size_t(n)]->setText(rows[size_t(n)].description);
+        showFromStart(m_desc[size_t(n)], rows[size_t(n)].description);
         m_addr[size_t(n)]->setText(rows[size_t(n)].address);
     }
 }
@@ -530,7 +537,7 @@ void frmNCEAllocate::cmdNCECabOK_Click()
     if (m_ok->text() != QLatin1String("Confirm")) {
         m_ok->setText(QStringLiteral("Confirm"));
         m_itemPlaced = true;
-        m_desc[size_t(m_selEntry)]->setText(m_list.rowText(row, AllocationList::Column::Description));
+        showFromStart(m_desc[size_t(m_selEntry)], m_list.rowText(row, AllocationList::Column::Description));
         m_addr[size_t(m_selEntry)]->setText(caballoc::activeAddressText(prAddr, exAddr));
         setRowColour(m_selEntry, allocColour::Holding);
         setStage(caballoc::Stage::Placed);
@@ -558,7 +565,7 @@ void frmNCEAllocate::cmdNCECabOK_Click()
     w.oldEntry = w.locos[size_t(m_selEntry)];
     if (m_dealloc) {
         w.locos[size_t(m_selEntry)] = caballoc::emptyEntry();
-        m_desc[size_t(m_selEntry)]->setText(QStringLiteral("Item deallocated from Cab"));
+        showFromStart(m_desc[size_t(m_selEntry)], QStringLiteral("Item deallocated from Cab"));
         m_addr[size_t(m_selEntry)]->setText(QStringLiteral("0000"));
     } else {
         w.item = m_list.currentItem();

@@ -255,6 +255,7 @@ private slots:
         auto *addr = b.form->findChild<QLineEdit *>(QStringLiteral("txtItemAddr3"));
         QVERIFY(desc && addr);
         QCOMPARE(desc->text(), QStringLiteral("Item not found in Loaded Item List"));
+        QCOMPARE(desc->cursorPosition(), 0); // shown from its first letter, however narrow the box
         QCOMPARE(addr->text(), QStringLiteral("0000"));
         QCOMPARE(b.form->findChild<QLineEdit *>(QStringLiteral("txtItemDesc0"))->text(), QStringLiteral("Loco 7"));
     }
