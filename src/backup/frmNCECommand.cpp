@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QFocusEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -42,15 +43,10 @@ frmNCECommand::frmNCECommand(MessageService &messages, QWidget *parent) : QDialo
     m_entry->setFont(fixed);
     m_entry->setMaximumHeight(60);
     m_entry->setTabChangesFocus(true);
-    // However the box is entered (a click places the caret first, hence after the event), its whole text is
-    // selected: a command typed replaces the last one instead of joining its bytes.
-    connect(qApp, &QApplication::focusChanged, m_entry, [entry = m_entry](QWidget *, QWidget *now) {
-        if (now == entry)
-            QTimer::singleShot(0, entry, [entry] {
-                if (entry->hasFocus())
-                    entry->selectAll();
-            });
-    });
+    // Leaving the box for another control of the window takes what it holds as the command entered. However the
+    // box is entered again (a click places the caret first, hence after the event), it shows the last command
+    // entered, whole and selected: a command typed replaces it instead of joining its bytes, and an emptied box gets
+    // it back. Both are done in the event filter below.
     // Enter in the box is Send, the window's default button, as in any one-line entry.
     m_entry->installEventFilter(this);
     connect(m_entry, &QPlainTextEdit::textChanged, this, [this] {
@@ -108,6 +104,19 @@ frmNCECommand::frmNCECommand(MessageService &messages, QWidget *parent) : QDialo
 
 bool frmNCECommand::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_entry && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason why = static_cast<QFocusEvent *>(event)->reason();
+        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason)
+            takeEntry();
+    }
+    if (watched == m_entry && event->type() == QEvent::FocusIn) {
+        if (!m_cmndHex.isEmpty() && m_entry->toPlainText() != m_cmndHex)
+            m_entry->setPlainText(m_cmndHex);
+        QTimer::singleShot(0, m_entry, [entry = m_entry] {
+            if (entry->hasFocus())
+                entry->selectAll();
+        });
+    }
     if (watched == m_entry && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -119,8 +128,18 @@ bool frmNCECommand::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+void frmNCECommand::takeEntry()
+{
+    const QString typed = m_entry->toPlainText().trimmed();
+    if (typed.isEmpty())
+        return;
+    const RawCommand cmd = backup::buildRawCommand(typed);
+    m_cmndHex = cmd.hex.isEmpty() ? typed : cmd.hex;
+}
+
 void frmNCECommand::cmdSend_Click()
 {
+    takeEntry();
     const RawCommand cmd = backup::buildRawCommand(m_entry->toPlainText());
     if (!cmd.ok()) {
         // Nothing goes to the server: a wrong count would send fewer bytes than typed, or bytes not typed.

@@ -44,6 +44,10 @@ private:
 
     MessageService &m_messages;
     bool m_tooLongPending = false;
+    // The last command entered, its bytes as they go out (an odd last digit stands as a byte of its own); the box
+    // shows it again whenever it is entered. Empty until a command has been entered.
+    QString m_cmndHex;
+    void takeEntry();
     QPlainTextEdit *m_entry;
     QLineEdit *m_response;
     QListWidget *m_list;

@@ -251,6 +251,35 @@ private slots:
         QCOMPARE(raw.txtBinCmnd()->toPlainText(), QStringLiteral("0310"));
     }
 
+    // Entering the raw command box again shows the last command entered, as its bytes go out: an odd last digit
+    // stands as a byte of its own, and a box emptied and left gets the last command back.
+    void theRawCommandBoxShowsTheLastCommandEnteredAgain()
+    {
+        DiagnosticsBench b;
+        frmNCECommand raw(b.messages, &b.window);
+        raw.show();
+        raw.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&raw));
+        QPlainTextEdit *box = raw.txtBinCmnd();
+        QWidget *area = box->viewport();
+        const QPoint middle(area->width() / 2, area->height() / 2);
+        QTest::mouseClick(area, Qt::LeftButton, {}, middle);
+        QTRY_VERIFY(box->hasFocus());
+        QTest::keyClicks(box, QStringLiteral("a203f"));
+        QCOMPARE(box->toPlainText(), QStringLiteral("A203F"));
+        QTest::keyClick(box, Qt::Key_Tab);
+        QTRY_VERIFY(!box->hasFocus());
+        QTest::mouseClick(area, Qt::LeftButton, {}, middle);
+        QTRY_COMPARE(box->textCursor().selectedText(), QStringLiteral("A2030F"));
+
+        QTest::keyClick(box, Qt::Key_Delete);
+        QCOMPARE(box->toPlainText(), QString());
+        QTest::keyClick(box, Qt::Key_Tab);
+        QTRY_VERIFY(!box->hasFocus());
+        QTest::mouseClick(area, Qt::LeftButton, {}, middle);
+        QTRY_COMPARE(box->textCursor().selectedText(), QStringLiteral("A2030F"));
+    }
+
     void f1InADiagnosticsWindowOpensItsOwnPage()
     {
         DiagnosticsBench b;
