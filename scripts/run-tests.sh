@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test (ctest on a private session bus, offscreen windows).
-# One build serves every check: the address and undefined-behaviour sanitizers are on, compiler warnings are errors,
+# The test build serves every check but one (below): the address and undefined-behaviour sanitizers are on, compiler warnings are errors,
 # and the benchmarks are built too (not run) so that they never rot. Each target's sources are compiled in a few
 # large units (unity build), so the Qt headers are parsed a few dozen times instead of several hundred; without
 # optimisation and with line tables only (-g1: enough for the sanitizers' and a crash's stack traces) the build fits
@@ -8,6 +8,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
+# Unity batches can hide a file that leans on includes another file of its batch made: build everything once in
+# the default configuration first, where each file is compiled on its own, as a user's plain cmake build does.
+bash scripts/check-standalone.sh build-alone
 # The end-to-end tests spend most of their time waiting for the simulated station's replies, not computing, so a
 # small machine still runs four at once.
 jobs=$(nproc)

@@ -52,6 +52,11 @@ void LinkController::setServer(CommandServer *server)
     connect(server, &CommandServer::programVerify, this, &LinkController::onProgramVerify);
 }
 
+CommandServer *LinkController::server() const
+{
+    return m_server;
+}
+
 // ---- logs -------------------------------------------------------------------------------------------------
 
 // The time stamp of the last status-log line, as the command-log lines carry it.

@@ -55,7 +55,7 @@ public:
     ~LinkController() override;
 
     void setServer(CommandServer *server);
-    CommandServer *server() const { return m_server; }
+    CommandServer *server() const;
     // The memory-transfer engines, which carry transfers and scan batches on reply by reply.
     void setTransfers(MemoryTransfers *transfers) { m_transfers = transfers; }
     // The main window's menus and toolbar, which the connection results and the full cycle switch.
