@@ -1,6 +1,9 @@
 // The CV editor's speed: opening an editor on an item with four index pages (target under 300 ms), switching
 // the grid or view shown (under 30 ms), and the memory one open editor takes (under 5 MB).
 // Run by hand: build with -DMORVANE_BENCHMARKS=ON, then QT_QPA_PLATFORM=offscreen bin/bench_cveditor.
+// The memory is given twice: KB_per_editor is what the process grows by (resident pages), which depends on what
+// earlier work left free in the allocator, so that it changes with the benchmarks run before it;
+// heap_KB_per_editor is the heap the editors hold, the same from run to run, to compare two builds by.
 #include "cveditor/CvCatalogue.h"
 #include "cveditor/CvClipboard.h"
 #include "cveditor/CvEditorHost.h"
@@ -8,6 +11,8 @@
 
 #include <QApplication>
 #include <QFile>
+
+#include <malloc.h>
 
 #include <benchmark/benchmark.h>
 
@@ -64,6 +69,13 @@ long residentKb()
     return parts.size() > 1 ? parts[1].toLong() * 4 : 0;
 }
 
+// Bytes the heap has handed out and not had back, mapped blocks included.
+double heapKb()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd) / 1024;
+}
+
 void BM_OpenEditorFourIndexPages(benchmark::State &state)
 {
     CvCatalogue::shared();
@@ -99,20 +111,31 @@ BENCHMARK(BM_SwitchGridView)->Unit(benchmark::kMillisecond);
 void BM_MemoryPerEditor(benchmark::State &state)
 {
     constexpr int n = 20;
-    for (auto _ : state) {
+    const auto openEditors = [](int count) {
         std::vector<frmConfigVars *> open;
-        QApplication::processEvents();
-        const long before = residentKb();
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < count; ++i) {
             auto s = CvEditSession::load(host().items, QStringLiteral("L1"));
             open.push_back(new frmConfigVars(host(), CvCatalogue::shared(), std::move(*s)));
             open.back()->show();
         }
         QApplication::processEvents();
-        state.counters["KB_per_editor"] = double(residentKb() - before) / n;
+        return open;
+    };
+    const auto closeEditors = [](const std::vector<frmConfigVars *> &open) {
         for (frmConfigVars *w : open)
             delete w;
         QApplication::processEvents();
+    };
+    // What the first editor of a process fills once (the catalogue, fonts, the style's caches) is not an editor's.
+    closeEditors(openEditors(1));
+    for (auto _ : state) {
+        QApplication::processEvents();
+        const long before = residentKb();
+        const double heapBefore = heapKb();
+        const std::vector<frmConfigVars *> open = openEditors(n);
+        state.counters["KB_per_editor"] = double(residentKb() - before) / n;
+        state.counters["heap_KB_per_editor"] = (heapKb() - heapBefore) / n;
+        closeEditors(open);
     }
 }
 BENCHMARK(BM_MemoryPerEditor)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -38,28 +38,28 @@ const QString kSusiError = QStringLiteral("Parameter values must be between 000 
                                           "Decoder Manufacturer's documentation for details\r\n"
                                           "of allowed Parameter values, use, and interpretation");
 
-// A check box that any mouse button toggles, as the left one does: a release of another button over the box
-// (the box that took its press) changes its state, and with it its bit.
+// Function boxes that any mouse button toggles, as the left one does: a release of another button over a box
+// (the box that took its press) changes its state, and with it its bit. One filter for all the boxes of a page.
 class AnyButtonToggles : public QObject
 {
 public:
-    explicit AnyButtonToggles(QCheckBox *box) : QObject(box), m_box(box) { box->installEventFilter(this); }
+    using QObject::QObject;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != m_box || event->type() != QEvent::MouseButtonRelease)
+        if (event->type() != QEvent::MouseButtonRelease)
+            return false;
+        auto *box = qobject_cast<QCheckBox *>(watched);
+        if (!box)
             return false;
         const auto *release = static_cast<QMouseEvent *>(event);
         if (release->button() == Qt::LeftButton || release->button() == Qt::NoButton)
             return false;
-        if (m_box->isEnabled() && m_box->rect().contains(release->position().toPoint()))
-            m_box->toggle();
+        if (box->isEnabled() && box->rect().contains(release->position().toPoint()))
+            box->toggle();
         return true;
     }
-
-private:
-    QCheckBox *m_box;
 };
 
 } // namespace
@@ -70,14 +70,15 @@ QWidget *FeaturePages::buildFunctionPage()
     page->setObjectName(QStringLiteral("fraFunctionPage"));
     auto *v = new QVBoxLayout(page);
     // A box edits its bit when its state changes, by mouse, key or an assistive tool; painting blocks it.
-    auto makeBox = [this](QWidget *parent, const char *name, int group, int i) {
+    auto *anyButton = new AnyButtonToggles(page);
+    auto makeBox = [this, anyButton](QWidget *parent, const char *name, int group, int i) {
         auto *c = new QCheckBox(parent);
         c->setObjectName(QStringLiteral("%1%2").arg(QString::fromLatin1(name)).arg(i));
         c->setAccessibleName(group == 0   ? QStringLiteral("Output %1").arg(i + 1)
                              : group == 1 ? functionLabel(i, true) + QStringLiteral(" active under consist address")
                                           : functionLabel(i, true) + QStringLiteral(" in alternate power mode"));
         connect(c, &QCheckBox::toggled, this, [this, group, i](bool on) { functionBoxToggled(group, i, on); });
-        new AnyButtonToggles(c);
+        c->installEventFilter(anyButton);
         m_fnBoxes[size_t(group)][size_t(i)] = c;
         return c;
     };

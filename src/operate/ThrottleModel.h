@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cstdint>
 #include <utility>
 #include <vector>
 #include <optional>
@@ -140,6 +141,11 @@ private:
         bool active = false;
     };
     using FunctionsOn = std::array<bool, 9>; // F0 (the headlight) to F8
+
+    // The bits of a function's code.
+    static constexpr std::uint8_t kInUse = 0x01;
+    static constexpr std::uint8_t kLatching = 0x02;
+    static constexpr std::uint8_t kOnMark = 0x04;
 
     // A command reached the station: acknowledged, or handed over with no answer (the station may hold it);
     // what it shows is what the track has. A refused command changes nothing.

@@ -3,22 +3,25 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 class QLineEdit;
 
+// One filter serves every such box of the program: the focus is in one box at a time, so a box costs an entry in
+// its own filter list, not an object of its own (an editor window has close to a hundred of them).
 class SelectOnFocus : public QObject
 {
     Q_OBJECT
 public:
-    // Made as a child of `box`; one per box (a second call keeps the first).
+    // Installing it again on a box changes nothing: the filter only watches, it never takes an event.
     static void install(QLineEdit *box);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    explicit SelectOnFocus(QLineEdit *box);
-    QLineEdit *m_box;
-    // A click gave the focus: the press puts the caret where it landed, so the text is selected at its release.
-    bool m_clickGaveFocus = false;
+    explicit SelectOnFocus(QObject *parent) : QObject(parent) {}
+    // The box a click gave the focus to: the press puts the caret where it landed, so the text is selected at its
+    // release.
+    QPointer<QLineEdit> m_clicked;
 };
