@@ -298,11 +298,6 @@ void clsUSBComm::startLink()
         m_scanPorts.clear();
         m_scanRequest = m_openRequest = false;
         m_setupTrace.clear();
-        if (m_env.openSingleFound && n == 1) {
-            searched = false;
-            m_openRequest = true;
-            m_connectPort = 1;
-        }
     }
     if (!searched && m_openRequest && m_connectPort != 0 && m_systemsFound) {
         const int entry = m_connectPort;

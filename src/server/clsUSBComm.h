@@ -34,9 +34,6 @@ public:
         std::function<QStringList()> listPorts;
         // A wait that lets the event loop run (client calls are served meanwhile).
         std::function<void(std::chrono::milliseconds)> pause;
-        // Open the system at once when a search finds exactly one, as the operator's program would; for
-        // scripts on the session bus, which have nobody to choose for them.
-        bool openSingleFound = false;
     };
 
     explicit clsUSBComm(Environment environment, QObject *parent = nullptr);
