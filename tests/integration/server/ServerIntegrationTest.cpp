@@ -240,6 +240,16 @@ public:
         return a.ok ? a.lines : QStringList{a.error};
     }
 
+    // A write of one of the server's properties, answered as the server answers it.
+    QDBusMessage setProperty(const QString &name, const QVariant &value)
+    {
+        QDBusMessage set = QDBusMessage::createMethodCall(service(), QStringLiteral("/clsUSBComm"),
+                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                          QStringLiteral("Set"));
+        set << QStringLiteral("org.morvane.clsUSBComm") << name << QVariant::fromValue(QDBusVariant(value));
+        return m_connection->call(set, QDBus::Block, kWait);
+    }
+
     // Searches and opens the one simulated station; true once it reports active.
     bool connectStation(const QString &active)
     {
@@ -445,6 +455,44 @@ private slots:
                      .match(connected[0])
                      .hasMatch(),
                  qPrintable(connected[0]));
+    }
+
+    // A throttle command handed over after the server reported the station lost is refused, by QueueCommand as
+    // by a write of NCECommand: it never reaches the station, not even once it answers again.
+    void aCommandHandedOverWhileTheStationIsLostNeverGoesOut()
+    {
+        Bench bench(QStringLiteral("lost"), {QStringLiteral("--system"), QStringLiteral("powercab")}, Bus::Session);
+        QVERIFY(bench.ready());
+        QVERIFY2(bench.connectStation(QStringLiteral("NCE PowerCab Active")), qPrintable(bench.trace()));
+        QCOMPARE(bench.sim(QStringLiteral("mute on")), QStringList());
+        bench.iface->call(QStringLiteral("QueueCommand"), QByteArray::fromHex("0501A200030600"));
+        QVERIFY2(QTest::qWaitFor(
+                     [&] { return bench.rec.errors.contains(QStringLiteral("NCE PowerCab Disconnected")); }, kWait),
+                 qPrintable(bench.trace()));
+
+        const QDBusReply<uint> queued =
+            bench.iface->call(QStringLiteral("QueueCommand"), QByteArray::fromHex("0501A200030604"));
+        const QDBusMessage written = bench.setProperty(QStringLiteral("NCECommand"), QByteArray::fromHex("0501A200030605"));
+        QCOMPARE(bench.sim(QStringLiteral("mute off")), QStringList());
+        QVERIFY2(QTest::qWaitFor([&] { return bench.rec.finished.count(QStringLiteral("NCE PowerCab Active")) == 2; },
+                                 kWait),
+                 qPrintable(bench.trace()));
+        // The ring sends in order: once a command queued now is answered, nothing older is left to go out.
+        const QDBusReply<uint> now =
+            bench.iface->call(QStringLiteral("QueueCommand"), QByteArray::fromHex("0501A200030606"));
+        QVERIFY(now.isValid() && now.value() != 0);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return std::any_of(bench.rec.responses.begin(), bench.rec.responses.end(), [&](const auto &r) {
+                    return r.second == now.value() && r.first.startsWith(QStringLiteral("CC"));
+                });
+            },
+            kWait));
+        QCOMPARE(bench.sim(QStringLiteral("log")).filter(QStringLiteral("> A2 ")),
+                 (QStringList{QStringLiteral("> A2 00 03 06 00"), QStringLiteral("> A2 00 03 06 06")}));
+        QVERIFY(queued.isValid());
+        QCOMPARE(queued.value(), 0u);
+        QCOMPARE(written.type(), QDBusMessage::ErrorMessage);
     }
 
     // Ended from outside (as the operator's program ends servers it takes for stale), the server closes the link
