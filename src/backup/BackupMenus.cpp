@@ -180,13 +180,14 @@ bool BackupMenus::connectedOrSay(const QString &title)
 }
 
 // A click while a transfer of ours runs does nothing more; one while the station is held by a scan (or a scan
-// waiting for the panels to close) says so instead of doing nothing.
-bool BackupMenus::busyOrSay(const QString &title)
+// waiting for the panels to close) says so instead of doing nothing, under the title every window gives it.
+bool BackupMenus::busyOrSay()
 {
     if (!busy())
         return false;
     if (m_running == Running::None)
-        m_window.messages().MsgBoxCentre(CommonTexts::StationNotFree, Msg::Exclamation, title);
+        m_window.messages().MsgBoxCentre(CommonTexts::StationNotFree, Msg::Exclamation,
+                                         QStringLiteral("Data Access Error"));
     return true;
 }
 
@@ -240,7 +241,7 @@ void BackupMenus::mnuNCEComboBack_Click() { backupEntry(Kind::Combo); }
 
 void BackupMenus::backupEntry(Kind kind)
 {
-    if (!connectedOrSay(QStringLiteral("Data Access Error")) || busyOrSay(QStringLiteral("Data Access Error")))
+    if (!connectedOrSay(QStringLiteral("Data Access Error")) || busyOrSay())
         return;
     if (kind == Kind::Combo && !m_ms.link().bUSBMemAccess)
         return; // the entry is off on such a connection
@@ -328,7 +329,7 @@ void BackupMenus::mnuNCEComboRest_Click() { restoreEntry(Kind::Combo); }
 
 void BackupMenus::restoreEntry(Kind kind)
 {
-    if (!connectedOrSay(QStringLiteral("Connection Error")) || busyOrSay(QStringLiteral("Connection Error")))
+    if (!connectedOrSay(QStringLiteral("Connection Error")) || busyOrSay())
         return;
     if (kind == Kind::Combo && !m_ms.link().bUSBMemAccess)
         return;

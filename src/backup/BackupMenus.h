@@ -79,7 +79,7 @@ private:
 
     bool connectedOrSay(const QString &title);
     bool busy();
-    bool busyOrSay(const QString &title);
+    bool busyOrSay();
     void whenGranted(std::function<void()> next);
     void backupEntry(Kind kind);
     void startBackup(Kind kind);

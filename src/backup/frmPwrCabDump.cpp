@@ -71,10 +71,18 @@ void frmPwrCabDump::cmdPageReadOK_Click()
 {
     if (m_reading)
         return;
-    // Only a PowerCab or SB5 behind the USB interface answers these memory commands.
-    if (!m_ms.link().bConnected || !m_ms.link().bSystemFound || !m_ms.link().bUSBMemAccess || !m_link.server()) {
+    if (!m_ms.link().bConnected || !m_ms.link().bSystemFound || !m_link.server()) {
         dumpMessages().MsgBoxCentre(QStringLiteral("NCE Command Station Not Connected  "), Msg::Exclamation,
                                     QStringLiteral("Connection Error"));
+        return;
+    }
+    // The pointer commands reach the memory only of a station behind a USB interface of version 7 (a PowerCab,
+    // SB5 or DCC Twin): another connected station is told apart from none.
+    if (!m_ms.link().bUSBMemAccess) {
+        dumpMessages().MsgBoxCentre(QStringLiteral("The Memory Dump reads a PowerCab or SB5   \r\n"
+                                                   "through an NCE USB Interface of Version 7   \r\n"
+                                                   "Not Available for the Connected NCE System  "),
+                                    Msg::Exclamation, windowTitle());
         return;
     }
     QString sel;

@@ -9,8 +9,8 @@
 #include <functional>
 
 // What became of a command string handed to the server: queued under the id its reply will carry, refused by the
-// server (its ring full), not delivered to it (it has gone), or not answered in time: then the server may still
-// have queued it and may send it.
+// server (its ring full, or no station answering), not delivered to it (it has gone), or not answered in time:
+// then the server may still have queued it and may send it.
 struct QueuedCommand {
     enum class Result { Queued, Refused, Unreachable, NoAnswer };
     Result result = Result::Unreachable;

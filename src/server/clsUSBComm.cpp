@@ -106,6 +106,8 @@ bool clsUSBComm::setDetectedAIU(int index, quint8 v) { return setTableEntry(m_de
 
 quint32 clsUSBComm::queueCommand(const QByteArray &command)
 {
+    if (!takesCommands())
+        return 0;
     const quint32 id = m_nextId;
     if (m_ring.accept(command, id) != CommandRing::Accept::Queued)
         return 0;
@@ -275,6 +277,7 @@ void clsUSBComm::startLink()
     m_linkOpen = false;
     m_waitCount = 0;
     m_inactiveSent = true;
+    m_lossReported = false;
     resetPollState();
 
     bool searched = false;
@@ -298,11 +301,6 @@ void clsUSBComm::startLink()
         m_scanPorts.clear();
         m_scanRequest = m_openRequest = false;
         m_setupTrace.clear();
-        if (m_env.openSingleFound && n == 1) {
-            searched = false;
-            m_openRequest = true;
-            m_connectPort = 1;
-        }
     }
     if (!searched && m_openRequest && m_connectPort != 0 && m_systemsFound) {
         const int entry = m_connectPort;

@@ -34,9 +34,6 @@ public:
         std::function<QStringList()> listPorts;
         // A wait that lets the event loop run (client calls are served meanwhile).
         std::function<void(std::chrono::milliseconds)> pause;
-        // Open the system at once when a search finds exactly one, as the operator's program would; for
-        // scripts on the session bus, which have nobody to choose for them.
-        bool openSingleFound = false;
     };
 
     explicit clsUSBComm(Environment environment, QObject *parent = nullptr);
@@ -83,8 +80,13 @@ public:
     // The command string: writing queues it; reading gives the last string accepted.
     QByteArray nceCommand() const { return m_ring.lastCommand(); }
     void setNceCommand(const QByteArray &command) { queueCommand(command); }
-    // Queues a command string and returns the id its reply will carry; 0 when the ring refused it.
+    // Queues a command string and returns the id its reply will carry; 0 when it was refused: the ring is full,
+    // or no station takes commands now.
     quint32 queueCommand(const QByteArray &command);
+    // Whether a command handed over now may be queued: a link is open, its station answers, and no loss has been
+    // reported since it was last reported active. A command taken while the station is lost would wait in the
+    // ring and go out whenever it answered again, long after its sender had given it up.
+    bool takesCommands() const { return m_linkOpen && m_responding && !m_lossReported; }
 
     qint16 connectPort(qint16 port);
     qint16 disconnectLink();
@@ -229,6 +231,7 @@ private:
     bool m_linkOpen = false;
     bool m_responding = false;
     bool m_inactiveSent = false;
+    bool m_lossReported = false; // the client was told the station is lost and not yet that it is back
     bool m_replyComplete = false;
     int m_silentTicks = 0;
     int m_quietTicks = 0;       // idle ticks since the last exchange with the station

@@ -122,7 +122,7 @@ std::optional<QString> refusal(const QString &name, const QVariant &value)
     return std::nullopt;
 }
 
-std::optional<QDBusMessage> answer(const QDBusMessage &call, QObject &service)
+std::optional<QDBusMessage> answer(const QDBusMessage &call, clsUSBCommService &service)
 {
     if (call.interface() != kPropertiesInterface)
         return std::nullopt;
@@ -155,6 +155,8 @@ std::optional<QDBusMessage> answer(const QDBusMessage &call, QObject &service)
     const QVariant value = args.value(2).value<QDBusVariant>().variant();
     if (const auto why = refusal(name, value))
         return refuse(call, rule->writable ? QDBusError::InvalidArgs : QDBusError::PropertyReadOnly, *why);
+    if (const auto why = service.stateRefusal(name))
+        return refuse(call, QDBusError::Failed, *why);
     service.setProperty(rule->name, value);
     return call.createReply();
 }

@@ -11,12 +11,14 @@
 
 #include <optional>
 
-class QObject;
+class clsUSBCommService;
 
 namespace clsUSBCommProperties {
 
-// The answer to a call of the property interface on `service`, or nothing when the call is not one.
-std::optional<QDBusMessage> answer(const QDBusMessage &call, QObject &service);
+// The answer to a call of the property interface on `service`, or nothing when the call is not one. A write
+// that fits its property is still refused when the server cannot take it now (a command while no station
+// answers).
+std::optional<QDBusMessage> answer(const QDBusMessage &call, clsUSBCommService &service);
 
 // Why a write of `value` to property `name` is refused, or nothing when it may be written.
 std::optional<QString> refusal(const QString &name, const QVariant &value);

@@ -45,6 +45,13 @@ bool clsUSBCommService::handleMessage(const QDBusMessage &message, const QDBusCo
 
 QString clsUSBCommService::introspect(const QString &) const { return {}; }
 
+std::optional<QString> clsUSBCommService::stateRefusal(const QString &name) const
+{
+    if (name == QLatin1String("NCECommand") && !m_comm.takesCommands())
+        return QStringLiteral("NCECommand refused: no command station answers now; the command was not queued");
+    return std::nullopt;
+}
+
 qint16 clsUSBCommService::nextCab() const { return m_comm.nextCab(); }
 qint16 clsUSBCommService::nextAIU() const { return m_comm.nextAIU(); }
 bool clsUSBCommService::operateState() const { return m_comm.operateState(); }

@@ -7,13 +7,18 @@
 // Every call returns at once; the work happens on the server's poll timer and comes back as signals. The uint
 // of QueueCommand, NCEResponse and ProgramVerify is the id the server gave the command, so that a client
 // matches each reply to its command; QueueCommand answers 0 while the ring is full (the same command may be
-// queued again later) and an InvalidArgs error naming the fault for a command string that is malformed (too
-// long, or a count byte that does not match its bytes), as a write of NCECommand is refused.
+// queued again later) or no station takes commands (no link open, or the station reported lost and not yet
+// active again: a write of NCECommand then fails with an error), and an InvalidArgs error naming the fault for
+// a command string that is malformed (too long, or a count byte that does not match its bytes), as a write of
+// NCECommand is refused.
 #pragma once
 
 #include <QDBusContext>
 #include <QDBusVirtualObject>
 #include <QObject>
+#include <QString>
+
+#include <optional>
 
 class clsUSBComm;
 
@@ -54,6 +59,9 @@ public:
     // The property interface; every other call goes on to the adaptor.
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override;
     QString introspect(const QString &path) const override;
+
+    // Why a write of property `name` is refused in the server's present state, or nothing when it is taken.
+    std::optional<QString> stateRefusal(const QString &name) const;
 
     qint16 nextCab() const;
     qint16 nextAIU() const;

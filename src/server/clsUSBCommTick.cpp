@@ -15,9 +15,11 @@ void clsUSBComm::serviceLink()
     if (m_inactiveSent && m_responding) {
         emit Finished(kind + QStringLiteral(" Active"));
         m_inactiveSent = false;
+        m_lossReported = false;
     } else if (!m_inactiveSent && !m_responding) {
         emit Error(kind + QStringLiteral(" Disconnected"));
         m_inactiveSent = true;
+        m_lossReported = true;
         m_silentTicks = 0;
         // The client counts every command still waiting as lost: none may reach the station once it answers again.
         emptyRing();
@@ -212,6 +214,7 @@ void clsUSBComm::checkConnect()
             emit Error(QStringLiteral("%1 Disconnected")
                            .arg(m_nceUSBInterface ? QStringLiteral("NCE PowerCab") : QStringLiteral("NCE PowerPro")));
             m_inactiveSent = true;
+            m_lossReported = true;
             m_reconnect = true;
             m_linkOpen = false;
             closePort();

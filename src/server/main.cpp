@@ -81,10 +81,7 @@ int main(int argc, char *argv[])
                                     return std::make_unique<QtSerialLink>(QtSerialLink::Clock{}, allowance);
                                 },
                                 {},
-                                {},
-                                false};
-    // On the session bus a script has nobody to choose among the systems found: a single one is opened at once.
-    env.openSingleFound = parser.isSet(session);
+                                {}};
     clsUSBComm comm(std::move(env));
     clsUSBCommService service(comm);
 

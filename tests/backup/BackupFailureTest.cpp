@@ -7,6 +7,7 @@
 #include "backup/BackupMenus.h"
 #include "platform/ScriptedFileChooser.h"
 #include "platform/FileDialogs.h"
+#include "core/CommonTexts.h"
 #include "link/frmWaitNCEData.h"
 #include "core/MorvaneState.h"
 #include "core/frmMorvane.h"
@@ -152,6 +153,24 @@ private slots:
         QCOMPARE(b.messages.titles(), QStringList{"Data Access Error"});
         b.everythingGivenBack();
         QVERIFY(b.transfers.calls.isEmpty());
+    }
+
+    // While a cab scan holds the station, every backup and restore entry says it is not free under one title,
+    // and takes nothing.
+    void aStationNotFreeIsNamedAlikeByEveryEntry()
+    {
+        for (const char *entry : {"mnuNCESystBack", "mnuNCECnstBack", "mnuNCESystRest", "mnuNCECnstRest",
+                                  "mnuNCEHandRest"}) {
+            Bench b;
+            b.ms.linkOwned().bNCECabRescan = true;
+            b.window.runHandler(QLatin1String(entry));
+            QCoreApplication::processEvents();
+            QCOMPARE(b.messages.asked().size(), 1);
+            QCOMPARE(b.messages.asked()[0].message, CommonTexts::StationNotFree);
+            QCOMPARE(b.messages.asked()[0].title, QStringLiteral("Data Access Error"));
+            QVERIFY2(!b.ms.pollGate.grantRequested(), entry);
+            QVERIFY2(b.transfers.calls.isEmpty(), entry);
+        }
     }
 
     void aBackupAsksForTheConsistAreaAndARestoreEndsWithAConsistRead()

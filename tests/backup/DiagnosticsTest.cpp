@@ -376,18 +376,36 @@ private slots:
         b.window.setMessageService(&b.messages);
     }
 
+    // Proceed reads nothing without a station whose memory the dump reads, and says which of the two it lacks.
     void theMemoryDumpChecksTheConnectionFirst()
     {
-        DiagnosticsBench b;
-        b.ms.linkOwned().bConnected = false;
-        auto *dump = new frmPwrCabDump(b.window, b.ms, b.settings, b.link);
-        dump->cmdPageReadOK_Click();
-        QCOMPARE(b.messages.asked().last().message, QStringLiteral("NCE Command Station Not Connected  "));
-        QVERIFY(!dump->reading());
-        b.grant();
-        QVERIFY(b.server.sent.isEmpty());
-        QVERIFY(b.files.asked().isEmpty());
-        delete dump;
+        const struct {
+            const char *what;
+            bool connected;
+            QString message;
+            QString title;
+        } cases[] = {
+            {"no station", false, QStringLiteral("NCE Command Station Not Connected  "),
+             QStringLiteral("Connection Error")},
+            {"a PowerPro", true,
+             QStringLiteral("The Memory Dump reads a PowerCab or SB5   \r\nthrough an NCE USB Interface of Version 7  "
+                            " \r\nNot Available for the Connected NCE System  "),
+             QStringLiteral("Power Cab / SB5 Full Memory Dump")},
+        };
+        for (const auto &c : cases) {
+            DiagnosticsBench b;
+            b.ms.linkOwned().bConnected = c.connected;
+            auto *dump = new frmPwrCabDump(b.window, b.ms, b.settings, b.link);
+            dump->cmdPageReadOK_Click();
+            QCOMPARE(b.messages.asked().size(), 1);
+            QCOMPARE(b.messages.asked().last().message, c.message);
+            QCOMPARE(b.messages.asked().last().title, c.title);
+            QVERIFY2(!dump->reading(), c.what);
+            b.grant();
+            QVERIFY2(b.server.sent.isEmpty(), c.what);
+            QVERIFY2(b.files.asked().isEmpty(), c.what);
+            delete dump;
+        }
     }
 
     // A chosen file whose addresses cannot be read names its error; one that reads but is not this station's

@@ -215,29 +215,3 @@ TEST_F(ServerScan, SelectedSystemGoneIsReported)
     EXPECT_EQ(texts(QStringLiteral("Finished")), QStringList{QStringLiteral("Selected System Not Found @1:")});
     EXPECT_EQ(texts(QStringLiteral("Error")), QStringList{QStringLiteral("Done-Start Loop")});
 }
-
-TEST_F(ServerScan, SessionBusServerOpensASingleFoundSystemAtOnce)
-{
-    clsUSBComm::Environment env;
-    env.makeLink = [this] { return std::make_unique<SimLink>(bench); };
-    env.listPorts = [this] { return ports; };
-    env.pause = [](std::chrono::milliseconds) {};
-    env.openSingleFound = true;
-    comm = std::make_unique<clsUSBComm>(std::move(env));
-    QStringList finished;
-    QObject::connect(comm.get(), &clsUSBComm::Finished, [&](const QString &t) { finished << t; });
-    addStation(QStringLiteral("/dev/sim0"), SimSystemKind::PowerCab);
-    comm->connectPort(0);
-    comm->pollTimerTick();
-    ASSERT_EQ(finished.size(), 3);
-    EXPECT_EQ(finished[1], QStringLiteral("System Scan Completed @1"));
-    EXPECT_EQ(finished[2], QStringLiteral("Selected System Connected @1:PowerCab :ID=1 -BTG96S96"));
-    EXPECT_TRUE(comm->linkOpen());
-
-    addStation(QStringLiteral("/dev/sim1"), SimSystemKind::PowerPro);
-    finished.clear();
-    comm->connectPort(0);
-    comm->pollTimerTick();
-    EXPECT_EQ(finished.last(), QStringLiteral("System Scan Completed @2")) << "two systems: the script chooses";
-    EXPECT_FALSE(comm->linkOpen());
-}

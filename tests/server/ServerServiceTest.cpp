@@ -89,6 +89,40 @@ TEST_F(ServerService, TimeOutReportsThenTheLinkRecoversWhenTheStationAnswersAgai
     EXPECT_FALSE(bench.writes.contains(hex("A200030601"))) << "the entry that waited behind the time-out never does";
 }
 
+// From the time-out on, through the report and the silence, until the station has been reported active again, a
+// command handed over is refused, and never sent: its sender has been told the station is lost.
+TEST_F(ServerService, CommandsHandedOverWhileTheStationIsLostAreRefused)
+{
+    SimStation &station = addStation(QStringLiteral("/dev/sim0"), SimSystemKind::PowerCab);
+    connectFirst();
+    station.dropReplies(1);
+    EXPECT_NE(comm->queueCommand(hex("0501A200030600")), 0u);
+    comm->pollTimerTick();
+    QList<quint32> refused;
+    refused << comm->queueCommand(hex("0501A200030601")); // timed out, not yet reported
+    comm->pollTimerTick();
+    EXPECT_EQ(lastText(QStringLiteral("Error")), QStringLiteral("NCE PowerCab Disconnected"));
+    refused << comm->queueCommand(hex("0501A200030602"));
+    comm->setNceCommand(hex("0501A200030603"));
+    for (int k = 0; k < 40 && !comm->responding(); ++k)
+        comm->pollTimerTick();
+    ASSERT_TRUE(comm->responding()) << "the station answers the probe";
+    refused << comm->queueCommand(hex("0501A200030604")); // answering, not yet reported active
+    comm->pollTimerTick();
+    EXPECT_EQ(lastText(QStringLiteral("Finished")), QStringLiteral("NCE PowerCab Active"));
+    EXPECT_EQ(refused, (QList<quint32>{0, 0, 0}));
+
+    EXPECT_NE(comm->queueCommand(hex("0501A200030605")), 0u);
+    for (int k = 0; k < 5; ++k)
+        comm->pollTimerTick();
+    QList<QByteArray> throttle;
+    for (const QByteArray &w : bench.writes) {
+        if (w.startsWith('\xA2'))
+            throttle << w;
+    }
+    EXPECT_EQ(throttle, (QList<QByteArray>{hex("A200030600"), hex("A200030605")}));
+}
+
 TEST_F(ServerService, ProgrammingAndMemoryRepliesCarryTheirTag)
 {
     struct Case {
@@ -164,7 +198,7 @@ TEST_F(ServerService, LostLineIsReopenedSilentlyAndStartsWithAnEmptyRing)
     EXPECT_EQ(comm->armedInterval(), 2000ms);
 
     bench.unplugged.clear();
-    comm->queueCommand(hex("0501A200030601"));
+    EXPECT_EQ(comm->queueCommand(hex("0501A200030601")), 0u) << "no link open: refused";
     comm->pollTimerTick();
     ASSERT_EQ(texts(QStringLiteral("Finished")).size(), 1);
     EXPECT_TRUE(texts(QStringLiteral("Finished"))[0].startsWith(

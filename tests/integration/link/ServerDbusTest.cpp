@@ -1,6 +1,7 @@
 // The operator's program's client of its own command server: the server process is started on a private
 // socket, the calls keep their D-Bus signatures, and the server's signals come back.
 #include "TestMain.h"
+#include "../common/Sim.h"
 #include "link/DBusCommandServer.h"
 #include "link/ServerProcess.h"
 #include "core/MorvaneState.h"
@@ -21,7 +22,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <memory>
 #include <sys/types.h>
 
 namespace {
@@ -37,6 +40,47 @@ QVariant getProperty(DBusCommandServer *s, const char *name)
     const QDBusMessage reply = s->connection().call(msg, QDBus::Block, 2000);
     return reply.arguments().value(0).value<QDBusVariant>().variant();
 }
+
+// A server with a simulated PowerCab open, as the operator's program opens it: only a server whose station
+// answers takes commands.
+class ConnectedServer
+{
+public:
+    ConnectedServer()
+    {
+        const QString link = m_dir.filePath(QStringLiteral("cab.tty"));
+        m_sim = std::make_unique<Sim>(QStringLiteral("powercab"), link, m_dir.filePath(QStringLiteral("cab.log")));
+        QSettings(QStringLiteral("Morvane"), QStringLiteral("Morvane")).setValue(QStringLiteral("Start/ExtraPorts"), link);
+        QSignalSpy ready(&m_proc, &ServerProcess::ready);
+        m_proc.start();
+        if (!m_sim->started() || !ready.wait(60000))
+            return;
+        DBusCommandServer *s = m_proc.server();
+        QSignalSpy finished(s, &CommandServer::finished);
+        auto reported = [&](const QString &text) {
+            return waitUntil(
+                [&] {
+                    return std::any_of(finished.begin(), finished.end(),
+                                       [&](const QList<QVariant> &args) { return args.first().toString() == text; });
+                },
+                60000);
+        };
+        s->connectPort(0);
+        if (!reported(QStringLiteral("System Scan Completed @1")))
+            return;
+        s->connectPort(1);
+        m_ready = reported(QStringLiteral("NCE PowerCab Active"));
+    }
+
+    bool ready() const { return m_ready; }
+    DBusCommandServer *server() const { return m_proc.server(); }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<Sim> m_sim;
+    ServerProcess m_proc{serverPath()};
+    bool m_ready = false;
+};
 
 TEST(ServerDbusTest, TheClientStartsItsServerAndTalksToIt)
 {
@@ -66,11 +110,8 @@ TEST(ServerDbusTest, TheClientStartsItsServerAndTalksToIt)
     s->setNumberCabs(1);
     EXPECT_EQ(s->nextCab(), 9);
 
-    // A queued command gets an id; successive commands get different ones.
-    const quint32 a = s->queueCommand(QByteArray::fromHex("0501A200030600"));
-    const quint32 b = s->queueCommand(QByteArray::fromHex("0501A200030700"));
-    EXPECT_NE(a, 0u);
-    EXPECT_NE(a, b);
+    // With no station open a command is refused, and the client hears it as a refusal, not as a lost call.
+    EXPECT_EQ(s->queue(QByteArray::fromHex("0501A200030600")).result, QueuedCommand::Result::Refused);
 
     // A search that finds nothing is reported by the Finished signal.
     QSignalSpy finished(s, &CommandServer::finished);
@@ -96,14 +137,9 @@ QDBusMessage callServer(DBusCommandServer *s, const QString &method, const QVari
 
 TEST(ServerDbusTest, OversizedArgumentsAreRefusedAndTheServerKeepsServing)
 {
-    QSettings(QStringLiteral("Morvane"), QStringLiteral("Morvane"))
-        .setValue(QStringLiteral("Start/ExtraPorts"), QStringLiteral("/dev/morvane-no-such-port"));
-    ServerProcess proc(serverPath());
-    QSignalSpy ready(&proc, &ServerProcess::ready);
-    proc.start();
-    ASSERT_TRUE(ready.wait(60000));
-    DBusCommandServer *s = proc.server();
-    ASSERT_NE(s, nullptr);
+    ConnectedServer station;
+    ASSERT_TRUE(station.ready());
+    DBusCommandServer *s = station.server();
     const QByteArray good = QByteArray::fromHex("0501A200030600");
 
     struct Case {
@@ -148,14 +184,9 @@ QDBusMessage setServerProperty(DBusCommandServer *s, const QString &name, const 
 // wrong type, out of its range or too long; the last good value stays.
 TEST(ServerDbusTest, PropertyWritesItCannotTakeAreRefusedAndChangeNothing)
 {
-    QSettings(QStringLiteral("Morvane"), QStringLiteral("Morvane"))
-        .setValue(QStringLiteral("Start/ExtraPorts"), QStringLiteral("/dev/morvane-no-such-port"));
-    ServerProcess proc(serverPath());
-    QSignalSpy ready(&proc, &ServerProcess::ready);
-    proc.start();
-    ASSERT_TRUE(ready.wait(60000));
-    DBusCommandServer *s = proc.server();
-    ASSERT_NE(s, nullptr);
+    ConnectedServer station;
+    ASSERT_TRUE(station.ready());
+    DBusCommandServer *s = station.server();
     const QByteArray command = QByteArray::fromHex("0501A200030600");
     auto n16 = [](int v) { return QVariant::fromValue<qint16>(qint16(v)); };
 
@@ -212,14 +243,9 @@ TEST(ServerDbusTest, PropertyWritesItCannotTakeAreRefusedAndChangeNothing)
 // it with InvalidArgs and a text naming the fault, store nothing, and take a sound command next.
 TEST(ServerDbusTest, AFrameWhoseCountDoesNotFitIsRefusedSayingWhy)
 {
-    QSettings(QStringLiteral("Morvane"), QStringLiteral("Morvane"))
-        .setValue(QStringLiteral("Start/ExtraPorts"), QStringLiteral("/dev/morvane-no-such-port"));
-    ServerProcess proc(serverPath());
-    QSignalSpy ready(&proc, &ServerProcess::ready);
-    proc.start();
-    ASSERT_TRUE(ready.wait(60000));
-    DBusCommandServer *s = proc.server();
-    ASSERT_NE(s, nullptr);
+    ConnectedServer station;
+    ASSERT_TRUE(station.ready());
+    DBusCommandServer *s = station.server();
     const QByteArray good = QByteArray::fromHex("0501A200030600");
     ASSERT_EQ(setServerProperty(s, QStringLiteral("NCECommand"), good).type(), QDBusMessage::ReplyMessage);
 
@@ -278,7 +304,8 @@ TEST_P(DeepRuntimeFolder, StillReachesTheServer)
     ASSERT_TRUE(ready.wait(60000)) << (failed.isEmpty() ? std::string()
                                                         : failed.first().first().toString().toStdString());
     EXPECT_TRUE(SocketFolder::fits(proc.socketPath())) << proc.socketPath().toStdString();
-    EXPECT_NE(proc.server()->queueCommand(QByteArray::fromHex("0501A200030600")), 0u);
+    // Answered by the server: with no station open, a refusal.
+    EXPECT_EQ(proc.server()->queue(QByteArray::fromHex("0501A200030600")).result, QueuedCommand::Result::Refused);
     // The owner record stays in the home's runtime folder, wherever the socket went.
     QFile record(proc.ownerRecord());
     EXPECT_EQ(QFileInfo(record).absolutePath(), QFileInfo(deep).absoluteFilePath());

@@ -1,5 +1,6 @@
 #include "TestMain.h"
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QDBusReply>
 #include <QDir>
@@ -46,11 +47,15 @@ public slots:
     void onEmergencyStop(qint16 state) { emergencyStops << state; }
 };
 
+// How the test reaches the server: peer to peer, as the operator's program does, or on a session bus of the
+// test's own, as a script reaches a server started with --session.
+enum class Bus { Peer, Session };
+
 // One simulated station and one server talking to it, torn down with the object.
 class Bench
 {
 public:
-    Bench(const QString &name, const QStringList &simArgs) : m_name(name)
+    Bench(const QString &name, const QStringList &simArgs, Bus bus = Bus::Peer) : m_name(name), m_bus(bus)
     {
         // The serial library locks a port by a file named after its whole path, which a deep build folder would
         // make longer than a file name may be: the link lies in the short temporary folder instead.
@@ -77,12 +82,33 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("MORVANE_SERVER_SYSTEM_PORTS"), QStringLiteral("0"));
         env.insert(QStringLiteral("MORVANE_SERVER_TIMESCALE"), QStringLiteral("0.2"));
-        m_server.setProcessEnvironment(env);
-        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_server.start(binary("Morvane44CmndSvr"),
-                       {QStringLiteral("--listen"), QStringLiteral("unix:path=") + m_socket});
-        if (!m_server.waitForStarted(kWait))
-            return;
+        if (bus == Bus::Session) {
+            if (!startSessionServer(env))
+                return;
+        } else {
+            m_server.setProcessEnvironment(env);
+            m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            m_server.start(binary("Morvane44CmndSvr"),
+                           {QStringLiteral("--listen"), QStringLiteral("unix:path=") + m_socket});
+            if (!m_server.waitForStarted(kWait) || !connectToPeer())
+                return;
+        }
+        iface = std::make_unique<QDBusInterface>(service(), QStringLiteral("/clsUSBComm"),
+                                                 QStringLiteral("org.morvane.clsUSBComm"), *m_connection);
+        const QString i = QStringLiteral("org.morvane.clsUSBComm");
+        const QString p = QStringLiteral("/clsUSBComm");
+        m_connection->connect(service(), p, i, QStringLiteral("Finished"), &rec, SLOT(onFinished(QString)));
+        m_connection->connect(service(), p, i, QStringLiteral("Error"), &rec, SLOT(onError(QString)));
+        m_connection->connect(service(), p, i, QStringLiteral("CabChanged"), &rec, SLOT(onCabChanged(QString)));
+        m_connection->connect(service(), p, i, QStringLiteral("AIUChanged"), &rec, SLOT(onAIUChanged(QString)));
+        m_connection->connect(service(), p, i, QStringLiteral("NCEResponse"), &rec,
+                              SLOT(onResponse(QString, uint)));
+        m_connection->connect(service(), p, i, QStringLiteral("EmergencyStop"), &rec,
+                              SLOT(onEmergencyStop(qint16)));
+    }
+
+    bool connectToPeer()
+    {
         // The server makes its socket as it starts listening.
         QDeadlineTimer deadline(kWait);
         while (!QFile::exists(m_socket) && !deadline.hasExpired())
@@ -112,26 +138,55 @@ public:
                 QTest::qWait(20);
             }
         }
-        if (!m_connection)
-            return;
-        iface = std::make_unique<QDBusInterface>(QString(), QStringLiteral("/clsUSBComm"),
-                                                 QStringLiteral("org.morvane.clsUSBComm"), *m_connection);
-        const QString i = QStringLiteral("org.morvane.clsUSBComm");
-        const QString p = QStringLiteral("/clsUSBComm");
-        m_connection->connect(QString(), p, i, QStringLiteral("Finished"), &rec, SLOT(onFinished(QString)));
-        m_connection->connect(QString(), p, i, QStringLiteral("Error"), &rec, SLOT(onError(QString)));
-        m_connection->connect(QString(), p, i, QStringLiteral("CabChanged"), &rec, SLOT(onCabChanged(QString)));
-        m_connection->connect(QString(), p, i, QStringLiteral("AIUChanged"), &rec, SLOT(onAIUChanged(QString)));
-        m_connection->connect(QString(), p, i, QStringLiteral("NCEResponse"), &rec, SLOT(onResponse(QString, uint)));
-        m_connection->connect(QString(), p, i, QStringLiteral("EmergencyStop"), &rec, SLOT(onEmergencyStop(qint16)));
+        return m_connection != nullptr;
+    }
+
+    // A bus daemon of the test's own, and the server registered on it under its service name.
+    bool startSessionServer(QProcessEnvironment env)
+    {
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
+                        QStringLiteral("--address=unix:path=") + m_linkDir.filePath(QStringLiteral("bus"))});
+        QDeadlineTimer deadline(kWait);
+        while (!m_daemon.canReadLine() && !deadline.hasExpired() && m_daemon.state() != QProcess::NotRunning)
+            m_daemon.waitForReadyRead(100);
+        const QString address = QString::fromLatin1(m_daemon.readLine()).trimmed();
+        if (address.isEmpty())
+            return false;
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+        m_server.setProcessEnvironment(env);
+        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_server.start(binary("Morvane44CmndSvr"), {QStringLiteral("--session")});
+        if (!m_server.waitForStarted(kWait))
+            return false;
+        m_peerName = m_name + QStringLiteral("-bus");
+        QDBusConnection bus = QDBusConnection::connectToBus(address, m_peerName);
+        if (!bus.isConnected())
+            return false;
+        while (!deadline.hasExpired() && !bus.interface()->isServiceRegistered(service()).value())
+            QTest::qWait(20);
+        if (!bus.interface()->isServiceRegistered(service()).value())
+            return false;
+        m_connection = std::make_unique<QDBusConnection>(bus);
+        return true;
     }
 
     ~Bench()
     {
         leave();
+        // A server on a bus outlives its callers: it is asked to end.
+        if (m_bus == Bus::Session && m_server.state() != QProcess::NotRunning)
+            m_server.terminate();
         if (m_server.state() != QProcess::NotRunning && !m_server.waitForFinished(5000)) {
             m_server.kill();
             m_server.waitForFinished(kWait);
+        }
+        if (m_daemon.state() != QProcess::NotRunning) {
+            m_daemon.terminate();
+            if (!m_daemon.waitForFinished(5000)) {
+                m_daemon.kill();
+                m_daemon.waitForFinished(kWait);
+            }
         }
         if (m_sim.state() != QProcess::NotRunning) {
             m_sim.write("quit\n");
@@ -153,7 +208,10 @@ public:
         iface.reset();
         if (m_connection) {
             m_connection.reset();
-            QDBusConnection::disconnectFromPeer(m_peerName);
+            if (m_bus == Bus::Session)
+                QDBusConnection::disconnectFromBus(m_peerName);
+            else
+                QDBusConnection::disconnectFromPeer(m_peerName);
         }
     }
 
@@ -162,6 +220,12 @@ public:
         return QStringLiteral("finished: %1 / errors: %2")
             .arg(rec.finished.join(QLatin1Char('|')),
                  rec.errors.filter(QRegularExpression(QStringLiteral("^(?!Done )"))).join(QLatin1Char('|')));
+    }
+
+    // The name the server is reached by: none peer to peer, its service name on a bus.
+    QString service() const
+    {
+        return m_bus == Bus::Session ? QStringLiteral("org.morvane.Morvane44CmndSvr") : QString();
     }
 
     bool ready() const { return iface && m_connection && m_connection->isConnected() && !m_simPath.isEmpty(); }
@@ -174,6 +238,16 @@ public:
     {
         const SimAnswer a = m_control.request(command, kWait);
         return a.ok ? a.lines : QStringList{a.error};
+    }
+
+    // A write of one of the server's properties, answered as the server answers it.
+    QDBusMessage setProperty(const QString &name, const QVariant &value)
+    {
+        QDBusMessage set = QDBusMessage::createMethodCall(service(), QStringLiteral("/clsUSBComm"),
+                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                          QStringLiteral("Set"));
+        set << QStringLiteral("org.morvane.clsUSBComm") << name << QVariant::fromValue(QDBusVariant(value));
+        return m_connection->call(set, QDBus::Block, kWait);
     }
 
     // Searches and opens the one simulated station; true once it reports active.
@@ -196,8 +270,10 @@ public:
 private:
     SocketFolder m_sockets;
     QTemporaryDir m_linkDir;
-    QString m_name, m_peerName, m_link, m_socket, m_simPath;
-    QProcess m_sim, m_server;
+    QString m_name;
+    Bus m_bus;
+    QString m_peerName, m_link, m_socket, m_simPath;
+    QProcess m_daemon, m_sim, m_server;
     SimControl m_control{m_sim};
     std::unique_ptr<QDBusConnection> m_connection;
 };
@@ -353,6 +429,70 @@ private slots:
             },
             kWait));
         QCOMPARE(bench.sim(QStringLiteral("log")), QStringList{QStringLiteral("> A2 00 03 06 02")});
+    }
+
+    // A script on the session bus chooses the one station its search found, as the operator's program does: the
+    // station is opened once and reported connected once, with the set-up trace of that one opening.
+    void aScriptOnTheSessionBusOpensTheStationItChoseOnce()
+    {
+        Bench bench(QStringLiteral("session"), {QStringLiteral("--system"), QStringLiteral("powercab")}, Bus::Session);
+        QVERIFY(bench.ready());
+        QVERIFY2(bench.connectStation(QStringLiteral("NCE PowerCab Active")), qPrintable(bench.trace()));
+        // A reply to a command queued now comes after every report of the opening that preceded it.
+        const QDBusReply<uint> id =
+            bench.iface->call(QStringLiteral("QueueCommand"), QByteArray::fromHex("0501A200030600"));
+        QVERIFY(id.isValid() && id.value() != 0);
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return std::any_of(bench.rec.responses.begin(), bench.rec.responses.end(),
+                                            [&](const auto &r) { return r.second == id.value(); });
+                     },
+                     kWait),
+                 qPrintable(bench.trace()));
+        const QStringList connected = bench.rec.finished.filter(QStringLiteral("Selected System Connected"));
+        QVERIFY2(connected.size() == 1, qPrintable(bench.trace()));
+        QVERIFY2(QRegularExpression(QStringLiteral("^Selected System Connected @1:PowerCab :ID=1 -BTG\\d+S96$"))
+                     .match(connected[0])
+                     .hasMatch(),
+                 qPrintable(connected[0]));
+    }
+
+    // A throttle command handed over after the server reported the station lost is refused, by QueueCommand as
+    // by a write of NCECommand: it never reaches the station, not even once it answers again.
+    void aCommandHandedOverWhileTheStationIsLostNeverGoesOut()
+    {
+        Bench bench(QStringLiteral("lost"), {QStringLiteral("--system"), QStringLiteral("powercab")}, Bus::Session);
+        QVERIFY(bench.ready());
+        QVERIFY2(bench.connectStation(QStringLiteral("NCE PowerCab Active")), qPrintable(bench.trace()));
+        QCOMPARE(bench.sim(QStringLiteral("mute on")), QStringList());
+        bench.iface->call(QStringLiteral("QueueCommand"), QByteArray::fromHex("0501A200030600"));
+        QVERIFY2(QTest::qWaitFor(
+                     [&] { return bench.rec.errors.contains(QStringLiteral("NCE PowerCab Disconnected")); }, kWait),
+                 qPrintable(bench.trace()));
+
+        const QDBusReply<uint> queued =
+            bench.iface->call(QStringLiteral("QueueCommand"), QByteArray::fromHex("0501A200030604"));
+        const QDBusMessage written = bench.setProperty(QStringLiteral("NCECommand"), QByteArray::fromHex("0501A200030605"));
+        QCOMPARE(bench.sim(QStringLiteral("mute off")), QStringList());
+        QVERIFY2(QTest::qWaitFor([&] { return bench.rec.finished.count(QStringLiteral("NCE PowerCab Active")) == 2; },
+                                 kWait),
+                 qPrintable(bench.trace()));
+        // The ring sends in order: once a command queued now is answered, nothing older is left to go out.
+        const QDBusReply<uint> now =
+            bench.iface->call(QStringLiteral("QueueCommand"), QByteArray::fromHex("0501A200030606"));
+        QVERIFY(now.isValid() && now.value() != 0);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return std::any_of(bench.rec.responses.begin(), bench.rec.responses.end(), [&](const auto &r) {
+                    return r.second == now.value() && r.first.startsWith(QStringLiteral("CC"));
+                });
+            },
+            kWait));
+        QCOMPARE(bench.sim(QStringLiteral("log")).filter(QStringLiteral("> A2 ")),
+                 (QStringList{QStringLiteral("> A2 00 03 06 00"), QStringLiteral("> A2 00 03 06 06")}));
+        QVERIFY(queued.isValid());
+        QCOMPARE(queued.value(), 0u);
+        QCOMPARE(written.type(), QDBusMessage::ErrorMessage);
     }
 
     // Ended from outside (as the operator's program ends servers it takes for stale), the server closes the link
