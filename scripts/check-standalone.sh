@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything (the programs, the tests, the benchmarks) once in the default configuration, into the folder
 # given (default: build-alone). Without unity batches each source file is compiled on its own, so a file that only
-# compiled because its batch put another file's includes before it fails here, named on a FAILED line; every such
-# file is listed, not only the first. No optimisation and no debug information: whether each file compiles is all
+# compiled because its batch put another file's includes before it fails here, named on a FAILED line. The build
+# goes on with every file that does not wait for a failed library, so most such files are named in one run. No
+# optimisation and no debug information: whether each file compiles is all
 # this build is for. Extra arguments go to cmake.
 set -euo pipefail
 cd "$(dirname "$0")/.."
