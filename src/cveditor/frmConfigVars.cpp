@@ -68,6 +68,7 @@ frmConfigVars::frmConfigVars(CvEditorHost &host, const CvCatalogue &catalogue, C
     auto *left = new QVBoxLayout;
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("sstCfigVars"));
+    m_tabs->setAccessibleName(QStringLiteral("Item Pages"));
     m_features = new FeaturePages(*this);
     m_tabs->addTab(buildIdentityPage(), QStringLiteral("Identity"));
     auto wrap = [this](QWidget *page, int i) {

@@ -296,6 +296,7 @@ void frmNCEMacroSetup::buildEditor()
 {
     m_editor = new QFrame(this);
     m_editor->setObjectName(QStringLiteral("pbxEditRoute"));
+    m_editor->setAccessibleName(QStringLiteral("Macro Entry Editor"));
     m_editor->setFrameShape(QFrame::Box);
     m_editor->setAutoFillBackground(true);
     auto *v = new QVBoxLayout(m_editor);
