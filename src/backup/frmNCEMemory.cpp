@@ -49,6 +49,7 @@ frmNCEMemory::frmNCEMemory(std::function<MessageService &()> messages, QWidget *
     grid->addWidget(m_end, 1, 3);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("prgNCEMemory"));
+    m_progress->setAccessibleName(QStringLiteral("Memory Transfer Progress"));
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
     grid->addWidget(m_progress, 2, 0, 1, 4);

@@ -6,6 +6,7 @@
 
 #include "core/MorvaneState.h"
 #include "core/Pictures.h"
+#include "platform/OnScreenView.h"
 #include "platform/Settings.h"
 
 #include <QFontDatabase>
@@ -91,7 +92,8 @@ void frmMorvane::buildCentre()
     m_diagRow = new QWidget(centre);
     auto *diag = new QHBoxLayout(m_diagRow);
     diag->setContentsMargins(0, 0, 0, 0);
-    m_lstServerLog = new QListWidget(m_diagRow);
+    // The log moves to each new line, shown or not: it is heard only while shown and holding the keys.
+    m_lstServerLog = new OnScreenView<QListWidget>(m_diagRow);
     m_lstServerLog->setObjectName(QStringLiteral("lstServerLog"));
     m_lstServerLog->setAccessibleName(QStringLiteral("Server Log"));
     m_txtUSBStatus = new QPlainTextEdit(QStringLiteral("USB Status\n"), m_diagRow);

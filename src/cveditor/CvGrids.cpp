@@ -139,6 +139,25 @@ QString CvGrids::tipText(const CvCatalogue &catalogue, int descList, int grid, i
     return QStringLiteral("CV-") + number + u' ' + catalogue.cvName(descList, k);
 }
 
+QString CvGrids::spokenCell(const QString &tip, quint8 value, quint32 colour, bool failed)
+{
+    if (colour == Greyed)
+        return tip + QStringLiteral(": not available");
+    QString text = tip + QStringLiteral(": %1").arg(value, 3, 10, QLatin1Char('0'));
+    const Flags f = flagsOf(colour);
+    if (f.changed)
+        text += QStringLiteral(", changed");
+    if (f.selected)
+        text += QStringLiteral(", selected");
+    if (colour == InProgress)
+        text += QStringLiteral(", in progress");
+    else if (colour == Done)
+        text += QStringLiteral(", done");
+    if (failed)
+        text += QStringLiteral(", failed");
+    return text;
+}
+
 void CvGrids::fill(const clsItem &item, const CvCatalogue &catalogue, bool allIndexCVs, bool showAcsyCVs)
 {
     Q_UNUSED(showAcsyCVs);

@@ -52,6 +52,9 @@ public:
 
     // The text of a grid tooltip for position k: "CV-" + number + " " + name.
     static QString tipText(const CvCatalogue &catalogue, int descList, int grid, int k, bool nmraIndex);
+    // What a screen reader reads for a CV cell: the CV as its tooltip names it, then the value and the marks the
+    // cell's colour and font show (`failed`: struck through), or that the CV is not available.
+    static QString spokenCell(const QString &tip, quint8 value, quint32 colour, bool failed);
 
     // Fill: every cell gets its value and greying; changed marks stay, every other mark is cleared.
     void fill(const clsItem &item, const CvCatalogue &catalogue, bool allIndexCVs, bool showAcsyCVs);

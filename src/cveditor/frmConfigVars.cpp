@@ -68,6 +68,7 @@ frmConfigVars::frmConfigVars(CvEditorHost &host, const CvCatalogue &catalogue, C
     auto *left = new QVBoxLayout;
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("sstCfigVars"));
+    m_tabs->setAccessibleName(QStringLiteral("Item Pages"));
     m_features = new FeaturePages(*this);
     m_tabs->addTab(buildIdentityPage(), QStringLiteral("Identity"));
     auto wrap = [this](QWidget *page, int i) {
@@ -130,6 +131,14 @@ frmConfigVars::frmConfigVars(CvEditorHost &host, const CvCatalogue &catalogue, C
         m_grid->item(r, 0)->setText(QString::number(r - 1));
         m_grid->item(r, 0)->setFont(bold);
     }
+    // The headers a screen reader reads beside a cell are the grid's own: the tens above, the units beside it.
+    QStringList tens{QStringLiteral("CV")}, units{QStringLiteral("CV")};
+    for (int c = 1; c <= 13; ++c)
+        tens << m_grid->item(0, c)->text();
+    for (int r = 1; r <= 10; ++r)
+        units << m_grid->item(r, 0)->text();
+    m_grid->setHorizontalHeaderLabels(tens);
+    m_grid->setVerticalHeaderLabels(units);
     // Every cell as wide as a value of three digits at the user's font, and every row in sight.
     DesignLayout::fitGrid(m_grid, std::vector<int>(14, 510), 270, 0, QStringLiteral("000"));
     left->addWidget(m_grid);

@@ -8,6 +8,7 @@
 #include "cveditor/frmConfigVarsUi.h"
 #include "platform/EntryGuard.h"
 #include "platform/MessageService.h"
+#include "platform/OnScreenView.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -44,7 +45,7 @@ QWidget *frmConfigVars::buildConsistPage()
     auto *v = new QVBoxLayout(page);
     auto *listLabel = new QLabel(QStringLiteral("Assigned Loco List  ( Lead / Mid 1-4 / Rear )"), page);
     v->addWidget(listLabel);
-    m_cboCnLocos = new QListWidget(page);
+    m_cboCnLocos = new OnScreenView<QListWidget>(page);
     m_cboCnLocos->setObjectName(QStringLiteral("cboCnLocos"));
     m_cboCnLocos->setAccessibleName(QStringLiteral("Assigned Loco List"));
     v->addWidget(m_cboCnLocos);

@@ -212,9 +212,11 @@ void frmConfigVars::showGrid()
     h->setText(CvGrids::header(m_currGrid, m_s.profile(), acsy));
     h->setBackground(bgr(CvGrids::Fixed));
     h->setForeground(Qt::white);
+    h->setData(Qt::AccessibleTextRole, QStringLiteral("Block ") + h->text());
     auto *last = m_grid->item(10, 13);
     last->setText(QStringLiteral("  "));
     last->setBackground(bgr(CvGrids::Fixed));
+    last->setData(Qt::AccessibleTextRole, QStringLiteral("No CV"));
     for (int k = 1; k <= 128; ++k)
         paintCell(k);
     m_grid->setUpdatesEnabled(true);
@@ -225,7 +227,8 @@ void frmConfigVars::paintCell(int k)
 {
     auto *it = m_grid->item(CvGrids::row(k), CvGrids::column(k));
     const quint32 c = m_s.grids.colour(m_currGrid, k);
-    it->setText(d3(CvGrids::value(m_s.EditItem, m_currGrid, k, m_host.showAcsyCVs())));
+    const quint8 value = CvGrids::value(m_s.EditItem, m_currGrid, k, m_host.showAcsyCVs());
+    it->setText(d3(value));
     it->setBackground(bgr(c));
     it->setForeground(bgr(c == CvGrids::Greyed ? CvGrids::Greyed : CvGrids::Fixed));
     QFont f = it->font();
@@ -236,6 +239,10 @@ void frmConfigVars::paintCell(int k)
     if (writeFailed)
         it->setForeground(Qt::red);
     it->setFont(f);
+    // Read out as the CV it holds, as its tooltip names it, with the marks its colours show.
+    it->setData(Qt::AccessibleTextRole,
+                CvGrids::spokenCell(CvGrids::tipText(m_cat, m_currDescList, m_currGrid, k, m_s.bNMRAIndex()), value, c,
+                                    f.strikeOut()));
 }
 
 void frmConfigVars::showRunGrid(int grid)

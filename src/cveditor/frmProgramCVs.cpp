@@ -81,6 +81,7 @@ frmProgramCVs::frmProgramCVs(frmConfigVars &editor, CvEditorHost &host, ProgTrac
     m_imgProg->setObjectName(QStringLiteral("imgProgram"));
     m_imgProgWait = new QProgressBar(this);
     m_imgProgWait->setObjectName(QStringLiteral("imgProgWait"));
+    m_imgProgWait->setAccessibleName(QStringLiteral("Programming Progress"));
     m_imgProgWait->setRange(0, 0);
     m_imgProgWait->setTextVisible(false);
     m_lblProgCV = new QLabel(this);

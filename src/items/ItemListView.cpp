@@ -1,6 +1,7 @@
 #include "items/ItemListView.h"
 
 #include "items/ItemListController.h"
+#include "platform/OnScreenView.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -18,8 +19,9 @@
 #include <QVBoxLayout>
 
 ItemListView::ItemListView(ItemListController &controller, QWidget *parent)
-    : QWidget(parent), m_controller(controller), m_stack(new QStackedWidget(this)), m_details(new QTreeView(m_stack)),
-      m_icons(new QListView(m_stack))
+    : QWidget(parent), m_controller(controller), m_stack(new QStackedWidget(this)),
+      // Both views share the rows and the selection; only the one on screen is heard.
+      m_details(new OnScreenView<QTreeView>(m_stack)), m_icons(new OnScreenView<QListView>(m_stack))
 {
     setObjectName(QStringLiteral("lvwItemsViews"));
     auto *layout = new QVBoxLayout(this);

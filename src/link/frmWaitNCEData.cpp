@@ -42,6 +42,7 @@ frmWaitNCEData::frmWaitNCEData(QWidget &owner)
     m_progress->setMinimumHeight(270 / kTwips);
     m_progress->setRange(0, 100);
     m_progress->setTextVisible(false);
+    m_progress->setAccessibleName(QStringLiteral("Data Transfer Progress"));
     column->addWidget(m_progress);
     m_autoSysLoad = new QLabel(this);
     m_autoSysLoad->setObjectName(QStringLiteral("lblAutoSysLoad"));

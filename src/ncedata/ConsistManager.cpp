@@ -148,6 +148,34 @@ std::array<ConsistManager::Cell, 128> ConsistManager::colourGrid()
     return cells;
 }
 
+QString ConsistManager::owner(int a) const
+{
+    const QChar s = status(a);
+    const bool backup = fromBackupFile();
+    if (s == u'N')
+        return QStringLiteral("Not in Use");
+    if (s == u'A')
+        return QStringLiteral("Morvane");
+    if (s == u'B')
+        return backup ? QStringLiteral("Morvane+Bk'File") : QStringLiteral("Morvane + NCE");
+    if (s == u'C')
+        return backup ? QStringLiteral("Backup File") : QStringLiteral("NCE");
+    return {};
+}
+
+QString ConsistManager::cellName(int a, const Cell &cell) const
+{
+    const QString number = QStringLiteral("%1").arg(a, 2, 10, QLatin1Char('0'));
+    if (a < 1 || a > 127)
+        return number + QStringLiteral(" - not a consist address");
+    QString holder = owner(a);
+    if (holder.isEmpty())
+        return QStringLiteral("Consist ") + number;
+    if (status(a) == u'A' && cell.back == kActivated)
+        holder += QStringLiteral(", activated");
+    return QStringLiteral("Consist %1 - %2").arg(number, holder);
+}
+
 ConsistManager::Display ConsistManager::show(int a, bool stationOptionSelected, const Cell &cell, bool connected) const
 {
     Display d;
@@ -157,12 +185,10 @@ ConsistManager::Display ConsistManager::show(int a, bool stationOptionSelected, 
     const QChar s = status(a);
     const bool backup = fromBackupFile();
     const ConsistTables *members = nullptr;
-    if (s == u'N') {
-        d.owner = QStringLiteral("Not in Use");
-    } else if (s == u'A') {
+    d.owner = owner(a);
+    if (s == u'A') {
         d.back = cell.back;
         d.text = cell.text;
-        d.owner = QStringLiteral("Morvane");
         d.listOption = true;
         d.selectOption = 1;
         if (!backup && connected) {
@@ -179,20 +205,18 @@ ConsistManager::Display ConsistManager::show(int a, bool stationOptionSelected, 
         members = &m_listTables;
     } else if (s == u'B') {
         d.back = kBoth;
-        d.owner = backup ? QStringLiteral("Morvane+Bk'File") : QStringLiteral("Morvane + NCE");
         d.transfer = true;
         d.clear = connected && !backup;
         d.stationOption = d.listOption = true;
         members = stationOptionSelected ? &source() : &m_listTables;
     } else if (s == u'C') {
         d.back = kSourceOnly;
-        d.owner = backup ? QStringLiteral("Backup File") : QStringLiteral("NCE");
         d.transfer = true;
         d.clear = connected && !backup;
         d.stationOption = true;
         d.selectOption = 0;
         members = &source();
-    } else {
+    } else if (s != u'N') {
         return d;
     }
     d.valid = true;

@@ -53,6 +53,13 @@ public:
     // Every address 1-127, noting members as colourCell does.
     std::array<Cell, 128> colourGrid();
 
+    // Who holds consist `a`, as the owner label names it in the view shown ("Not in Use", "Morvane",
+    // "Morvane + NCE", "NCE"; in the backup-file view "Morvane+Bk'File" and "Backup File"); empty for a status
+    // letter outside the four.
+    QString owner(int a) const;
+    // What a screen reader reads for the grid cell of address `a` painted as `cell`: the address and who holds it.
+    QString cellName(int a, const Cell &cell) const;
+
     // The selected consist as the labels, buttons and member rows show it.
     struct Display {
         bool valid = false;            // a is 1-127 and its status one of the four: the rows are rewritten

@@ -268,9 +268,20 @@ void frmNCECnstSetup::layOutGrid()
             const bool none = a == 0 || a >= 128;
             item->setBackground(ConsistManager::colour(none ? ConsistManager::kNoAddress : ConsistManager::kWhite));
             item->setForeground(ConsistManager::colour(ConsistManager::kBlack));
+            item->setData(Qt::AccessibleTextRole,
+                          none ? m_manager.cellName(a, {})
+                               : QStringLiteral("Consist %1").arg(a, 2, 10, QLatin1Char('0')));
             fxgCnsts->setItem(r, c, item);
         }
     }
+    // Beside a cell a screen reader reads the addresses of its column and the last digit of its row.
+    QStringList columns, rows;
+    for (int c = 0; c < 13; ++c)
+        columns << QStringLiteral("Consists %1 to %2").arg(10 * c, 2, 10, QLatin1Char('0')).arg(10 * c + 9);
+    for (int r = 0; r < 10; ++r)
+        rows << QStringLiteral("Ending in %1").arg(r);
+    fxgCnsts->setHorizontalHeaderLabels(columns);
+    fxgCnsts->setVerticalHeaderLabels(rows);
     // Exactly as large as its cells, so that every address shows without scrolling.
     DesignLayout::fitGrid(fxgCnsts, std::vector<int>(13, 450), 240);
 }
@@ -282,6 +293,7 @@ void frmNCECnstSetup::paintCell(int a, const ConsistManager::Cell &cell)
     QTableWidgetItem *item = fxgCnsts->item(a % 10, a / 10);
     item->setBackground(ConsistManager::colour(cell.back));
     item->setForeground(ConsistManager::colour(cell.text));
+    item->setData(Qt::AccessibleTextRole, m_manager.cellName(a, cell));
     m_cells[size_t(a)] = cell;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/ChoiceGrid.h"
 #include "platform/DesignLayout.h"
 #include "platform/EntryGuard.h"
+#include "platform/OnScreenView.h"
 #include "transfer/CabRecordCabs.h"
 #include "core/TextFormat.h"
 
@@ -128,7 +129,8 @@ void frmNCEHandSetup::design()
 
     auto *status = layout.place(new QGroupBox(QStringLiteral("Cab Connected Status")), 120, 4320, 5160, 2250);
     status->setObjectName(QStringLiteral("fraCabStatus"));
-    m_grid = new QTableWidget(8, 8);
+    // Heard only while on screen, whenever its cell is moved.
+    m_grid = new OnScreenView<QTableWidget>(8, 8);
     m_grid->setObjectName(QStringLiteral("fxgCabs"));
     m_grid->setToolTip(QStringLiteral("Click on Cab Address to show last retrievedCab Status"));
     m_grid->horizontalHeader()->hide();

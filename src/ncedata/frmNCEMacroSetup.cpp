@@ -243,6 +243,14 @@ void frmNCEMacroSetup::build()
     for (int k = 1; k <= 10; ++k)
         headers << QString::number(k);
     m_grid->setHorizontalHeaderLabels(headers);
+    // A screen reader reads the headers beside a cell: the macro of its row and what its column holds.
+    m_grid->horizontalHeaderItem(0)->setData(Qt::AccessibleTextRole, QStringLiteral("Macro"));
+    for (int k = 1; k <= 10; ++k)
+        m_grid->horizontalHeaderItem(k + 1)->setData(Qt::AccessibleTextRole, QStringLiteral("Entry %1").arg(k));
+    QStringList macros;
+    for (int r = 0; r < MacroState::Macros; ++r)
+        macros << QStringLiteral("Macro ") + macro::threeDigits(r);
+    m_grid->setVerticalHeaderLabels(macros);
     sizeColumns();
     m_grid->setToolTip(QStringLiteral("Left-click to Select Macro or Right-click to Edit Address / Link Entry"));
     m_grid->viewport()->installEventFilter(this);
@@ -288,6 +296,7 @@ void frmNCEMacroSetup::buildEditor()
 {
     m_editor = new QFrame(this);
     m_editor->setObjectName(QStringLiteral("pbxEditRoute"));
+    m_editor->setAccessibleName(QStringLiteral("Macro Entry Editor"));
     m_editor->setFrameShape(QFrame::Box);
     m_editor->setAutoFillBackground(true);
     auto *v = new QVBoxLayout(m_editor);
@@ -491,7 +500,9 @@ void frmNCEMacroSetup::DisplayMacroData()
 void frmNCEMacroSetup::paintSelection(int macroNo, bool selected)
 {
     m_selected.set(size_t(macroNo), selected);
-    m_grid->item(macroNo, 0)->setBackground(selected ? QBrush(QColor::fromRgb(kSelected)) : palette().button());
+    QTableWidgetItem *number = m_grid->item(macroNo, 0);
+    number->setBackground(selected ? QBrush(QColor::fromRgb(kSelected)) : palette().button());
+    number->setData(Qt::AccessibleTextRole, selected ? number->text() + QStringLiteral(", selected") : QVariant());
 }
 
 void frmNCEMacroSetup::clearSelectionMarks()

@@ -1,6 +1,7 @@
 #include "platform/RadioGroupKeys.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -79,13 +80,46 @@ bool leaveGroup(QAbstractButton *from, const QList<QAbstractButton *> &members, 
     return false;
 }
 
+bool isTabKey(const QKeyEvent *key)
+{
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    return (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && !(mods & ~Qt::ShiftModifier);
+}
+
 } // namespace
+
+void RadioGroupKeys::passOverUnchosen(QWidget *window)
+{
+    // Every group is judged as the window stands before any button is changed.
+    for (QRadioButton *b : window->findChildren<QRadioButton *>()) {
+        if (!(b->focusPolicy() & Qt::TabFocus) || b->isChecked())
+            continue;
+        const QList<QAbstractButton *> members = groupOf(b);
+        if (chosenOf(members) && contiguous(b, members))
+            m_lowered.append({b, int(b->focusPolicy())});
+    }
+    for (const Lowered &l : std::as_const(m_lowered))
+        l.button->setFocusPolicy(Qt::FocusPolicy(l.policy & ~Qt::TabFocus));
+    if (!m_lowered.isEmpty())
+        QMetaObject::invokeMethod(this, &RadioGroupKeys::restorePolicies, Qt::QueuedConnection);
+}
+
+void RadioGroupKeys::restorePolicies()
+{
+    for (const Lowered &l : std::as_const(m_lowered))
+        if (l.button)
+            l.button->setFocusPolicy(Qt::FocusPolicy(l.policy));
+    m_lowered.clear();
+}
 
 bool RadioGroupKeys::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::FocusIn)
         return false;
+    if (type == QEvent::KeyPress && m_lowered.isEmpty() && isTabKey(static_cast<QKeyEvent *>(event)))
+        if (auto *w = qobject_cast<QWidget *>(watched); w && w == QApplication::focusWidget())
+            passOverUnchosen(w->window());
     auto *button = qobject_cast<QAbstractButton *>(watched);
     if (!button)
         return false;
@@ -97,10 +131,17 @@ bool RadioGroupKeys::eventFilter(QObject *watched, QEvent *event)
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)
             return false;
-        // Entered by Tab: the chosen button takes the focus.
+        // Entered by a move of Tab's kind that did not pass over the others (a window's first focus): the chosen
+        // button takes the focus once this move is over, so that it is the last one a screen reader hears.
         QAbstractButton *chosen = chosenOf(members);
         if (chosen && chosen != button)
-            chosen->setFocus(reason);
+            QMetaObject::invokeMethod(
+                this,
+                [to = QPointer<QAbstractButton>(chosen), from = QPointer<QAbstractButton>(button), reason] {
+                    if (to && from && from->hasFocus())
+                        to->setFocus(reason);
+                },
+                Qt::QueuedConnection);
         return false;
     }
 

@@ -80,6 +80,7 @@ frmTutorial::frmTutorial(TutorialTour &tour, const QString &pagesDir, Services s
 
     // The Index's sections, laid over the lower part of the page.
     m_index = tutorialTipFrame(this, "fraIndex");
+    m_index->setAccessibleName(QStringLiteral("Tutorial Index"));
     auto *indexLayout = new QGridLayout(m_index);
     QFont of(QStringLiteral("Verdana"));
     of.setPointSizeF(9.75);

@@ -104,6 +104,7 @@ void frmCheckUpdate::buildControls()
     named(lblLastCheck, "lblLastCheck");
     prgUpdateDown = new QProgressBar(this);
     named(prgUpdateDown, "prgUpdateDown");
+    prgUpdateDown->setAccessibleName(QStringLiteral("Download Progress"));
     lblSavedTo = new QLabel(this);
     named(lblSavedTo, "lblSavedTo");
     lblSavedTo->setWordWrap(true);

@@ -12,6 +12,7 @@
 #include "cveditor/frmConfigVars.h"
 #include "cveditor/frmProgramCVs.h"
 #include "platform/ScriptedMessages.h"
+#include "KeyboardUser.h"
 
 #include "../link/LinkFakes.h"
 
@@ -124,6 +125,37 @@ TEST_F(EditorWindow, AConsistOffersNoProgrammingOnAnyPage)
     open(item(clsItem::TypeLoco));
     EXPECT_TRUE(button("cmdProgram")->isEnabled());
     EXPECT_TRUE(button("cmdVerify")->isEnabled());
+}
+
+// A screen reader reads each CV cell as the CV it holds, named as its tooltip names it, with its value and the
+// marks its colour shows, and beside it the grid's own headers: the tens above, the units beside.
+TEST_F(EditorWindow, AGridCellIsReadAsTheCvItHolds)
+{
+    clsItem loco = item(clsItem::TypeLoco);
+    loco.setMainCV(2, 40);
+    open(loco);
+    QTableWidget *g = editor->grid();
+    const auto heard = [&](int k) { return keys::cellName(g, k % 10 + 1, k / 10 + 1); };
+    EXPECT_EQ(heard(3), QStringLiteral("CV-003 Acceleration Rate: 040"));
+    EXPECT_EQ(keys::cellHeaders(g, 4, 1), (QStringList{QStringLiteral("0x"), QStringLiteral("3")}));
+    EXPECT_EQ(keys::cellHeaders(g, 10, 3), (QStringList{QStringLiteral("2x"), QStringLiteral("9")}));
+
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualItemRect(g->item(5, 1)).center());
+    EXPECT_EQ(heard(4), QStringLiteral("CV-004 Deceleration Rate: 000, selected"));
+    editor->openValueEditor(3);
+    auto *value = child<QLineEdit>(editor, QStringLiteral("txtCVVal0"));
+    value->selectAll();
+    QTest::keyClicks(value, QStringLiteral("41"));
+    button("cmdCVValOK")->click();
+    EXPECT_EQ(heard(3), QStringLiteral("CV-003 Acceleration Rate: 041, changed"));
+
+    // The next grid holds CV 129 onwards; a CV the decoder's maker lacks is read as not available.
+    editor->selectView(0, 1);
+    EXPECT_TRUE(heard(3).startsWith(QStringLiteral("CV-131 "))) << heard(3).toStdString();
+    editor->SelectTabCfigVars(4);
+    editor->chooseMaker(3); // ESU LokSound
+    editor->selectView(1, 0);
+    EXPECT_TRUE(heard(1).endsWith(QStringLiteral(": not available"))) << heard(1).toStdString();
 }
 
 TEST_F(EditorWindow, ABlankItemMadeAConsistOffersNoProgramming)

@@ -64,4 +64,19 @@ inline QString cellName(QTableWidget *grid, int row, int column)
     return cell ? cell->text(QAccessible::Name) : QString();
 }
 
+// The headers a screen reader reads beside a grid's cell: its column's, then its row's.
+inline QStringList cellHeaders(QTableWidget *grid, int row, int column)
+{
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(grid);
+    QAccessibleInterface *cell = table && table->tableInterface() ? table->tableInterface()->cellAt(row, column)
+                                                                  : nullptr;
+    if (!cell || !cell->tableCellInterface())
+        return {};
+    QStringList headers;
+    for (const auto &found : {cell->tableCellInterface()->columnHeaderCells(),
+                              cell->tableCellInterface()->rowHeaderCells()})
+        headers << (found.isEmpty() ? QString() : found.first()->text(QAccessible::Name));
+    return headers;
+}
+
 } // namespace keys

@@ -381,16 +381,25 @@ TEST(ConsistManager, CellsAndOwnersFollowTheStatusLetter)
         quint32 back, text;
         const char *owner;
         bool activate;
+        const char *heard; // what a screen reader reads for the grid cell
     };
     const Case cases[] = {
-        {'N', false, false, false, ConsistManager::kWhite, ConsistManager::kBlack, "Not in Use", false},
-        {'A', true, false, false, ConsistManager::kListOnly, ConsistManager::kBlack, "Morvane", true},
-        {'A', true, true, false, ConsistManager::kActivated, ConsistManager::kWhite, "Morvane", false},
-        {'A', false, false, false, ConsistManager::kWhite, ConsistManager::kBlack, "Morvane", false},
-        {'B', true, false, false, ConsistManager::kBoth, ConsistManager::kBlack, "Morvane + NCE", false},
-        {'B', true, false, true, ConsistManager::kBoth, ConsistManager::kBlack, "Morvane+Bk'File", false},
-        {'C', false, false, false, ConsistManager::kSourceOnly, ConsistManager::kBlack, "NCE", false},
-        {'C', false, false, true, ConsistManager::kSourceOnly, ConsistManager::kBlack, "Backup File", false},
+        {'N', false, false, false, ConsistManager::kWhite, ConsistManager::kBlack, "Not in Use", false,
+         "Consist 40 - Not in Use"},
+        {'A', true, false, false, ConsistManager::kListOnly, ConsistManager::kBlack, "Morvane", true,
+         "Consist 40 - Morvane"},
+        {'A', true, true, false, ConsistManager::kActivated, ConsistManager::kWhite, "Morvane", false,
+         "Consist 40 - Morvane, activated"},
+        {'A', false, false, false, ConsistManager::kWhite, ConsistManager::kBlack, "Morvane", false,
+         "Consist 40 - Morvane"},
+        {'B', true, false, false, ConsistManager::kBoth, ConsistManager::kBlack, "Morvane + NCE", false,
+         "Consist 40 - Morvane + NCE"},
+        {'B', true, false, true, ConsistManager::kBoth, ConsistManager::kBlack, "Morvane+Bk'File", false,
+         "Consist 40 - Morvane+Bk'File"},
+        {'C', false, false, false, ConsistManager::kSourceOnly, ConsistManager::kBlack, "NCE", false,
+         "Consist 40 - NCE"},
+        {'C', false, false, true, ConsistManager::kSourceOnly, ConsistManager::kBlack, "Backup File", false,
+         "Consist 40 - Backup File"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(1, c.status) + (c.backup ? " backup" : "") + (c.active ? " active" : ""));
@@ -406,5 +415,6 @@ TEST(ConsistManager, CellsAndOwnersFollowTheStatusLetter)
         const ConsistManager::Display d = f.manager.show(40, true, cell, true);
         EXPECT_EQ(d.owner, QLatin1String(c.owner));
         EXPECT_EQ(d.activate, c.activate);
+        EXPECT_EQ(f.manager.cellName(40, cell), QLatin1String(c.heard));
     }
 }

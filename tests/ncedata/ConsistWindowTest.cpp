@@ -6,6 +6,7 @@
 
 #include "ConsistFakeList.h"
 #include "platform/ScriptedMessages.h"
+#include "KeyboardUser.h"
 #include "PressWhileMessageOpen.h"
 
 #include <QGroupBox>
@@ -85,6 +86,23 @@ class ConsistWindowTest : public QObject
 {
     Q_OBJECT
 private slots:
+    // A screen reader reads each cell of the grid as its address and who holds it, as the owner label names them,
+    // and beside it which addresses its column holds and the digit its row ends in.
+    void gridReadsEachAddressAndWhoHoldsIt()
+    {
+        Rig rig;
+        rig.view.bFromBackupFile = true;
+        rig.view.backup.sCnstStatus[12] = u'C';
+        rig.list.refresh();
+        rig.open();
+        auto *grid = rig.child<QTableWidget>("fxgCnsts");
+        QCOMPARE(keys::cellName(grid, 2, 1), QStringLiteral("Consist 12 - Backup File"));
+        QCOMPARE(keys::cellHeaders(grid, 2, 1), (QStringList{QStringLiteral("Consists 10 to 19"), QStringLiteral("Ending in 2")}));
+        QCOMPARE(keys::cellName(grid, 3, 1), QStringLiteral("Consist 13 - Not in Use"));
+        QCOMPARE(keys::cellName(grid, 0, 0), QStringLiteral("00 - not a consist address"));
+        QCOMPARE(keys::cellName(grid, 8, 12), QStringLiteral("128 - not a consist address"));
+    }
+
     void backupViewTransfersWithTheChosenDirections()
     {
         Rig rig;

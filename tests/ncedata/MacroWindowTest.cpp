@@ -3,6 +3,7 @@
 // run that sets the turnouts it sends on the mimic panel, a failed start of a retrieve, route lists saved and
 // loaded back through the file dialogs, and damaged files refused whole.
 #include "TestMain.h"
+#include "KeyboardUser.h"
 #include "platform/FileDialogs.h"
 #include "platform/ScriptedFileChooser.h"
 #include "core/MorvaneState.h"
@@ -77,6 +78,23 @@ private slots:
         QCOMPARE(r.macros.SelectedMacro, 128);
         QCOMPARE(r.form->lblMacrAddr()->text(), QStringLiteral("128"));
         QCOMPARE(r.form->fxgMacros()->rowAt(0), 128);
+    }
+
+    // A screen reader reads beside each cell the macro of its row and what its column holds, and a selected macro's
+    // number as selected.
+    void gridReadsItsMacrosAndEntries()
+    {
+        MacroWindowRig r;
+        r.macros.setEntry(3, 1, *macro::EncodeAccessory(12, true));
+        r.form->DisplayMacroData();
+        QTableWidget *g = r.form->fxgMacros();
+        QCOMPARE(keys::cellName(g, 3, 2), QStringLiteral("0012 N"));
+        QCOMPARE(keys::cellHeaders(g, 3, 2), (QStringList{QStringLiteral("Entry 1"), QStringLiteral("Macro 003")}));
+        QCOMPARE(keys::cellHeaders(g, 3, 0).value(0), QStringLiteral("Macro"));
+        QCOMPARE(keys::cellName(g, 3, 0), QStringLiteral("003"));
+        r.form->pressCell(3, 1, Qt::LeftButton, Qt::NoModifier);
+        QCOMPARE(keys::cellName(g, 3, 0), QStringLiteral("003, selected"));
+        QCOMPARE(keys::cellName(g, 0, 0), QStringLiteral("000"));
     }
 
     // Every entry, the macro number and the longest description fit their columns in the grid's own font.

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "EveryPage.h"
+#include "HeardEvents.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -21,12 +22,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <set>
 
 namespace accesscheck {
@@ -110,6 +113,17 @@ inline bool isPicture(const QWidget *w)
     return l && l->text().isEmpty() && !l->pixmap().isNull();
 }
 
+// A drawn frame (a box, a panel) around controls the user reaches: a screen reader names it as the focus enters.
+inline bool holdsControls(QWidget *w)
+{
+    const auto *frame = qobject_cast<QFrame *>(w);
+    if (!frame || qstrcmp(w->metaObject()->className(), "QFrame") != 0 || frame->frameShape() == QFrame::NoFrame)
+        return false;
+    const QList<QWidget *> inside = w->findChildren<QWidget *>();
+    return std::any_of(inside.begin(), inside.end(),
+                       [](QWidget *c) { return c->isVisible() && (c->focusPolicy() & Qt::TabFocus); });
+}
+
 // The names of every control shown, and whether a toggle says it is one.
 inline QStringList checkNames(QWidget *window)
 {
@@ -148,7 +162,9 @@ inline QStringList checkNames(QWidget *window)
     // Boxes that only show, pictures and captions are read out too: none of them by an object name, no box or
     // picture by its frame's caption alone.
     for (QWidget *w : window->findChildren<QWidget *>()) {
-        if (w->window() != window || !w->isVisible() || isQtPart(w, window) || (w->focusPolicy() & Qt::TabFocus))
+        // (A control that hands the focus to another, as a set of pages to its tabs, is looked at here too.)
+        if (w->window() != window || !w->isVisible() || isQtPart(w, window) ||
+            ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()))
             continue;
         const QString name = nameOf(w).simplified();
         const bool box = qobject_cast<QLineEdit *>(w) || qobject_cast<QAbstractItemView *>(w) || isPicture(w);
@@ -159,8 +175,14 @@ inline QStringList checkNames(QWidget *window)
             found << idOf(w) + QStringLiteral(": read out as \"%1\"").arg(name);
         else if (box && qobject_cast<QLineEdit *>(w) && name.isEmpty())
             found << idOf(w) + QStringLiteral(": a box with no name");
+        else if (qobject_cast<QProgressBar *>(w) && name.isEmpty())
+            found << idOf(w) + QStringLiteral(": a progress bar with no name");
+        else if (name.isEmpty() && holdsControls(w))
+            found << idOf(w) + QStringLiteral(": a frame around controls with no name");
         else if (box && !name.isEmpty() && name == frameCaption(w, window))
             found << idOf(w) + QStringLiteral(": read out as its frame's caption \"%1\"").arg(name);
+        else if (w->focusPolicy() != Qt::NoFocus && name.isEmpty() && !qobject_cast<QLabel *>(w))
+            found << idOf(w) + QStringLiteral(": is read out as focusable and has no name");
         // A grid or list the user chooses from, or reads, is reached by Tab like any control.
         if (qobject_cast<QAbstractItemView *>(w) && !qobject_cast<QHeaderView *>(w) && w->isEnabled())
             found << idOf(w) + QStringLiteral(": a grid no key reaches (it never takes the focus)");
@@ -203,9 +225,37 @@ inline bool groupVisited(QWidget *w, const std::set<QWidget *> &visited)
     return false;
 }
 
-// Tab (or Shift+Tab) from the first control, as key presses in the window, until the focus comes back.
+// What a screen reader heard while one key was handled: every focus event comes from an object on screen and
+// names what took the focus, and the last one heard from a group of exclusive choices is its chosen button.
+inline QStringList checkHeard(const std::vector<HeardEvents::Heard> &heard, const QString &key)
+{
+    QStringList found;
+    const HeardEvents::Heard *last = nullptr;
+    for (const HeardEvents::Heard &h : heard) {
+        if (h.type == QAccessible::Focus)
+            last = &h;
+        if (HeardEvents::misleads(h))
+            found << QStringLiteral("%1: %2 raises a %3 event while not showing (heard as \"%4\")")
+                         .arg(key, h.who, h.type == QAccessible::Focus ? "focus" : "selection", h.name);
+        else if (h.showing && h.type == QAccessible::Focus && h.name.trimmed().isEmpty())
+            found << QStringLiteral("%1: %2 takes the focus with no name").arg(key, h.who);
+    }
+    if (last && last->object) {
+        auto *b = qobject_cast<QAbstractButton *>(last->object.data());
+        const QList<QAbstractButton *> group = b ? groupOf(b) : QList<QAbstractButton *>{};
+        const bool chosen = std::any_of(group.begin(), group.end(), [](QAbstractButton *m) { return m->isChecked(); });
+        if (group.size() > 1 && chosen && !b->isChecked())
+            found << QStringLiteral("%1: the group of %2 is last heard at \"%3\", which is not its chosen button")
+                         .arg(key, last->who, last->name);
+    }
+    return found;
+}
+
+// Tab (or Shift+Tab) from the first control, as key presses in the window, until the focus comes back; what a
+// screen reader hears at each press is checked as it goes.
 inline QStringList checkTabCycle(QWidget *window, bool backwards)
 {
+    HeardEvents heard;
     QStringList found;
     const QList<QWidget *> controls = focusable(window, true);
     if (controls.isEmpty())
@@ -228,8 +278,10 @@ inline QStringList checkTabCycle(QWidget *window, bool backwards)
     const int presses = 2 * int(controls.size()) + 4;
     bool back = false;
     for (int i = 0; i < presses && !back; ++i) {
+        heard.clear();
         QTest::keyClick(window->windowHandle(), Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
         QCoreApplication::processEvents();
+        found << checkHeard(heard.all(), QStringLiteral("%1 from %2").arg(backwards ? "Shift+Tab" : "Tab", idOf(at)));
         QWidget *focus = QApplication::focusWidget();
         if (!focus || focus->window() != window) {
             found << QStringLiteral("%1 from %2 leaves the window").arg(backwards ? "Shift+Tab" : "Tab", idOf(at));

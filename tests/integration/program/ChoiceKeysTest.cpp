@@ -4,6 +4,7 @@
 // the station's memory and command log are the witness of what reached it.
 #include "TestMain.h"
 #include "../common/ProgramStation.h"
+#include "HeardEvents.h"
 #include "KeyboardUser.h"
 
 #include "backup/frmNCECommand.h"
@@ -214,6 +215,8 @@ private slots:
         QTest::newRow("Find direction") << "frmFindItem" << "mnuEditFind" << QStringList{"optDirn0", "optDirn1"};
         QTest::newRow("Setup clock mode") << "frmNCECmndSetup" << "mnuNCESetupCmnd"
                                           << QStringList{"opt1224_0", "opt1224_1"};
+        QTest::newRow("Setup clock run") << "frmNCECmndSetup" << "mnuNCESetupCmnd"
+                                         << QStringList{"optClockRun_0", "optClockRun_1"};
         QTest::newRow("macro entry direction")
             << "frmNCEMacroSetup" << "mnuRouteDisplay" << QStringList{"optAcsyDir0", "optAcsyDir1"};
     }
@@ -259,17 +262,32 @@ private slots:
         QVERIFY(earlier >= 0);
         QRadioButton *before = buttons.at(earlier);
         QVERIFY(keys::activate(w));
+        // A screen reader hears the group only at its chosen button, however Tab or Shift+Tab enters it.
+        HeardEvents heard;
+        QVERIFY(HeardEvents::listening());
+        const auto heardOnlyAt = [&](QRadioButton *b) {
+            for (const HeardEvents::Heard &h : heard.focus())
+                if (member(qobject_cast<QWidget *>(h.object.data())))
+                    QVERIFY2(h.object == b, qPrintable(QStringLiteral("heard at ") + h.name));
+            heard.clear();
+        };
         QCOMPARE(keys::tabUntil(w, member), buttons.at(chosen));
+        heardOnlyAt(buttons.at(chosen));
         // Up chooses the button before it (the window may then move the focus on, as after a click).
         keys::press(w, Qt::Key_Up);
         QVERIFY(before->isChecked());
+        heard.clear();
         QCOMPARE(keys::tabUntil(w, member), before);
+        heardOnlyAt(before);
         keys::press(w, Qt::Key_Tab);
         QVERIFY(!member(QApplication::focusWidget()));
         keys::press(w, Qt::Key_Tab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), before);
+        heardOnlyAt(before);
         QVERIFY(!member(keys::tabUntil(w, [&](QWidget *f) { return !member(f); }, Qt::ShiftModifier)));
+        heard.clear();
         QCOMPARE(keys::tabUntil(w, member, Qt::ShiftModifier), before);
+        heardOnlyAt(before);
     }
 
     // F1 in a modal window gives the help the keys; Escape then closes the help and leaves the window open.

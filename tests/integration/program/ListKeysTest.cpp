@@ -4,6 +4,7 @@
 // without one, keeps its six entries on offer, checks the entry of the present order and orders the rows by it.
 #include "TestMain.h"
 #include "../common/ProgramStation.h"
+#include "HeardEvents.h"
 
 #include "items/ItemListAttachment.h"
 #include "core/MainMenuTable.h"
@@ -14,6 +15,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QMenu>
 #include <QPushButton>
@@ -281,6 +284,52 @@ private slots:
                  qPrintable(QStringLiteral("%1 for row %2 (%3)").arg(tag).arg(shown).arg(description(shown))));
     }
 
+    // A screen reader follows the list as the arrows move in it: in each view each arrow is heard once, from the
+    // view on screen, as the row it lands on; the list's other view, which holds the same rows, says nothing.
+    void arrowsAreHeardOnce_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<int>("key");
+        QTest::newRow("List") << "mnuViewList" << int(Qt::Key_Down);
+        QTest::newRow("Large Icons") << "mnuViewLargeIcons" << int(Qt::Key_Right);
+        QTest::newRow("Details") << "mnuViewDetails" << int(Qt::Key_Down);
+    }
+    void arrowsAreHeardOnce()
+    {
+        QFETCH(QString, view);
+        QFETCH(int, key);
+        if (!m_p) {
+            m_p = startProgram(true);
+            QVERIFY(m_p);
+        }
+        m_p->entry(view)->trigger();
+        QAbstractItemView *shown = nullptr;
+        for (QAbstractItemView *v : m_p->window->findChildren<QAbstractItemView *>())
+            if (v->isVisible() && v->accessibleName() == QLatin1String("Item List"))
+                shown = v;
+        QVERIFY(shown);
+        m_p->window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_p->window.get(), 60000));
+        shown->setFocus();
+        const int column = qobject_cast<QListView *>(shown) ? qobject_cast<QListView *>(shown)->modelColumn()
+                                                            : int(ItemFormat::Description);
+        shown->setCurrentIndex(shown->model()->index(0, column));
+
+        HeardEvents heard;
+        QVERIFY(HeardEvents::listening());
+        for (int press = 0; press < 3; ++press) {
+            heard.clear();
+            QTest::keyClick(shown, Qt::Key(key));
+            for (const HeardEvents::Heard &h : heard.all())
+                QVERIFY2(!HeardEvents::misleads(h), qPrintable(h.who + QStringLiteral(" heard while not showing: ") + h.name));
+            const std::vector<HeardEvents::Heard> focus = heard.focus();
+            QCOMPARE(int(focus.size()), 1);
+            QCOMPARE(focus.front().object.data(), shown);
+            QCOMPARE(focus.front().name, shown->currentIndex().data().toString());
+            QCOMPARE(shown->currentIndex().row(), press + 1);
+        }
+    }
+
     // The list's pop-up menu, opened by a right-click on a row, by Shift+F10 or by the Menu key, its entry chosen
     // by the arrows and Return: Operate opens the panel of the row highlighted, Copy puts it in the buffer.
     void popUpMenuActsOnTheHighlightedRow_data()
@@ -392,6 +441,21 @@ private slots:
         m_p->window->button(QStringLiteral("FileOrder"))->trigger();
         QCOMPARE(shownColumn(ItemFormat::Description), fileOrder);
         checkArrangeEntries("mnuVAIByFileOrd");
+    }
+
+    // While the program starts, connects and opens its list, nothing that is not on screen is heard: the server log
+    // under the list, hidden until Diagnostics shows it, takes each new line without taking the focus.
+    void nothingHiddenIsHeardAtStart()
+    {
+        m_p.reset();
+        HeardEvents heard;
+        QVERIFY(HeardEvents::listening());
+        m_p = startProgram(true);
+        QVERIFY(m_p);
+        QVERIFY(!m_p->window->lstServerLog()->isVisible());
+        QVERIFY(m_p->window->lstServerLog()->count() > 0);
+        for (const HeardEvents::Heard &h : heard.all())
+            QVERIFY2(!HeardEvents::misleads(h), qPrintable(h.who + QStringLiteral(" heard while not showing: ") + h.name));
     }
 
     // An item list file of no items, opened over the demonstration list by Ctrl+O: the view shows no row and

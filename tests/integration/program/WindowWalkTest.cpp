@@ -509,6 +509,9 @@ private slots:
         QApplication::setFont(font);
 
         Walk walk{*m_p, {}};
+        // What a screen reader hears from the window's opening to its closing.
+        HeardEvents heard;
+        QVERIFY(HeardEvents::listening());
         QStringList found;
         bool checked = false;
         QPointer<QWidget> seen;
@@ -555,6 +558,12 @@ private slots:
         for (const QPointer<QWidget> &w : walk.made)
             delete w.data();
         QVERIFY2(QTest::qWaitFor([&] { return m_p->idle(); }, 120000), qPrintable(m_p->why()));
+        if (scale == 1.0)
+            for (const HeardEvents::Heard &h : heard.all())
+                if (HeardEvents::misleads(h))
+                    found << QStringLiteral("%1 raises a %2 event while not showing (heard as \"%3\")")
+                                 .arg(h.who, h.type == QAccessible::Focus ? "focus" : "selection", h.name);
+        found.removeDuplicates();
         for (const QString &f : found)
             qWarning().noquote() << f;
         QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("\n") + found.join(QLatin1Char('\n'))));
