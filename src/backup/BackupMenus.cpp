@@ -354,7 +354,7 @@ void BackupMenus::confirmRestore(Kind kind)
         release();
         return;
     }
-    if (!sameConnection(kind))
+    if (!sameConnection())
         return;
     // The PowerPro's polls stop while the user chooses the file, as they will for the restore.
     if (kind != Kind::System && !m_ms.link().bUSBMemAccess)
@@ -364,13 +364,13 @@ void BackupMenus::confirmRestore(Kind kind)
 
 void BackupMenus::suspendPolls() { m_link.suspendPolls(); }
 
-bool BackupMenus::sameConnection(Kind kind)
+bool BackupMenus::sameConnection()
 {
     if (sameConnectionOrSay(m_connection, m_window))
         return true;
+    // Only what the entry took goes back. The server's memory access is not the entry's: a transfer of the
+    // connection found meanwhile (its start-up reads) may hold it, and would lose the station under it.
     release();
-    if (kind != Kind::System && kind != Kind::Combo && m_link.server())
-        m_link.server()->setNCEMemAccess(false);
     return false;
 }
 
@@ -389,14 +389,12 @@ void BackupMenus::chooseRestoreFile(Kind kind)
         return;
     }
     m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastBackDir"), QFileInfo(path).absolutePath());
-    if (!sameConnection(kind))
+    if (!sameConnection())
         return;
 
-    auto refuse = [this, kind](const QString &text, const QString &title) {
+    auto refuse = [this](const QString &text, const QString &title) {
         m_window.messages().MsgBoxCentre(text, Msg::Exclamation, title);
         release();
-        if (kind != Kind::System && m_link.server())
-            m_link.server()->setNCEMemAccess(false);
     };
     const ReadFile read = readWhole(path, checkedfile::kMemoryBackupMax);
     if (!read.error.isEmpty()) {
@@ -454,7 +452,7 @@ void BackupMenus::chooseComboFile()
         return;
     }
     m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastComboDir"), QFileInfo(path).absolutePath());
-    if (!sameConnection(Kind::Combo))
+    if (!sameConnection())
         return;
     const ReadFile read = readWhole(path, checkedfile::kComboBackupMax);
     QString error = read.error, title = read.title;

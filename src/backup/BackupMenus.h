@@ -88,7 +88,7 @@ private:
     void chooseRestoreFile(Kind kind);
     // After the question or the file dialog: false, with the user told and everything given back, when the
     // connection the restore was chosen on is gone.
-    bool sameConnection(Kind kind);
+    bool sameConnection();
     void chooseComboFile();
     void startRestore(Kind kind, const QString &text, std::uint32_t start, std::uint32_t end);
     void comboRestoreOff(bool switchAutoOff);

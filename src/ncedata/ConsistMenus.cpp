@@ -7,6 +7,7 @@
 #include "core/state/ConsistRecords.h"
 #include "items/ItemListAttachment.h"
 #include "items/ItemListController.h"
+#include "link/ConnectionNotice.h"
 #include "link/LinkAttach.h"
 #include "link/LinkController.h"
 #include "link/LinkGrant.h"
@@ -30,7 +31,7 @@ constexpr int kDialogOpen = 1000;
 ConsistMenus::ConsistMenus(MainWindowHost &window, MorvaneState &state, LinkAttach &link, ItemListAttachment &itemList,
                            Settings &settings, QObject *parent)
     : QObject(parent), m_window(window), m_ms(state), m_link(link.session().link()), m_itemList(itemList),
-      m_settings(settings), m_station(state)
+      m_settings(settings), m_station(state), m_connection(m_link, state)
 {
     window.setWindowAvailable(SubsystemWindow::ConsistStatus);
     window.setHandler(QStringLiteral("mnuViewConsists"), [this] { mnuViewConsists_Click(); });
@@ -109,6 +110,8 @@ void ConsistMenus::mnuViewConsists_Click()
     }
     lockMenus();
     m_view.bFromBackupFile = false;
+    // The window reads the station's consists as it opens.
+    m_connection.start();
     frmNCECnstSetup &form = openWindow();
     form.show();
 }
@@ -205,6 +208,11 @@ void ConsistMenus::takeLink(QObject *context, std::function<void(bool)> granted)
 bool ConsistMenus::queueCommands(const std::vector<QByteArray> &commands) { return m_station.queueCommands(commands); }
 
 bool ConsistMenus::waitQueueEmpty() { return m_station.waitQueueEmpty(); }
+
+bool ConsistMenus::sameStationOrSay()
+{
+    return m_view.bFromBackupFile || ::sameStationOrSay(m_connection, m_window.messages());
+}
 
 void ConsistMenus::emergencyStop() { m_window.InitiateEmStop(); }
 

@@ -6,6 +6,7 @@
 #include "core/CountHold.h"
 #include "cveditor/ConsistStation.h"
 #include "core/PollGate.h"
+#include "link/ConnectionWatch.h"
 #include "ncedata/ConsistList.h"
 #include "ncedata/ConsistViewState.h"
 #include "ncedata/frmNCECnstSetup.h"
@@ -62,6 +63,7 @@ private:
     void takeLink(QObject *context, std::function<void(bool)> granted) override;
     bool queueCommands(const std::vector<QByteArray> &commands) override;
     bool waitQueueEmpty() override;
+    bool sameStationOrSay() override;
     void emergencyStop() override;
     void windowClosed() override;
 
@@ -74,6 +76,7 @@ private:
     ConsistStation m_station;
     QPointer<frmNCECnstSetup> m_form;
     PollGate::Hold m_linkHold;
+    ConnectionWatch m_connection; // the connection the station's consists were read on
     // The window's block on the item list's file and edit commands while it is open.
     CountHold m_dialogHold;
     std::map<QString, bool> m_noted; // entry (or "button:" + key) -> enabled before the view

@@ -60,6 +60,12 @@ MacroMenus::MacroMenus(MainWindowHost &window, MorvaneState &state, LinkAttach &
             release();
         }
     });
+    // A link that went down (reset, or given up by a transfer) may come back to another station: none is known to
+    // hold the table's macros any more.
+    connect(&m_link, &LinkController::linkChanged, this, [this] {
+        if (!m_ms.link().bConnected)
+            m_macros.connectionLost();
+    });
     m_endWatch.setInterval(100);
     connect(&m_endWatch, &QTimer::timeout, this, &MacroMenus::watchEnd);
 

@@ -19,6 +19,7 @@ void MacroState::reset()
     demoSets = 0;
     m_changed.reset();
     m_stationFirst = -1;
+    m_readOnLost = 0;
 }
 
 void MacroState::clearTable()
@@ -33,6 +34,7 @@ void MacroState::clearTable()
     bFromBackupFile = true;
     demoSets = 0;
     m_stationFirst = -1;
+    m_readOnLost = 0;
 }
 
 MacroEntryBytes MacroState::entry(int macro, int entryNo) const
@@ -103,4 +105,23 @@ void MacroState::clearEdited(int first, int last)
         if (!any && (macro::setsTouched(first, last) & macro::setBit(set)))
             MacroSetEdited &= std::uint8_t(~macro::setBit(set));
     }
+}
+
+void MacroState::loaded(int first, int last)
+{
+    stationTouched(first, last);
+    m_readOnLost &= std::uint8_t(~macro::setsTouched(first, last));
+}
+
+void MacroState::connectionLost()
+{
+    m_readOnLost |= MacroSetRead;
+    MacroSetRead = MacroSetUpdated = 0;
+    m_stationFirst = -1;
+}
+
+void MacroState::retrieved(int set)
+{
+    MacroSetRead |= std::uint8_t(macro::setBit(set));
+    m_readOnLost &= std::uint8_t(~macro::setBit(set));
 }

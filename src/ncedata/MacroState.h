@@ -63,11 +63,21 @@ public:
     // and 10 empty, links inside the uploaded range), else -1.
     int stationMacro(int macro) const;
     // Macros first..last were replaced from a file.
-    void loaded(int first, int last) { stationTouched(first, last); }
+    void loaded(int first, int last);
+
+    // The connection to the station was lost (or renewed): what it was found again on may be another station.
+    // No station is known to hold a set any more, so a run sends each macro's own entries; the sets retrieved
+    // from it are noted until they are retrieved again or replaced from a file.
+    void connectionLost();
+    // Bit k: set k holds macros retrieved from a station on a connection since lost.
+    std::uint8_t readOnLostConnection() const { return m_readOnLost; }
+    // Set k was retrieved from the station connected now.
+    void retrieved(int set);
 
 private:
     void stationTouched(int first, int last);
 
     std::bitset<Macros> m_changed;
     int m_stationFirst = -1;
+    std::uint8_t m_readOnLost = 0;
 };

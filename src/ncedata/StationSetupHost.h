@@ -25,6 +25,9 @@ public:
     // The queue whose `settled` tells what became of the writes; whether a station is connected.
     virtual CommandQueue &commandQueue() = 0;
     virtual bool connected() const = 0;
+    // True while the station connected is the one whose setup the window read; otherwise the user is told that
+    // nothing was written and why, and the caller sends nothing.
+    virtual bool sameStationOrSay() = 0;
     // The server disconnects and the program returns to its unconnected state.
     virtual void dropLink() = 0;
     // The server searches every port for the station.

@@ -6,6 +6,7 @@
 #include "core/MainWindowHost.h"
 #include "core/MorvaneState.h"
 #include "link/CommandServer.h"
+#include "link/ConnectionNotice.h"
 #include "link/LinkAttach.h"
 #include "link/LinkController.h"
 #include "link/LinkGrant.h"
@@ -23,7 +24,8 @@ const QString kDataAccessError = QStringLiteral("Data Access Error");
 }
 
 StationSetupMenus::StationSetupMenus(MainWindowHost &window, MorvaneState &state, LinkAttach &link, QObject *parent)
-    : QObject(parent), m_window(window), m_ms(state), m_linkAttach(link), m_link(link.session().link())
+    : QObject(parent), m_window(window), m_ms(state), m_linkAttach(link), m_link(link.session().link()),
+      m_connection(m_link, state)
 {
     window.setWindowAvailable(SubsystemWindow::StationSetup);
     window.setHandler(QStringLiteral("mnuNCESetupCmnd"), [this] { mnuNCESetupCmnd_Click(); });
@@ -90,6 +92,8 @@ void StationSetupMenus::startRead()
 {
     const nce::setup::Range r = nce::setup::range(m_layout);
     frmWaitNCEData::load(m_window.widget(), QStringLiteral("NCE Data Transfer - Command Station Status"));
+    // What the window will show, and write back, is what this connection's station holds.
+    m_connection.start();
     if (!m_link.startWithHold(m_hold, [&] {
             return m_link.nceMemoryRead({nce::MemArea::System, r.first, r.end, ReadPurpose::Setup});
         })) {
@@ -190,6 +194,8 @@ QueueResult StationSetupMenus::queueCommand(const QByteArray &command)
 CommandQueue &StationSetupMenus::commandQueue() { return m_ms.queue; }
 
 bool StationSetupMenus::connected() const { return m_ms.link().bConnected && !m_demo; }
+
+bool StationSetupMenus::sameStationOrSay() { return m_demo || ::sameStationOrSay(m_connection, m_window.messages()); }
 
 void StationSetupMenus::dropLink()
 {

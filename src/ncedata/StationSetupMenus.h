@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/PollGate.h"
+#include "link/ConnectionWatch.h"
 #include "ncedata/StationSetupHost.h"
 #include "ncedata/frmNCECmndSetup.h"
 #include "ncedata/frmNCESysReset.h"
@@ -45,6 +46,7 @@ public:
     QueueResult queueCommand(const QByteArray &command) override;
     CommandQueue &commandQueue() override;
     bool connected() const override;
+    bool sameStationOrSay() override;
     void dropLink() override;
     void searchLink() override;
     void trace(const QString &text) override;
@@ -64,6 +66,7 @@ private:
     SetupDelays m_delays;
     nce::setup::Layout m_layout = nce::setup::Layout::PowerPro;
     PollGate::Hold m_hold;
+    ConnectionWatch m_connection; // the connection the open window's setup was read on
     QPointer<frmNCECmndSetup> m_form;
     QPointer<frmNCESysReset> m_code;
     bool m_demo = false;

@@ -503,6 +503,9 @@ void frmNCECmndSetup::cmdNCECmndOK_Click()
                                 QStringLiteral("Data Access Error"));
         return;
     }
+    // The values shown, and the bytes around them, are the ones the read found in the station of that connection.
+    if (!m_host.sameStationOrSay())
+        return;
     lockControls(true);
     m_plan = planTransfer(m_area, shownValues(), flags);
     m_groupOpen.clear();
@@ -523,7 +526,9 @@ void frmNCECmndSetup::askBaudChange(std::uint8_t code)
         "Changing baud rate requires the NCE Command Station to   \r\nbe reset to the normal state when power is first "
         "applied   \r\n\r\nAll locomotives under control will be stopped, followed    \r\nby a delay of up to 15 "
         "seconds while the system restarts   \r\n\r\nDo you wish to proceed ? ");
-    if (messages().MsgBoxCentre(question, Msg::YesNo | Msg::Question, QStringLiteral("Confirm Action")) != Msg::Yes) {
+    // The question may stay up while the link is lost and found again.
+    if (messages().MsgBoxCentre(question, Msg::YesNo | Msg::Question, QStringLiteral("Confirm Action")) != Msg::Yes ||
+        !m_host.sameStationOrSay()) {
         // The groups before the rate have gone: the window stays, and names any of them that was lost.
         offerClose();
         m_stayOpen = true;
@@ -579,8 +584,8 @@ void frmNCECmndSetup::finishSettled()
             closeAfter(m_delays.beforeClose);
         return;
     }
-    // The groups not written keep their colour and the boxes their values: once the link is back, Transfer
-    // sends them again.
+    // The groups not written keep their colour and the boxes their values: Transfer sends them again while the
+    // link stands; a link lost meanwhile may come back to another station, which is told and sent nothing.
     lockControls(false);
     offerClose();
     messages().MsgBoxCentre(
@@ -643,7 +648,8 @@ void frmNCECmndSetup::cmdPwrOnReset_Click()
         "\r\n\r\nAll locomotives under control will be stopped (although     \r\nno other set-up parameters will be "
         "changed), followed by    \r\na delay of up to 15 seconds while the system restarts       \r\n\r\nNo NCE Cabs "
         "should be operated during this period   \r\n\r\nDo you wish to proceed ? ");
-    if (messages().MsgBoxCentre(question, Msg::YesNo | Msg::Question, QStringLiteral("Confirm Action")) != Msg::Yes) {
+    if (messages().MsgBoxCentre(question, Msg::YesNo | Msg::Question, QStringLiteral("Confirm Action")) != Msg::Yes ||
+        !m_host.sameStationOrSay()) {
         lockControls(false);
         return;
     }
@@ -671,7 +677,8 @@ void frmNCECmndSetup::cmdSysReset_Click()
         "This action will Reset the NCE Command Station   \r\nback to the original Factory Settings    \r\n\r\nAll "
         "Consists, Macros, Handheld Cab allocations   \r\nand System Setup parameters will be lost  \r\n\r\nAre you "
         "certain that you wish to proceed ? ");
-    if (messages().MsgBoxCentre(question, Msg::YesNo | Msg::Question, QStringLiteral("Confirm Action")) != Msg::Yes) {
+    if (messages().MsgBoxCentre(question, Msg::YesNo | Msg::Question, QStringLiteral("Confirm Action")) != Msg::Yes ||
+        !m_host.sameStationOrSay()) {
         lockControls(false);
         return;
     }

@@ -41,6 +41,9 @@ public:
     // Queues every command or none; waits, bounded, until the queue has gone out.
     virtual bool queueCommands(const std::vector<QByteArray> &commands) = 0;
     virtual bool waitQueueEmpty() = 0;
+    // True while the station connected is the one whose consists the window shows (a backup file's view reads
+    // none); otherwise the user is told that nothing was written and why, and the caller sends nothing.
+    virtual bool sameStationOrSay() = 0;
     virtual void emergencyStop() = 0;
     // The window closes: everything its opener took goes back.
     virtual void windowClosed() = 0;

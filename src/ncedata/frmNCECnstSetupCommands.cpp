@@ -47,7 +47,9 @@ void frmNCECnstSetup::cmdCnstActiv_Click()
     const bool stationLists = connection == C::Serial || (connection == C::UsbWithMemory && a > 111);
     const QString first = stationLists ? QStringLiteral("Ensure that all Locomotives included in,    ")
                                        : QStringLiteral("Ensure that all Locomotives included in,   ");
-    if (message(first + TextFormat::CrLf + kOnTrackRest, Msg::OKCancel | Msg::Exclamation, kOnTrackTitle) != Msg::OK) {
+    // The question may stay up while the link is lost and found again.
+    if (message(first + TextFormat::CrLf + kOnTrackRest, Msg::OKCancel | Msg::Exclamation, kOnTrackTitle) != Msg::OK ||
+        !m_host.sameStationOrSay()) {
         fxgCnsts->setEnabled(true);
         return;
     }
@@ -124,7 +126,8 @@ void frmNCECnstSetup::cmdCnstClear_Click()
     const int a = m_addr;
     fxgCnsts->setEnabled(false);
     if (message(QStringLiteral("Ensure that all Locomotives included in,    ") + TextFormat::CrLf + kOnTrackRest,
-                Msg::OKCancel | Msg::Exclamation, kOnTrackTitle) != Msg::OK) {
+                Msg::OKCancel | Msg::Exclamation, kOnTrackTitle) != Msg::OK ||
+        !m_host.sameStationOrSay()) {
         fxgCnsts->setEnabled(true);
         return;
     }

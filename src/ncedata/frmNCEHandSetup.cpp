@@ -72,7 +72,7 @@ QLabel *label(DesignLayout &layout, const QString &name, const QString &text, QR
 frmNCEHandSetup::frmNCEHandSetup(MainWindowHost &main, MorvaneState &state, LinkAttach &link, Settings &settings,
                                  PollGate::Hold hold)
     : QDialog(&main.widget()), m_main(main), m_ms(state), m_linkAttach(link), m_link(link.session().link()),
-      m_settings(settings), m_hold(std::move(hold)),
+      m_settings(settings), m_hold(std::move(hold)), m_connection(m_link, state),
       m_dialogHold(state.iOpenEditors, -1000, [&main] { main.locks().SetDialogLock(); }), m_writes(state.queue)
 {
     connect(&m_writes, &PendingWrites::acknowledged, this, &frmNCEHandSetup::writeAcknowledged);
@@ -84,6 +84,7 @@ frmNCEHandSetup::frmNCEHandSetup(MainWindowHost &main, MorvaneState &state, Link
     m_transferWait.setSingleShot(true);
     m_transferWait.setInterval(2000);
     connect(&m_transferWait, &QTimer::timeout, this, &frmNCEHandSetup::finishTransfer);
+    m_connection.start();
     m_paramColour.fill(colour::White);
     m_rowColour.fill(colour::White);
     design();

@@ -8,6 +8,7 @@
 #include "core/CountHold.h"
 #include "core/PendingWrites.h"
 #include "core/PollGate.h"
+#include "link/ConnectionWatch.h"
 #include "ncedata/CabStatusRules.h"
 #include "transfer/TransferView.h"
 
@@ -136,6 +137,8 @@ private:
     LinkController &m_link;
     Settings &m_settings;
     PollGate::Hold m_hold;
+    // The connection the window opened on: what it shows of the cabs was read from that connection's station.
+    ConnectionWatch m_connection;
     // The window's block on the item list's file and edit commands while it is open.
     CountHold m_dialogHold;
 

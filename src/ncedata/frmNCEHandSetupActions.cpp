@@ -9,6 +9,7 @@
 #include "core/MorvaneState.h"
 #include "items/CabChoiceWrites.h"
 #include "link/CabItemRows.h"
+#include "link/ConnectionNotice.h"
 #include "link/LinkAttach.h"
 #include "link/LinkController.h"
 #include "link/LinkSession.h"
@@ -136,6 +137,9 @@ void frmNCEHandSetup::cmdCabTransfer_Click()
                                        QStringLiteral("Data Access Error"));
         return;
     }
+    // The parameters shown, and the bytes written with them, are the ones read from the station of that connection.
+    if (!sameStationOrSay(m_connection, m_main.messages()))
+        return;
     m_pendingTransfer.reset();
     if (m_bParamsChanged) {
         PendingTransfer p;
@@ -172,9 +176,10 @@ void frmNCEHandSetup::finishTransfer()
             const QString label = names.isEmpty()
                                       ? QStringLiteral("Cab %1 Memory Address").arg(p.cab, 2, 10, QLatin1Char('0'))
                                       : names.join(QStringLiteral(" / "));
-            // A link lost during the pause: nothing is queued that would wait for a station to come back.
-            m_writes.follow(m_ms.link().bConnected ? m_ms.queue.GenCmdPkt(t.commands.at(i), 0, 0, 0) : QueueResult{}, i,
-                            label);
+            // A link lost during the pause: nothing is queued that would wait for a station to come back, or go
+            // to another one.
+            const bool same = m_ms.link().bConnected && m_connection.change() == ConnectionWatch::Change::None;
+            m_writes.follow(same ? m_ms.queue.GenCmdPkt(t.commands.at(i), 0, 0, 0) : QueueResult{}, i, label);
         }
     }
     m_bParamsChanged = false;
@@ -260,8 +265,11 @@ void frmNCEHandSetup::deallocateCab()
             Msg::Exclamation, QStringLiteral("NCE Cab Deallocate"));
         return;
     }
+    // The page written back is the one read from the station of the window's connection; the question may stay up
+    // while the link is lost and found again.
     if (m_main.messages().MsgBoxCentre(confirmCab(), Msg::YesNo | Msg::Question, QStringLiteral("Confirm Action")) !=
-        Msg::Yes)
+            Msg::Yes ||
+        !sameStationOrSay(m_connection, m_main.messages()))
         return;
     setCursor(Qt::WaitCursor);
     m_writeRunning = true;

@@ -76,7 +76,8 @@ public:
 frmNCEMacroSetup::frmNCEMacroSetup(MacroState &macros, MorvaneState &state, LinkController &link, Settings &settings,
                                    MessageService &messages, Services services, QWidget *parent)
     : QWidget(parent, Qt::Window), m(macros), ms(state), m_link(link), m_settings(settings), m_messages(messages),
-      m_services(std::move(services)), m_runWrites(state.queue)
+      m_services(std::move(services)), m_runWrites(state.queue),
+      m_updateAskedOn(link, state)
 {
     connect(&m_runWrites, &PendingWrites::allSettled, this, [this] {
         const QStringList lines = PendingWrites::lostLines(m_runWrites.takeLost());

@@ -7,6 +7,7 @@
 
 #include "core/PendingWrites.h"
 #include "core/PollGate.h"
+#include "link/ConnectionWatch.h"
 #include "ncedata/MacroState.h"
 #include "platform/MessageService.h"
 #include "transfer/TransferView.h"
@@ -164,6 +165,10 @@ private:
     void transferStartFailed();
     void giveBackPolls();
     bool demoRefused(int sets, const QString &title);
+    // The sets Update Set writes: the selected one, or those of the upload range on a 16-macro station.
+    int setsToUpdate() const;
+    // True, with the user told, when Update Set may not write what the window holds to the station connected.
+    bool updateRefused();
     void runStep(const MacroRunCommand &c, bool usb);
 
     MacroState &m;
@@ -216,4 +221,5 @@ private:
     int m_uploadFirst = 0;
     bool m_restoreOk = false;
     PollGate::Hold m_linkHold; // from the grant until a transfer carries it or the window gives it back
+    ConnectionWatch m_updateAskedOn; // the connection Update Set was asked on
 };

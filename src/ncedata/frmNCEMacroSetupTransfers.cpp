@@ -172,7 +172,7 @@ void frmNCEMacroSetup::macrosRetrieved(int first, int count, int bytesPerMacro, 
         m.setStationFirst(0);
     }
     DisplayBlankTable();
-    m.MacroSetRead |= std::uint8_t(macro::setBit(k));
+    m.retrieved(k);
     m.SelectedMacro = 64 * k;
     m.SelectedEntry = 1;
     m_logo->setToolTip(QStringLiteral("Last Loaded : ") + setRangeText(k));
@@ -199,6 +199,7 @@ void frmNCEMacroSetup::cmdUpdateSet_Click()
 {
     if (!transferMayStart())
         return;
+    m_updateAskedOn.start();
     const int k = std::max(0, m.SelectedMacroSet);
     if (msg(QStringLiteral(
                 "Please ensure that all locomotives under control   \r\nare stopped before proceeding with the "
@@ -215,9 +216,10 @@ void frmNCEMacroSetup::cmdUpdateSet_Click()
             return;
         }
         m_uploadFirst = choice->first;
-        if (demoRefused(macro::setsTouched(m_uploadFirst, m_uploadFirst + 15), QStringLiteral("Connection Error")))
+        if (demoRefused(macro::setsTouched(m_uploadFirst, m_uploadFirst + 15), QStringLiteral("Connection Error")) ||
+            updateRefused())
             return;
-    } else if (demoRefused(macro::setBit(k), QStringLiteral("Connection Error"))) {
+    } else if (demoRefused(macro::setBit(k), QStringLiteral("Connection Error")) || updateRefused()) {
         return;
     }
     m_editor->hide();
@@ -227,8 +229,34 @@ void frmNCEMacroSetup::cmdUpdateSet_Click()
     whenGranted(&frmNCEMacroSetup::updateGranted);
 }
 
+int frmNCEMacroSetup::setsToUpdate() const
+{
+    return ms.link().bUSBMemAccess ? macro::setsTouched(m_uploadFirst, m_uploadFirst + 15) : macro::setBit(m_transferSet);
+}
+
+bool frmNCEMacroSetup::updateRefused()
+{
+    // The question and the range window run while the link goes on: a link lost and found again meanwhile may be
+    // another station.
+    QString why = m_updateAskedOn.changed();
+    // Macros read from one station are never written into another: a set retrieved before the connection was lost
+    // is retrieved again (or loaded from a file) first.
+    if (why.isEmpty() && (m.readOnLostConnection() & setsToUpdate()))
+        why = QStringLiteral("The Macro Set shown was retrieved from the NCE Command Station   \r\n"
+                             "before its connection was lost   \r\n\r\n"
+                             "Nothing has been written - Please Retrieve the Set again,   \r\nor load it from a file  ");
+    if (why.isEmpty())
+        return false;
+    msg(why, Msg::Exclamation, QStringLiteral("Connection Error"));
+    return true;
+}
+
 void frmNCEMacroSetup::updateGranted()
 {
+    if (updateRefused()) {
+        transferStartFailed();
+        return;
+    }
     suspendPolls();
     QString text;
     std::uint32_t start = 0, end = 0;

@@ -140,6 +140,11 @@ void frmNCESysReset::cmdResetOK_Click()
         m_confirm->selectAll();
         return;
     }
+    // The code window opens after the setup window has closed: the station may have changed meanwhile.
+    if (!m_host.sameStationOrSay()) {
+        cmdAbort_Click();
+        return;
+    }
     m_resetting = true;
     m_ok->setEnabled(false);
     m_abort->setEnabled(false);

@@ -193,10 +193,11 @@ void BlockReadJob::blockGiveUp()
     m_view.setBusy(false);
     const nce::MemArea area = g.transfers().iNCEMemArea;
     if (area >= nce::MemArea::System && g.link().bLoadNCECnst) {
-        // The consist load after connecting: the link is marked down and the link tick connects anew.
+        // The consist load after connecting: the link is marked down and searches for the station anew.
         m_view.closeProgress();
         m_link.consistLoadEnded();
         m_link.linkLost(true);
+        m_view.connectionLost();
         m_link.startReadsDone();
         m_flags.endBackup();
         m_flags.resetArea();

@@ -4,7 +4,6 @@
 
 #include "core/CommonTexts.h"
 #include "core/MainMenus.h"
-#include "link/ConnectionWatch.h"
 
 #include <QHash>
 
@@ -313,40 +312,6 @@ TEST_F(LinkTest, ASerialScanShowsTheTurnoutStatesItReadBeforeItMarksTheCabs)
     for (int i = 0; i < 10; ++i)
         tick();
     EXPECT_EQ(host.listCalls, QStringList{"release cab items"});
-}
-
-// What a restore is told when the connection it asked its question on is gone by the time the user answers: a
-// link that dropped (and came back, or came back as another station) is never taken for the one asked about.
-TEST_F(LinkTest, ARestoreKnowsWhetherItsConnectionIsStillTheOneItAskedAbout)
-{
-    struct Case {
-        const char *name;
-        bool drop;
-        bool back;
-        nce::SystemKind backAs;
-        QString told;
-    };
-    const Case cases[] = {
-        {"the same connection", false, false, nce::SystemKind::PowerCab, {}},
-        {"lost", true, false, nce::SystemKind::PowerCab, ConnectionWatch::ConnectionLost},
-        {"lost and back", true, true, nce::SystemKind::PowerCab, ConnectionWatch::ConnectionLost},
-        {"lost, back and not yet identified", true, true, nce::SystemKind::None, ConnectionWatch::ConnectionLost},
-        {"lost and back as another station", true, true, nce::SystemKind::SB5, ConnectionWatch::StationChanged},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        connect(true);
-        ms.linkOwned().iSystemType = nce::SystemKind::PowerCab;
-        ConnectionWatch watch(link, ms);
-        watch.start();
-        if (c.drop)
-            link.prepareConnect();
-        if (c.back) {
-            connect(c.backAs != nce::SystemKind::None);
-            ms.linkOwned().iSystemType = c.backAs;
-        }
-        EXPECT_EQ(watch.changed(), c.told);
-    }
 }
 
 } // namespace

@@ -1,11 +1,12 @@
 // What becomes of a write the link hands on, driven with the recording server and the fake clock: each queued or
 // direct write is told once whether the station acknowledged it, refused it, left it unanswered or never got it;
 // a lost link and an emptied queue name the writes they dropped, and the panel of an operate slot hears of its
-// command on the line before it hears of the loss.
+// command on the line before it hears of the loss. What was read on one connection is never written on another.
 #include "TestMain.h"
 #include "LinkFakes.h"
 
 #include "core/MorvaneState.h"
+#include "link/ConnectionWatch.h"
 #include "link/LinkController.h"
 #include "link/LinkState.h"
 
@@ -232,6 +233,62 @@ TEST_F(LinkWrites, AStoppedServerNamesTheDirectWritesBehindTheLineNotSent)
         sched.advance(5);
         EXPECT_EQ(settled, (Told{{a, c.told[0]}, {b, c.told[1]}, {d, c.told[2]}}))
             << c.loss.toStdString() << " " << int(c.before);
+    }
+}
+
+// What a restore (asked on one connection) or a window (holding values read on one) is told when the connection is
+// gone by the time it would write: a link that dropped, and came back, or came back as another station, is never
+// taken for the one it started on.
+TEST_F(LinkWrites, AConnectionLostAndFoundAgainIsNeverTakenForTheOneAWriteStartedOn)
+{
+    using Change = ConnectionWatch::Change;
+    enum class Drop { None, Reset, GivenUpByATransfer };
+    struct Case {
+        const char *name;
+        Drop drop;
+        bool back;
+        nce::SystemKind backAs;
+        Change change;
+        QString restoreTold, windowTold;
+    };
+    const Case cases[] = {
+        {"the same connection", Drop::None, false, nce::SystemKind::PowerCab, Change::None, {}, {}},
+        {"lost", Drop::Reset, false, nce::SystemKind::PowerCab, Change::Lost, ConnectionWatch::ConnectionLost,
+         ConnectionWatch::ConnectionLostNotWritten},
+        {"lost and back", Drop::Reset, true, nce::SystemKind::PowerCab, Change::Lost, ConnectionWatch::ConnectionLost,
+         ConnectionWatch::ConnectionLostNotWritten},
+        {"lost, back and not yet identified", Drop::Reset, true, nce::SystemKind::None, Change::Lost,
+         ConnectionWatch::ConnectionLost, ConnectionWatch::ConnectionLostNotWritten},
+        {"lost and back as another station", Drop::Reset, true, nce::SystemKind::SB5, Change::OtherStation,
+         ConnectionWatch::StationChanged, ConnectionWatch::StationChangedNotWritten},
+        // A transfer that gave up marks the link down and has it searched anew, with no reset of the program.
+        {"given up by a transfer and back", Drop::GivenUpByATransfer, true, nce::SystemKind::PowerCab, Change::Lost,
+         ConnectionWatch::ConnectionLost, ConnectionWatch::ConnectionLostNotWritten},
+    };
+    const auto connect = [this](bool usb) {
+        ConnectionState &c = ms.linkOwned();
+        c.bConnected = c.bSystemFound = c.bNCEStarted = c.bPortConnected = true;
+        c.bNCEUSB = c.bUSBMemAccess = usb;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        connect(true);
+        ms.linkOwned().iSystemType = nce::SystemKind::PowerCab;
+        ConnectionWatch watch(link, ms);
+        watch.start();
+        if (c.drop == Drop::Reset)
+            link.prepareConnect();
+        if (c.drop == Drop::GivenUpByATransfer) {
+            ms.linkOwned().bConnected = ms.linkOwned().bSystemFound = false;
+            link.stationLost();
+        }
+        if (c.back) {
+            connect(c.backAs != nce::SystemKind::None);
+            ms.linkOwned().iSystemType = c.backAs;
+        }
+        EXPECT_EQ(watch.change(), c.change);
+        EXPECT_EQ(watch.changed(), c.restoreTold);
+        EXPECT_EQ(watch.notWritten(), c.windowTold);
     }
 }
 

@@ -52,6 +52,8 @@ public:
         return true;
     }
     bool waitQueueEmpty() override { return true; }
+    bool sameStation = true; // the station connected is the one the window read
+    bool sameStationOrSay() override { return sameStation; }
     void emergencyStop() override {}
     void windowClosed() override { closed = true; }
 };
@@ -253,6 +255,15 @@ private slots:
         rig.host.scripted.answer(Msg::Cancel);
         activate->click();
         QVERIFY(rig.host.queued.empty());
+
+        // The station changed while the question was up: nothing sent, nothing marked.
+        rig.host.scripted.answer(Msg::OK);
+        rig.host.sameStation = false;
+        activate->click();
+        QVERIFY(rig.host.queued.empty());
+        QCOMPARE(rig.cell(5)->background().color(), ConsistManager::colour(ConsistManager::kListOnly));
+        QVERIFY(activate->isEnabled());
+        rig.host.sameStation = true;
 
         rig.host.scripted.answer(Msg::OK);
         activate->click();

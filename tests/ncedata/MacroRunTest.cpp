@@ -180,3 +180,26 @@ TEST(MacroRunUsb, DisplayWalkEndsOnACycle)
     EXPECT_EQ(steps(p), QStringLiteral("S5N S6R Q Q Q Q Q"));
     EXPECT_TRUE(p.linkError.isEmpty());
 }
+
+// A station found again may be another: no macro is run as the station's own any more, and the sets retrieved before
+// stay noted until they are retrieved again or replaced from a file.
+TEST(MacroRunAfterLoss, EntriesGoOutAndTheSetsReadAreNoted)
+{
+    MacroState m = fiveAndSix();
+    m.retrieved(0);
+    m.retrieved(2);
+    m.setStationFirst(0);
+    ASSERT_EQ(macroRunBytesOf(macrorun::plan(m, {5}, MacroRunContext{})),
+              (std::vector<QByteArray>{macrorun::executeMacro(5)}));
+
+    m.connectionLost();
+    EXPECT_EQ(macroRunBytesOf(macrorun::plan(m, {5, 6}, MacroRunContext{})),
+              (std::vector<QByteArray>{acc(1, true), acc(2, false), acc(2, false)}));
+    EXPECT_EQ(m.stationMacro(5), -1);
+    EXPECT_EQ(m.readOnLostConnection(), 0b101);
+
+    m.retrieved(0);
+    EXPECT_EQ(m.readOnLostConnection(), 0b100);
+    m.loaded(128, 191);
+    EXPECT_EQ(m.readOnLostConnection(), 0);
+}

@@ -329,6 +329,24 @@ private slots:
         QCOMPARE(r.state.pollGate.holders(), 1); // the window gave back only its own hold
     }
 
+    // A set retrieved before the connection was lost is not written into the station found again: the user is
+    // told, and nothing asks for the link.
+    void updateOfASetReadBeforeALostConnectionWritesNothing()
+    {
+        MacroWindowRig r;
+        r.state.linkOwned().bSystemFound = r.state.linkOwned().bConnected = true;
+        r.macros.retrieved(0);
+        r.macros.connectionLost();
+        r.messages.answer(Msg::Yes);
+        r.form->cmdUpdateSet_Click();
+        QVERIFY(!r.form->transferRunning());
+        QCOMPARE(r.messages.asked().last().title, QStringLiteral("Connection Error"));
+        QVERIFY2(r.messages.asked().last().message.startsWith(QStringLiteral("The Macro Set shown was retrieved")),
+                 qPrintable(r.messages.asked().last().message));
+        QCOMPARE(r.macros.MacroSetUpdated, 0);
+        QCOMPARE(r.state.pollGate.holders(), 0);
+    }
+
     void routeListSavedAndLoadedBack()
     {
         MacroWindowRig r;

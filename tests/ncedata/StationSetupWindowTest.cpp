@@ -62,6 +62,15 @@ struct StationSetupWindowFakeHost : StationSetupHost {
     }
     CommandQueue &commandQueue() override { return queue; }
     bool connected() const override { return true; }
+    // How many more checks find the station the window read; the one after says it changed.
+    int sameStationChecks = 1000;
+    bool sameStationOrSay() override
+    {
+        if (sameStationChecks-- > 0)
+            return true;
+        events << QStringLiteral("refused");
+        return false;
+    }
     void dropLink() override { events << QStringLiteral("drop"); }
     void searchLink() override { events << QStringLiteral("search"); }
     void trace(const QString &t) override { events << QStringLiteral("trace ") + t; }
@@ -513,6 +522,66 @@ private slots:
                  QStringList({QStringLiteral("direct 0100AC"), QStringLiteral("trace Hard_Reset_Out   Delay = 3sec"),
                               QStringLiteral("drop"), QStringLiteral("trace HardResetDisconnect Delay = 2.5sec"),
                               QStringLiteral("search"), QStringLiteral("trace HardResetConnect")}));
+    }
+
+    // The station connected is no longer the one whose setup the window read: each way the window writes to it
+    // sends nothing once it knows. The questions run the event loop, so the check comes after the answer.
+    void aChangedStationIsSentNothing_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("checksPassed");
+        QTest::addColumn<QStringList>("sent");
+        QTest::newRow("Transfer Changes") << "transfer" << 0 << QStringList();
+        // The options went before the rate's question; the rate and the reset do not follow.
+        QTest::newRow("baud rate, changed during its question")
+            << "baud" << 1 << QStringList{QStringLiteral("direct 070199DC1300010000")};
+        QTest::newRow("Power-On Reset") << "power-on" << 0 << QStringList();
+        QTest::newRow("Factory Reset") << "factory" << 0 << QStringList();
+        QTest::newRow("Factory Reset, changed before the code") << "code" << 1 << QStringList();
+    }
+    void aChangedStationIsSentNothing()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, checksPassed);
+        QFETCH(QStringList, sent);
+        StationSetupWindowFakeHost host;
+        host.sameStationChecks = checksPassed;
+        host.boxes.answer(Msg::Yes);
+        QPointer<frmNCECmndSetup> w = new frmNCECmndSetup(host, Layout::PowerPro, powerPro(), quick());
+        QPointer<frmNCESysReset> codeWindow;
+        w->showResetCode = [&](const QString &code) {
+            codeWindow = new frmNCESysReset(host, code, quick());
+            codeWindow->show();
+        };
+        w->show();
+        find<QCheckBox>(w, QStringLiteral("chkMiscOpt_3"))->setChecked(true);
+        if (path == QLatin1String("baud"))
+            find<QRadioButton>(w, QStringLiteral("optBaudRate_1"))->setChecked(true);
+        if (path == QLatin1String("transfer") || path == QLatin1String("baud"))
+            w->cmdNCECmndOK_Click();
+        else if (path == QLatin1String("power-on"))
+            w->cmdPwrOnReset_Click();
+        else
+            w->cmdSysReset_Click();
+        if (path == QLatin1String("code")) {
+            QVERIFY(QTest::qWaitFor([&] { return !codeWindow.isNull(); }, 60000));
+            find<QLineEdit>(codeWindow, QStringLiteral("txtConfirm"))->setText(codeWindow->code());
+            codeWindow->cmdResetOK_Click();
+            QVERIFY(QTest::qWaitFor([&] { return codeWindow.isNull(); }, 60000));
+        }
+        QVERIFY(host.events.contains(QStringLiteral("refused")));
+        QTest::qWait(50);
+        QCOMPARE(host.sent(), sent);
+        QVERIFY(!host.events.contains(QStringLiteral("drop")));
+        if (path == QLatin1String("code"))
+            return;
+        QVERIFY(codeWindow.isNull());
+        // The window stays, for the user to close.
+        QVERIFY(!w.isNull() && w->isVisible());
+        auto *quit = find<QPushButton>(w, QStringLiteral("cmdNCECmndQuit"));
+        QVERIFY(QTest::qWaitFor([&] { return quit->isEnabled(); }, 60000));
+        quit->click();
+        QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, 60000));
     }
 
     void codeWindowCancelSendsNothing()

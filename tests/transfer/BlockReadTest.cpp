@@ -130,6 +130,7 @@ TEST(BlockRead, StartupFailureIsSilentAndConsistLoadFailureMarksTheLinkDown)
     h.run();
     EXPECT_TRUE(h.view.messages.isEmpty());
     EXPECT_FALSE(h.g.link().bConnected);
+    EXPECT_EQ(h.view.connectionLosses, 1) << "the link searches for the station anew";
     EXPECT_FALSE(h.g.link().bLoadNCECnst);
     EXPECT_TRUE(h.g.startup().bStartReadsDone);
     EXPECT_TRUE(h.idle());

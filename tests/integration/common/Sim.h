@@ -30,19 +30,19 @@ class Sim
 {
 public:
     // `system` as ncesim's --system; `link` the symlink to its terminal; `log` the file of the commands it receives.
-    Sim(const QString &system, const QString &link, const QString &log) : m_log(log)
-    {
-        m_proc.setProgram(binDir() + QStringLiteral("/ncesim"));
-        m_proc.setArguments(
-            {QStringLiteral("--system"), system, QStringLiteral("--link"), link, QStringLiteral("--log"), log});
-        m_proc.start();
-        // The first line is the terminal's path, printed once the link to it is in place. The limits only bound
-        // a hang: a loaded machine can take a while to start a program.
-        m_started = m_proc.waitForStarted(60000) && waitLine().size() > 0 && QFile::exists(link);
-    }
+    Sim(const QString &system, const QString &link, const QString &log) : m_link(link), m_log(log) { start(system); }
     ~Sim() { stop(); }
 
     bool started() const { return m_started; }
+    // The station switched off and another (`system`, with memory of its own) switched on in its place, on the same
+    // link; its commands go on in the same log.
+    bool restartAs(const QString &system)
+    {
+        stop();
+        QFile::remove(m_link);
+        start(system);
+        return m_started;
+    }
     bool control(const QString &line) { return m_control.request(line).ok; }
     SimAnswer request(const QString &line) { return m_control.request(line); }
     QByteArray dump(std::uint32_t at, int length) { return m_control.dump(at, length); }
@@ -69,6 +69,17 @@ public:
     }
 
 private:
+    void start(const QString &system)
+    {
+        m_proc.setProgram(binDir() + QStringLiteral("/ncesim"));
+        m_proc.setArguments(
+            {QStringLiteral("--system"), system, QStringLiteral("--link"), m_link, QStringLiteral("--log"), m_log});
+        m_proc.start();
+        // The first line is the terminal's path, printed once the link to it is in place. The limits only bound
+        // a hang: a loaded machine can take a while to start a program.
+        m_started = m_proc.waitForStarted(60000) && waitLine().size() > 0 && QFile::exists(m_link);
+    }
+
     QString waitLine()
     {
         QElapsedTimer t;
@@ -81,7 +92,7 @@ private:
         return QString::fromUtf8(m_proc.readLine()).trimmed();
     }
 
-    QString m_log;
+    QString m_link, m_log;
     QProcess m_proc;
     SimControl m_control{m_proc};
     bool m_started = false;

@@ -1,10 +1,13 @@
 // As a user would, against a simulated PowerPro and a PowerCab behind the USB interface: NCE > Command Station
 // Setup reads the station's setup area into the window, an edited clock is transferred and lands in the station's
 // memory, and the window gives the polls and menus back; on the PowerPro a new baud rate restarts the station and
-// the program finds it again at its new rate, and a factory reset with its code brings the factory setup back.
+// the program finds it again at its new rate, and a factory reset with its code brings the factory setup back. A
+// station that changes under the open window (another kind, or the same kind restarted with other memory) is
+// written nothing, and the user is told why.
 #include "TestMain.h"
 #include "../common/ProgramStation.h"
 
+#include "link/ConnectionWatch.h"
 #include "ncedata/SetupNumberBox.h"
 #include "ncedata/StationSetupMenus.h"
 #include "ncedata/frmNCECmndSetup.h"
@@ -12,6 +15,7 @@
 
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
@@ -107,6 +111,64 @@ private slots:
         QVERIFY(form->findChild<QRadioButton *>(QStringLiteral("optClockRun_0"))->isChecked());
         form->cmdNCECmndQuit_Click();
         QVERIFY(QTest::qWaitFor([&] { return form.isNull() && p.idle(); }, 60000));
+    }
+
+    void aStationChangedUnderTheWindowIsWrittenNothing_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<int>("kind"); // what the program finds the second station to be
+        QTest::addColumn<QString>("told");
+        QTest::newRow("SB5, then a PowerCab") << "sb5" << "powercab" << int(nce::SystemKind::PowerCab)
+                                              << ConnectionWatch::StationChangedNotWritten;
+        QTest::newRow("PowerCab, restarted with other values") << "powercab" << "powercab"
+                                                               << int(nce::SystemKind::PowerCab)
+                                                               << ConnectionWatch::ConnectionLostNotWritten;
+    }
+    void aStationChangedUnderTheWindowIsWrittenNothing()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, then);
+        QFETCH(int, kind);
+        QFETCH(QString, told);
+        ProgramStation p(first);
+        QVERIFY(p.stationStarted());
+        start(p);
+        QVERIFY2(p.waitIdle(), qPrintable(p.why()));
+        QPointer<frmNCECmndSetup> form = openSetup(p);
+        QVERIFY2(form, qPrintable(p.why()));
+        type(form, "txtPkts_0", QStringLiteral("7"));
+
+        QVERIFY(p.sim.restartAs(then));
+        // The new station's own packet counts (a PowerCab's at 004C-004F and 0054), unlike the window's.
+        p.sim.poke(0x004C, QByteArray::fromHex("09090909"));
+        p.sim.poke(0x0054, QByteArray::fromHex("09"));
+        QVERIFY(QTest::qWaitFor([&] { return !p.state.link().bConnected; }, 180000));
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return p.state.link().bConnected && p.state.link().bSystemFound &&
+                                int(p.state.link().iSystemType) == kind;
+                     },
+                     180000),
+                 qPrintable(p.why()));
+        const QByteArray before = p.sim.dump(0x0030, 48);
+        const qsizetype sent = p.sim.received().size();
+        const qsizetype shown = p.messages.asked().size();
+
+        QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("cmdNCECmndOK")), Qt::LeftButton);
+        QCOMPARE(p.messages.asked().size(), shown + 1);
+        QCOMPARE(p.messages.asked().last().title, QStringLiteral("Connection Error"));
+        QCOMPARE(p.messages.asked().last().message, told);
+        // The window stays with the user's value; Cancel gives the polls and menus back.
+        QVERIFY(form && form->isVisible());
+        QCOMPARE(form->findChild<QLineEdit *>(QStringLiteral("txtPkts_0"))->text(), QStringLiteral("007"));
+        form->findChild<QPushButton *>(QStringLiteral("cmdNCECmndQuit"))->click();
+        QVERIFY(QTest::qWaitFor([&] { return form.isNull(); }, 60000));
+        QVERIFY2(QTest::qWaitFor([&] { return p.idle(); }, 180000), qPrintable(p.why()));
+
+        QCOMPARE(p.sim.dump(0x0030, 48).toHex(' '), before.toHex(' '));
+        for (const QString &line : p.sim.received().mid(sent))
+            QVERIFY2(!line.startsWith(QLatin1String("B4")), qPrintable(line));
     }
 
     void powerProBaudRateAndFactoryReset()

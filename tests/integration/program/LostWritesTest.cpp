@@ -10,6 +10,7 @@
 #include "items/ItemListController.h"
 #include "items/ItemListState.h"
 #include "items/TurnoutWord.h"
+#include "link/ConnectionWatch.h"
 #include "link/DBusCommandServer.h"
 #include "ncedata/MacroEntry.h"
 #include "ncedata/MacroMenus.h"
@@ -597,7 +598,8 @@ private slots:
 
     // The PowerPro's setup: the first packet write is answered late, the link drops and the block behind it never
     // goes, not even once the station answers again; the window names the write it sent as not confirmed and the
-    // block behind it as not sent, marks nothing of them written and stays open for Close.
+    // block behind it as not sent, marks nothing of them written and stays open for Close. Transfer pressed again
+    // once the link is back writes nothing to the station found again.
     void stationSetupNamesTheGroupNotWritten()
     {
         startProgram(QStringLiteral("powerpro"));
@@ -630,7 +632,8 @@ private slots:
         auto *quit = form->findChild<QPushButton *>(QStringLiteral("cmdNCECmndQuit"));
         QVERIFY(quit->isEnabled());
 
-        // Once the link is back, Transfer sends the values still in the boxes, and the window closes when done.
+        // The values stay in the boxes; once the link is back, Transfer sends nothing to a station found again
+        // (it may be another) and says why.
         auto *transfer = form->findChild<QPushButton *>(QStringLiteral("cmdNCECmndOK"));
         QVERIFY(transfer->isEnabled());
         QCOMPARE(temporary->text(), QStringLiteral("007"));
@@ -638,9 +641,17 @@ private slots:
         for (const QString &line : m_p->sim.received())
             QVERIFY2(!line.startsWith(QLatin1String("99 DC 08")), qPrintable(line));
         QCOMPARE(m_p->sim.dump(0xDC08, 4), before.mid(1));
+        const qsizetype sent = m_p->sim.received().size();
         QTest::mouseClick(transfer, Qt::LeftButton);
+        QCOMPARE(m_p->messages.asked().last().message, ConnectionWatch::ConnectionLostNotWritten);
+        QVERIFY(form);
+        quit->click();
         QTRY_VERIFY_WITH_TIMEOUT(!form, 120000);
-        QCOMPARE(m_p->sim.dump(0xDC07, 2), QByteArray::fromHex("0707"));
+        QVERIFY2(QTest::qWaitFor([&] { return m_p->idle(); }, 180000), qPrintable(m_p->why()));
+        for (const QString &line : m_p->sim.received().mid(sent))
+            QVERIFY2(!line.startsWith(QLatin1String("97 DC")) && !line.startsWith(QLatin1String("99 DC")),
+                     qPrintable(line));
+        QCOMPARE(m_p->sim.dump(0xDC08, 4), before.mid(1));
     }
 };
 

@@ -1,7 +1,8 @@
 // The whole program against a simulated station, as the user drives it: a station that stops answering and is
 // connected again from the Diagnostics menu leaves every menu title, entry and toolbar button as the first
-// connection left it; and after an emergency stop and Resume on each kind of system, Item > Operate opens the
-// highlighted item's panel and Item > Edit CVs its editor.
+// connection left it; a restore refused because the station changed under its question leaves every NCE entry to
+// be used once the new station is connected; and after an emergency stop and Resume on each kind of system, Item >
+// Operate opens the highlighted item's panel and Item > Edit CVs its editor.
 #include "TestMain.h"
 #include "app/ProgramParts.h"
 #include "core/MainMenuTable.h"
@@ -28,7 +29,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -133,6 +136,19 @@ struct ReconnectProgram {
     }
 };
 
+// Boxes answered from the script, with something done while the box is up (a real box runs the event loop).
+class BoxesWithPause : public ScriptedMessages
+{
+public:
+    std::function<void(const QString &title)> whileUp;
+    Msg::Answer MsgBoxCentre(const QString &message, Msg::Style style, const QString &title) override
+    {
+        if (whileUp)
+            std::exchange(whileUp, {})(title);
+        return ScriptedMessages::MsgBoxCentre(message, style, title);
+    }
+};
+
 QStringList menuDifferences(const QStringList &before, const QStringList &after)
 {
     QStringList d;
@@ -198,6 +214,66 @@ private slots:
         QVERIFY2(d.isEmpty(), qPrintable(d.join(QStringLiteral(", "))));
         // File > Exit is reachable from the menu bar.
         QVERIFY(p.window->entryReachable(p.window->action(QStringLiteral("mnuFileExit"))));
+    }
+
+    // NCE > Consist Restore on a PowerCab; while its question is up the PowerCab is switched off and an SB5 takes
+    // its place on the same link. Yes is pressed at some point of the SB5's connection: the restore is refused
+    // because the connection changed, and once the SB5 is connected and quiet every NCE entry is there to be
+    // used. The refusal once took the server's memory access from the SB5's start-up read, which then gave up
+    // on the station and left the program unconnected, every entry that needs a station off.
+    void aRestoreRefusedForAChangedStationGivesEverythingBack_data()
+    {
+        QTest::addColumn<int>("answerWhen");
+        QTest::newRow("Yes while no station answers") << 0;
+        QTest::newRow("Yes as soon as the SB5 is connected") << 1;
+        QTest::newRow("Yes while the SB5's start-up read runs") << 2;
+        QTest::newRow("Yes once the SB5's start-up is done") << 3;
+    }
+    void aRestoreRefusedForAChangedStationGivesEverythingBack()
+    {
+        QFETCH(int, answerWhen);
+        BoxesWithPause boxes; // outlives the program that shows them
+        ReconnectProgram p;
+        QVERIFY(p.start(QStringLiteral("powercab")));
+        QVERIFY(QTest::qWaitFor([&] { return p.idle(); }, kReconnectWait));
+        p.window->setMessageService(&boxes);
+        const ConnectionState &ln = p.state.link();
+        const std::function<bool()> answerOnce[] = {
+            [&] { return true; },
+            [&] { return ln.bConnected && ln.bSystemFound; },
+            [&] { return ln.bConnected && p.link().transferBusy(); },
+            [&] { return ln.bConnected && p.state.startup().bStartupDone && !p.link().transferBusy(); },
+        };
+        bool switched = false;
+        boxes.whileUp = [&](const QString &title) {
+            switched = title == QLatin1String("Confirm Action") && p.sim->restartAs(QStringLiteral("sb5")) &&
+                       QTest::qWaitFor([&] { return !ln.bConnected; }, kReconnectWait) &&
+                       QTest::qWaitFor(answerOnce[answerWhen], kReconnectWait);
+        };
+        QAction *restore = p.window->action(QStringLiteral("mnuNCECnstRest"));
+        QVERIFY(QTest::qWaitFor([&] { return p.window->entryReachable(restore); }, kReconnectWait));
+        boxes.answer(Msg::Yes);
+        restore->trigger();
+        QVERIFY2(QTest::qWaitFor([&] { return boxes.asked().size() >= 2; }, kReconnectWait),
+                 qPrintable(boxes.titles().join(QLatin1Char(','))));
+        QVERIFY(switched);
+        QCOMPARE(boxes.asked().at(0).title, QStringLiteral("Confirm Action"));
+        QCOMPARE(boxes.asked().at(1).title, QStringLiteral("Connection Error"));
+
+        QVERIFY2(QTest::qWaitFor([&] { return p.idle() && ln.iSystemType == nce::SystemKind::SB5; }, kReconnectWait),
+                 qPrintable(QStringLiteral("connected %1, boxes %2")
+                                .arg(ln.bConnected)
+                                .arg(boxes.titles().join(QLatin1Char(',')))));
+        QVERIFY(p.settled());
+        QStringList off;
+        for (const char *name : {"mnuNCE", "mnuNCESystBack", "mnuNCECnstBack", "mnuNCEMacrBack", "mnuNCEHandBack",
+                                 "mnuNCEComboBack", "mnuNCESystRest", "mnuNCECnstRest", "mnuNCEMacrRest",
+                                 "mnuNCEHandRest", "mnuNCEComboRest", "mnuNCESetupCmnd", "mnuNCESetupHCab",
+                                 "mnuViewAIUAlloc"})
+            if (!p.window->entryReachable(p.window->action(QLatin1String(name))))
+                off << QLatin1String(name);
+        QVERIFY2(off.isEmpty(), qPrintable(off.join(QStringLiteral(", "))));
+        QCOMPARE(boxes.titles(), (QStringList{QStringLiteral("Confirm Action"), QStringLiteral("Connection Error")}));
     }
 
     // Pause in the main window, then Resume in the alert: the item windows open as before the stop, and the
