@@ -35,11 +35,13 @@ void EntryGuard::keepTyped(const QString &text)
     m_hasTyped = true;
 }
 
-void EntryGuard::refuse(const QString &message, const QString &reset, const QString &title)
+void EntryGuard::refuse(const QString &message, const QString &reset, const QString &title, Reset kind)
 {
     if (!m_box)
         return;
-    m_hasTyped = false;
+    const bool refusingTheReset = m_box->text() == reset;
+    m_typedText = reset;
+    m_hasTyped = kind == Reset::Entered && !refusingTheReset;
     m_box->setText(reset);
     if (m_refusing)
         return;
