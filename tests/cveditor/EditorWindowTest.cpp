@@ -362,6 +362,69 @@ TEST_F(EditorWindow, CtrlLSelectsTheCvsThatFailed)
         EXPECT_EQ(editor->session().grids.colour(0, k) == CvGrids::Selected, k == 5 || k == 29) << k;
 }
 
+// After a click on a CV cell the grid has the keys: the arrows move its cell; Return, keypad Enter, F2, the Menu key
+// and Shift+F10 open the value editor on it as a right-click does; Space, Ctrl+Space and Shift+Space choose CVs
+// for a run on the "Selected" CVs as a click, a Ctrl+click and a Shift+click do.
+TEST_F(EditorWindow, TheGridTakesKeysFromTheCellClicked)
+{
+    open(item(clsItem::TypeLoco));
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    QTableWidget *grid = editor->grid();
+    auto *number = child<QLabel>(editor, QStringLiteral("lblCVVNum"));
+    const auto click = [&](int k) {
+        const QRect cell = grid->visualItemRect(grid->item(CvGrids::row(k), CvGrids::column(k)));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    const auto keys = [](const std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> &presses) {
+        for (const auto &[key, modifiers] : presses)
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    };
+
+    const struct {
+        const char *what;
+        std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> presses;
+        const char *opensOn; // the CV the value editor shows
+    } openers[] = {
+        {"Return", {{Qt::Key_Return, {}}}, "005"},
+        {"keypad Enter", {{Qt::Key_Enter, Qt::KeypadModifier}}, "005"},
+        {"F2", {{Qt::Key_F2, {}}}, "005"},
+        {"Menu", {{Qt::Key_Menu, {}}}, "005"},
+        {"Shift+F10", {{Qt::Key_F10, Qt::ShiftModifier}}, "005"},
+        {"Down, Return", {{Qt::Key_Down, {}}, {Qt::Key_Return, {}}}, "006"},
+        {"Right, F2", {{Qt::Key_Right, {}}, {Qt::Key_F2, {}}}, "015"},
+    };
+    for (const auto &c : openers) {
+        click(5);
+        ASSERT_FALSE(editor->valueEditorOpen()) << c.what;
+        keys(c.presses);
+        EXPECT_TRUE(editor->valueEditorOpen()) << c.what;
+        EXPECT_EQ(number->text(), QString::fromLatin1(c.opensOn)) << c.what;
+        // The editor's Cancel gives the keys back to the grid.
+        QTest::mouseClick(button("cmdCVVQuit"), Qt::LeftButton);
+        EXPECT_EQ(QApplication::focusWidget(), grid) << c.what;
+    }
+
+    const auto chosen = [&] {
+        std::vector<int> cvs;
+        for (int k = 1; k <= 128; ++k) {
+            const quint32 colour = editor->session().grids.colour(0, k);
+            if (colour == CvGrids::Selected || colour == CvGrids::ChangedSelected)
+                cvs.push_back(k);
+        }
+        return cvs;
+    };
+    click(5);
+    keys({{Qt::Key_Down, {}}, {Qt::Key_Space, {}}});
+    EXPECT_EQ(chosen(), (std::vector<int>{6}));
+    keys({{Qt::Key_Down, {}}, {Qt::Key_Space, Qt::ControlModifier}});
+    EXPECT_EQ(chosen(), (std::vector<int>{6, 7}));
+    keys({{Qt::Key_Down, {}}, {Qt::Key_Down, {}}, {Qt::Key_Space, Qt::ShiftModifier}});
+    EXPECT_EQ(chosen(), (std::vector<int>{6, 7, 8, 9}));
+    keys({{Qt::Key_Space, Qt::ControlModifier}});
+    EXPECT_EQ(chosen(), (std::vector<int>{6, 7, 8}));
+}
+
 TEST_F(EditorWindow, TheWindowManagersCloseAsksBeforeEditsAreLost)
 {
     open(item(clsItem::TypeLoco));
