@@ -414,6 +414,12 @@ private slots:
         for (const char *name : {"mnuItemEditCVs", "mnuItemOperate", "mnuEditCut", "mnuEditCopy"})
             QVERIFY2(!m_p->window->itemEnabled(QLatin1String(name)), name);
         QVERIFY(!m_p->window->buttonEnabled(QStringLiteral("EditCV")));
+        // Still so once the link's cycle has switched the menus again (the View menu, taken off here, is back
+        // only once that cycle has run).
+        m_p->window->setItemEnabled(QStringLiteral("mnuView"), false);
+        QTRY_VERIFY_WITH_TIMEOUT(m_p->window->itemEnabled(QStringLiteral("mnuView")), 60000);
+        QVERIFY(!m_p->window->itemEnabled(QStringLiteral("mnuItemEditCVs")));
+        QVERIFY(!m_p->window->buttonEnabled(QStringLiteral("EditCV")));
 
         QVERIFY2(m_p->waitIdle(), qPrintable(m_p->why()));
         const QString saved = m_p->dir.filePath(QStringLiteral("Saved.itl"));
@@ -523,6 +529,71 @@ private slots:
         QVERIFY2(m_p->waitIdle(), qPrintable(m_p->why()));
         for (const char *name : {"mnuFileNew", "mnuFileOpen", "mnuFileOpenMerge", "mnuFileClose", "mnuEdit"})
             QVERIFY2(m_p->window->itemEnabled(QLatin1String(name)), name);
+    }
+
+    // The highlight taken off every row by Ctrl+clicks (GP9 clicked, SD40-2 Ctrl+clicked twice, GP9 Ctrl+clicked):
+    // no row is current and nothing that acts on one item is on, also once a scan and the link's cycle have switched
+    // the menus again; Ctrl+X and Del then take nothing, and a rebuild of the list highlights no row.
+    void noHighlightedRowNoOneItemCommand()
+    {
+        m_p.reset();
+        m_p = startProgram(true);
+        QVERIFY(m_p);
+        m_p->entry(QStringLiteral("mnuVAIByDesc"))->trigger();
+        QTreeView *view = tree();
+        m_p->window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_p->window.get(), 60000));
+        view->setFocus();
+        const int gp9 = 6, sd40 = 7;
+        QVERIFY(description(gp9).startsWith(QLatin1String("GP9")));
+        const auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
+            const QModelIndex at = view->model()->index(row - 1, ItemFormat::Description);
+            const QRect cell = view->visualRect(at);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, QPoint(cell.right() - 4, cell.center().y()));
+        };
+        click(gp9, {});
+        click(sd40, Qt::ControlModifier);
+        click(sd40, Qt::ControlModifier);
+        click(gp9, Qt::ControlModifier);
+        QVERIFY(list().selectedShownRows() == std::vector<bool>(9, false));
+
+        const auto oneItemOff = [&]() -> QString {
+            for (const char *name : {"mnuItemEditCVs", "mnuPopUpEditCVs", "mnuItemAllocNCE", "mnuPopUpAllocNCE",
+                                     "mnuItemOperate", "mnuPopUpOperate", "mnuItemDeallocate"})
+                if (m_p->window->itemEnabled(QLatin1String(name)))
+                    return QLatin1String(name);
+            for (const char *key : {"EditCV", "Operate"})
+                if (m_p->window->buttonEnabled(QLatin1String(key)))
+                    return QLatin1String(key);
+            if (m_p->window->panelText(3) != QLatin1String("Current : "))
+                return m_p->window->panelText(3);
+            return {};
+        };
+        QCOMPARE(oneItemOff(), QString());
+        // A scan locks the menus and gives them back at its end, and the link's cycle switches them again: the
+        // View menu, taken off here, is back only once that cycle has run.
+        QSignalSpy scans(&m_p->ctl(), &LinkController::scanActive);
+        m_p->ctl().askCabRescan();
+        QTRY_VERIFY_WITH_TIMEOUT(scans.size() >= 2 && !scans.last().at(0).toBool(), 180000);
+        m_p->window->setItemEnabled(QStringLiteral("mnuView"), false);
+        QTRY_VERIFY_WITH_TIMEOUT(m_p->window->itemEnabled(QStringLiteral("mnuView")), 60000);
+        QCOMPARE(oneItemOff(), QString());
+
+        // Edit > Cut and Edit > Delete Item by their keys take nothing, and the list's rebuild highlights no row.
+        QTest::keyClick(view, Qt::Key_X, Qt::ControlModifier);
+        QTest::keyClick(view, Qt::Key_Delete);
+        QCOMPARE(list().shownRows(), 9);
+        QCOMPARE(m_p->state.items().iCopyCount, 0);
+        QVERIFY(list().selectedShownRows() == std::vector<bool>(9, false));
+        QCOMPARE(oneItemOff(), QString());
+
+        // A click on a row brings them back, for that row.
+        click(sd40, {});
+        QTRY_VERIFY_WITH_TIMEOUT(m_p->window->itemEnabled(QStringLiteral("mnuItemEditCVs")), 60000);
+        QVERIFY(m_p->window->buttonEnabled(QStringLiteral("EditCV")));
+        QCOMPARE(m_p->window->panelText(3), QStringLiteral("Current : %1").arg(sd40));
+        const QString tag = operateTag();
+        QVERIFY2(tag.startsWith(QLatin1String("Operate")) && tag.endsWith(keyOfRow(sd40)), qPrintable(tag));
     }
 
     void cleanupTestCase() { m_p.reset(); }
