@@ -596,6 +596,43 @@ private slots:
         QVERIFY2(tag.startsWith(QLatin1String("Operate")) && tag.endsWith(keyOfRow(sd40)), qPrintable(tag));
     }
 
+    // Edit > Copy, then File > Close: the Edit menu stays within reach with Paste and Empty on, as their buttons
+    // are, also once the link's cycle has switched the menus again; Ctrl+V pastes the copied item as a new list.
+    void closeThenCtrlVPastesIntoANewList()
+    {
+        m_p.reset();
+        m_p = startProgram(true);
+        QVERIFY(m_p);
+        m_p->entry(QStringLiteral("mnuVAIByDesc"))->trigger();
+        QTreeView *view = tree();
+        m_p->window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_p->window.get(), 60000));
+        view->setFocus();
+        const int gp9 = 6;
+        const QModelIndex at = view->model()->index(gp9 - 1, ItemFormat::Description);
+        const QRect cell = view->visualRect(at);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 4, cell.center().y()));
+        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(m_p->state.items().iCopyCount, 1);
+        QVERIFY(m_p->trigger("mnuFileClose"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_p->state.items().bItemListLoaded, 60000);
+        m_p->window->setItemEnabled(QStringLiteral("mnuView"), false);
+        QTRY_VERIFY_WITH_TIMEOUT(m_p->window->itemEnabled(QStringLiteral("mnuView")), 60000);
+        QVERIFY(m_p->window->itemEnabled(QStringLiteral("mnuEdit")));
+        for (const char *name : {"mnuEditPaste", "mnuEditEmpty"})
+            QVERIFY2(m_p->window->entryReachable(m_p->entry(QLatin1String(name))), name);
+        for (const char *key : {"Paste", "Empty"})
+            QVERIFY2(m_p->window->buttonEnabled(QLatin1String(key)), key);
+
+        m_p->window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_p->window.get(), 60000));
+        QTest::keyClick(m_p->window.get(), Qt::Key_V, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(m_p->state.items().bItemListLoaded, 60000);
+        QCOMPARE(list().shownRows(), 1);
+        QVERIFY(description(1).startsWith(QLatin1String("GP9")));
+        QVERIFY(m_p->window->panelText(1).contains(QLatin1String("New-ItemList-")));
+    }
+
     void cleanupTestCase() { m_p.reset(); }
 };
 
