@@ -2,7 +2,8 @@
 // there is never refused), and it refuses with one message, shown once the handler that refused has returned, so
 // that the box's own leave check cannot run on the same text while the message takes the focus. What a refusal
 // puts in the box is the box's entry from then on: leaving the box stores it as if it had been typed, so that the
-// box never shows a value other than the one kept.
+// box never shows a value other than the one kept. (A line edit reports its leave, editingFinished, only after the
+// user edited it; the guard reports the leave of a box holding such a reset itself.)
 #pragma once
 
 #include <QObject>
@@ -49,10 +50,15 @@ signals:
     // After the message has been answered.
     void refused();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QPointer<QLineEdit> m_box;
     Show m_show;
     QString m_typedText;
     bool m_hasTyped = false;
     bool m_refusing = false;
+    // The box holds a refusal's reset as its entry, and no leave has reported it yet.
+    bool m_resetToReport = false;
 };

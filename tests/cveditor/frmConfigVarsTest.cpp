@@ -31,6 +31,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -797,6 +798,10 @@ private slots:
             storedItem(row).setFlagAt(6, u'L');
         }
         storedItem(row).setMainCV(cv - 1, 5);
+        // The message takes the focus from the box, as a real one does.
+        FocusClearingMessages focusing;
+        window->setMessageService(&focusing);
+        const auto restore = qScopeGuard([this] { window->setMessageService(&messages); });
         frmConfigVars *e = openShown(item, tab);
         QVERIFY(e);
         auto *field = e->findChild<QLineEdit *>(box);
@@ -805,9 +810,9 @@ private slots:
         QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
         QVERIFY(field->hasFocus());
         QTest::keyClicks(field, typed);
-        QVERIFY(QTest::qWaitFor([&] { return !messages.asked().isEmpty(); }, 60000));
+        QVERIFY(QTest::qWaitFor([&] { return !focusing.asked().isEmpty(); }, 60000));
         QCoreApplication::processEvents();
-        QCOMPARE(messages.asked().front().title, QStringLiteral("Entry Value Error"));
+        QCOMPARE(focusing.asked().front().title, QStringLiteral("Entry Value Error"));
         QCOMPARE(field->text(), QStringLiteral("000"));
         QCOMPARE(int(e->session().EditItem.MainCV(cv - 1)), 5);
 
@@ -816,9 +821,9 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(int(e->session().EditItem.MainCV(cv - 1)), 0);
         QCOMPARE(field->text(), QStringLiteral("000"));
-        QCOMPARE(messages.asked().size(), 1);
+        QCOMPARE(focusing.asked().size(), 1);
         const QPointer<frmConfigVars> closing(e);
-        messages.answer(Msg::No);
+        focusing.answer(Msg::No);
         e->cmdQuitCV_Click();
         QTRY_VERIFY_WITH_TIMEOUT(closing.isNull(), 60000);
     }
