@@ -34,8 +34,9 @@ bool EntryGuard::eventFilter(QObject *watched, QEvent *event)
 {
     // The box is left holding a refusal's reset that no edit followed: the line edit itself reports no leave, so
     // the guard does, once the box has finished with the focus event (if the box reported it after all, nothing
-    // more happens).
-    if (watched == m_box && event->type() == QEvent::FocusOut && m_resetToReport && !m_refusing &&
+    // more happens). The box is this guard's parent, compared as a plain object: one being destroyed is no line
+    // edit any more.
+    if (event->type() == QEvent::FocusOut && watched == parent() && m_resetToReport && !m_refusing &&
         static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
         QMetaObject::invokeMethod(
             this,
