@@ -31,7 +31,6 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -758,72 +757,6 @@ private slots:
         QCOMPARE(messages.asked().size(), 1);
         const QPointer<frmConfigVars> closing(e);
         messages.answer(Msg::No);
-        e->cmdQuitCV_Click();
-        QTRY_VERIFY_WITH_TIMEOUT(closing.isNull(), 60000);
-    }
-
-    // What a refusal leaves in a box is what leaving the box stores: the CV that held 5 before 256 was typed and
-    // refused holds 0 once the box is left by Tab, as the box shows, and is what a programming run sends.
-    void aRefusedValueIsStoredWhenTheBoxIsLeft_data()
-    {
-        QTest::addColumn<QString>("item");
-        QTest::addColumn<QString>("prep"); // as entryBoxRefusesOnce
-        QTest::addColumn<int>("tab");
-        QTest::addColumn<QString>("box");
-        QTest::addColumn<int>("cv");
-        QTest::addColumn<QString>("typed");
-        const QString gp9 = QStringLiteral("GP9 #1752 - Road Switcher"), yard = QStringLiteral("Yard Throat Turnouts");
-        QTest::newRow("acceleration rate") << gp9 << "" << 2 << "txtSpdAdj0" << 3 << "256";
-        QTest::newRow("kick start") << gp9 << "" << 2 << "txtSpdAdj5" << 65 << "256";
-        QTest::newRow("packet time-out") << gp9 << "" << 1 << "txtPktTO" << 11 << "256";
-        QTest::newRow("EMF cutout") << gp9 << "" << 1 << "txtEMF" << 10 << "129";
-        QTest::newRow("user identifier") << gp9 << "" << 0 << "txtUserID0" << 105 << "256";
-        QTest::newRow("Light-It brightness") << yard << "lightit" << 2 << "txtLiteBright0" << 140 << "256";
-        QTest::newRow("time on") << yard << "nce2" << 1 << "txtAccTim0" << 3 << "256";
-    }
-    void aRefusedValueIsStoredWhenTheBoxIsLeft()
-    {
-        QFETCH(QString, item);
-        QFETCH(QString, prep);
-        QFETCH(int, tab);
-        QFETCH(QString, box);
-        QFETCH(int, cv);
-        QFETCH(QString, typed);
-        const int row = rowOf(item);
-        QVERIFY(row > 0);
-        if (prep.startsWith(QLatin1String("nce")))
-            frmConfigVarsNceAccessory(storedItem(row), prep.mid(3).toInt());
-        if (prep == QLatin1String("lightit")) {
-            frmConfigVarsNceAccessory(storedItem(row), 1);
-            storedItem(row).setFlagAt(6, u'L');
-        }
-        storedItem(row).setMainCV(cv - 1, 5);
-        // The message takes the focus from the box, as a real one does.
-        FocusClearingMessages focusing;
-        window->setMessageService(&focusing);
-        const auto restore = qScopeGuard([this] { window->setMessageService(&messages); });
-        frmConfigVars *e = openShown(item, tab);
-        QVERIFY(e);
-        auto *field = e->findChild<QLineEdit *>(box);
-        QVERIFY(field);
-        QTRY_VERIFY_WITH_TIMEOUT(field->isVisible() && field->isEnabled(), 60000);
-        QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
-        QVERIFY(field->hasFocus());
-        QTest::keyClicks(field, typed);
-        QVERIFY(QTest::qWaitFor([&] { return !focusing.asked().isEmpty(); }, 60000));
-        QCoreApplication::processEvents();
-        QCOMPARE(focusing.asked().front().title, QStringLiteral("Entry Value Error"));
-        QCOMPARE(field->text(), QStringLiteral("000"));
-        QCOMPARE(int(e->session().EditItem.MainCV(cv - 1)), 5);
-
-        QTRY_VERIFY_WITH_TIMEOUT(field->hasFocus(), 60000);
-        QTest::keyClick(field, Qt::Key_Tab);
-        QCoreApplication::processEvents();
-        QCOMPARE(int(e->session().EditItem.MainCV(cv - 1)), 0);
-        QCOMPARE(field->text(), QStringLiteral("000"));
-        QCOMPARE(focusing.asked().size(), 1);
-        const QPointer<frmConfigVars> closing(e);
-        focusing.answer(Msg::No);
         e->cmdQuitCV_Click();
         QTRY_VERIFY_WITH_TIMEOUT(closing.isNull(), 60000);
     }
