@@ -159,6 +159,35 @@ class ListKeysTest : public QObject
             texts << list().rowText(r, column);
         return texts;
     }
+    // A fresh program with the demonstration list sorted by description and the list given the keys.
+    bool startSortedList()
+    {
+        m_p.reset();
+        m_p = startProgram(true);
+        if (!m_p)
+            return false;
+        m_p->entry(QStringLiteral("mnuVAIByDesc"))->trigger();
+        m_p->window->activateWindow();
+        if (!QTest::qWaitForWindowActive(m_p->window.get(), 60000))
+            return false;
+        tree()->setFocus();
+        return true;
+    }
+    // A click on a row's description, clear of its check box.
+    void clickRow(int row, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTreeView *view = tree();
+        const QModelIndex at = view->model()->index(row - 1, ItemFormat::Description);
+        view->scrollTo(at);
+        const QRect cell = view->visualRect(at);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, QPoint(cell.right() - 4, cell.center().y()));
+    }
+    // The link's cycle has switched the menus again: the View menu, taken off here, is back only once it has run.
+    bool linkCycleRan()
+    {
+        m_p->window->setItemEnabled(QStringLiteral("mnuView"), false);
+        return QTest::qWaitFor([&] { return m_p->window->itemEnabled(QStringLiteral("mnuView")); }, 60000);
+    }
 
 private slots:
     // The demonstration list sorted by description, as the user sees it:
@@ -414,10 +443,8 @@ private slots:
         for (const char *name : {"mnuItemEditCVs", "mnuItemOperate", "mnuEditCut", "mnuEditCopy"})
             QVERIFY2(!m_p->window->itemEnabled(QLatin1String(name)), name);
         QVERIFY(!m_p->window->buttonEnabled(QStringLiteral("EditCV")));
-        // Still so once the link's cycle has switched the menus again (the View menu, taken off here, is back
-        // only once that cycle has run).
-        m_p->window->setItemEnabled(QStringLiteral("mnuView"), false);
-        QTRY_VERIFY_WITH_TIMEOUT(m_p->window->itemEnabled(QStringLiteral("mnuView")), 60000);
+        // Still so once the link's cycle has switched the menus again.
+        QVERIFY(linkCycleRan());
         QVERIFY(!m_p->window->itemEnabled(QStringLiteral("mnuItemEditCVs")));
         QVERIFY(!m_p->window->buttonEnabled(QStringLiteral("EditCV")));
 
@@ -536,25 +563,14 @@ private slots:
     // the menus again; Ctrl+X and Del then take nothing, and a rebuild of the list highlights no row.
     void noHighlightedRowNoOneItemCommand()
     {
-        m_p.reset();
-        m_p = startProgram(true);
-        QVERIFY(m_p);
-        m_p->entry(QStringLiteral("mnuVAIByDesc"))->trigger();
+        QVERIFY(startSortedList());
         QTreeView *view = tree();
-        m_p->window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_p->window.get(), 60000));
-        view->setFocus();
         const int gp9 = 6, sd40 = 7;
         QVERIFY(description(gp9).startsWith(QLatin1String("GP9")));
-        const auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
-            const QModelIndex at = view->model()->index(row - 1, ItemFormat::Description);
-            const QRect cell = view->visualRect(at);
-            QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, QPoint(cell.right() - 4, cell.center().y()));
-        };
-        click(gp9, {});
-        click(sd40, Qt::ControlModifier);
-        click(sd40, Qt::ControlModifier);
-        click(gp9, Qt::ControlModifier);
+        clickRow(gp9);
+        clickRow(sd40, Qt::ControlModifier);
+        clickRow(sd40, Qt::ControlModifier);
+        clickRow(gp9, Qt::ControlModifier);
         QVERIFY(list().selectedShownRows() == std::vector<bool>(9, false));
 
         const auto oneItemOff = [&]() -> QString {
@@ -570,13 +586,11 @@ private slots:
             return {};
         };
         QCOMPARE(oneItemOff(), QString());
-        // A scan locks the menus and gives them back at its end, and the link's cycle switches them again: the
-        // View menu, taken off here, is back only once that cycle has run.
+        // A scan locks the menus and gives them back at its end, and the link's cycle switches them again.
         QSignalSpy scans(&m_p->ctl(), &LinkController::scanActive);
         m_p->ctl().askCabRescan();
         QTRY_VERIFY_WITH_TIMEOUT(scans.size() >= 2 && !scans.last().at(0).toBool(), 180000);
-        m_p->window->setItemEnabled(QStringLiteral("mnuView"), false);
-        QTRY_VERIFY_WITH_TIMEOUT(m_p->window->itemEnabled(QStringLiteral("mnuView")), 60000);
+        QVERIFY(linkCycleRan());
         QCOMPARE(oneItemOff(), QString());
 
         // Edit > Cut and Edit > Delete Item by their keys take nothing, and the list's rebuild highlights no row.
@@ -588,7 +602,7 @@ private slots:
         QCOMPARE(oneItemOff(), QString());
 
         // A click on a row brings them back, for that row.
-        click(sd40, {});
+        clickRow(sd40);
         QTRY_VERIFY_WITH_TIMEOUT(m_p->window->itemEnabled(QStringLiteral("mnuItemEditCVs")), 60000);
         QVERIFY(m_p->window->buttonEnabled(QStringLiteral("EditCV")));
         QCOMPARE(m_p->window->panelText(3), QStringLiteral("Current : %1").arg(sd40));
@@ -600,24 +614,14 @@ private slots:
     // are, also once the link's cycle has switched the menus again; Ctrl+V pastes the copied item as a new list.
     void closeThenCtrlVPastesIntoANewList()
     {
-        m_p.reset();
-        m_p = startProgram(true);
-        QVERIFY(m_p);
-        m_p->entry(QStringLiteral("mnuVAIByDesc"))->trigger();
-        QTreeView *view = tree();
-        m_p->window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_p->window.get(), 60000));
-        view->setFocus();
+        QVERIFY(startSortedList());
         const int gp9 = 6;
-        const QModelIndex at = view->model()->index(gp9 - 1, ItemFormat::Description);
-        const QRect cell = view->visualRect(at);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 4, cell.center().y()));
-        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+        clickRow(gp9);
+        QTest::keyClick(tree(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(m_p->state.items().iCopyCount, 1);
         QVERIFY(m_p->trigger("mnuFileClose"));
         QTRY_VERIFY_WITH_TIMEOUT(!m_p->state.items().bItemListLoaded, 60000);
-        m_p->window->setItemEnabled(QStringLiteral("mnuView"), false);
-        QTRY_VERIFY_WITH_TIMEOUT(m_p->window->itemEnabled(QStringLiteral("mnuView")), 60000);
+        QVERIFY(linkCycleRan());
         QVERIFY(m_p->window->itemEnabled(QStringLiteral("mnuEdit")));
         for (const char *name : {"mnuEditPaste", "mnuEditEmpty"})
             QVERIFY2(m_p->window->entryReachable(m_p->entry(QLatin1String(name))), name);
