@@ -9,6 +9,7 @@
 #include "core/SubsystemWindows.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class LinkControl;
@@ -39,6 +40,9 @@ public:
     virtual void setHandler(const QString &name, std::function<void()> handler) = 0;
     // The window the entries of `window` lead to is built: they take the enabled state last asked for.
     virtual void setWindowAvailable(SubsystemWindow window, bool available = true) = 0;
+    // Holds entries (menu names, or "button:" and a toolbar key) off whatever else asks for them: while held they
+    // stay disabled, and once let go they take the enabled state last asked for.
+    virtual void holdEntriesOff(const QStringList &entries, bool held) = 0;
 
     // ---- Status bar ------------------------------------------------------------------------------------------
     virtual void setPanelText(int panel, const QString &text) = 0;

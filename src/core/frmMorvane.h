@@ -79,6 +79,7 @@ public:
     bool windowAvailable(SubsystemWindow window) const;
     // Whether the entry ("mnuFilePrint", or "button:" and a toolbar key) leads to a window that is not built.
     bool leadsToMissingWindow(const QString &entry) const;
+    void holdEntriesOff(const QStringList &entries, bool held) override;
 
     void setItemEnabled(const QString &name, bool enabled) override;
     bool itemEnabled(const QString &name) const override;
@@ -175,6 +176,10 @@ private:
     void mnuHelpAbout_Click();
     void showMRUList(const QStringList &recent);
     void syncOperateButton();
+    // The entry ("button:" and a key for a toolbar button) as the window shows it.
+    QAction *entryAction(const QString &entry) const;
+    // Whether the entry must stay off for now: its window is not built, or it is held off.
+    bool entryKeptOff(const QString &entry) const;
 
     MorvaneState &m_state;
     Settings &m_settings;
@@ -188,7 +193,8 @@ private:
     QHash<QString, std::function<void()>> m_handlers;
     QHash<QString, SubsystemWindow> m_entryWindow; // entries that lead to another subsystem's window
     QSet<SubsystemWindow> m_availableWindows;
-    QHash<QString, bool> m_wantedEnabled; // what the menu logic asked of those entries
+    QSet<QString> m_heldOff;              // entries held off whatever is asked of them (holdEntriesOff)
+    QHash<QString, bool> m_wantedEnabled; // what the menu logic asked of those entries and of the held ones
     // The list's pop-up menu is never on the menu bar, so its hidden title always reads as off: whether a lock
     // closed it is kept here.
     bool m_popUpEnabled = true;

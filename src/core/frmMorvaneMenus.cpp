@@ -254,6 +254,16 @@ void frmMorvane::setButtonImage(const QString &key, const QString &pictureKey)
     }
 }
 
+QAction *frmMorvane::entryAction(const QString &entry) const
+{
+    return entry.startsWith(QLatin1String("button:")) ? m_buttons.value(entry.mid(7)) : m_items.value(entry);
+}
+
+bool frmMorvane::entryKeptOff(const QString &entry) const
+{
+    return m_heldOff.contains(entry) || leadsToMissingWindow(entry);
+}
+
 void frmMorvane::setWindowAvailable(SubsystemWindow window, bool available)
 {
     if (available)
@@ -261,11 +271,29 @@ void frmMorvane::setWindowAvailable(SubsystemWindow window, bool available)
     else
         m_availableWindows.remove(window);
     for (const QString &entry : MainMenuTable::entriesOf(window)) {
-        const bool wanted = available && m_wantedEnabled.value(entry, false);
-        QAction *a = entry.startsWith(QLatin1String("button:")) ? m_buttons.value(entry.mid(7)) : m_items.value(entry);
-        if (a)
-            a->setEnabled(wanted);
+        if (QAction *a = entryAction(entry))
+            a->setEnabled(m_wantedEnabled.value(entry, false) && !entryKeptOff(entry));
     }
+}
+
+void frmMorvane::holdEntriesOff(const QStringList &entries, bool held)
+{
+    for (const QString &entry : entries) {
+        QAction *a = entryAction(entry);
+        if (!a || m_heldOff.contains(entry) == held)
+            continue;
+        if (held) {
+            // What the entry is now is what was last asked of it, unless its window's absence already keeps that.
+            if (!m_entryWindow.contains(entry))
+                m_wantedEnabled.insert(entry, a->isEnabled());
+            m_heldOff.insert(entry);
+            a->setEnabled(false);
+        } else {
+            m_heldOff.remove(entry);
+            a->setEnabled(m_wantedEnabled.value(entry, false) && !entryKeptOff(entry));
+        }
+    }
+    syncOperateButton();
 }
 
 bool frmMorvane::windowAvailable(SubsystemWindow window) const { return m_availableWindows.contains(window); }
@@ -278,9 +306,9 @@ bool frmMorvane::leadsToMissingWindow(const QString &entry) const
 
 void frmMorvane::setItemEnabled(const QString &name, bool enabled)
 {
-    if (m_entryWindow.contains(name)) {
+    if (m_entryWindow.contains(name) || m_heldOff.contains(name)) {
         m_wantedEnabled.insert(name, enabled);
-        enabled = enabled && !leadsToMissingWindow(name);
+        enabled = enabled && !entryKeptOff(name);
     }
     if (name == QLatin1String("mnuPopUp"))
         m_popUpEnabled = enabled;
@@ -346,9 +374,9 @@ void frmMorvane::setButtonEnabled(const QString &key, bool enabled)
         return;
     }
     const QString entry = QStringLiteral("button:") + key;
-    if (m_entryWindow.contains(entry)) {
+    if (m_entryWindow.contains(entry) || m_heldOff.contains(entry)) {
         m_wantedEnabled.insert(entry, enabled);
-        enabled = enabled && !leadsToMissingWindow(entry);
+        enabled = enabled && !entryKeptOff(entry);
     }
     if (QAction *a = m_buttons.value(key))
         a->setEnabled(enabled);

@@ -13,6 +13,7 @@
 #include "platform/MessageService.h"
 #include "platform/SelectOnFocus.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -55,8 +56,14 @@ bool frmConfigVars::eventFilter(QObject *watched, QEvent *event)
             const QModelIndex idx = m_grid->indexAt(me->position().toPoint());
             const int k =
                 idx.isValid() && idx.row() >= 1 && idx.column() >= 1 ? CvGrids::position(idx.column(), idx.row()) : -1;
-            if (event->type() == QEvent::MouseButtonPress)
+            if (event->type() == QEvent::MouseButtonPress) {
+                // The pressed cell is where the grid's keys go on from: the arrows move from it, Enter opens it.
+                if (m_s.grids.isCvCell(m_currGrid, k)) {
+                    m_grid->setFocus(Qt::MouseFocusReason);
+                    m_grid->setCurrentCell(idx.row(), idx.column(), QItemSelectionModel::NoUpdate);
+                }
                 gridPress(k, me->button(), me->modifiers());
+            }
             else if (event->type() == QEvent::MouseMove)
                 gridMove(k);
             else if (!m_s.isConsist())
@@ -65,13 +72,24 @@ bool frmConfigVars::eventFilter(QObject *watched, QEvent *event)
         }
     } else if (watched == m_grid && event->type() == QEvent::KeyPress && !m_s.isConsist()) {
         auto *ke = static_cast<QKeyEvent *>(event);
-        // Enter (or the menu key) on a CV cell opens its value editor, as a right-click does: the way a CV, and a
-        // bit of one, is changed by keys.
-        if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter || ke->key() == Qt::Key_Menu) &&
-            !(ke->modifiers() & ~Qt::KeypadModifier)) {
-            const QModelIndex at = m_grid->currentIndex();
-            if (at.isValid() && at.row() >= 1 && at.column() >= 1)
-                gridPress(CvGrids::position(at.column(), at.row()), Qt::RightButton, Qt::NoModifier);
+        const QModelIndex at = m_grid->currentIndex();
+        const int k = at.isValid() && at.row() >= 1 && at.column() >= 1 ? CvGrids::position(at.column(), at.row()) : -1;
+        const Qt::KeyboardModifiers mods = ke->modifiers() & ~Qt::KeypadModifier;
+        // Enter, F2, the Menu key or Shift+F10 on a CV cell opens its value editor, as a right-click does: the way a
+        // CV, and a bit of one, is changed by keys.
+        const bool opens = ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter || ke->key() == Qt::Key_F2 ||
+                             ke->key() == Qt::Key_Menu) &&
+                            mods == Qt::NoModifier) ||
+                           (ke->key() == Qt::Key_F10 && mods == Qt::ShiftModifier);
+        if (opens) {
+            gridPress(k, Qt::RightButton, Qt::NoModifier);
+            return true;
+        }
+        // Space chooses the cell's CV for a run on the "Selected" CVs as a click does; with Ctrl it adds or takes
+        // out that one CV, with Shift it chooses the CVs from the last one chosen alone, as those clicks do.
+        if (ke->key() == Qt::Key_Space && !(mods & ~(Qt::ControlModifier | Qt::ShiftModifier))) {
+            gridPress(k, Qt::LeftButton, mods);
+            programColour();
             return true;
         }
         if (ke->modifiers() & Qt::ControlModifier) {
@@ -225,7 +243,11 @@ void frmConfigVars::closeValueEditor()
 {
     if (!m_valueEditor || m_valueEditor->isHidden())
         return;
+    // The keys go back to the grid the editor was opened from, on the cell it edited.
+    const bool hadFocus = m_valueEditor->isAncestorOf(QApplication::focusWidget());
     m_valueEditor->hide();
+    if (hadFocus && m_grid->isVisible())
+        m_grid->setFocus(Qt::OtherFocusReason);
     applyRules();
     if (m_currK >= 1 && m_currK <= 128)
         paintCell(m_currK);

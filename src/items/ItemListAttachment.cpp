@@ -100,6 +100,15 @@ ItemListAttachment::ItemListAttachment(MainWindowHost &window, MorvaneState &sta
         m_window.alertModel().showUserAlert(caption, kind, subject, note);
     };
     m_host->dialogLock = [this] { m_window.locks().SetDialogLock(); };
+    m_host->itemEntriesHold = [this](bool held) {
+        m_window.holdEntriesOff({QStringLiteral("mnuItemEditCVs"), QStringLiteral("mnuPopUpEditCVs"),
+                                 QStringLiteral("button:EditCV"), QStringLiteral("mnuItemAllocNCE"),
+                                 QStringLiteral("mnuPopUpAllocNCE"), QStringLiteral("mnuItemDeallocate"),
+                                 QStringLiteral("mnuPopUpDeallocate"), QStringLiteral("mnuItemOperate"),
+                                 QStringLiteral("mnuPopUpOperate"), QStringLiteral("mnuItemLocoTrack"),
+                                 QStringLiteral("mnuPopUpLocoTrack")},
+                                held);
+    };
     m_host->propertiesDialog = [this] {
         frmMrvnProps props(ItemListProperties::of(m_listState), &m_window.widget());
         props.exec();

@@ -53,6 +53,12 @@ ItemListController::ItemListController(ItemListState &state, ItemListHost &host,
 {
     m_proxy.setSourceModel(&m_model);
     connect(&m_model, &ItemListModel::itemCheckToggled, this, &ItemListController::itemCheck);
+    connect(&m_selection, &QItemSelectionModel::selectionChanged, this, [this] {
+        if (m_inRefresh)
+            return;
+        m_highlightTakenOff = m_state.bItemListLoaded && !m_selection.hasSelection();
+        holdItemEntries();
+    });
     if (m_state.sInitDir.isEmpty())
         m_state.sInitDir = m_state.sItemListDir;
     // Entries that no list state governs: the main window's start-up and locks switch them as a whole. The View
@@ -65,6 +71,7 @@ ItemListController::ItemListController(ItemListState &state, ItemListHost &host,
     // Deallocate is offered only once the current item is known to be held.
     m_commands.setEnabled({"mnuItemDeallocate", "mnuPopUpDeallocate"}, false);
     m_commands.setVisible({"mnuEditBar1", "mnuEditFind", "mnuItemDeallocate", "mnuPopUpDeallocate"}, false);
+    holdItemEntries();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -158,6 +165,7 @@ void ItemListController::RefreshItemList()
     if (!m_state.bItemListLoaded)
         return;
     ClearViewMenuChecks();
+    m_inRefresh = true;
 
     ConsistRecords::clearItemListMarks(m_state.shared);
     m_state.tables.reset();
@@ -202,6 +210,8 @@ void ItemListController::RefreshItemList()
     checkArrangeEntry();
     ShowListViewMode();
     setCommandsForRows();
+    m_inRefresh = false;
+    holdItemEntries();
 
     if (m_state.ItemCount() > ItemListState::MaxItems) {
         handshakeBox(kListFull, Msg::Critical, kMaxTitle);
@@ -247,6 +257,12 @@ void ItemListController::setCommandsForRows()
     if (found > 0)
         m_state.iCurRow = found;
     m_state.iCurRow = qBound(1, m_state.iCurRow, m_state.iShownItems);
+    if (m_highlightTakenOff) {
+        // The user left no row highlighted: a rebuild does not highlight one for them, and the commands that act
+        // on one item stay off.
+        noRowHighlighted();
+        return;
+    }
     selectRow(m_state.iCurRow, true);
     m_selection.setCurrentIndex(m_proxy.index(m_state.iCurRow - 1, 0), QItemSelectionModel::NoUpdate);
     emit scrollToRow(m_state.iCurRow);
@@ -402,7 +418,18 @@ void ItemListController::setCurrentRow(int row)
     m_state.iCurRow = row;
     m_state.sCurItemKey = ItemListState::rowKey(indexAtRow(row));
     m_host.setStatusPanel(3, QStringLiteral("Current : %1").arg(row));
+    holdItemEntries();
 }
+
+bool ItemListController::currentRowHighlighted() const
+{
+    if (!m_state.bItemListLoaded)
+        return false;
+    const int row = rowOfKey(m_state.sCurItemKey);
+    return row > 0 && rowSelected(row);
+}
+
+void ItemListController::holdItemEntries() { m_host.holdItemEntriesOff(!currentRowHighlighted()); }
 
 clsItem *ItemListController::currentItem()
 {

@@ -108,6 +108,8 @@ public:
     int highlightedRow() const;
     // The list shows no highlighted row: the Item commands that act on one item are off until one is.
     void noRowHighlighted();
+    // The current item's row is highlighted: only then do the commands that act on the current item act.
+    bool currentRowHighlighted() const;
     // The Item and pop-up entries for the current item as a click on it sets them (also when the connection
     // changes under an open list).
     void updateItemEntries();
@@ -191,6 +193,8 @@ private:
     void sortByKey(int key);
     void setRowsChecked(const std::function<std::optional<bool>(int row)> &checkedAfter);
     void currentRowFromSelection();
+    // The one-item commands held off while the current item's row is not highlighted.
+    void holdItemEntries();
     void checkArrangeEntry();
     bool guardList() const;
     bool listLocked() const;
@@ -213,4 +217,7 @@ private:
     int m_sortKey = 0;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_inRefresh = false;
+    // The user took the highlight off every row: the list's rebuilds keep it so until a row is highlighted again
+    // (a new list starts with its current row highlighted).
+    bool m_highlightTakenOff = false;
 };

@@ -461,7 +461,7 @@ void ItemListController::clampCurrentRow()
 
 void ItemListController::editCVs()
 {
-    if (!guardList() || m_state.iOperateCount != 0 || m_state.iCurRow == 0)
+    if (!guardList() || m_state.iOperateCount != 0 || m_state.iCurRow == 0 || !currentRowHighlighted())
         return;
     clampCurrentRow();
     if (m_host.raiseWindow(QStringLiteral("ConfigVars") + m_state.sCurItemKey))
@@ -477,7 +477,7 @@ void ItemListController::editCVs()
 
 void ItemListController::operate()
 {
-    if (!m_state.bItemListLoaded || m_state.iCurRow == 0)
+    if (!m_state.bItemListLoaded || m_state.iCurRow == 0 || !currentRowHighlighted())
         return;
     if (m_state.iOperateCount >= 8) {
         m_host.showUserAlert(QStringLiteral("Console Operation"), 1, QStringLiteral("Maximum Number of Items Exceeded"),
@@ -511,7 +511,7 @@ QString ItemListController::doubledAmpersands(const QString &text)
 
 void ItemListController::allocateNCECab()
 {
-    if (!memoryConditionOrSay())
+    if (!currentRowHighlighted() || !memoryConditionOrSay())
         return;
     clsItem *item = currentItem();
     if (!item || item->ItemType() == clsItem::TypeAccessory)
@@ -531,7 +531,7 @@ void ItemListController::allocateNCECab()
 
 void ItemListController::deallocate()
 {
-    if (!memoryConditionOrSay())
+    if (!currentRowHighlighted() || !memoryConditionOrSay())
         return;
     clsItem *item = currentItem();
     if (!item)

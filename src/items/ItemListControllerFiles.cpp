@@ -110,6 +110,7 @@ bool ItemListController::loadFile(const QString &path, OpenVariant variant)
         m_recent.AddMRUFile(path);
     m_state.iOrigItemCount = m_state.ItemCount();
     m_state.bItemListLoaded = true;
+    m_highlightTakenOff = false;
     m_host.askCabRescan();
     setMenusAfterLoad();
     m_state.bListChanged = false;
@@ -292,6 +293,7 @@ void ItemListController::mnuFileOpenMerge()
 
 void ItemListController::listViewReset()
 {
+    m_highlightTakenOff = false;
     ClearViewMenuChecks();
     ShowListViewMode();
     m_sorted = false;
@@ -303,6 +305,7 @@ void ItemListController::listViewReset()
 
 void ItemListController::InitNewItemList()
 {
+    m_highlightTakenOff = false;
     m_state.sItemListFile =
         QDir(m_state.sInitDir).filePath(QStringLiteral("New-ItemList-") + dateText() + QStringLiteral(".itl"));
     m_state.bWindowsFormat = true;
@@ -457,6 +460,7 @@ void ItemListController::closeList()
                  false);
     c.setVisible({"mnuFilePrintPreview", "mnuEditBar1", "mnuEditFind"}, false);
     enablePasteEmpty();
+    holdItemEntries();
 }
 
 void ItemListController::mnuFileAutoLoad()

@@ -71,6 +71,9 @@ public:
     }
     virtual void setOperateLock() {}
     virtual void setDialogLock() {}
+    // The commands that act on the current item (Edit CVs, Allocate, Deallocate, Operate, Loco Tracking, and their
+    // buttons and pop-up twins) are held off while the current item's row is not highlighted.
+    virtual void holdItemEntriesOff(bool held) { Q_UNUSED(held); }
     virtual void showFindDialog() {}
     virtual void showPropertiesDialog() {}
     virtual void showPrintWindow() {}

@@ -174,6 +174,12 @@ void QtItemListHost::setOperateLock()
         operateLock();
 }
 
+void QtItemListHost::holdItemEntriesOff(bool held)
+{
+    if (itemEntriesHold)
+        itemEntriesHold(held);
+}
+
 void QtItemListHost::setDialogLock()
 {
     if (dialogLock)

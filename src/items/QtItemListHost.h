@@ -35,6 +35,7 @@ public:
     void openCabAllocation(bool deallocate, const QString &label) override;
     void setOperateLock() override;
     void setDialogLock() override;
+    void holdItemEntriesOff(bool held) override;
     void showFindDialog() override;
     void showPropertiesDialog() override;
     void showPrintWindow() override;
@@ -54,6 +55,7 @@ public:
     std::function<bool(const QString &)> operatePanelStopper;
     std::function<void()> operateLock;
     std::function<void()> dialogLock;
+    std::function<void(bool)> itemEntriesHold;
     std::function<void()> findDialog;
     std::function<void()> propertiesDialog;
     std::function<void()> printWindow;

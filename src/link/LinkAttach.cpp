@@ -397,6 +397,12 @@ void LinkAttach::lockForScan(bool scanning)
             for (const char *key : {"Find", "FileOrder"})
                 buttonBack(key);
         }
+    } else if (!m_state.items().bItemListLoaded && !operateLocked) {
+        // With no list open, Paste (which starts a new list) and Empty stay within reach while the copy buffer holds
+        // items.
+        m_window.setItemEnabled(QStringLiteral("mnuEdit"), m_state.items().iCopyCount > 0);
+        for (const char *key : {"Paste", "Empty"})
+            buttonBack(key);
     }
     for (const char *name : {"mnuView", "mnuFile", "mnuFileMimicLoad", "mnuFileAIUAlloc"})
         m_window.setItemEnabled(QLatin1String(name), true);

@@ -246,6 +246,10 @@ void LinkController::connectedMenuState()
         const bool operating = m_ms.iOperateCount != 0;
         setEnabled({"mnuEdit", "mnuItemEditCVs", "mnuPopUpEditCVs"}, !operating);
         setEnabled({"mnuItem", "mnuPopUp"}, true);
+    } else if (!m_ms.items().bItemListLoaded && m_ms.iOpenEditors == 0 && m_ms.iOperateCount == 0) {
+        // With no list open the Edit menu holds only the copy buffer's Paste and Empty: it is offered while they
+        // have something to act on (a paste then starts a new list).
+        setEnabled({"mnuEdit"}, m_ms.items().iCopyCount > 0);
     }
     setEnabled({"mnuView", "mnuFile"}, true);
 }

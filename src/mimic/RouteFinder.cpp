@@ -471,7 +471,7 @@ void RouteFinder::routeNumberKeyUp()
     const int top = usbStation() ? l.last : 256;
     if (!ok || v == 0 || v > top)
         guard->refuse(QStringLiteral("Route Number must be in range 001 to %1").arg(macro::threeDigits(top)),
-                      QStringLiteral("000"), kValueError);
+                      QStringLiteral("000"), kValueError, EntryGuard::Reset::Shown);
 }
 
 void RouteFinder::routeNumberDone()
@@ -488,7 +488,7 @@ void RouteFinder::routeNumberDone()
     if (!ok) {
         const int top = usbStation() ? routemacros::limits(true).last : 256;
         guard->refuse(QStringLiteral("Route Number must be in range 001 to %1").arg(macro::threeDigits(top)),
-                      QStringLiteral("000"), kValueError);
+                      QStringLiteral("000"), kValueError, EntryGuard::Reset::Shown);
         return;
     }
     p->txtRouteNum->setText(macro::threeDigits(v));

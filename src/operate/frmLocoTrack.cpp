@@ -118,7 +118,7 @@ void frmLocoTrack::blockCheck(bool leaving)
     m_model.setBlockText(m_block->text());
     const auto msg = leaving ? m_model.validateBlock() : m_model.blockKeyUp();
     if (msg) {
-        guard->refuse(msg->text, m_model.blockText(), msg->title);
+        guard->refuse(msg->text, m_model.blockText(), msg->title, EntryGuard::Reset::Shown);
     } else if (m_block->text() != m_model.blockText()) {
         m_block->setText(m_model.blockText());
         if (!leaving) {

@@ -306,8 +306,10 @@ void frmOperAcsy::refresh()
 
 void frmOperAcsy::addressRefused()
 {
-    // The box takes the model's text at once; the message follows once the handler has returned.
-    EntryGuard::of(m_address)->refuse(AccessoryModel::kAddressError, m_model.addressText());
+    // The box takes the model's text at once (the model already holds it); the message follows once the handler has
+    // returned.
+    EntryGuard::of(m_address)->refuse(AccessoryModel::kAddressError, m_model.addressText(), QString(),
+                                      EntryGuard::Reset::Shown);
 }
 
 bool frmOperAcsy::eventFilter(QObject *watched, QEvent *event)

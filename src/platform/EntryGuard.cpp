@@ -3,6 +3,8 @@
 #include "platform/MessageService.h"
 #include "platform/OpenMessages.h"
 
+#include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -19,7 +21,35 @@ EntryGuard::EntryGuard(QLineEdit *box, Show show) : QObject(box), m_box(box), m_
     connect(box, &QLineEdit::textEdited, this, [this](const QString &text) {
         m_typedText = text;
         m_hasTyped = true;
+        m_resetToReport = false; // an edit: the box reports its own leave
     });
+    connect(box, &QLineEdit::editingFinished, this, [this] {
+        if (!m_refusing)
+            m_resetToReport = false;
+    });
+    box->installEventFilter(this);
+}
+
+bool EntryGuard::eventFilter(QObject *watched, QEvent *event)
+{
+    // The box is left holding a refusal's reset that no edit followed: the line edit itself reports no leave, so
+    // the guard does, once the box has finished with the focus event (if the box reported it after all, nothing
+    // more happens). The box is this guard's parent, compared as a plain object: one being destroyed is no line
+    // edit any more.
+    if (event->type() == QEvent::FocusOut && watched == parent() && m_resetToReport && !m_refusing &&
+        static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_resetToReport || !m_box || m_refusing)
+                    return;
+                m_resetToReport = false;
+                if (typed())
+                    emit m_box->editingFinished();
+            },
+            Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 EntryGuard *EntryGuard::of(const QLineEdit *box)
@@ -35,11 +65,14 @@ void EntryGuard::keepTyped(const QString &text)
     m_hasTyped = true;
 }
 
-void EntryGuard::refuse(const QString &message, const QString &reset, const QString &title)
+void EntryGuard::refuse(const QString &message, const QString &reset, const QString &title, Reset kind)
 {
     if (!m_box)
         return;
-    m_hasTyped = false;
+    const bool refusingTheReset = m_box->text() == reset;
+    m_typedText = reset;
+    m_hasTyped = kind == Reset::Entered && !refusingTheReset;
+    m_resetToReport = m_hasTyped;
     m_box->setText(reset);
     if (m_refusing)
         return;

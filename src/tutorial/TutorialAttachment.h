@@ -80,7 +80,7 @@ public:
 
     QString prepareDemoFiles() override;
     bool itemListLoaded() const override;
-    bool listIsOpen(const QString &path) const override;
+    bool listNamedOpen(const QString &fileName) const override;
     void TutorialFileOpen(const QString &path) override;
     void TutorialFileClose() override;
     void OpenItemList(const QString &path) override;

@@ -80,10 +80,11 @@ QString TutorialAttachment::prepareDemoFiles()
 
 bool TutorialAttachment::itemListLoaded() const { return m_state.items().bItemListLoaded; }
 
-bool TutorialAttachment::listIsOpen(const QString &path) const
+bool TutorialAttachment::listNamedOpen(const QString &fileName) const
 {
     const QString open = m_parts.itemList.listState().sItemListFile;
-    return itemListLoaded() && !open.isEmpty() && QFileInfo(open) == QFileInfo(path);
+    return itemListLoaded() && !open.isEmpty() &&
+           QFileInfo(open).fileName().compare(fileName, Qt::CaseInsensitive) == 0;
 }
 
 void TutorialAttachment::TutorialFileOpen(const QString &path) { m_parts.itemList.controller().TutorialFileOpen(path); }

@@ -44,8 +44,8 @@ public:
     // The demonstration files copied into the item-list folder when missing; that folder.
     virtual QString prepareDemoFiles() = 0;
     virtual bool itemListLoaded() const = 0;
-    // The list open in the main window is the file at `path`.
-    virtual bool listIsOpen(const QString &path) const = 0;
+    // The list open in the main window is a file of the name `fileName`, in any folder and any letter case.
+    virtual bool listNamedOpen(const QString &fileName) const = 0;
     virtual void TutorialFileOpen(const QString &path) = 0;
     virtual void TutorialFileClose() = 0;
     virtual void OpenItemList(const QString &path) = 0;

@@ -52,7 +52,8 @@ const QString kDemoListBackNotice = QStringLiteral(
 
 bool TutorialTour::demoListOpen() const
 {
-    return !m_demoDir.isEmpty() && m_demos.itemListLoaded() && m_demos.listIsOpen(demoPath(kDemoList));
+    // The example list as the tutorial's open dialog takes it: by its name, from whatever folder it was opened.
+    return !m_demoDir.isEmpty() && m_demos.itemListLoaded() && m_demos.listNamedOpen(QLatin1String(kDemoList));
 }
 
 void TutorialTour::waitForDemoList()

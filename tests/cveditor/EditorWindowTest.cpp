@@ -394,6 +394,140 @@ TEST_F(EditorWindow, CtrlLSelectsTheCvsThatFailed)
         EXPECT_EQ(editor->session().grids.colour(0, k) == CvGrids::Selected, k == 5 || k == 29) << k;
 }
 
+// After a click on a CV cell the grid has the keys: the arrows move its cell; Return, keypad Enter, F2, the Menu key
+// and Shift+F10 open the value editor on it as a right-click does; Space, Ctrl+Space and Shift+Space choose CVs
+// for a run on the "Selected" CVs as a click, a Ctrl+click and a Shift+click do.
+TEST_F(EditorWindow, TheGridTakesKeysFromTheCellClicked)
+{
+    open(item(clsItem::TypeLoco));
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    QTableWidget *grid = editor->grid();
+    auto *number = child<QLabel>(editor, QStringLiteral("lblCVVNum"));
+    const auto click = [&](int k) {
+        const QRect cell = grid->visualItemRect(grid->item(CvGrids::row(k), CvGrids::column(k)));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    const auto keys = [](const std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> &presses) {
+        for (const auto &[key, modifiers] : presses)
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    };
+
+    const struct {
+        const char *what;
+        std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> presses;
+        const char *opensOn; // the CV the value editor shows
+    } openers[] = {
+        {"Return", {{Qt::Key_Return, {}}}, "005"},
+        {"keypad Enter", {{Qt::Key_Enter, Qt::KeypadModifier}}, "005"},
+        {"F2", {{Qt::Key_F2, {}}}, "005"},
+        {"Menu", {{Qt::Key_Menu, {}}}, "005"},
+        {"Shift+F10", {{Qt::Key_F10, Qt::ShiftModifier}}, "005"},
+        {"Down, Return", {{Qt::Key_Down, {}}, {Qt::Key_Return, {}}}, "006"},
+        {"Right, F2", {{Qt::Key_Right, {}}, {Qt::Key_F2, {}}}, "015"},
+    };
+    for (const auto &c : openers) {
+        click(5);
+        ASSERT_FALSE(editor->valueEditorOpen()) << c.what;
+        keys(c.presses);
+        EXPECT_TRUE(editor->valueEditorOpen()) << c.what;
+        EXPECT_EQ(number->text(), QString::fromLatin1(c.opensOn)) << c.what;
+        // The editor's Cancel gives the keys back to the grid.
+        QTest::mouseClick(button("cmdCVVQuit"), Qt::LeftButton);
+        EXPECT_EQ(QApplication::focusWidget(), grid) << c.what;
+    }
+
+    const auto chosen = [&] {
+        std::vector<int> cvs;
+        for (int k = 1; k <= 128; ++k) {
+            const quint32 colour = editor->session().grids.colour(0, k);
+            if (colour == CvGrids::Selected || colour == CvGrids::ChangedSelected)
+                cvs.push_back(k);
+        }
+        return cvs;
+    };
+    click(5);
+    keys({{Qt::Key_Down, {}}, {Qt::Key_Space, {}}});
+    EXPECT_EQ(chosen(), (std::vector<int>{6}));
+    keys({{Qt::Key_Down, {}}, {Qt::Key_Space, Qt::ControlModifier}});
+    EXPECT_EQ(chosen(), (std::vector<int>{6, 7}));
+    keys({{Qt::Key_Down, {}}, {Qt::Key_Down, {}}, {Qt::Key_Space, Qt::ShiftModifier}});
+    EXPECT_EQ(chosen(), (std::vector<int>{6, 7, 8, 9}));
+    keys({{Qt::Key_Space, Qt::ControlModifier}});
+    EXPECT_EQ(chosen(), (std::vector<int>{6, 7, 8}));
+}
+
+// What a refusal leaves in a box is what leaving the box stores: the CV that held 5 before 256 was typed and refused
+// holds 0 once the box is left by Tab, as the box shows, and so is what a programming run sends. The message takes
+// the focus from the box, as a real one does.
+TEST_F(EditorWindow, ARefusedValueIsStoredWhenTheBoxIsLeft)
+{
+    struct FocusTakingHost : TrackHost {
+        using TrackHost::TrackHost;
+        Msg::Answer message(const QString &text, Msg::Style style, const QString &title) override
+        {
+            if (QWidget *focused = QApplication::focusWidget())
+                focused->clearFocus();
+            return TrackHost::message(text, style, title);
+        }
+    };
+    // An NCE accessory decoder with `outputs` outputs programmed on the main track.
+    const auto nceAccessory = [](int outputs, QChar profile) {
+        clsItem it = item(clsItem::TypeAccessory);
+        it.setFlagAt(6, profile);
+        it.setHiddenCV(112, 1);
+        it.setHiddenCV(113, quint8(outputs));
+        it.setHiddenCV(116, 1);
+        for (int n = 0; n < outputs; ++n)
+            it.setHiddenCV(n, quint8(17 + n));
+        return it;
+    };
+    const struct {
+        const char *what;
+        clsItem item;
+        int tab;
+        const char *box;
+        int cv;
+        const char *typed;
+    } cases[] = {
+        {"acceleration rate", item(clsItem::TypeLoco), 2, "txtSpdAdj0", 3, "256"},
+        {"kick start", item(clsItem::TypeLoco), 2, "txtSpdAdj5", 65, "256"},
+        {"packet time-out", item(clsItem::TypeLoco), 1, "txtPktTO", 11, "256"},
+        {"EMF cutout", item(clsItem::TypeLoco), 1, "txtEMF", 10, "129"},
+        {"user identifier", item(clsItem::TypeLoco), 0, "txtUserID0", 105, "256"},
+        {"Light-It brightness", nceAccessory(1, u'L'), 2, "txtLiteBright0", 140, "256"},
+        {"time on", nceAccessory(2, u'_'), 1, "txtAccTim0", 3, "256"},
+    };
+    for (const auto &c : cases) {
+        items = {c.item};
+        items[0].setMainCV(c.cv - 1, 5);
+        FocusTakingHost taking(items, track);
+        const QPointer<frmConfigVars> e =
+            new frmConfigVars(taking, CvCatalogue::shared(), *CvEditSession::load(items, QStringLiteral("L1")));
+        e->show();
+        e->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(e)) << c.what;
+        e->SelectTabCfigVars(c.tab);
+        auto *field = child<QLineEdit>(e, QLatin1String(c.box));
+        ASSERT_TRUE(field && field->isVisible() && field->isEnabled()) << c.what;
+        QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+        QTest::keyClicks(field, QLatin1String(c.typed));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !taking.messages.asked().isEmpty(); }, 60000)) << c.what;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(taking.messages.asked().front().title, QStringLiteral("Entry Value Error")) << c.what;
+        EXPECT_EQ(field->text(), QStringLiteral("000")) << c.what;
+        EXPECT_EQ(e->session().EditItem.MainCV(c.cv - 1), 5) << c.what;
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 60000)) << c.what;
+        QTest::keyClick(field, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(e->session().EditItem.MainCV(c.cv - 1), 0) << c.what;
+        EXPECT_EQ(field->text(), QStringLiteral("000")) << c.what;
+        EXPECT_EQ(taking.messages.asked().size(), 1u) << c.what;
+        delete e.data();
+    }
+}
+
 TEST_F(EditorWindow, TheWindowManagersCloseAsksBeforeEditsAreLost)
 {
     open(item(clsItem::TypeLoco));

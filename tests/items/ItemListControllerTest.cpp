@@ -545,6 +545,7 @@ TEST_F(ItemListControllerTest, EditCVsAndOperateOpenTheItemsWindows)
 {
     shared.linkOwned().bConnected = true;
     controller->OpenItemList(writeList(QStringLiteral("Yard.itl"), fixtures::smallList()));
+    controller->selectOnlyRow(3); // as a click highlights the row it makes current
     controller->setCurrentRow(3);
     controller->editCVs();
     ASSERT_EQ(host.opened.size(), 1u);
@@ -565,6 +566,7 @@ TEST_F(ItemListControllerTest, EditCVsWithNoEditorToOpenLeavesTheListUnlocked)
 {
     host.cvEditorBuilt = false;
     controller->OpenItemList(writeList(QStringLiteral("Yard.itl"), fixtures::smallList()));
+    controller->selectOnlyRow(3); // as a click highlights the row it makes current
     controller->setCurrentRow(3);
     controller->editCVs();
     controller->editCVs();

@@ -59,7 +59,10 @@ public:
         return QStringLiteral("/docs/Morvane Item Lists");
     }
     bool itemListLoaded() const override { return listLoaded; }
-    bool listIsOpen(const QString &path) const override { return listLoaded && listFile == path; }
+    bool listNamedOpen(const QString &fileName) const override
+    {
+        return listLoaded && listFile.section(u'/', -1).compare(fileName, Qt::CaseInsensitive) == 0;
+    }
     void TutorialFileOpen(const QString &path) override
     {
         log << QStringLiteral("open ") + path;

@@ -162,6 +162,35 @@ class ListKeysTest : public QObject
             texts << list().rowText(r, column);
         return texts;
     }
+    // A fresh program with the demonstration list sorted by description and the list given the keys.
+    bool startSortedList()
+    {
+        m_p.reset();
+        m_p = startProgram(true);
+        if (!m_p)
+            return false;
+        m_p->entry(QStringLiteral("mnuVAIByDesc"))->trigger();
+        m_p->window->activateWindow();
+        if (!QTest::qWaitForWindowActive(m_p->window.get(), 60000))
+            return false;
+        tree()->setFocus();
+        return true;
+    }
+    // A click on a row's description, clear of its check box.
+    void clickRow(int row, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTreeView *view = tree();
+        const QModelIndex at = view->model()->index(row - 1, ItemFormat::Description);
+        view->scrollTo(at);
+        const QRect cell = view->visualRect(at);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, QPoint(cell.right() - 4, cell.center().y()));
+    }
+    // The link's cycle has switched the menus again: the View menu, taken off here, is back only once it has run.
+    bool linkCycleRan()
+    {
+        m_p->window->setItemEnabled(QStringLiteral("mnuView"), false);
+        return QTest::qWaitFor([&] { return m_p->window->itemEnabled(QStringLiteral("mnuView")); }, 60000);
+    }
 
 private slots:
     // The demonstration list sorted by description, as the user sees it:
@@ -478,6 +507,10 @@ private slots:
         for (const char *name : {"mnuItemEditCVs", "mnuItemOperate", "mnuEditCut", "mnuEditCopy"})
             QVERIFY2(!m_p->window->itemEnabled(QLatin1String(name)), name);
         QVERIFY(!m_p->window->buttonEnabled(QStringLiteral("EditCV")));
+        // Still so once the link's cycle has switched the menus again.
+        QVERIFY(linkCycleRan());
+        QVERIFY(!m_p->window->itemEnabled(QStringLiteral("mnuItemEditCVs")));
+        QVERIFY(!m_p->window->buttonEnabled(QStringLiteral("EditCV")));
 
         QVERIFY2(m_p->waitIdle(), qPrintable(m_p->why()));
         const QString saved = m_p->dir.filePath(QStringLiteral("Saved.itl"));
@@ -587,6 +620,85 @@ private slots:
         QVERIFY2(m_p->waitIdle(), qPrintable(m_p->why()));
         for (const char *name : {"mnuFileNew", "mnuFileOpen", "mnuFileOpenMerge", "mnuFileClose", "mnuEdit"})
             QVERIFY2(m_p->window->itemEnabled(QLatin1String(name)), name);
+    }
+
+    // The highlight taken off every row by Ctrl+clicks (GP9 clicked, SD40-2 Ctrl+clicked twice, GP9 Ctrl+clicked):
+    // no row is current and nothing that acts on one item is on, also once a scan and the link's cycle have switched
+    // the menus again; Ctrl+X and Del then take nothing, and a rebuild of the list highlights no row.
+    void noHighlightedRowNoOneItemCommand()
+    {
+        QVERIFY(startSortedList());
+        QTreeView *view = tree();
+        const int gp9 = 6, sd40 = 7;
+        QVERIFY(description(gp9).startsWith(QLatin1String("GP9")));
+        clickRow(gp9);
+        clickRow(sd40, Qt::ControlModifier);
+        clickRow(sd40, Qt::ControlModifier);
+        clickRow(gp9, Qt::ControlModifier);
+        QVERIFY(list().selectedShownRows() == std::vector<bool>(9, false));
+
+        const auto oneItemOff = [&]() -> QString {
+            for (const char *name : {"mnuItemEditCVs", "mnuPopUpEditCVs", "mnuItemAllocNCE", "mnuPopUpAllocNCE",
+                                     "mnuItemOperate", "mnuPopUpOperate", "mnuItemDeallocate"})
+                if (m_p->window->itemEnabled(QLatin1String(name)))
+                    return QLatin1String(name);
+            for (const char *key : {"EditCV", "Operate"})
+                if (m_p->window->buttonEnabled(QLatin1String(key)))
+                    return QLatin1String(key);
+            if (m_p->window->panelText(3) != QLatin1String("Current : "))
+                return m_p->window->panelText(3);
+            return {};
+        };
+        QCOMPARE(oneItemOff(), QString());
+        // A scan locks the menus and gives them back at its end, and the link's cycle switches them again.
+        QSignalSpy scans(&m_p->ctl(), &LinkController::scanActive);
+        m_p->ctl().askCabRescan();
+        QTRY_VERIFY_WITH_TIMEOUT(scans.size() >= 2 && !scans.last().at(0).toBool(), 180000);
+        QVERIFY(linkCycleRan());
+        QCOMPARE(oneItemOff(), QString());
+
+        // Edit > Cut and Edit > Delete Item by their keys take nothing, and the list's rebuild highlights no row.
+        QTest::keyClick(view, Qt::Key_X, Qt::ControlModifier);
+        QTest::keyClick(view, Qt::Key_Delete);
+        QCOMPARE(list().shownRows(), 9);
+        QCOMPARE(m_p->state.items().iCopyCount, 0);
+        QVERIFY(list().selectedShownRows() == std::vector<bool>(9, false));
+        QCOMPARE(oneItemOff(), QString());
+
+        // A click on a row brings them back, for that row.
+        clickRow(sd40);
+        QTRY_VERIFY_WITH_TIMEOUT(m_p->window->itemEnabled(QStringLiteral("mnuItemEditCVs")), 60000);
+        QVERIFY(m_p->window->buttonEnabled(QStringLiteral("EditCV")));
+        QCOMPARE(m_p->window->panelText(3), QStringLiteral("Current : %1").arg(sd40));
+        const QString tag = operateTag();
+        QVERIFY2(tag.startsWith(QLatin1String("Operate")) && tag.endsWith(keyOfRow(sd40)), qPrintable(tag));
+    }
+
+    // Edit > Copy, then File > Close: the Edit menu stays within reach with Paste and Empty on, as their buttons
+    // are, also once the link's cycle has switched the menus again; Ctrl+V pastes the copied item as a new list.
+    void closeThenCtrlVPastesIntoANewList()
+    {
+        QVERIFY(startSortedList());
+        const int gp9 = 6;
+        clickRow(gp9);
+        QTest::keyClick(tree(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(m_p->state.items().iCopyCount, 1);
+        QVERIFY(m_p->trigger("mnuFileClose"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_p->state.items().bItemListLoaded, 60000);
+        QVERIFY(linkCycleRan());
+        QVERIFY(m_p->window->itemEnabled(QStringLiteral("mnuEdit")));
+        for (const char *name : {"mnuEditPaste", "mnuEditEmpty"})
+            QVERIFY2(m_p->window->entryReachable(m_p->entry(QLatin1String(name))), name);
+        for (const char *key : {"Paste", "Empty"})
+            QVERIFY2(m_p->window->buttonEnabled(QLatin1String(key)), key);
+
+        m_p->window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_p->window.get(), 60000));
+        QTest::keyClick(m_p->window.get(), Qt::Key_V, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(m_p->state.items().bItemListLoaded, 60000);
+        QCOMPARE(list().shownRows(), 1);
+        QVERIFY(description(1).startsWith(QLatin1String("GP9")));
+        QVERIFY(m_p->window->panelText(1).contains(QLatin1String("New-ItemList-")));
     }
 
     void cleanupTestCase() { m_p.reset(); }

@@ -628,6 +628,38 @@ private slots:
         QVERIFY(p.userListUnchanged());
     }
 
+    // The example list taken in step 3's open dialog from another folder, its name in other letters: the dialog
+    // takes it, so the step goes on with it, and Next leads on to the list's own steps.
+    void stepThreeTakesTheExampleListFromAnyFolder()
+    {
+        TutorialWalkProgram p;
+        QVERIFY(p.start({}, true));
+        QVERIFY(QTest::qWaitFor([&] { return p.startedUp(); }, kWait));
+        QVERIFY(QDir(p.dir.path()).mkpath(QStringLiteral("Elsewhere")));
+        const QString copy = p.dir.filePath(QStringLiteral("Elsewhere/mv-tutorial-demo-44.ITL"));
+        QVERIFY(QFile::copy(QStringLiteral(MORVANE_DATA_DIR "/Example_Item_Lists/MV-Tutorial-Demo-44.itl"), copy));
+        DialogAnswers dialogs(copy);
+        p.tutorial().mnuHelpStart_Click();
+        frmTutorial *w = p.tutorial().window();
+        QVERIFY(w);
+        QPushButton *next = w->button(QStringLiteral("cmdTutorNext"));
+        const auto nextTo = [&](int step) {
+            QTest::mouseClick(next, Qt::LeftButton);
+            return QTest::qWaitFor([&] { return !p.tour().busy() && p.tour().iTutorStep() == step; }, kWait);
+        };
+        QTest::mouseClick(next, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return w->fraIndex()->isVisible() && !p.tour().busy(); }, kWait));
+        QVERIFY(p.press("cmdTutContinue", 2));
+        QVERIFY(nextTo(3));
+        QCOMPARE(dialogs.opened, 1);
+        QCOMPARE(p.parts->itemList().listState().sItemListFile, copy);
+        QCOMPARE(p.list().shownRows(), 9);
+        QVERIFY(!w->lblTutorNotice()->isVisible());
+        QVERIFY(next->isEnabled());
+        QVERIFY(nextTo(4));
+        QCOMPARE(p.state.items().iCurRow, 1);
+    }
+
     void closeWindowClosesTheEditorsTheTutorialOpenedAndNoOther()
     {
         TutorialWalkProgram p;
