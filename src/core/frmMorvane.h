@@ -82,7 +82,9 @@ public:
 
     void setItemEnabled(const QString &name, bool enabled) override;
     bool itemEnabled(const QString &name) const override;
-    // Whether a menu entry may run: it and every menu title above it are enabled.
+    // Whether a menu entry may run: it and every menu title above it are enabled. An entry under a closed
+    // title is greyed with it, also to the keys and to assistive tools; itemEnabled() answers what was asked
+    // of the entry itself.
     bool entryReachable(const QAction *entry) const;
     void setItemVisible(const QString &name, bool visible) override;
     void setItemChecked(const QString &name, bool checked) override;
@@ -175,6 +177,8 @@ private:
     void mnuHelpAbout_Click();
     void showMRUList(const QStringList &recent);
     void syncOperateButton();
+    void applyEnabled(QAction *a);
+    bool menuOpen(const QMenu *menu) const;
 
     MorvaneState &m_state;
     Settings &m_settings;
@@ -189,6 +193,9 @@ private:
     QHash<QString, SubsystemWindow> m_entryWindow; // entries that lead to another subsystem's window
     QSet<SubsystemWindow> m_availableWindows;
     QHash<QString, bool> m_wantedEnabled; // what the menu logic asked of those entries
+    // Each entry's and title's own state (the menu logic's, with the missing-window rule), before a closed
+    // title above it greys it.
+    QHash<const QAction *, bool> m_ownEnabled;
     // The list's pop-up menu is never on the menu bar, so its hidden title always reads as off: whether a lock
     // closed it is kept here.
     bool m_popUpEnabled = true;
