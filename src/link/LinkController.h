@@ -307,6 +307,8 @@ private:
     void systemNotFound(int k);
     void stationActive();
     void noSystems();
+    // The caption the main window shows, and whether it names a station.
+    void setCaption(const QString &caption);
     // The system scan's wait window goes, while it is up.
     void closeScanWait();
     bool blockingWindowsOpen() const;

@@ -15,6 +15,8 @@
 #include "link/LinkSession.h"
 #include "link/frmWaitNCEData.h"
 #include "mimic/MimicAttachment.h"
+#include "ncedata/CabAllocationMenus.h"
+#include "ncedata/frmNCEAllocate.h"
 #include "ncedata/StationSetupMenus.h"
 #include "ncedata/frmNCECmndSetup.h"
 #include "mimic/MimicPainter.h"
@@ -572,6 +574,59 @@ private slots:
         }
         const QString swallowed = p.firstSwallowed(offered);
         QVERIFY2(swallowed.isEmpty(), qPrintable(swallowed));
+    }
+
+    // Item > Allocate NCE Cab chosen as soon as the title names the station the search found, before that station
+    // answers as connected: the user is told it is still connecting, not that none is connected. Once connected,
+    // it opens.
+    void allocateWhileTheNamedStationConnects_data()
+    {
+        QTest::addColumn<QString>("system");
+        QTest::newRow("PowerCab") << "powercab";
+        QTest::newRow("PowerPro") << "powerpro";
+    }
+    void allocateWhileTheNamedStationConnects()
+    {
+        QFETCH(QString, system);
+        Program p;
+        QVERIFY(p.start({system}));
+        QAction *allocate = p.window->action(QStringLiteral("mnuItemAllocNCE"));
+        bool pressed = false;
+        bool reachable = false;
+        QObject::connect(&p.link(), &LinkController::linkChanged, p.window.get(), [&] {
+            if (pressed || p.window->windowTitle().contains(QLatin1String("No NCE System")) ||
+                p.state.link().bConnected)
+                return;
+            pressed = true;
+            reachable = p.window->entryReachable(allocate);
+            Program::accessibleEntry(allocate)->actionInterface()->doAction(
+                QAccessibleActionInterface::pressAction());
+        });
+        QVERIFY(QTest::qWaitFor([&] { return pressed; }, 180000));
+        QVERIFY(reachable);
+        QCOMPARE(p.messages.asked().size(), 1);
+        QCOMPARE(p.messages.asked().at(0).message,
+                 QStringLiteral("The NCE Command Station is still connecting - Please try again  "));
+
+        QVERIFY(QTest::qWaitFor([&] { return p.idle() && !p.link().transferBusy(); }, 180000));
+        ItemListController &list = p.parts->itemList().controller();
+        int loco = 0;
+        for (int r = 1; r <= list.shownRows() && !loco; ++r)
+            if (list.rowText(r, 1).startsWith(QLatin1String("Loco")))
+                loco = r;
+        QVERIFY(loco > 0);
+        list.selectOnlyRow(loco);
+        list.itemClick(loco);
+        list.listMouseUp(false, false);
+        QVERIFY(p.window->entryReachable(allocate));
+        allocate->trigger();
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const frmNCEAllocate *w = p.parts->cabAllocation().window();
+                return w && w->isVisible() && w->stage() == caballoc::Stage::Choosing;
+            },
+            120000));
+        QCOMPARE(p.messages.asked().size(), 1);
     }
 
     // NCE > Command Station Setup pressed the moment it is offered after connecting a PowerPro (its connect-time
