@@ -162,6 +162,8 @@ private:
     // user is told when the station is not there or not free.
     bool transferMayStart();
     void transferStartFailed();
+    // A transfer the link would not start: as transferStartFailed(), and the user is told why.
+    void transferNotStarted();
     void giveBackPolls();
     bool demoRefused(int sets, const QString &title);
     void runStep(const MacroRunCommand &c, bool usb);
