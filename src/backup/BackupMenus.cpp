@@ -569,7 +569,10 @@ void BackupMenus::handOver(Running kind, const QString &caption, const std::func
     frmWaitNCEData::load(m_window.widget(), caption, banner);
     m_running = kind;
     if (!m_link.startWithHold(m_linkHold, start)) {
+        const QString why = m_link.transferRefusal();
         startFailed();
+        if (!why.isEmpty())
+            m_window.messages().MsgBoxCentre(why, Msg::Exclamation, QStringLiteral("Data Access Error"));
         return;
     }
     // A start the link refused or failed on the way has already given everything back.

@@ -224,6 +224,7 @@ void MemoryTools::memoryTransfer()
                 return m_link.nceMemoryRead({nce::MemArea::Memory, start, end, ReadPurpose::Backup});
             })) {
             m_memory->cmdNCEMemTransfer()->setEnabled(true);
+            sayNotStarted();
         }
         return;
     }
@@ -257,8 +258,17 @@ void MemoryTools::memoryTransfer()
     if (!m_link.startWithHold(m_linkHold, [&] {
             return m_link.nceMemoryWrite(
                 {nce::MemArea::Memory, start, end, backup::rawRestoreFrom(m_restoreText, start)});
-        }))
+        })) {
         m_memory->cmdNCEMemTransfer()->setEnabled(true);
+        sayNotStarted();
+    }
+}
+
+void MemoryTools::sayNotStarted()
+{
+    const QString why = m_link.transferRefusal();
+    if (!why.isEmpty())
+        m_window.messages().MsgBoxCentre(why, Msg::Exclamation, QStringLiteral("Data Access Error"));
 }
 
 void MemoryTools::memoryCancel()
@@ -361,8 +371,10 @@ void MemoryTools::watchDisplay()
     m_watch->setRunning(true);
     if (!m_link.startWithHold(m_linkHold, [&] {
             return m_link.nceMemoryRead({nce::MemArea::Memory, start, end, ReadPurpose::View});
-        }))
+        })) {
         m_watch->setRunning(false);
+        sayNotStarted();
+    }
 }
 
 void MemoryTools::watchPause()

@@ -130,10 +130,18 @@ void LinkController::scanCompleted(int n)
             });
         }
         m_ms.linkOwned().bComboRestored = false;
-        m_st.caption = m_st.found[1] ? m_st.found[1]->caption() : kNoSystemCaption;
+        setCaption(m_st.found[1] ? m_st.found[1]->caption() : kNoSystemCaption);
     } else {
         noSystems();
     }
+}
+
+void LinkController::setCaption(const QString &caption)
+{
+    m_st.caption = caption;
+    // Named from the search's report on, before the station answers: what the entries then say is that it is
+    // being connected, not that there is none.
+    m_ms.linkOwned().bStationNamed = caption != kNoSystemCaption;
 }
 
 void LinkController::noSystems()
@@ -151,7 +159,7 @@ void LinkController::noSystems()
         closeScanWait();
         emit linkChanged();
     });
-    m_st.caption = kNoSystemCaption;
+    setCaption(kNoSystemCaption);
 }
 
 void LinkController::portOpened(int k)
@@ -161,7 +169,7 @@ void LinkController::portOpened(int k)
     m_st.comBaudRate = m_host.setting(QStringLiteral("Start/Rate"), QStringLiteral("0")).toString();
     if (k >= 1 && k <= 4 && m_st.found[k]) {
         m_ms.linkOwned().iSystemType = nce::systemKindFromInt(m_st.found[k]->systemTypeId);
-        m_st.caption = m_st.found[k]->caption();
+        setCaption(m_st.found[k]->caption());
         if (m_st.selSystem.isEmpty())
             m_st.selSystem = m_st.found[k]->systemText();
     }
@@ -196,7 +204,7 @@ void LinkController::systemNotFound(int k)
                                               .arg(k),
                                           Msg::OKCancel | Msg::Exclamation);
     emit closeWaitWindow();
-    m_st.caption = kNoSystemCaption;
+    setCaption(kNoSystemCaption);
     m_ms.linkOwned().bSysScanWait = false;
     // The station has gone: the program acts unconnected, as the caption says, whatever the answer.
     linkGone();
@@ -424,7 +432,7 @@ void LinkController::cancelFoundSystems()
     emit progressText(m_st.progressText);
     m_sched.after(m_iv.resultPause, [this] {
         m_ms.startupOwned().bStartReadsDone = true;
-        m_st.caption = kNoSystemCaption;
+        setCaption(kNoSystemCaption);
         closeScanWait();
         emit linkChanged();
     });
@@ -598,7 +606,7 @@ void LinkController::prepareConnect()
         m_starting = m_draining = false;
     }
 
-    m_st.caption = kNoSystemCaption;
+    setCaption(kNoSystemCaption);
     m_st.systemPicture = QStringLiteral("imgUSBRed");
     m_st.systemTip = QStringLiteral("Not Connected");
     if (m_server) {

@@ -259,6 +259,15 @@ void MacroMenus::release()
     m_link.givePollsBack();
 }
 
+void MacroMenus::notStarted()
+{
+    const QString why = m_link.transferRefusal();
+    m_nceRunning = false;
+    release();
+    if (!why.isEmpty())
+        m_window.messages().MsgBoxCentre(why, Msg::Exclamation, QStringLiteral("Data Access Error"));
+}
+
 void MacroMenus::watchEnd()
 {
     if (m_link.transferBusy())
@@ -303,8 +312,7 @@ void MacroMenus::startBackup()
     if (!m_link.startWithHold(m_linkHold, [&] {
             return m_link.nceMemoryRead({.area = nce::MemArea::Macros, .start = start, .end = end, .fileName = name});
         })) {
-        m_nceRunning = false;
-        release();
+        notStarted();
         return;
     }
     if (m_nceRunning)
@@ -385,8 +393,7 @@ void MacroMenus::chooseRestore()
     if (!m_link.startWithHold(m_linkHold, [&] {
             return m_link.nceMemoryWrite({nce::MemArea::Macros, start, end, text});
         })) {
-        m_nceRunning = false;
-        release();
+        notStarted();
         return;
     }
     if (m_nceRunning)

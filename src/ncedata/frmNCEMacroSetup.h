@@ -163,6 +163,8 @@ private:
     // user is told when the station is not there or not free.
     bool transferMayStart();
     void transferStartFailed();
+    // A transfer the link would not start: as transferStartFailed(), and the user is told why.
+    void transferNotStarted();
     void giveBackPolls();
     bool demoRefused(int sets, const QString &title);
     // The sets Update Set writes: the selected one, or those of the upload range on a 16-macro station.

@@ -140,7 +140,7 @@ void frmNCEMacroSetup::retrieveGranted()
                                          .purpose = ReadPurpose::MacroRetrieve,
                                          .firstMacro = 64 * m_transferSet});
         }))
-        transferStartFailed();
+        transferNotStarted();
 }
 
 void frmNCEMacroSetup::transferStartFailed()
@@ -275,7 +275,15 @@ void frmNCEMacroSetup::updateGranted()
     if (!m_link.startWithHold(m_linkHold, [&] {
             return m_link.nceMemoryWrite({nce::MemArea::Macros, start, end, text, WritePurpose::MacroWindow});
         }))
-        transferStartFailed();
+        transferNotStarted();
+}
+
+void frmNCEMacroSetup::transferNotStarted()
+{
+    const QString why = m_link.transferRefusal();
+    transferStartFailed();
+    if (!why.isEmpty())
+        msg(why, Msg::Exclamation, QStringLiteral("Data Access Error"));
 }
 
 void frmNCEMacroSetup::macroRestoreComplete(bool ok)
