@@ -55,7 +55,9 @@ QString confirmAiu()
 // Only what the user typed is checked: a value read from the station stays as it is, in range or not.
 void frmNCEHandSetup::refuseParam(int k)
 {
-    EntryGuard::of(m_params[size_t(k)])->refuse(paramMessage(k), paramText(k, recordParam(k, record(m_iSelCab))));
+    // The box goes back to the cab's stored value, which the record already holds.
+    EntryGuard::of(m_params[size_t(k)])
+        ->refuse(paramMessage(k), paramText(k, recordParam(k, record(m_iSelCab))), QString(), EntryGuard::Reset::Shown);
 }
 
 void frmNCEHandSetup::paramKeyRelease(int k)
