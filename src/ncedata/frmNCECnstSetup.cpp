@@ -9,6 +9,7 @@
 #include "platform/DesignLayout.h"
 #include "platform/WaitCursor.h"
 #include "core/TextFormat.h"
+#include "platform/Announcer.h"
 
 #include <QSignalBlocker>
 #include <QApplication>
@@ -359,6 +360,7 @@ void frmNCECnstSetup::finishFill()
         colourGrid();
     }
     lblCnstOwner->setText(QStringLiteral("Updated"));
+    Announcer::say(lblCnstOwner, lblCnstOwner->text());
     selectStored();
     ShowConsist(m_addr);
     emit filled();

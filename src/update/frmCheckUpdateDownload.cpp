@@ -11,6 +11,7 @@
 #include "update/frmChkUpdtStatus.h"
 #include "core/TextFormat.h"
 #include "core/CommonTexts.h"
+#include "platform/Announcer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -114,15 +115,15 @@ void frmCheckUpdate::downloadEnded(int result, const QString &detail)
     }
     case R::Cancelled:
         bDownCancel = false;
-        lblUpdateStatus->setText(QStringLiteral("Download Cancelled "));
+        showResult(QStringLiteral("Download Cancelled "));
         setStage(UpdateWindowRules::Stage::Cancelled);
         break;
     case R::NotConfigured:
-        lblUpdateStatus->setText(noServerText());
+        showResult(noServerText());
         setStage(UpdateWindowRules::Stage::Offered);
         break;
     case R::Unreachable:
-        lblUpdateStatus->setText(QStringLiteral("Unable to connect to Dunmere Systems"));
+        showResult(QStringLiteral("Unable to connect to Dunmere Systems"));
         setStage(UpdateWindowRules::Stage::Offered);
         break;
     case R::CheckFailed:
@@ -139,6 +140,7 @@ void frmCheckUpdate::downloadEnded(int result, const QString &detail)
         break;
     case R::Failed:
         downloadFailed();
+        Announcer::say(lblUpdateStatus, lblUpdateStatus->text());
         break;
     }
     stampLastCheck();
