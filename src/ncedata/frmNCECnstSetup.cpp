@@ -306,7 +306,7 @@ void frmNCECnstSetup::selectStored()
 {
     m_addr = m_view.iLastConsist >= 1 && m_view.iLastConsist <= 127 ? m_view.iLastConsist : 127;
     setBold(m_addr, true);
-    fxgCnsts->setCurrentCell(m_addr % 10, m_addr / 10);
+    ChoiceGrid::setChosenCell(fxgCnsts, m_addr % 10, m_addr / 10);
 }
 
 // ---- the command-station view's delayed fill -------------------------------------------------------------------

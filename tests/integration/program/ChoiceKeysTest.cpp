@@ -113,8 +113,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(form->cmdNCECabOK()->isEnabled() && !p.ctl().transferBusy(), choicekeys::kChoiceWait);
         QCOMPARE(form->cmdNCECabOK()->text(), QStringLiteral("Allocate"));
         QTRY_VERIFY_WITH_TIMEOUT(grid->hasFocus(), choicekeys::kChoiceWait);
+        QCOMPARE(keys::focusedCells(grid), QStringList{QStringLiteral("Cab 03 - ProCab")});
 
+        // Once Tab has left the grid, no cell of it says it has the focus; the cab stays chosen.
         QVERIFY(keys::tabUntil(form, [&](QWidget *w) { return w == form->cmdNCECabOK(); }));
+        QCOMPARE(keys::focusedCells(grid), QStringList());
+        QCOMPARE(form->selectedCab(), 3);
         keys::press(form, Qt::Key_Space);
         QCOMPARE(form->cmdNCECabOK()->text(), QStringLiteral("Confirm"));
         p.messages.answer(Msg::Yes);
