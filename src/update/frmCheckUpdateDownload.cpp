@@ -11,6 +11,7 @@
 #include "update/frmChkUpdtStatus.h"
 #include "core/TextFormat.h"
 #include "core/CommonTexts.h"
+#include "platform/HelpKeyFilter.h"
 #include "platform/Announcer.h"
 
 #include <QDir>
@@ -47,6 +48,7 @@ void frmCheckUpdate::saveDialog(PollGate::Hold hold)
     request.filter = QStringLiteral("SetUp Files (*.exe)|*.exe|All Files (*.*)|*.*");
     request.defaultExt = QFileInfo(sUpdateFile).suffix();
     request.fileName = sUpdateFile;
+    request.helpTopic = HelpKeyFilter::helpContextOf(this);
     // The dialog's loop runs inside this window's handler: the window is kept until it has returned.
     const QString path = [&] {
         const OpenMessages::Hold open(OpenMessages::of(this));

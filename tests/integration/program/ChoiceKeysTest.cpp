@@ -1,10 +1,11 @@
 // Choosing by keys alone, as a keyboard user does it and a screen reader follows it, in the program put together as
 // main() does against a simulated station: the grids that choose a cab or a consist, the groups of exclusive
-// choices, F1 from a modal window, Enter and Escape where a user expects them. Keys go to the shown, active window;
-// the station's memory and command log are the witness of what reached it.
+// choices, F1 from a modal window and a file dialog, Enter and Escape where a user expects them. Keys go to the
+// shown, active window; the station's memory and command log are the witness of what reached it.
 #include "TestMain.h"
 #include "../common/ProgramStation.h"
 #include "KeyboardUser.h"
+#include "platform/FileDialogs.h"
 
 #include "backup/frmNCECommand.h"
 #include "core/clsItem.h"
@@ -21,11 +22,13 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -304,6 +307,52 @@ private slots:
         QVERIFY(keys::activate(w));
         keys::press(w, Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!keys::shown(window.toLatin1().constData()), choicekeys::kChoiceWait);
+        QVERIFY(p.waitIdle());
+    }
+
+    // F1 in a file dialog opens the page of what the file is for: that of the main window, whose list File > Open
+    // replaces, and the backups' page for the file a backup is saved to. The dialog is the platform's own, and the
+    // key goes to it as a user presses it.
+    void helpFromAFileDialog_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("File > Open") << "mnuFileOpen" << "/topic-2.html";
+        QTest::newRow("NCE > System Backup") << "mnuNCESystBack" << "/topic-31.html";
+    }
+    void helpFromAFileDialog()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, page);
+        ProgramStation p(QStringLiteral("powerpro"));
+        QVERIFY2(choicekeys::startProgram(p), qPrintable(p.why()));
+        FileDialogs::install(*p.window, nullptr);
+        // While the dialog runs its own loop: F1 in it once it has the keys, the page the help shows, the help
+        // closed and the dialog cancelled.
+        QString shown;
+        bool pressed = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog || pressed)
+                return;
+            if (QApplication::activeWindow() != dialog) {
+                dialog->activateWindow();
+                return;
+            }
+            pressed = true;
+            keys::press(dialog, Qt::Key_F1);
+            const bool helped = QTest::qWaitFor(
+                [&] { return p.window->helpWindow() && p.window->helpWindow()->isVisible(); }, choicekeys::kChoiceWait);
+            shown = helped ? p.window->helpWindow()->currentPage() : QStringLiteral("no help shown");
+            p.window->CloseAllHelp();
+            dialog->reject();
+        });
+        watch.start(50);
+        QVERIFY(p.trigger(entry.toLatin1().constData()));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), choicekeys::kChoiceWait);
+        QVERIFY2(shown.endsWith(page), qPrintable(shown));
+        watch.stop();
         QVERIFY(p.waitIdle());
     }
 
