@@ -1,7 +1,8 @@
 // Choosing by keys alone, as a keyboard user does it and a screen reader follows it, in the program put together as
 // main() does against a simulated station: the grids that choose a cab or a consist, the groups of exclusive
-// choices, F1 from a modal window and a file dialog, Enter and Escape where a user expects them. Keys go to the
-// shown, active window; the station's memory and command log are the witness of what reached it.
+// choices, F1 from a modal window and a file dialog, Enter and Escape where a user expects them, the keys given back
+// when a window closes. Keys go to the shown, active window; the station's memory and command log are the witness
+// of what reached it.
 #include "TestMain.h"
 #include "../common/ProgramStation.h"
 #include "KeyboardUser.h"
@@ -29,6 +30,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QWindow>
 
 #include <algorithm>
@@ -353,6 +355,39 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), choicekeys::kChoiceWait);
         QVERIFY2(shown.endsWith(page), qPrintable(shown));
         watch.stop();
+        QVERIFY(p.waitIdle());
+    }
+
+    // A window closed by Escape gives the keys back to the control that opened it: the item list, whose arrows
+    // move its current row at once.
+    void closingGivesTheKeysBack_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("Handheld Cab / AIU Status") << "frmNCEHandSetup" << "mnuNCESetupHCab";
+        QTest::newRow("consist status") << "frmNCECnstSetup" << "mnuViewConsists";
+        QTest::newRow("NCE Command") << "frmNCECommand" << "mnuDiagNCECommand";
+    }
+    void closingGivesTheKeysBack()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, entry);
+        ProgramStation p(QStringLiteral("powerpro"));
+        QVERIFY2(choicekeys::startProgram(p), qPrintable(p.why()));
+        QTreeView *list = p.window->lvwItems();
+        QVERIFY(keys::activate(p.window.get()));
+        QVERIFY(keys::tabUntil(p.window.get(), [&](QWidget *w) { return w == list; }));
+        p.window->runHandler(entry);
+        QWidget *w = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((w = keys::shown(window.toLatin1().constData())) != nullptr && p.quiet(),
+                                 choicekeys::kChoiceWait);
+        QVERIFY(keys::activate(w));
+        keys::press(w, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!keys::shown(window.toLatin1().constData()), choicekeys::kChoiceWait);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget *>(list), choicekeys::kChoiceWait);
+        const int row = list->currentIndex().row();
+        keys::press(p.window.get(), Qt::Key_Down);
+        QTRY_COMPARE_WITH_TIMEOUT(list->currentIndex().row(), row + 1, choicekeys::kChoiceWait);
         QVERIFY(p.waitIdle());
     }
 
