@@ -22,6 +22,7 @@
 #include "platform/MessageService.h"
 #include "platform/Settings.h"
 #include "transfer/TransferDriver.h"
+#include "platform/HelpTopics.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -150,6 +151,7 @@ void MemoryTools::mnuDiagNCERestore_Click()
     req.filter =
         QStringLiteral("Backup Files (Plain Text) (*.mbk)|*.mbk|Plain Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
     req.defaultExt = QStringLiteral("mbk");
+    req.helpTopic = HelpTopic::MemoryAccess;
     const QString path = FileDialogs::openPath(m_window.widget(), req);
     if (path.isEmpty())
         return;

@@ -20,6 +20,7 @@
 #include "platform/OpenMessages.h"
 #include "platform/Settings.h"
 #include "core/CommonTexts.h"
+#include "platform/HelpTopics.h"
 
 #include <QFileInfo>
 
@@ -352,6 +353,7 @@ void MacroMenus::chooseRestore()
     req.filter =
         QStringLiteral("Backup Files (Plain Text) (*.mbk)|*.mbk|Plain Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
     req.defaultExt = QStringLiteral("mbk");
+    req.helpTopic = HelpTopic::Backups;
     const QString path = FileDialogs::openPath(m_window.widget(), req);
     if (path.isEmpty()) {
         release();

@@ -367,7 +367,7 @@ void frmNCEAllocate::selectCell(int cab)
 {
     m_selRow = cab / 8;
     m_selCol = cab % 8;
-    m_grid->setCurrentCell(m_selRow, m_selCol);
+    ChoiceGrid::setChosenCell(m_grid, m_selRow, m_selCol);
     paintCell(cab, caballoc::selectedColour(m_cellColour[size_t(cab)]), true, false);
 }
 

@@ -138,7 +138,8 @@ private:
     void applyTransferRule();
     void enableAfterTransfer();
     void setCommandsEnabled(bool on);
-    void setStatus(int set, const QString &caption);
+    // The set's state beside its choice; a transfer's or a file's result is also said (`said`).
+    void setStatus(int set, const QString &caption, bool said = false);
     void markEdited(int macro);
     void setTopRow(int row);
     int topRow() const;

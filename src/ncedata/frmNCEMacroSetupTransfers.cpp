@@ -179,7 +179,7 @@ void frmNCEMacroSetup::macrosRetrieved(int first, int count, int bytesPerMacro, 
     m.clearSetEdited(k);
     m.MacroSetUpdated &= std::uint8_t(~macro::setBit(k));
     m.demoSets &= std::uint8_t(~macro::setBit(k));
-    setStatus(k, QStringLiteral("Retrieved"));
+    setStatus(k, QStringLiteral("Retrieved"), true);
     DisplayMacroData();
     HighlightSelectedMacro();
     enableAfterTransfer();
@@ -305,7 +305,7 @@ void frmNCEMacroSetup::CompleteRestore()
         else
             m.setStationFirst(m_uploadFirst);
         m.MacroSetUpdated |= std::uint8_t(macro::setBit(k));
-        setStatus(k, QStringLiteral("Updated"));
+        setStatus(k, QStringLiteral("Updated"), true);
     }
     enableAfterTransfer();
 }
