@@ -7,6 +7,7 @@
 #include "link/CabReport.h"
 #include "link/CommandServer.h"
 #include "link/LinkControllerText.h"
+#include "core/CommonTexts.h"
 #include "core/MainMenus.h"
 #include "core/MorvaneState.h"
 #include "link/LinkHost.h"
@@ -598,7 +599,9 @@ void LinkController::prepareConnect()
     if (m_menus)
         m_menus->setItemChecked(QStringLiteral("mnuFileComboData"), m_ms.startup().bComboAutoLoad);
 
-    // A start still waiting for the server is dropped; a running transfer ends by its engine's own watchdog.
+    // A start still waiting for the server ends here, and the window that asked for it hears why (it gives its
+    // menus back and says so); a running transfer ends by its engine's own watchdog.
+    const bool startDropped = m_starting;
     if (m_starting) {
         if (m_transferToken)
             m_sched.cancel(m_transferToken);
@@ -616,6 +619,8 @@ void LinkController::prepareConnect()
     // A wait for a reply that can no longer come ends now.
     if (m_wait != Wait::None)
         endWait(false, true);
+    if (startDropped)
+        failStart(CommonTexts::NotConnected);
     emit linkChanged();
     emit connectionReset();
 }

@@ -55,6 +55,29 @@ TEST_F(LinkTest, ATransferStartWaitsBoundedForTheServer)
     EXPECT_TRUE(ms.pollGate.pollsMayRun());
 }
 
+// A start still waiting for the server when the link is lost ends there and says so: the window that asked gives
+// its menus back instead of waiting for a transfer that will never start.
+TEST_F(LinkTest, AStartWaitingWhenTheLinkIsLostSaysSo)
+{
+    FakeTransfers transfers;
+    link.setTransfers(&transfers);
+    connect();
+    server.memAccess = true;
+    QStringList failures;
+    QObject::connect(&link, &LinkController::transferFailed,
+                     [&](const QString &, const QString &text) { failures << text; });
+    ASSERT_TRUE(link.nceMemoryRead({nce::MemArea::System, 0xDC00, 0xDCF0, ReadPurpose::Backup}));
+    sched.advance(500);
+    emit server.error(QStringLiteral("NCE PowerPro Disconnected"));
+    sched.advance(5);
+    EXPECT_EQ(failures, QStringList{CommonTexts::NotConnected});
+    server.memAccess = false;
+    sched.advance(6000);
+    EXPECT_TRUE(transfers.calls.isEmpty());
+    EXPECT_EQ(failures.size(), 1);
+    EXPECT_FALSE(link.transferBusy());
+}
+
 // A window's transfer that the link will not start leaves the window the reason to tell the user: no station, no
 // memory behind the USB interface, or another transfer running; none when it can start.
 TEST_F(LinkTest, ARefusedTransferStartNamesWhy)
