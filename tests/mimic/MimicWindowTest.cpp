@@ -5,7 +5,7 @@
 // connected, one-click mode and X, occupancy drawn in a cell, tiling and cascading, and the print and image
 // panel with its errors.
 #include "TestMain.h"
-#include "AccessibleEvents.h"
+#include "HeardEvents.h"
 #include "mimic/MimicFile.h"
 #include "LinkTickStandIn.h"
 #include "platform/FileDialogs.h"
@@ -239,8 +239,8 @@ private slots:
         QCOMPARE(end->txtSelected->text(), QStringLiteral("Shed"));
         QVERIFY(tabTo(third, QStringLiteral("Confirm Selected Cell as End of Route")));
         key(third, Qt::Key_Space);
-        a11y::EventLog heard;
-        QVERIFY(heard.start());
+        HeardEvents heard;
+        QVERIFY(HeardEvents::listening());
         key(third, Qt::Key_Return);
         QCOMPARE(end->txtSelected->text(), QStringLiteral("Route Found"));
         QCOMPARE(heard.said(), QStringList{QStringLiteral("Route Found")});
@@ -261,8 +261,8 @@ private slots:
         frmMimic &first = *p.mimic->windows()[0];
         QVERIFY(activate(first));
         QTRY_VERIFY_WITH_TIMEOUT(first.hasFocus(), 60000);
-        a11y::EventLog heard;
-        QVERIFY(heard.start());
+        HeardEvents heard;
+        QVERIFY(HeardEvents::listening());
         arrowsTo(first, 0, 0);
         key(first, Qt::Key_Space, Qt::ControlModifier);
         RoutePanel *panel = p.mimic->routeFinder().panel(first);

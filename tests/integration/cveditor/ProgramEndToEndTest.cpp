@@ -4,7 +4,7 @@
 // and a second editor asking for the track each end with the track, the link and the polls given back.
 #include "TestMain.h"
 #include "CvEditorStation.h"
-#include "AccessibleEvents.h"
+#include "HeardEvents.h"
 
 #include <QApplication>
 #include <QRadioButton>
@@ -27,8 +27,8 @@ TEST_P(ProgramEndToEnd, ChangedCv3IsWrittenOnTheProgrammingTrack)
     frmConfigVars *e = open(QStringLiteral("L1"));
     ASSERT_TRUE(e);
     e->editSession().setCV(0, 3, 25, false);
-    a11y::EventLog heard;
-    ASSERT_TRUE(heard.start());
+    HeardEvents heard;
+    ASSERT_TRUE(HeardEvents::listening());
     frmProgramCVs *d = program(e, false, 2);
     ASSERT_TRUE(d);
     ASSERT_TRUE(ends(d));
@@ -108,8 +108,8 @@ TEST_P(ProgramEndToEnd, ADecoderThatDoesNotAnswerFailsAndGivesEverythingBack)
     frmConfigVars *e = open(QStringLiteral("L1"));
     ASSERT_TRUE(e);
     e->editSession().setCV(0, 3, 25, false);
-    a11y::EventLog heard;
-    ASSERT_TRUE(heard.start());
+    HeardEvents heard;
+    ASSERT_TRUE(HeardEvents::listening());
     frmProgramCVs *d = program(e, false, 2);
     ASSERT_TRUE(d);
     ASSERT_TRUE(ends(d));

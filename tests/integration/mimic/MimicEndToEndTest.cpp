@@ -3,7 +3,7 @@
 // the cell follows.
 #include "TestMain.h"
 #include "../common/StationTest.h"
-#include "AccessibleEvents.h"
+#include "HeardEvents.h"
 
 #include "mimic/CellPictures.h"
 #include "mimic/DemoMimicSet.h"
@@ -89,8 +89,8 @@ TEST_P(MimicEndToEnd, EnterOnATurnoutCellThrowsItAndTheCellSaysWhichWayItLies)
     EXPECT_TRUE(cell->state().focused);
     EXPECT_TRUE(cell->text(QAccessible::Name).startsWith(QLatin1String("Turnout 0005 Normal")))
         << cell->text(QAccessible::Name).toStdString();
-    a11y::EventLog heard;
-    ASSERT_TRUE(heard.start());
+    HeardEvents heard;
+    ASSERT_TRUE(HeardEvents::listening());
     QTest::keyClick(station->windowHandle(), Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return received(QStringLiteral("AD 00 05 04 00")); }, 60000));
     EXPECT_TRUE(cell->text(QAccessible::Name).startsWith(QLatin1String("Turnout 0005 Reverse")))
@@ -99,7 +99,7 @@ TEST_P(MimicEndToEnd, EnterOnATurnoutCellThrowsItAndTheCellSaysWhichWayItLies)
     EXPECT_TRUE(waitUntil([&] { return ms.queue.bQueueEmpty(); }, 60000));
     QCoreApplication::processEvents();
     QStringList told;
-    for (const a11y::Heard &h : heard.heard())
+    for (const HeardEvents::Heard &h : heard.all())
         if (h.type == QAccessible::NameChanged && h.name.startsWith(QLatin1String("Turnout 0005")))
             told << h.name;
     ASSERT_EQ(told.size(), 1) << told.join(QLatin1String(" | ")).toStdString();

@@ -6,7 +6,7 @@
 // Close gives back the polls, the locks and the menu and remembers the cab.
 #include "TestMain.h"
 #include "../common/ProgramStation.h"
-#include "AccessibleEvents.h"
+#include "HeardEvents.h"
 
 #include "items/ItemListAttachment.h"
 #include "items/ItemListController.h"
@@ -160,8 +160,8 @@ private slots:
         QCOMPARE(horn->text(), QStringLiteral("003"));
         QCOMPARE(form->paramColour(3), 0xCCCCFFu);
         QVERIFY(form->paramsChanged());
-        a11y::EventLog heard;
-        QVERIFY(heard.start());
+        HeardEvents heard;
+        QVERIFY(HeardEvents::listening());
         QTest::mouseClick(form->button(QStringLiteral("cmdCabTransfer")), Qt::LeftButton);
         QVERIFY(!form->button(QStringLiteral("cmdNCEHandQuit"))->isEnabled());
         QVERIFY(QTest::qWaitFor([&] { return !form->transferWaiting() && state.queue.bQueueEmpty(); }, 60000));

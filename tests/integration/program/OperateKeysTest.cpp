@@ -3,7 +3,7 @@
 // open, a panel opened from Item > Operate, keys sent to the shown window (its focus widget and every filter in
 // the way), and the station's log of received commands as the witness: one key, one command.
 #include "../common/ProgramStation.h"
-#include "../../harness/AccessibleEvents.h"
+#include "../../harness/HeardEvents.h"
 
 #include "core/frmUserAlert.h"
 #include "items/ItemListAttachment.h"
@@ -356,8 +356,8 @@ private slots:
             if (panel)
                 panel->close();
         });
-        a11y::EventLog heard;
-        QVERIFY(heard.start());
+        HeardEvents heard;
+        QVERIFY(HeardEvents::listening());
         mark();
         press(panel, QStringLiteral("L"));
         QVERIFY(waitSent(1));
@@ -384,10 +384,10 @@ private slots:
         for (int i = 0; i < 30 && focusName() != QLatin1String("F0 - Headlight"); ++i)
             press(panel, QStringLiteral("Tab"));
         QCOMPARE(focusName(), QStringLiteral("F0 - Headlight"));
-        const QList<a11y::Heard> focus = heard.focusEvents();
-        QVERIFY(!focus.isEmpty());
-        QCOMPARE(focus.last().name, QStringLiteral("F0 - Headlight"));
-        QVERIFY(focus.last().checked);
+        const std::vector<HeardEvents::Heard> focus = heard.focus();
+        QVERIFY(!focus.empty());
+        QCOMPARE(focus.back().name, QStringLiteral("F0 - Headlight"));
+        QVERIFY(focus.back().checked);
 
         // F0 focused: L switches it off, Space on it back on, Ctrl+Up one minor step; one command each. Its
         // state is told as it changes, its name (read out again when told) only once.
@@ -404,7 +404,7 @@ private slots:
         QCOMPARE(sent().mid(0, 4), QStringList({QStringLiteral("A2 00 03 07 10"), QStringLiteral("A2 00 03 07 00"),
                                                 QStringLiteral("A2 00 03 07 10"), QStringLiteral("A2 00 03 02 00")}));
         QCOMPARE(sent().size(), 5);
-        for (const a11y::Heard &h : heard.heard())
+        for (const HeardEvents::Heard &h : heard.all())
             QVERIFY2(h.type != QAccessible::NameChanged || h.name != QLatin1String("F0 - Headlight"),
                      "the focused F0 was named again");
         panel->close();
