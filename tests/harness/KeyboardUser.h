@@ -23,12 +23,22 @@ inline QWidget *shown(const char *className)
     return nullptr;
 }
 
-// Brings the window to the front and waits until it is the active one.
+// Brings the window to the front and waits until it is the active one and stays so once what was already pending
+// has run: a window that closed just before (a progress window) may still be handing the keys back to the window
+// that opened it, as it does for a user who has not moved on.
 inline bool activate(QWidget *window)
 {
-    window->raise();
-    window->activateWindow();
-    return QTest::qWaitForWindowActive(window, 60000);
+    for (int round = 0; round < 10; ++round) {
+        window->raise();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window, 60000))
+            return false;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        if (QApplication::activeWindow() == window)
+            return true;
+    }
+    return false;
 }
 
 inline void press(QWidget *window, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
