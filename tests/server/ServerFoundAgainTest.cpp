@@ -35,6 +35,8 @@ const ChangeCase kChanges[] = {
      "PowerPro", "8", "8", "6.2.1"},
 };
 
+void PrintTo(const ChangeCase &c, std::ostream *os) { *os << c.name; }
+
 class FoundAgain : public ServerFixture, public ::testing::WithParamInterface<std::tuple<ChangeCase, How>>
 {
 protected:
