@@ -13,6 +13,7 @@
 #include "platform/Settings.h"
 #include "core/TextFormat.h"
 #include "core/CommonTexts.h"
+#include "platform/HelpTopics.h"
 
 #include <QAction>
 #include <QApplication>
@@ -197,6 +198,7 @@ void AiuAttachment::mnuFileAIUAlloc_Click()
             req.initialDir = m_settings.GetSetting(CommonTexts::MainSection, QStringLiteral("LastAIUDir"), m_ms.sItemListDir);
             req.filter = QStringLiteral("Allocation Files (Plain Text) (*.abk)|*.abk|Plain Text Files (*.txt)|*.txt|"
                                         "All Files (*.*)|*.*");
+            req.helpTopic = HelpTopic::AiuAllocation;
             const QString path = FileDialogs::openPath(m_window.widget(), req);
             if (!path.isEmpty()) {
                 m_settings.SaveSetting(CommonTexts::MainSection, QStringLiteral("LastAIUFile"), path);

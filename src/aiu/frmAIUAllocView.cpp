@@ -584,6 +584,7 @@ bool frmAIUAllocView::readFile(const QString &title, aiu::ParsedAllocation &out,
     req.title = title;
     req.initialDir = m_settings.GetSetting(CommonTexts::MainSection, QStringLiteral("LastAIUDir"), m_ms.sItemListDir);
     req.filter = kFilter;
+    req.helpTopic = HelpTopic::AiuAllocation;
     path = FileDialogs::openPath(m_main.widget(), req);
     if (path.isEmpty())
         return false;
@@ -674,6 +675,7 @@ bool frmAIUAllocView::cmdViewAIUSave_Click()
     req.defaultExt = QStringLiteral("abk");
     req.fileName = aiu::defaultFileName(QDate::currentDate());
     m_saveCancelled = false;
+    req.helpTopic = HelpTopic::AiuAllocation;
     const QString path = FileDialogs::savePath(m_main.widget(), req);
     if (path.isEmpty()) {
         m_saveCancelled = true;

@@ -18,6 +18,7 @@
 #include "nce/MemoryMap.h"
 #include "nce/Protocol.h"
 #include "core/CommonTexts.h"
+#include "platform/HelpTopics.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -383,6 +384,7 @@ void BackupMenus::chooseRestoreFile(Kind kind)
     req.initialDir = m_settings.GetSetting(QStringLiteral("Main"), QStringLiteral("LastBackDir"), m_ms.sItemListDir);
     req.filter = kMbkFilter;
     req.defaultExt = QStringLiteral("mbk");
+    req.helpTopic = HelpTopic::Backups;
     const QString path = FileDialogs::openPath(m_window.widget(), req);
     if (path.isEmpty()) {
         release();
@@ -446,6 +448,7 @@ void BackupMenus::chooseComboFile()
     req.initialDir = m_settings.GetSetting(QStringLiteral("Main"), QStringLiteral("LastComboDir"), m_ms.sItemListDir);
     req.filter = kCbkFilter;
     req.defaultExt = QStringLiteral("cbk");
+    req.helpTopic = HelpTopic::Backups;
     const QString path = FileDialogs::openPath(m_window.widget(), req);
     if (path.isEmpty()) {
         release();
@@ -569,7 +572,10 @@ void BackupMenus::handOver(Running kind, const QString &caption, const std::func
     frmWaitNCEData::load(m_window.widget(), caption, banner);
     m_running = kind;
     if (!m_link.startWithHold(m_linkHold, start)) {
+        const QString why = m_link.transferRefusal();
         startFailed();
+        if (!why.isEmpty())
+            m_window.messages().MsgBoxCentre(why, Msg::Exclamation, QStringLiteral("Data Access Error"));
         return;
     }
     // A start the link refused or failed on the way has already given everything back.

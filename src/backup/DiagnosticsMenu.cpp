@@ -14,6 +14,7 @@
 #include "platform/MessageService.h"
 #include "platform/Settings.h"
 #include "platform/VerifyReadsSetting.h"
+#include "platform/HelpTopics.h"
 
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -137,6 +138,7 @@ bool DiagnosticsMenu::saveLog()
     req.filter = QStringLiteral("Log Files (Plain Text) (*.log)|*.log|Plain Text Files (*.txt)|*.txt");
     req.defaultExt = QStringLiteral("log");
     req.fileName = backup::logFileName(QStringLiteral("Command-Status-Cumul"));
+    req.helpTopic = HelpTopic::DiagnosticsMenu;
     const QString path = FileDialogs::savePath(m_window.widget(), req);
     if (path.isEmpty())
         return false;
@@ -193,6 +195,7 @@ void DiagnosticsMenu::mnuDiagSaveCabLog_Click()
         req.filter = QStringLiteral("Log Files (Plain Text) (*.log)|*.log|Plain Text Files (*.txt)|*.txt");
         req.defaultExt = QStringLiteral("log");
         req.fileName = backup::logFileName(QStringLiteral("NCECab-Status-"));
+        req.helpTopic = HelpTopic::DiagnosticsMenu;
         const QString path = FileDialogs::savePath(m_window.widget(), req);
         if (!path.isEmpty()) {
             m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastBackDir"),

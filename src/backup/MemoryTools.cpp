@@ -22,6 +22,7 @@
 #include "platform/MessageService.h"
 #include "platform/Settings.h"
 #include "transfer/TransferDriver.h"
+#include "platform/HelpTopics.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -150,6 +151,7 @@ void MemoryTools::mnuDiagNCERestore_Click()
     req.filter =
         QStringLiteral("Backup Files (Plain Text) (*.mbk)|*.mbk|Plain Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
     req.defaultExt = QStringLiteral("mbk");
+    req.helpTopic = HelpTopic::MemoryAccess;
     const QString path = FileDialogs::openPath(m_window.widget(), req);
     if (path.isEmpty())
         return;
@@ -224,6 +226,7 @@ void MemoryTools::memoryTransfer()
                 return m_link.nceMemoryRead({nce::MemArea::Memory, start, end, ReadPurpose::Backup});
             })) {
             m_memory->cmdNCEMemTransfer()->setEnabled(true);
+            sayNotStarted();
         }
         return;
     }
@@ -257,8 +260,17 @@ void MemoryTools::memoryTransfer()
     if (!m_link.startWithHold(m_linkHold, [&] {
             return m_link.nceMemoryWrite(
                 {nce::MemArea::Memory, start, end, backup::rawRestoreFrom(m_restoreText, start)});
-        }))
+        })) {
         m_memory->cmdNCEMemTransfer()->setEnabled(true);
+        sayNotStarted();
+    }
+}
+
+void MemoryTools::sayNotStarted()
+{
+    const QString why = m_link.transferRefusal();
+    if (!why.isEmpty())
+        m_window.messages().MsgBoxCentre(why, Msg::Exclamation, QStringLiteral("Data Access Error"));
 }
 
 void MemoryTools::memoryCancel()
@@ -361,8 +373,10 @@ void MemoryTools::watchDisplay()
     m_watch->setRunning(true);
     if (!m_link.startWithHold(m_linkHold, [&] {
             return m_link.nceMemoryRead({nce::MemArea::Memory, start, end, ReadPurpose::View});
-        }))
+        })) {
         m_watch->setRunning(false);
+        sayNotStarted();
+    }
 }
 
 void MemoryTools::watchPause()

@@ -58,6 +58,8 @@ private:
     bool connectedOrSay(const QString &text, const QString &title);
     // A transfer runs or a window has the memory: says the station is not free.
     bool busyOrSay();
+    // A transfer the link would not start: says why.
+    void sayNotStarted();
     void openCommandWindow();
     void takeLink(std::function<void()> next);
     void release();

@@ -6,6 +6,7 @@
 #include "backup/HexAddressBox.h"
 #include "core/MainWindowHost.h"
 #include "platform/SelectOnFocus.h"
+#include "platform/Announcer.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -72,6 +73,7 @@ frmNCEMemory::frmNCEMemory(std::function<MessageService &()> messages, QWidget *
 void frmNCEMemory::failed()
 {
     m_mode->setText(QStringLiteral("Error ! - Transfer Cancelled - Please Try Again"));
+    Announcer::say(m_mode, m_mode->text());
     m_address->setText(QStringLiteral("Address :"));
     m_progress->setValue(0);
     m_quit->setText(QStringLiteral("Finish"));

@@ -190,6 +190,7 @@ void frmPwrCabDump::save()
     req.filter = QStringLiteral("Backup Files (Plain Text) (*.mbk)|*.mbk|Plain Text Files (*.txt)|*.txt");
     req.defaultExt = QStringLiteral("mbk");
     req.fileName = backup::logFileName(QStringLiteral("NCE-PwrCabSB5SelPage-Backup-")) + QStringLiteral(".mbk");
+    req.helpTopic = HelpTopic::MemoryDump;
     const QString path = FileDialogs::savePath(m_window.widget(), req);
     if (!path.isEmpty()) {
         m_settings.SaveSetting(QStringLiteral("Main"), QStringLiteral("LastBackDir"), QFileInfo(path).absolutePath());

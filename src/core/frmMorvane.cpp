@@ -15,6 +15,7 @@
 #include "core/AlertHost.h"
 #include "core/UserAlertModel.h"
 #include "platform/AccessibleNames.h"
+#include "platform/FocusReturn.h"
 #include "platform/HelpKeyFilter.h"
 #include "platform/HelpTopics.h"
 #include "platform/HelpWindow.h"
@@ -181,6 +182,8 @@ frmMorvane::frmMorvane(MorvaneState &state, Settings &settings, QWidget *parent)
     // F1 opens the page of the window the user is in.
     qApp->installEventFilter(new HelpKeyFilter([this](int topic) { ShowHelpTopic(topic); }, this));
     qApp->installEventFilter(new RadioGroupKeys(this));
+    // A window the user closes gives the keys back to the control that opened it.
+    qApp->installEventFilter(new FocusReturn(this));
     HelpKeyFilter::setHelpContext(this, HelpTopic::MainWindow);
     HelpKeyFilter::setHelpContext(m_alert, HelpTopic::UserAlert);
 

@@ -83,7 +83,9 @@ public:
 
     void setItemEnabled(const QString &name, bool enabled) override;
     bool itemEnabled(const QString &name) const override;
-    // Whether a menu entry may run: it and every menu title above it are enabled.
+    // Whether a menu entry may run: it and every menu title above it are enabled. An entry under a closed
+    // title is greyed with it, also to the keys and to assistive tools; itemEnabled() answers what was asked
+    // of the entry itself.
     bool entryReachable(const QAction *entry) const;
     void setItemVisible(const QString &name, bool visible) override;
     void setItemChecked(const QString &name, bool checked) override;
@@ -180,6 +182,11 @@ private:
     QAction *entryAction(const QString &entry) const;
     // Whether the entry must stay off for now: its window is not built, or it is held off.
     bool entryKeptOff(const QString &entry) const;
+    // What was last asked of the entry itself, before a closed title above it greys it.
+    bool entryOwnEnabled(const QString &entry, const QAction *a) const;
+    void setEntryEnabled(const QString &entry, QAction *a, bool enabled);
+    void applyEnabled(QAction *a);
+    bool menuOpen(const QMenu *menu) const;
 
     MorvaneState &m_state;
     Settings &m_settings;
@@ -195,6 +202,9 @@ private:
     QSet<SubsystemWindow> m_availableWindows;
     QSet<QString> m_heldOff;              // entries held off whatever is asked of them (holdEntriesOff)
     QHash<QString, bool> m_wantedEnabled; // what the menu logic asked of those entries and of the held ones
+    // Each entry's and title's own state (the menu logic's, with the missing-window and hold rules), before a
+    // closed title above it greys it.
+    QHash<const QAction *, bool> m_ownEnabled;
     // The list's pop-up menu is never on the menu bar, so its hidden title always reads as off: whether a lock
     // closed it is kept here.
     bool m_popUpEnabled = true;

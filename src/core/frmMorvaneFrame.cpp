@@ -9,11 +9,13 @@
 #include "platform/OnScreenView.h"
 #include "platform/Settings.h"
 
+#include <QActionEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
@@ -270,6 +272,9 @@ void frmMorvane::changeEvent(QEvent *event)
 
 bool frmMorvane::eventFilter(QObject *watched, QEvent *event)
 {
+    // An entry added to a menu later (a system found) takes the state of the title it sits under.
+    if (event->type() == QEvent::ActionAdded && qobject_cast<QMenu *>(watched))
+        applyEnabled(static_cast<QActionEvent *>(event)->action());
     // Right button with Shift and Alt on the status bar switches diagnostics mode.
     if (watched == statusBar() && event->type() == QEvent::MouseButtonPress) {
         auto *mouse = static_cast<QMouseEvent *>(event);

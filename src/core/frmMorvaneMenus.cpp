@@ -17,6 +17,7 @@ void frmMorvane::buildMenus()
 {
     for (const MainMenuTable::TopMenu &top : MainMenuTable::topMenus()) {
         QMenu *m = menuBar()->addMenu(QLatin1String(top.caption));
+        m->installEventFilter(this);
         const QString name = QLatin1String(top.name);
         m->setObjectName(name);
         m_menus.insert(name, m);
@@ -24,6 +25,7 @@ void frmMorvane::buildMenus()
     }
     auto *popUp = new QMenu(QStringLiteral("PopUp"), this);
     popUp->setObjectName(QStringLiteral("mnuPopUp"));
+    popUp->installEventFilter(this);
     m_menus.insert(QStringLiteral("mnuPopUp"), popUp);
     m_items.insert(QStringLiteral("mnuPopUp"), popUp->menuAction());
 
@@ -41,6 +43,7 @@ void frmMorvane::buildMenus()
         switch (e.kind) {
         case Kind::Submenu: {
             QMenu *sub = parentMenu->addMenu(QLatin1String(e.caption));
+            sub->installEventFilter(this);
             sub->setObjectName(name);
             m_menus.insert(name, sub);
             a = sub->menuAction();
@@ -228,8 +231,8 @@ bool frmMorvane::hasHandler(const QString &name) const
 
 bool frmMorvane::entryReachable(const QAction *entry) const
 {
-    // A lock often disables only a menu's title: its entries stay enabled but must not run, whether they are
-    // reached by a shortcut or by an assistive tool that lists the menu's entries.
+    // Entries are greyed with their titles (applyEnabled); this also holds for a choice that reaches the handler
+    // by another way than the action's own enabled state.
     if (!entry->isEnabled())
         return false;
     const QMenu *popUp = m_menus.value(QStringLiteral("mnuPopUp"));
@@ -237,6 +240,31 @@ bool frmMorvane::entryReachable(const QAction *entry) const
         if (!(m == popUp ? m_popUpEnabled : m->menuAction()->isEnabled()))
             return false;
     return true;
+}
+
+bool frmMorvane::menuOpen(const QMenu *menu) const
+{
+    if (menu == m_menus.value(QStringLiteral("mnuPopUp")))
+        return m_popUpEnabled;
+    // A title's own state already takes the titles above it and its being shown.
+    return menu->menuAction()->isEnabled();
+}
+
+void frmMorvane::applyEnabled(QAction *a)
+{
+    if (a->isSeparator())
+        return;
+    // A lock often closes only a menu's title. Its entries are greyed with it, so that what a screen reader
+    // lists and what a shortcut reaches is what the user can choose; each keeps what was last asked of it and
+    // takes it back when the title opens.
+    const QMenu *in = nullptr;
+    for (QObject *o : a->associatedObjects())
+        if ((in = qobject_cast<const QMenu *>(o)))
+            break;
+    a->setEnabled(m_ownEnabled.value(a, true) && (!in || menuOpen(in)));
+    if (const QMenu *sub = a->menu())
+        for (QAction *entry : sub->actions())
+            applyEnabled(entry);
 }
 
 void frmMorvane::runHandler(const QString &name)
@@ -264,6 +292,22 @@ bool frmMorvane::entryKeptOff(const QString &entry) const
     return m_heldOff.contains(entry) || leadsToMissingWindow(entry);
 }
 
+bool frmMorvane::entryOwnEnabled(const QString &entry, const QAction *a) const
+{
+    return entry.startsWith(QLatin1String("button:")) ? a->isEnabled() : m_ownEnabled.value(a, true);
+}
+
+void frmMorvane::setEntryEnabled(const QString &entry, QAction *a, bool enabled)
+{
+    // A toolbar button has no title above it; a menu entry keeps its own state and is greyed with its title.
+    if (entry.startsWith(QLatin1String("button:"))) {
+        a->setEnabled(enabled);
+        return;
+    }
+    m_ownEnabled.insert(a, enabled);
+    applyEnabled(a);
+}
+
 void frmMorvane::setWindowAvailable(SubsystemWindow window, bool available)
 {
     if (available)
@@ -272,7 +316,7 @@ void frmMorvane::setWindowAvailable(SubsystemWindow window, bool available)
         m_availableWindows.remove(window);
     for (const QString &entry : MainMenuTable::entriesOf(window)) {
         if (QAction *a = entryAction(entry))
-            a->setEnabled(m_wantedEnabled.value(entry, false) && !entryKeptOff(entry));
+            setEntryEnabled(entry, a, m_wantedEnabled.value(entry, false) && !entryKeptOff(entry));
     }
 }
 
@@ -285,12 +329,12 @@ void frmMorvane::holdEntriesOff(const QStringList &entries, bool held)
         if (held) {
             // What the entry is now is what was last asked of it, unless its window's absence already keeps that.
             if (!m_entryWindow.contains(entry))
-                m_wantedEnabled.insert(entry, a->isEnabled());
+                m_wantedEnabled.insert(entry, entryOwnEnabled(entry, a));
             m_heldOff.insert(entry);
-            a->setEnabled(false);
+            setEntryEnabled(entry, a, false);
         } else {
             m_heldOff.remove(entry);
-            a->setEnabled(m_wantedEnabled.value(entry, false) && !entryKeptOff(entry));
+            setEntryEnabled(entry, a, m_wantedEnabled.value(entry, false) && !entryKeptOff(entry));
         }
     }
     syncOperateButton();
@@ -312,8 +356,10 @@ void frmMorvane::setItemEnabled(const QString &name, bool enabled)
     }
     if (name == QLatin1String("mnuPopUp"))
         m_popUpEnabled = enabled;
-    if (QAction *a = m_items.value(name))
-        a->setEnabled(enabled);
+    if (QAction *a = m_items.value(name)) {
+        m_ownEnabled.insert(a, enabled);
+        applyEnabled(a);
+    }
     if (name == QLatin1String("mnuItemOperate") || name == QLatin1String("mnuItem"))
         syncOperateButton();
 }
@@ -329,14 +375,19 @@ bool frmMorvane::itemEnabled(const QString &name) const
 {
     if (name == QLatin1String("mnuPopUp"))
         return m_popUpEnabled;
+    // What the menu logic asked of the entry itself, whatever a closed title above it greys.
     const QAction *a = m_items.value(name);
-    return a && a->isEnabled();
+    return a && a->isVisible() && m_ownEnabled.value(a, true);
 }
 
 void frmMorvane::setItemVisible(const QString &name, bool visible)
 {
-    if (QAction *a = m_items.value(name))
+    if (QAction *a = m_items.value(name)) {
         a->setVisible(visible);
+        // A hidden title closes its entries as a disabled one does.
+        if (a->menu())
+            applyEnabled(a);
+    }
 }
 
 bool frmMorvane::itemVisible(const QString &name) const

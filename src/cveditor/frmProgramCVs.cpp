@@ -10,6 +10,7 @@
 #include "cveditor/frmConfigVars.h"
 #include "platform/MessageService.h"
 #include "platform/Settings.h"
+#include "platform/Announcer.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -265,6 +266,7 @@ void frmProgramCVs::runEnded(ProgramRun::Outcome o)
         style()->standardIcon(good ? QStyle::SP_DialogApplyButton : QStyle::SP_MessageBoxWarning).pixmap(24, 24));
     m_lblProgResult->setText(m_run->resultText());
     m_lblProgResult->show();
+    Announcer::say(m_lblProgResult, m_lblProgResult->text());
     const bool resumable = o == ProgramRun::Outcome::Failed || o == ProgramRun::Outcome::Cancelled;
     if (resumable) {
         m_cmdProgConf->setText(QStringLiteral("Continue"));

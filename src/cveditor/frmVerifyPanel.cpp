@@ -5,6 +5,7 @@
 
 #include "cveditor/VerifyRun.h"
 #include "platform/Settings.h"
+#include "platform/Announcer.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -154,6 +155,7 @@ void frmVerifyPanel::showRefused(const QString &text)
     m_image->setStyleSheet(QStringLiteral("color:#c00000;font-size:20px"));
     m_result->setText(text);
     m_result->show();
+    Announcer::say(m_result, text);
     m_conf->setEnabled(false);
     m_quit->setText(QStringLiteral("Finish"));
     m_quit->setEnabled(true);
@@ -202,6 +204,7 @@ void frmVerifyPanel::runEnded()
                                 : QStringLiteral("color:#c00000;font-size:20px"));
     m_result->setText(m_run.result());
     m_result->show();
+    Announcer::say(m_result, m_result->text());
     if (!good && m_run.currentCV() < m_run.endCV()) {
         m_conf->setText(QStringLiteral("Continue"));
         m_conf->setEnabled(true);

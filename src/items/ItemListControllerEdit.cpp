@@ -314,6 +314,10 @@ bool ItemListController::memoryConditionOrSay()
     if (m_state.bSystemFound && m_state.bConnected)
         m_host.MsgBoxCentre(QStringLiteral("The NCE USB Interface gives no access to the Cab Memory of this System  "),
                             Msg::Exclamation, QStringLiteral("NCE Cab Allocate"));
+    else if (m_state.bStationNamed)
+        // The title names the station the search found before it answers as connected.
+        m_host.MsgBoxCentre(QStringLiteral("The NCE Command Station is still connecting - Please try again  "),
+                            Msg::Exclamation, QStringLiteral("Connection Error"));
     else
         m_host.MsgBoxCentre(QStringLiteral("NCE Command Station Not Connected"), Msg::Exclamation,
                             QStringLiteral("Connection Error"));

@@ -11,6 +11,7 @@ ItemListState::ItemListState(MorvaneState &s)
       sItemListDir(s.sItemListDir), sInitDir(s.sInitDir), iShownItems(s.itemsOwned().iShownItems),
       sCurItemKey(s.itemsOwned().sCurItemKey), iCurRow(s.itemsOwned().iCurRow), iViewType(s.itemsOwned().iViewType),
       sFindText(s.itemsOwned().sFindText), bConnected(s.link().bConnected), bSystemFound(s.link().bSystemFound),
+      bStationNamed(s.link().bStationNamed),
       bNCEUSB(s.link().bNCEUSB), bUSBMemAccess(s.link().bUSBMemAccess), bCabDataRead(s.transfers().bCabDataRead),
       bMonitorScan(s.link().bMonitorScan), bMimicSetLoaded(s.mimic().bMimicSetLoaded), bNCEMenuOn(s.link().bNCEMenuOn),
       bMenusEnabled(s.bMenusEnabled), bItemUpdating(s.itemsOwned().bItemUpdating), bShutDown(s.link().bShutDown),

@@ -68,6 +68,7 @@ struct ItemListState {
     QString &sFindText;
     const bool &bConnected;
     const bool &bSystemFound;
+    const bool &bStationNamed;
     const bool &bNCEUSB;
     const bool &bUSBMemAccess;
     const bool &bCabDataRead;

@@ -153,8 +153,11 @@ public:
     quint64 sendDirect(const QByteArray &command);
 
     // Runs a transfer start that carries `hold` until the transfer ends; a start that was refused (false)
-    // leaves the hold with the caller.
+    // leaves the hold with the caller, who tells the user transferRefusal().
     bool startWithHold(PollGate::Hold &hold, const std::function<bool()> &start);
+    // Why a transfer cannot start now, as the user is told it (no station connected, a USB interface that
+    // gives no memory access, another transfer running); empty when one can.
+    QString transferRefusal() const;
     // The caller's hold given back, with any that a transfer it started still carries once that has ended.
     void giveBack(PollGate::Hold &hold);
 
@@ -310,6 +313,8 @@ private:
     void systemNotFound(int k);
     void stationActive();
     void noSystems();
+    // The caption the main window shows, and whether it names a station.
+    void setCaption(const QString &caption);
     // The system scan's wait window goes, while it is up.
     void closeScanWait();
     bool blockingWindowsOpen() const;

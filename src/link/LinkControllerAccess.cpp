@@ -285,11 +285,20 @@ bool LinkController::nceCabMemWrite(const WriteRequest &request)
     });
 }
 
+QString LinkController::transferRefusal() const
+{
+    if (!m_server || !m_transfers || !m_ms.link().bConnected)
+        return CommonTexts::NotConnected;
+    if (m_ms.link().bNCEUSB && !m_ms.link().bUSBMemAccess)
+        return QStringLiteral("The NCE USB Interface gives no access to the   \r\nCommand Station's memory  ");
+    if (transferBusy())
+        return CommonTexts::StationNotFree;
+    return {};
+}
+
 bool LinkController::startTransfer(std::function<void()> start)
 {
-    if (!m_server || !m_transfers || !m_ms.link().bConnected || transferBusy())
-        return false;
-    if (m_ms.link().bNCEUSB && !m_ms.link().bUSBMemAccess)
+    if (!transferRefusal().isEmpty())
         return false;
     m_starting = true;
     m_draining = false;

@@ -131,10 +131,18 @@ void LinkController::scanCompleted(int n)
             });
         }
         m_ms.linkOwned().bComboRestored = false;
-        m_st.caption = m_st.found[1] ? m_st.found[1]->caption() : kNoSystemCaption;
+        setCaption(m_st.found[1] ? m_st.found[1]->caption() : kNoSystemCaption);
     } else {
         noSystems();
     }
+}
+
+void LinkController::setCaption(const QString &caption)
+{
+    m_st.caption = caption;
+    // Named from the search's report on, before the station answers: what the entries then say is that it is
+    // being connected, not that there is none.
+    m_ms.linkOwned().bStationNamed = caption != kNoSystemCaption;
 }
 
 void LinkController::noSystems()
@@ -152,7 +160,7 @@ void LinkController::noSystems()
         closeScanWait();
         emit linkChanged();
     });
-    m_st.caption = kNoSystemCaption;
+    setCaption(kNoSystemCaption);
 }
 
 void LinkController::portOpened(int k)
@@ -185,7 +193,7 @@ void LinkController::showOpenEntry()
         return;
     const FoundSystem &f = *m_st.found[k];
     m_ms.linkOwned().iSystemType = nce::systemKindFromInt(f.systemTypeId);
-    m_st.caption = f.caption();
+    setCaption(f.caption());
     // The server reports its entry anew when the station it found there again is another: what names the
     // station follows it.
     m_st.selSystem = f.systemText();
@@ -210,7 +218,7 @@ void LinkController::systemNotFound(int k)
                                               .arg(k),
                                           Msg::OKCancel | Msg::Exclamation);
     emit closeWaitWindow();
-    m_st.caption = kNoSystemCaption;
+    setCaption(kNoSystemCaption);
     m_ms.linkOwned().bSysScanWait = false;
     // The station has gone: the program acts unconnected, as the caption says, whatever the answer.
     linkGone();
@@ -442,7 +450,7 @@ void LinkController::cancelFoundSystems()
     emit progressText(m_st.progressText);
     m_sched.after(m_iv.resultPause, [this] {
         m_ms.startupOwned().bStartReadsDone = true;
-        m_st.caption = kNoSystemCaption;
+        setCaption(kNoSystemCaption);
         closeScanWait();
         emit linkChanged();
     });
@@ -616,7 +624,7 @@ void LinkController::prepareConnect()
         m_starting = m_draining = false;
     }
 
-    m_st.caption = kNoSystemCaption;
+    setCaption(kNoSystemCaption);
     m_st.systemPicture = QStringLiteral("imgUSBRed");
     m_st.systemTip = QStringLiteral("Not Connected");
     if (m_server) {

@@ -4,6 +4,7 @@
 
 #include <QAccessibleWidget>
 #include <QPointer>
+#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -298,14 +299,30 @@ void MimicCellsAccess::focusMoved()
 {
     if (!QAccessible::isActive() || !m_window.hasFocus())
         return;
+    // The focus event reads the cell's name: that is the name told.
+    m_toldCell = m_window.LastRow * kSize + m_window.LastCol;
+    m_toldName = m_window.cellName(m_window.LastCol, m_window.LastRow);
     QAccessibleEvent focus(cell(m_window.LastCol, m_window.LastRow), QAccessible::Focus);
     QAccessible::updateAccessibility(&focus);
 }
 
 void MimicCellsAccess::shownChanged()
 {
-    if (!QAccessible::isActive())
+    if (!QAccessible::isActive() || m_namePending)
         return;
+    m_namePending = true;
+    QTimer::singleShot(0, &m_window, [this] { tellName(); });
+}
+
+void MimicCellsAccess::tellName()
+{
+    m_namePending = false;
+    const int at = m_window.LastRow * kSize + m_window.LastCol;
+    const QString name = m_window.cellName(m_window.LastCol, m_window.LastRow);
+    if (!QAccessible::isActive() || (at == m_toldCell && name == m_toldName))
+        return;
+    m_toldCell = at;
+    m_toldName = name;
     QAccessibleEvent changed(cell(m_window.LastCol, m_window.LastRow), QAccessible::NameChanged);
     QAccessible::updateAccessibility(&changed);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QAccessible>
+#include <QString>
 
 #include <array>
 #include <memory>
@@ -26,11 +27,17 @@ public:
     QAccessibleInterface *cell(int col, int row);
     // The current cell took the focus (moved, or the window took the focus): told to a listening screen reader.
     void focusMoved();
-    // What the cells show changed: the current cell's name is read again.
+    // What the cells show changed: the current cell's name is read again, once the change is whole (a throw
+    // redraws the diagram several times) and only when the name differs from the one last told.
     void shownChanged();
 
 private:
+    void tellName();
+
     frmMimic &m_window;
+    bool m_namePending = false;
+    int m_toldCell = -1;
+    QString m_toldName;
     QAccessibleInterface *m_grid = nullptr;
     std::array<QAccessibleInterface *, 256> m_cells{};
 };

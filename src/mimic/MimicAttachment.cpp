@@ -15,6 +15,7 @@
 #include "platform/FileErrorText.h"
 #include "platform/MessageService.h"
 #include "platform/Settings.h"
+#include "platform/HelpTopics.h"
 
 #include <QApplication>
 #include <QDate>
@@ -223,6 +224,7 @@ void MimicAttachment::mnuMimicLoad_Click()
             return;
     }
     SaveRequest req{QStringLiteral("Morvane - Open Mimic Set"), lastMimicDir(), kFilter, QString(), QString()};
+    req.helpTopic = HelpTopic::MimicDiagram;
     const QString path = FileDialogs::openPath(m_window.widget(), req);
     if (path.isEmpty()) {
         m_state.mimicOwned().bStartMimicAuto = false;
@@ -309,6 +311,7 @@ bool MimicAttachment::cmdSaveMimics_Click()
                QLocale::c().toString(QDate::currentDate(), QStringLiteral("dd-MMM-yy")) + QStringLiteral(".lmd");
     SaveRequest req{QStringLiteral("Morvane - Save Mimic List"), dir, kFilter, QString(),
                     QFileInfo(file).completeBaseName()};
+    req.helpTopic = HelpTopic::MimicDiagram;
     const QString path = FileDialogs::savePath(m_window.widget(), req);
     if (path.isEmpty())
         return false;

@@ -12,6 +12,7 @@
 #include "ncedata/frmNCEMacroSetup.h"
 #include "platform/EntryGuard.h"
 #include "platform/MessageService.h"
+#include "platform/Announcer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -26,6 +27,8 @@
 namespace {
 
 const QString kUndefined = QStringLiteral("Undefined");
+// Why a location button took nothing: the cell offered has no name a route can be found by.
+const QString kNoRouteCell = QStringLiteral("The Selected Cell is not a Named Track, Terminal or Link Cell");
 const QString kFindRoute = QStringLiteral("Find Route"), kRunRoute = QStringLiteral("Run Route");
 
 // The panel's buttons read out what their tip says they do now.
@@ -252,6 +255,9 @@ void RouteFinder::cmdRouteStart_Click()
             p->setFocus();
         return;
     }
+    const bool anySet = m_route.bRouteStartSet || m_route.bRouteEndSet || m_route.sRouteVia != kUndefined;
+    Announcer::say(p, (anySet ? QStringLiteral("Route Start, Via and End Cleared - ")
+                              : QStringLiteral("Route Start Not Set - ")) + kNoRouteCell);
     for (QLineEdit *box : {p->txtRouteStart, p->txtRouteVia, p->txtRouteEnd})
         box->setText(kUndefined);
     for (QPushButton *b : {p->cmdRouteVia, p->cmdRouteEnd, p->cmdRteDirn[0], p->cmdRteDirn[1]})
@@ -263,19 +269,22 @@ void RouteFinder::cmdRouteStart_Click()
     m_route.sRouteEndCell.clear();
 }
 
-RoutePanel *RouteFinder::takeOffered(QLineEdit *RoutePanel::*box)
+RoutePanel *RouteFinder::takeOffered(QLineEdit *RoutePanel::*box, const QString &what)
 {
     RoutePanel *p = m_window ? panel(*m_window) : nullptr;
     if (!p)
         return nullptr;
     // With no cell offered the box shows it, and a point taken before stays in force.
     (p->*box)->setText(m_route.sSelCellText);
-    return m_route.sSelCellText == kUndefined ? nullptr : p;
+    if (m_route.sSelCellText != kUndefined)
+        return p;
+    Announcer::say(p, what + QStringLiteral(" Not Set - ") + kNoRouteCell);
+    return nullptr;
 }
 
 void RouteFinder::cmdRouteVia_Click()
 {
-    RoutePanel *p = takeOffered(&RoutePanel::txtRouteVia);
+    RoutePanel *p = takeOffered(&RoutePanel::txtRouteVia, QStringLiteral("Route Via"));
     if (!p)
         return;
     m_route.sRouteVia = m_route.sSelCellText;
@@ -286,7 +295,7 @@ void RouteFinder::cmdRouteVia_Click()
 
 void RouteFinder::cmdRouteEnd_Click()
 {
-    RoutePanel *p = takeOffered(&RoutePanel::txtRouteEnd);
+    RoutePanel *p = takeOffered(&RoutePanel::txtRouteEnd, QStringLiteral("Route End"));
     if (!p)
         return;
     m_route.sRouteEnd = m_route.sSelCellText;
@@ -368,6 +377,7 @@ void RouteFinder::findRoute(RoutePanel &p)
         p.txtSelected->setText(QStringLiteral("No Route Found"));
     }
     p.txtSelected->repaint();
+    Announcer::say(&p, p.txtSelected->text());
     if (m_route.usable()) {
         ShowRouteHighlights();
         routemacros::build(m_route, m_ms.link().bUSBMemAccess, [this](int a) {

@@ -77,7 +77,7 @@ private:
     void routeNumberDone();
     void resetRouteNumber(RoutePanel &p);
     // The via or end box of the open panel takes the offered cell; null when there is no panel or no cell offered.
-    RoutePanel *takeOffered(QLineEdit *RoutePanel::*box);
+    RoutePanel *takeOffered(QLineEdit *RoutePanel::*box, const QString &what);
     bool usbStation() const;
     QString rangeText() const;
     Msg::Answer message(const QString &text, Msg::Style style, const QString &title);

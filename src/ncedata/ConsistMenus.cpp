@@ -15,6 +15,7 @@
 #include "ncedata/ConsistBackupFile.h"
 #include "platform/CheckedFile.h"
 #include "platform/Settings.h"
+#include "platform/HelpTopics.h"
 
 #include <QFileInfo>
 #include <QWidget>
@@ -129,6 +130,7 @@ void ConsistMenus::mnuViewConsistBackup_Click()
     req.initialDir = m_settings.GetSetting(QStringLiteral("Main"), QStringLiteral("LastBackDir"), m_ms.sItemListDir);
     req.filter = QStringLiteral("Backup Files (Plain Text) (*.mbk)|*.mbk|Plain Text Files (*.txt)|*.txt|"
                                 "All Files (*.*)|*.*");
+    req.helpTopic = HelpTopic::Consists;
     const QString path = FileDialogs::openPath(m_window.widget(), req);
     if (path.isEmpty()) {
         giveMenusBack(false);

@@ -20,6 +20,7 @@
 #include "platform/OpenMessages.h"
 #include "platform/Settings.h"
 #include "core/CommonTexts.h"
+#include "platform/HelpTopics.h"
 
 #include <QFileInfo>
 
@@ -259,6 +260,15 @@ void MacroMenus::release()
     m_link.givePollsBack();
 }
 
+void MacroMenus::notStarted()
+{
+    const QString why = m_link.transferRefusal();
+    m_nceRunning = false;
+    release();
+    if (!why.isEmpty())
+        m_window.messages().MsgBoxCentre(why, Msg::Exclamation, QStringLiteral("Data Access Error"));
+}
+
 void MacroMenus::watchEnd()
 {
     if (m_link.transferBusy())
@@ -303,8 +313,7 @@ void MacroMenus::startBackup()
     if (!m_link.startWithHold(m_linkHold, [&] {
             return m_link.nceMemoryRead({.area = nce::MemArea::Macros, .start = start, .end = end, .fileName = name});
         })) {
-        m_nceRunning = false;
-        release();
+        notStarted();
         return;
     }
     if (m_nceRunning)
@@ -344,6 +353,7 @@ void MacroMenus::chooseRestore()
     req.filter =
         QStringLiteral("Backup Files (Plain Text) (*.mbk)|*.mbk|Plain Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
     req.defaultExt = QStringLiteral("mbk");
+    req.helpTopic = HelpTopic::Backups;
     const QString path = FileDialogs::openPath(m_window.widget(), req);
     if (path.isEmpty()) {
         release();
@@ -385,8 +395,7 @@ void MacroMenus::chooseRestore()
     if (!m_link.startWithHold(m_linkHold, [&] {
             return m_link.nceMemoryWrite({nce::MemArea::Macros, start, end, text});
         })) {
-        m_nceRunning = false;
-        release();
+        notStarted();
         return;
     }
     if (m_nceRunning)

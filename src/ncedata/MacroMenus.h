@@ -62,6 +62,8 @@ private:
     // connection the restore was chosen on is gone.
     bool sameConnection();
     void release();
+    // A transfer the link would not start: what it took goes back and the user is told why.
+    void notStarted();
     void watchEnd();
 
     MainWindowHost &m_window;

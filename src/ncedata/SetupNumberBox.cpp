@@ -109,7 +109,7 @@ void SetupNumberBox::leaveCheck()
 void SetupNumberBox::refuse()
 {
     if (m_messages)
-        m_guard->refuse(fieldRule(m_field).message, m_stored);
+        m_guard->refuse(fieldRule(m_field).message, m_stored, QString(), EntryGuard::Reset::Shown);
     else
         setText(m_stored);
 }

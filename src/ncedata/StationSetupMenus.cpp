@@ -97,12 +97,15 @@ void StationSetupMenus::startRead()
     if (!m_link.startWithHold(m_hold, [&] {
             return m_link.nceMemoryRead({nce::MemArea::System, r.first, r.end, ReadPurpose::Setup});
         })) {
+        const QString why = m_link.transferRefusal();
         frmWaitNCEData::unload(m_window.widget());
         m_link.giveBack(m_hold);
         m_link.resetTransferArea();
         m_window.widget().unsetCursor();
         transferLockout::releaseMenus(m_window, m_link);
         transferLockout::setOperateEntries(m_window, true);
+        if (!why.isEmpty())
+            m_window.messages().MsgBoxCentre(why, Msg::Exclamation, kDataAccessError);
     }
 }
 

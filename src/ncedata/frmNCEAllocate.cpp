@@ -302,13 +302,20 @@ void frmNCEAllocate::startRead(int cab)
         });
         unsetCursor();
         if (!started) {
+            const QString why = notStartedReason(hold);
             if (m_services.transferWait)
                 m_services.transferWait(QString());
-            allocateAsk(this, m_messages, QStringLiteral("NCE Command Station Not Connected  "), Msg::Exclamation,
-                        QStringLiteral("Connection Error"));
+            allocateAsk(this, m_messages, why, Msg::Exclamation, QStringLiteral("Data Access Error"));
             allocationEnable();
         }
     });
+}
+
+QString frmNCEAllocate::notStartedReason(const PollGate::Hold &hold) const
+{
+    // No grant in time (or another window waiting for one) is a busy station, not a lost one.
+    const QString why = hold ? m_link.transferRefusal() : CommonTexts::StationNotFree;
+    return why.isEmpty() ? CommonTexts::StationNotFree : why;
 }
 
 // ---- Grid ------------------------------------------------------------------------------------------------
@@ -360,7 +367,7 @@ void frmNCEAllocate::selectCell(int cab)
 {
     m_selRow = cab / 8;
     m_selCol = cab % 8;
-    m_grid->setCurrentCell(m_selRow, m_selCol);
+    ChoiceGrid::setChosenCell(m_grid, m_selRow, m_selCol);
     paintCell(cab, caballoc::selectedColour(m_cellColour[size_t(cab)]), true, false);
 }
 
@@ -605,9 +612,10 @@ void frmNCEAllocate::startWrite(const QString &pageText, caballoc::Range r)
                 {nce::MemArea::Cabs, r.start, r.end, pageText, WritePurpose::CabAllocation, twinCab});
         });
         if (!started) {
+            const QString why = notStartedReason(hold);
             if (m_services.transferWait)
                 m_services.transferWait(QString());
-            writeFailed(QStringLiteral("NCE Command Station Not Connected  "));
+            writeFailed(why);
         }
     });
 }

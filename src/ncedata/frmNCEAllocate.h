@@ -113,6 +113,8 @@ private:
     void startRead(int cab);
     void gridTip(int row, int col);
     void startWrite(const QString &pageText, caballoc::Range range);
+    // Why a read or write of the cab page did not start, given the hold the link granted (empty: none).
+    QString notStartedReason(const PollGate::Hold &hold) const;
     std::array<QString, 6> recordEntries(int cab) const;
 
     MorvaneState &m_ms;

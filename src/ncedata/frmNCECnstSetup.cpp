@@ -9,6 +9,7 @@
 #include "platform/DesignLayout.h"
 #include "platform/WaitCursor.h"
 #include "core/TextFormat.h"
+#include "platform/Announcer.h"
 
 #include <QSignalBlocker>
 #include <QApplication>
@@ -317,7 +318,7 @@ void frmNCECnstSetup::selectStored()
 {
     m_addr = m_view.iLastConsist >= 1 && m_view.iLastConsist <= 127 ? m_view.iLastConsist : 127;
     setBold(m_addr, true);
-    fxgCnsts->setCurrentCell(m_addr % 10, m_addr / 10);
+    ChoiceGrid::setChosenCell(fxgCnsts, m_addr % 10, m_addr / 10);
 }
 
 // ---- the command-station view's delayed fill -------------------------------------------------------------------
@@ -371,6 +372,7 @@ void frmNCECnstSetup::finishFill()
         colourGrid();
     }
     lblCnstOwner->setText(QStringLiteral("Updated"));
+    Announcer::say(lblCnstOwner, lblCnstOwner->text());
     selectStored();
     ShowConsist(m_addr);
     emit filled();

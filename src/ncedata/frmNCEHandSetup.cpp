@@ -315,7 +315,7 @@ void frmNCEHandSetup::Form_Load()
     m_iSelCab = usableAddress(m_ms.items().iLastCabAlloc, sys);
     m_iSelRow = m_iSelCab / 8;
     m_iSelCol = m_iSelCab % 8;
-    m_grid->setCurrentCell(m_iSelRow, m_iSelCol);
+    ChoiceGrid::setChosenCell(m_grid, m_iSelRow, m_iSelCol);
     paintCell(m_iSelCab, selectedForm(m_cells[size_t(m_iSelCab)]), true);
     m_linkAttach.setCabStatusView(this);
     ShowCabStatus(m_iSelCab);
@@ -571,7 +571,7 @@ bool frmNCEHandSetup::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonPress) {
         const QModelIndex index = m_grid->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
         if (index.isValid()) {
-            m_grid->setCurrentCell(index.row(), index.column());
+            ChoiceGrid::setChosenCell(m_grid, index.row(), index.column());
             fxgCabs_MouseDown(index.row(), index.column());
         }
         return true;

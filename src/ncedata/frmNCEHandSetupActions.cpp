@@ -19,6 +19,7 @@
 #include "transfer/CabPagePatch.h"
 #include "transfer/TransferCabs.h"
 #include "core/TextFormat.h"
+#include "platform/Announcer.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -55,7 +56,9 @@ QString confirmAiu()
 // Only what the user typed is checked: a value read from the station stays as it is, in range or not.
 void frmNCEHandSetup::refuseParam(int k)
 {
-    EntryGuard::of(m_params[size_t(k)])->refuse(paramMessage(k), paramText(k, recordParam(k, record(m_iSelCab))));
+    // The box goes back to the cab's stored value, which the record already holds.
+    EntryGuard::of(m_params[size_t(k)])
+        ->refuse(paramMessage(k), paramText(k, recordParam(k, record(m_iSelCab))), QString(), EntryGuard::Reset::Shown);
 }
 
 void frmNCEHandSetup::paramKeyRelease(int k)
@@ -224,9 +227,15 @@ void frmNCEHandSetup::endTransfer()
     button(QStringLiteral("cmdCabRefresh"))->setFocus();
     const std::vector<PendingWrites::Lost> lost = m_writes.takeLost();
     const int cab = m_sent ? m_sent->cab : m_iSelCab;
+    const bool sent = m_sent.has_value();
     m_sent.reset();
-    if (lost.empty())
+    if (lost.empty()) {
+        // The boxes only turn green: the end of the transfer is said as well.
+        const QString name = QStringLiteral("Cab %1 - ").arg(cab, 2, 10, QLatin1Char('0'));
+        Announcer::say(this, name + (sent ? QStringLiteral("Changes Transferred to the NCE Command Station")
+                                          : QStringLiteral("No Changes to Transfer")));
         return;
+    }
     // No new connection is made while this window is open: with the link gone, the user is told the way back.
     const QString tail =
         m_ms.link().bConnected

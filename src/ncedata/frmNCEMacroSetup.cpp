@@ -20,6 +20,7 @@
 #include "core/CommonTexts.h"
 #include "core/TextFormat.h"
 #include "platform/SelectOnFocus.h"
+#include "platform/Announcer.h"
 
 #include <QSignalBlocker>
 #include <QApplication>
@@ -417,10 +418,12 @@ void frmNCEMacroSetup::applyTransferRule()
     button(QStringLiteral("cmdUpdateSet"))->setEnabled(on);
 }
 
-void frmNCEMacroSetup::setStatus(int set, const QString &caption)
+void frmNCEMacroSetup::setStatus(int set, const QString &caption, bool said)
 {
     m_loaded[set]->setText(caption);
     m_loaded[set]->setVisible(true);
+    if (said)
+        Announcer::say(m_loaded[set], m_sets[set]->text() + QLatin1Char(' ') + caption);
 }
 
 void frmNCEMacroSetup::markEdited(int macroNo)

@@ -138,7 +138,8 @@ private:
     void applyTransferRule();
     void enableAfterTransfer();
     void setCommandsEnabled(bool on);
-    void setStatus(int set, const QString &caption);
+    // The set's state beside its choice; a transfer's or a file's result is also said (`said`).
+    void setStatus(int set, const QString &caption, bool said = false);
     void markEdited(int macro);
     void setTopRow(int row);
     int topRow() const;
@@ -163,6 +164,8 @@ private:
     // user is told when the station is not there or not free.
     bool transferMayStart();
     void transferStartFailed();
+    // A transfer the link would not start: as transferStartFailed(), and the user is told why.
+    void transferNotStarted();
     void giveBackPolls();
     bool demoRefused(int sets, const QString &title);
     // The sets Update Set writes: the selected one, or those of the upload range on a 16-macro station.

@@ -205,7 +205,8 @@ bool frmNCEMacroSetup::loadPath(const QString &path, bool tutorial)
     m.SelectedMacroSet = c.first / 64;
     for (int k = 0; k < 4; ++k)
         if (touched & macro::setBit(k))
-            setStatus(k, (m.MacroSetEdited & macro::setBit(k)) ? QStringLiteral("Edited") : QStringLiteral("Loaded"));
+            setStatus(k, (m.MacroSetEdited & macro::setBit(k)) ? QStringLiteral("Edited") : QStringLiteral("Loaded"),
+                      !tutorial);
     m_init = true;
     m_sets[m.SelectedMacroSet]->setChecked(true);
     m_init = false;

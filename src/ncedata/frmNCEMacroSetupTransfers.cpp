@@ -140,7 +140,7 @@ void frmNCEMacroSetup::retrieveGranted()
                                          .purpose = ReadPurpose::MacroRetrieve,
                                          .firstMacro = 64 * m_transferSet});
         }))
-        transferStartFailed();
+        transferNotStarted();
 }
 
 void frmNCEMacroSetup::transferStartFailed()
@@ -179,7 +179,7 @@ void frmNCEMacroSetup::macrosRetrieved(int first, int count, int bytesPerMacro, 
     m.clearSetEdited(k);
     m.MacroSetUpdated &= std::uint8_t(~macro::setBit(k));
     m.demoSets &= std::uint8_t(~macro::setBit(k));
-    setStatus(k, QStringLiteral("Retrieved"));
+    setStatus(k, QStringLiteral("Retrieved"), true);
     DisplayMacroData();
     HighlightSelectedMacro();
     enableAfterTransfer();
@@ -275,7 +275,15 @@ void frmNCEMacroSetup::updateGranted()
     if (!m_link.startWithHold(m_linkHold, [&] {
             return m_link.nceMemoryWrite({nce::MemArea::Macros, start, end, text, WritePurpose::MacroWindow});
         }))
-        transferStartFailed();
+        transferNotStarted();
+}
+
+void frmNCEMacroSetup::transferNotStarted()
+{
+    const QString why = m_link.transferRefusal();
+    transferStartFailed();
+    if (!why.isEmpty())
+        msg(why, Msg::Exclamation, QStringLiteral("Data Access Error"));
 }
 
 void frmNCEMacroSetup::macroRestoreComplete(bool ok)
@@ -297,7 +305,7 @@ void frmNCEMacroSetup::CompleteRestore()
         else
             m.setStationFirst(m_uploadFirst);
         m.MacroSetUpdated |= std::uint8_t(macro::setBit(k));
-        setStatus(k, QStringLiteral("Updated"));
+        setStatus(k, QStringLiteral("Updated"), true);
     }
     enableAfterTransfer();
 }

@@ -31,14 +31,24 @@ AccessoryModel::AccessoryModel(OperateHost &host, MorvaneState &state, TurnoutCo
     });
 }
 
-void AccessoryModel::followThrow(int k, bool normal, bool before, const QString &label)
+quint64 AccessoryModel::throwTurnout(int address, bool normal)
+{
+    // While no station is connected (the link lost, its reconnection held by the open panels) a throw is not
+    // kept to go out once one answers again: it is not queued at all, and counts as not sent.
+    if (!m_state.link().bConnected)
+        return 0;
+    m_turnouts.updateTurnoutState(address, normal ? u'N' : u'R');
+    return m_turnouts.lastCommandSerial();
+}
+
+void AccessoryModel::followThrow(int k, bool normal, bool before, const QString &label, quint64 serial)
 {
     if (k >= 0 && k < 8) {
         if (m_openThrows[std::size_t(k)] == 0)
             m_settledNormal[std::size_t(k)] = before;
         ++m_openThrows[std::size_t(k)];
     }
-    m_writes.follow(m_turnouts.lastCommandSerial(), k >= 0 ? 2 * k + (normal ? 0 : 1) : -1, label);
+    m_writes.follow(serial, k >= 0 ? 2 * k + (normal ? 0 : 1) : -1, label);
 }
 
 void AccessoryModel::throwSettled(int key, WriteOutcome outcome)
@@ -212,10 +222,10 @@ void AccessoryModel::clickOutput(int index)
     const bool normal = index % 2 == 0;
     const bool before = isNormal(k);
     applyOutput(k, normal);
-    m_turnouts.updateTurnoutState(address(k), normal ? u'N' : u'R');
     followThrow(
         k, normal, before,
-        QStringLiteral("Output %1 %2").arg(k + 1).arg(normal ? QStringLiteral("Normal") : QStringLiteral("Reverse")));
+        QStringLiteral("Output %1 %2").arg(k + 1).arg(normal ? QStringLiteral("Normal") : QStringLiteral("Reverse")),
+        throwTurnout(address(k), normal));
     writeColumn();
     emit changed();
 }
@@ -345,15 +355,19 @@ bool AccessoryModel::clickDirection(int index)
         return false;
     }
     const bool normal = index == 0;
+    const quint64 serial = throwTurnout(*v, normal);
     if (clsItem *it = item()) {
         it->setSpeed(qint16(*v));
-        it->setForward(normal);
+        // A direction that was not sent is not shown as set.
+        if (serial != 0)
+            it->setForward(normal);
     }
-    m_dirnNormal = normal;
-    m_turnouts.updateTurnoutState(*v, normal ? u'N' : u'R');
+    if (serial != 0)
+        m_dirnNormal = normal;
     followThrow(-1, normal, normal,
                 QStringLiteral("Address %1 %2")
-                    .arg(TextFormat::Zeros(*v, 4), normal ? QStringLiteral("Normal") : QStringLiteral("Route")));
+                    .arg(TextFormat::Zeros(*v, 4), normal ? QStringLiteral("Normal") : QStringLiteral("Route")),
+                serial);
     emit changed();
     return true;
 }

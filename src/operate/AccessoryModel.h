@@ -122,8 +122,11 @@ private:
     void setWatch(int address);
     std::optional<int> addressValue() const;
     bool turnoutStateBit(int address) const;
-    // A throw of output k (0-7) to `normal` was queued; `before` is what the output showed.
-    void followThrow(int k, bool normal, bool before, const QString &label);
+    // Throws `address` to `normal`: the serial of its queued command, 0 when none was queued.
+    quint64 throwTurnout(int address, bool normal);
+    // A throw of output k (0-7) to `normal` was queued under `serial` (0: not queued); `before` is what the
+    // output showed.
+    void followThrow(int k, bool normal, bool before, const QString &label, quint64 serial);
     void throwSettled(int key, WriteOutcome outcome);
 
     OperateHost &m_host;

@@ -12,6 +12,7 @@
 #include "platform/MessageService.h"
 #include "platform/SelectOnFocus.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -64,7 +65,9 @@ void frmOperItem::build()
         auto *b = new StateButton(this);
         DesignLayout::of(this).place(b, at.x(), at.y(), 480, 480);
         b->setIconSize(QSize(24, 24));
-        b->setFocusPolicy(Qt::NoFocus);
+        // The buttons that stand for a state (functions, directions, the stops) are reached by Tab, so that a
+        // screen reader finds them and reads their state; a click leaves the keys where they were.
+        b->setFocusPolicy(Qt::TabFocus);
         connect(b, &QToolButton::pressed, this, [this, i] { m_model.pressFunction(i); });
         connect(b, &QToolButton::released, this, [this, i] { m_model.releaseFunction(i); });
         m_fnButtons[std::size_t(i)] = b;
@@ -114,7 +117,7 @@ void frmOperItem::build()
     m_emStop = new StatePushButton(this);
     DesignLayout::of(this).place(m_emStop, 3300, 2760, 900, 375);
     m_emStop->setIcon(OperatePictures::icon(QStringLiteral("EmStop"), 20));
-    m_emStop->setFocusPolicy(Qt::NoFocus);
+    m_emStop->setFocusPolicy(Qt::TabFocus);
     m_emStop->setAccessibleName(QStringLiteral("Emergency Stop"));
     connect(m_emStop, &QPushButton::clicked, this, [this] { m_model.emergencyButton(); });
 
@@ -160,7 +163,7 @@ void frmOperItem::build()
     DesignLayout::of(m_speedFrame).place(m_stop, 1020, 1140, 360, 360);
     m_stop->setIcon(OperatePictures::icon(QStringLiteral("Stop"), 22));
     m_stop->setIconSize(QSize(22, 22));
-    m_stop->setFocusPolicy(Qt::NoFocus);
+    m_stop->setFocusPolicy(Qt::TabFocus);
     m_stop->setAccessibleName(QStringLiteral("Stop Item"));
     m_stop->raise();
     connect(m_stop, &QToolButton::clicked, this, [this] { m_model.stopButton(); });
@@ -188,7 +191,7 @@ void frmOperItem::build()
         auto *b = new StateButton(m_speedFrame);
         DesignLayout::of(m_speedFrame).place(b, d == 0 ? 300 : 1920, 2580, 360, 360);
         b->setIconSize(QSize(20, 20));
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(Qt::TabFocus);
         b->setToolTip(QString::fromLatin1(dirWords[d]));
         b->setAccessibleName(b->toolTip());
         connect(b, &QToolButton::clicked, this, [this, d] { m_model.setDirection(d == 1); });
@@ -261,6 +264,16 @@ void frmOperItem::build()
         m_stepLists[std::size_t(s)]->hide();
     }
 
+    // Tab from Options, where the panel opens: the speed pointer, the stop, the directions, F0-F8 and the
+    // emergency stop.
+    QList<QWidget *> order{m_options, m_disc, m_stop, m_dirButtons[0], m_dirButtons[1]};
+    for (QToolButton *b : m_fnButtons)
+        order << b;
+    order << m_emStop;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
+    m_options->setFocus();
+
     // Key preview: the panel sees every key before the control that has the focus.
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
@@ -293,12 +306,15 @@ void frmOperItem::refresh()
         const ThrottleModel::FnTag tag = m_model.fnTag(i);
         const bool latching = tag == ThrottleModel::FnTag::LatchDn || tag == ThrottleModel::FnTag::LatchUp ||
                               tag == ThrottleModel::FnTag::LatchGy;
-        b->setAccessibleName(what);
+        // Set only when it changes: a name set again is read out again on the button that has the focus.
+        if (b->accessibleName() != what)
+            b->setAccessibleName(what);
         b->showState(tag == ThrottleModel::FnTag::LatchUp || tag == ThrottleModel::FnTag::PressOn);
         b->setToolTip(!m_model.fnEnabled(i) ? what + QStringLiteral(" (not in use)")
                       : latching            ? what + QStringLiteral(" (latching: press for on, press again for off)")
                                             : what + QStringLiteral(" (momentary: on while held down)"));
-        b->setAccessibleDescription(b->toolTip());
+        if (b->accessibleDescription() != b->toolTip())
+            b->setAccessibleDescription(b->toolTip());
         auto *l = m_fnLabels[std::size_t(i)];
         l->setText(m_model.fnLabel(i));
         l->setEnabled(m_model.fnEnabled(i));
@@ -328,7 +344,8 @@ void frmOperItem::refresh()
     m_stop->setToolTip(m_model.stopTooltip());
     // Stopped, the button closes the panel at its next press: it reads as pressed, with what it does now.
     m_stop->showState(m_model.itemStopped());
-    m_stop->setAccessibleDescription(m_model.stopTooltip());
+    if (m_stop->accessibleDescription() != m_model.stopTooltip())
+        m_stop->setAccessibleDescription(m_model.stopTooltip());
     m_emStopMark->setVisible(m_model.emStop());
     m_activeMark->setVisible(m_model.commandsActive());
     m_speedText->setText(m_model.speedText());
@@ -388,6 +405,10 @@ bool frmOperItem::eventFilter(QObject *watched, QEvent *event)
         if (m_model.optionsMode() && key != Qt::Key_Pause)
             return false;
         m_model.keyDown(key, k->modifiers() & Qt::ControlModifier, k->modifiers() & Qt::KeypadModifier);
+        // Ctrl+Up and Ctrl+Down are speed steps: on a button they do not also move the focus on.
+        if ((key == Qt::Key_Up || key == Qt::Key_Down) && (k->modifiers() & Qt::ControlModifier) &&
+            qobject_cast<QAbstractButton *>(watched))
+            return true;
         return false;
     }
     if (event->type() == QEvent::KeyRelease) {

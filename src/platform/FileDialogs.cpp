@@ -21,10 +21,9 @@ QString run(QWidget &window, const SaveRequest &request, bool save)
 {
     QFileDialog dlg(&window, request.title, request.initialDir, FileDialogs::dialogFilter(request.filter));
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    // F1 in the dialog opens the page of the window that asked for the file, where it has one.
-    const QWidget *asking = window.focusWidget() ? window.focusWidget() : &window;
-    if (const int topic = HelpKeyFilter::helpContextOf(asking))
-        HelpKeyFilter::setHelpContext(&dlg, topic);
+    // F1 in the dialog opens the page of the task the file is for, else that of the window asking for it.
+    if (request.helpTopic)
+        HelpKeyFilter::setHelpContext(&dlg, request.helpTopic);
     dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // Replacing an existing backup is asked first (the dialog's own question).
     dlg.setOption(QFileDialog::DontConfirmOverwrite, false);

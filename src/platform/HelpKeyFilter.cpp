@@ -1,5 +1,6 @@
 #include "platform/HelpKeyFilter.h"
 
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QVariant>
 #include <QWidget>
@@ -57,6 +58,13 @@ int HelpKeyFilter::helpContextOf(const QWidget *widget)
         const QVariant topic = w->property(kProperty);
         if (topic.isValid())
             return topic.toInt();
+    }
+    // A file dialog without a page of its own opens that of the window that asked for the file.
+    if (const auto *dialog = widget ? qobject_cast<const QFileDialog *>(widget->window()) : nullptr) {
+        if (const QWidget *asking = dialog->parentWidget()) {
+            const QWidget *focus = asking->isWindow() ? asking->focusWidget() : nullptr;
+            return helpContextOf(focus ? focus : asking);
+        }
     }
     return 0;
 }

@@ -18,7 +18,8 @@ public:
     static void setHelpContext(QWidget *widget, int topic);
     // F1 in `widget` opens the topic `topic` gives when the key is pressed.
     static void setHelpSource(QWidget *widget, std::function<int()> topic);
-    // The topic F1 opens from this control: its own, or that of the nearest container up to its window; 0 none.
+    // The topic F1 opens from this control: its own, or that of the nearest container up to its window (for a
+    // file dialog without one, that of the window asking for the file); 0 none.
     static int helpContextOf(const QWidget *widget);
 
 protected:

@@ -164,7 +164,9 @@ void clsUSBComm::stopAllEvents()
 
 void clsUSBComm::setEmStop()
 {
-    if (!m_emStopInForce) {
+    // A stop whose end has been asked for is over for the user, even before a tick has served the request: a stop
+    // asked for then is a new one, run and reported afresh, not a second press that cuts the power.
+    if (!m_emStopInForce || m_emStopClearRequested) {
         m_emStopRequested = true;
         m_emStopClearRequested = false;
     } else {

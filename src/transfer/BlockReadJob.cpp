@@ -17,6 +17,7 @@
 
 #include "transfer/BackupSave.h"
 #include "platform/VerifyReadsSetting.h"
+#include "platform/HelpTopics.h"
 
 #include <QFileInfo>
 
@@ -312,6 +313,7 @@ void BlockReadJob::backupSave()
     req.filter = QStringLiteral("Backup Files (Plain Text) (*.mbk)|*.mbk|Plain Text Files (*.txt)|*.txt");
     req.defaultExt = QStringLiteral("mbk");
     req.fileName = file.fileName;
+    req.helpTopic = area == nce::MemArea::Memory ? HelpTopic::MemoryAccess : HelpTopic::Backups;
     const QString path = m_view.askSavePath(req);
     m_saving = false;
     if (path.isEmpty()) {
@@ -446,6 +448,7 @@ void BlockReadJob::comboSave()
     req.filter = QStringLiteral("Combo Data Files (Plain Text) (*.cbk)|*.cbk|Plain Text Files (*.txt)|*.txt");
     req.defaultExt = QStringLiteral("cbk");
     req.fileName = backupsave::comboFileName(g.link().iSystemType, backupsave::dateText());
+    req.helpTopic = HelpTopic::Backups;
     const QString path = m_view.askSavePath(req);
     m_saving = false;
     if (!path.isEmpty()) {

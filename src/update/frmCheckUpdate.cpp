@@ -17,6 +17,7 @@
 #include "update/frmCheckDetails.h"
 #include "update/frmChkUpdtStatus.h"
 #include "core/CommonTexts.h"
+#include "platform/Announcer.h"
 
 #include <QSignalBlocker>
 #include <QCloseEvent>
@@ -374,9 +375,15 @@ void frmCheckUpdate::mousePressEvent(QMouseEvent *event)
     m_status->show();
 }
 
-void frmCheckUpdate::holdThenClose(const QString &line)
+void frmCheckUpdate::showResult(const QString &line)
 {
     lblUpdateStatus->setText(line);
+    Announcer::say(lblUpdateStatus, line);
+}
+
+void frmCheckUpdate::holdThenClose(const QString &line)
+{
+    showResult(line);
     m_holdTimer->start(Intervals::of(m_ctx.timings.hold));
 }
 
@@ -402,7 +409,7 @@ void frmCheckUpdate::cmdCheckUpdate_Click()
         m_status->raise();
     if (!serverSet()) {
         // Nothing to check against: say where to set a server, and ask nothing.
-        lblUpdateStatus->setText(noServerText());
+        showResult(noServerText());
         applyRules();
         emit stepEnded();
         return;
@@ -420,7 +427,7 @@ void frmCheckUpdate::cmdCheckUpdate_Click()
         switch (o.result) {
         case VersionCheck::Result::NotConfigured:
             setStage(UpdateWindowRules::Stage::Idle);
-            lblUpdateStatus->setText(noServerText());
+            showResult(noServerText());
             break;
         case VersionCheck::Result::Unreachable:
             holdThenClose(kUnable);
@@ -430,21 +437,21 @@ void frmCheckUpdate::cmdCheckUpdate_Click()
             break;
         case VersionCheck::Result::FetchFailed:
             setStage(UpdateWindowRules::Stage::Idle);
-            lblUpdateStatus->setText(kUnable + QLatin1Char(' '));
+            showResult(kUnable + QLatin1Char(' '));
             break;
         case VersionCheck::Result::Malformed:
             // A record that names no release is not compared.
             setStage(UpdateWindowRules::Stage::Idle);
-            lblUpdateStatus->setText(QStringLiteral("The version record could not be read"));
+            showResult(QStringLiteral("The version record could not be read"));
             break;
         case VersionCheck::Result::Newer:
             offerRelease(o.record);
-            lblUpdateStatus->setText(QStringLiteral("A new version of Morvane is available !"));
+            showResult(QStringLiteral("A new version of Morvane is available !"));
             stampLastCheck();
             break;
         case VersionCheck::Result::UpToDate:
             setStage(UpdateWindowRules::Stage::Idle);
-            lblUpdateStatus->setText(QStringLiteral("You have the latest version of Morvane"));
+            showResult(QStringLiteral("You have the latest version of Morvane"));
             stampLastCheck();
             break;
         }

@@ -81,6 +81,8 @@ private:
     int chosenOption() const;
     // Shows the line and closes the window once it has been on show for the hold time.
     void holdThenClose(const QString &line);
+    // A check's or a download's result in the status line, also said to a screen reader.
+    void showResult(const QString &line);
     void closeWindow();
     void checkEnded(int result);
     void saveDialog(PollGate::Hold hold);

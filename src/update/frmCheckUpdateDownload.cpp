@@ -11,6 +11,8 @@
 #include "update/frmChkUpdtStatus.h"
 #include "core/TextFormat.h"
 #include "core/CommonTexts.h"
+#include "platform/HelpKeyFilter.h"
+#include "platform/Announcer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -46,6 +48,7 @@ void frmCheckUpdate::saveDialog(PollGate::Hold hold)
     request.filter = QStringLiteral("SetUp Files (*.exe)|*.exe|All Files (*.*)|*.*");
     request.defaultExt = QFileInfo(sUpdateFile).suffix();
     request.fileName = sUpdateFile;
+    request.helpTopic = HelpKeyFilter::helpContextOf(this);
     // The dialog's loop runs inside this window's handler: the window is kept until it has returned.
     const QString path = [&] {
         const OpenMessages::Hold open(OpenMessages::of(this));
@@ -114,15 +117,15 @@ void frmCheckUpdate::downloadEnded(int result, const QString &detail)
     }
     case R::Cancelled:
         bDownCancel = false;
-        lblUpdateStatus->setText(QStringLiteral("Download Cancelled "));
+        showResult(QStringLiteral("Download Cancelled "));
         setStage(UpdateWindowRules::Stage::Cancelled);
         break;
     case R::NotConfigured:
-        lblUpdateStatus->setText(noServerText());
+        showResult(noServerText());
         setStage(UpdateWindowRules::Stage::Offered);
         break;
     case R::Unreachable:
-        lblUpdateStatus->setText(QStringLiteral("Unable to connect to Dunmere Systems"));
+        showResult(QStringLiteral("Unable to connect to Dunmere Systems"));
         setStage(UpdateWindowRules::Stage::Offered);
         break;
     case R::CheckFailed:
@@ -139,6 +142,7 @@ void frmCheckUpdate::downloadEnded(int result, const QString &detail)
         break;
     case R::Failed:
         downloadFailed();
+        Announcer::say(lblUpdateStatus, lblUpdateStatus->text());
         break;
     }
     stampLastCheck();

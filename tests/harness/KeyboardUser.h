@@ -79,4 +79,18 @@ inline QStringList cellHeaders(QTableWidget *grid, int row, int column)
     return headers;
 }
 
+// The names of the grid's cells that tell a screen reader they have the focus.
+inline QStringList focusedCells(QTableWidget *grid)
+{
+    QStringList out;
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(grid);
+    if (!table || !table->tableInterface())
+        return out;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (QAccessibleInterface *cell = table->tableInterface()->cellAt(r, c); cell && cell->state().focused)
+                out << cell->text(QAccessible::Name);
+    return out;
+}
+
 } // namespace keys

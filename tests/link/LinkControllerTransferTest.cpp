@@ -55,6 +55,30 @@ TEST_F(LinkTest, ATransferStartWaitsBoundedForTheServer)
     EXPECT_TRUE(ms.pollGate.pollsMayRun());
 }
 
+// A window's transfer that the link will not start leaves the window the reason to tell the user: no station, no
+// memory behind the USB interface, or another transfer running; none when it can start.
+TEST_F(LinkTest, ARefusedTransferStartNamesWhy)
+{
+    FakeTransfers transfers;
+    link.setTransfers(&transfers);
+    const auto start = [&] {
+        PollGate::Hold hold = ms.pollGate.hold();
+        return link.startWithHold(
+            hold, [&] { return link.nceMemoryRead({nce::MemArea::Memory, 0xEC00, 0xECF0, ReadPurpose::Backup}); });
+    };
+    EXPECT_FALSE(start());
+    EXPECT_EQ(link.transferRefusal(), CommonTexts::NotConnected);
+    connect(true);
+    ms.linkOwned().bUSBMemAccess = false;
+    EXPECT_FALSE(start());
+    EXPECT_TRUE(link.transferRefusal().startsWith(QLatin1String("The NCE USB Interface gives no access")));
+    connect();
+    EXPECT_TRUE(link.transferRefusal().isEmpty());
+    EXPECT_TRUE(start());
+    EXPECT_FALSE(start());
+    EXPECT_EQ(link.transferRefusal(), CommonTexts::StationNotFree);
+}
+
 // A read empties the queue as it takes the link: the writes queued before it (a cab's parameters, a click on
 // another cab straight after) are sent first, each awaiting its reply.
 // One memory access at a time: a window takes the memory's turn only once a running transfer has ended; while it

@@ -5,6 +5,7 @@
 // connected, one-click mode and X, occupancy drawn in a cell, tiling and cascading, and the print and image
 // panel with its errors.
 #include "TestMain.h"
+#include "AccessibleEvents.h"
 #include "mimic/MimicFile.h"
 #include "LinkTickStandIn.h"
 #include "platform/FileDialogs.h"
@@ -238,14 +239,60 @@ private slots:
         QCOMPARE(end->txtSelected->text(), QStringLiteral("Shed"));
         QVERIFY(tabTo(third, QStringLiteral("Confirm Selected Cell as End of Route")));
         key(third, Qt::Key_Space);
+        a11y::EventLog heard;
+        QVERIFY(heard.start());
         key(third, Qt::Key_Return);
         QCOMPARE(end->txtSelected->text(), QStringLiteral("Route Found"));
+        QCOMPARE(heard.said(), QStringList{QStringLiteral("Route Found")});
         QVERIFY2(nameOf(third, 13, 4).endsWith(QLatin1String(", Route end")), qPrintable(nameOf(third, 13, 4)));
         QCOMPARE(third.routeFrames().size(), size_t(1));
         const frmMimic::RouteFrame f = third.routeFrames()[0];
         QVERIFY2(nameOf(third, f.col, f.row).endsWith(f.normal ? QLatin1String("on the route, set Normal")
                                                                : QLatin1String("on the route, set Reverse")),
                  qPrintable(nameOf(third, f.col, f.row)));
+    }
+
+    // Route Start, Via and End on a cell with no name to route by take nothing, and a screen reader hears why; a
+    // search's result, shown in the panel's box only, is heard too.
+    void aLocationButtonThatTakesNothingSaysWhy()
+    {
+        MimicWindowProgram p;
+        p.loadDemo();
+        frmMimic &first = *p.mimic->windows()[0];
+        QVERIFY(activate(first));
+        QTRY_VERIFY_WITH_TIMEOUT(first.hasFocus(), 60000);
+        a11y::EventLog heard;
+        QVERIFY(heard.start());
+        arrowsTo(first, 0, 0);
+        key(first, Qt::Key_Space, Qt::ControlModifier);
+        RoutePanel *panel = p.mimic->routeFinder().panel(first);
+        QVERIFY(panel && panel->isVisible());
+        QCOMPARE(panel->txtSelected->text(), QStringLiteral("Undefined"));
+        QVERIFY(tabTo(first, QStringLiteral("Confirm Selected Cell as Start of Route")));
+        key(first, Qt::Key_Space);
+        QCOMPARE(panel->txtRouteStart->text(), QStringLiteral("Undefined"));
+        QCOMPARE(heard.said(), QStringList{QStringLiteral("Route Start Not Set - The Selected Cell is not a Named "
+                                                          "Track, Terminal or Link Cell")});
+
+        // A start taken, then a cell with no name as its end: the end is not taken, and the start stays.
+        key(first, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(first.hasFocus(), 60000);
+        arrowsTo(first, 2, 6);
+        key(first, Qt::Key_Space, Qt::ControlModifier);
+        QVERIFY(tabTo(first, QStringLiteral("Confirm Selected Cell as Start of Route")));
+        key(first, Qt::Key_Space);
+        QCOMPARE(panel->txtRouteStart->text(), QStringLiteral("Down"));
+        for (int i = 0; i < 40 && !first.hasFocus(); ++i)
+            key(first, Qt::Key_Tab);
+        arrowsTo(first, 0, 0);
+        key(first, Qt::Key_Space, Qt::ControlModifier);
+        heard.clear();
+        QVERIFY(tabTo(first, QStringLiteral("Confirm Selected Cell as End of Route")));
+        key(first, Qt::Key_Space);
+        QCOMPARE(heard.said(), QStringList{QStringLiteral("Route End Not Set - The Selected Cell is not a Named "
+                                                          "Track, Terminal or Link Cell")});
+        QVERIFY(!panel->cmdFindRoute->isEnabled());
+        QCOMPARE(panel->txtRouteStart->text(), QStringLiteral("Down"));
     }
 
     // The cell edit panel by keys: Shift+F10 (or the menu key) opens it on the current cell as a right press

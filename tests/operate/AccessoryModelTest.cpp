@@ -23,6 +23,8 @@ QStringList queued(MorvaneState &state)
 class Accessory : public ::testing::Test
 {
 protected:
+    // A station is connected unless a test says otherwise.
+    Accessory() { state.linkOwned().bConnected = true; }
     // An accessory decoder on board address 2: outputs 1-4 at addresses 5-8.
     clsItem &addAccessory(int index, quint8 cv1 = 2)
     {
@@ -88,6 +90,28 @@ TEST_F(Accessory, AnOutputPressQueuesItsAccessoryCommand)
     EXPECT_EQ(notified, (QList<QPair<int, int>>{{1, 3}, {1, 0}}));
     m.toggleOutput(2);
     EXPECT_EQ(queued(state), QStringList({"05 01 AD 00 06 03 00"}));
+}
+
+// With no station connected (the link lost, the panel holding its reconnection) nothing is kept to go out later:
+// an output press and a set-up direction queue nothing, and the outputs, the item's record and the direction show
+// what they showed before (the panel names them not sent, from the event loop).
+TEST_F(Accessory, PressesWhileNoStationIsConnectedQueueNothingAndShowWhatWas)
+{
+    open();
+    state.linkOwned().bConnected = false;
+    const quint8 stored = host.items[0].FunctionsLow();
+    const bool normal2 = m.isNormal(1);
+    m.clickOutput(normal2 ? 3 : 2);
+    m.toggleOutput(3);
+    m.setProgramMode(true);
+    m.setAddressText(QStringLiteral("5"));
+    const bool lit = m.normalLit();
+    EXPECT_TRUE(m.clickDirection(lit ? 1 : 0));
+    EXPECT_TRUE(queued(state).isEmpty());
+    EXPECT_EQ(m.isNormal(1), normal2);
+    EXPECT_EQ(host.items[0].FunctionsLow(), stored);
+    EXPECT_EQ(m.normalLit(), lit);
+    EXPECT_TRUE(notified.isEmpty()); // no other panel or diagram was told of a throw
 }
 
 TEST_F(Accessory, OutputsWithoutAValidAddressSendNothing)

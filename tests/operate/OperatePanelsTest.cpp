@@ -158,6 +158,7 @@ private slots:
     void accessoryPanelQueuesItsCommandsAndRefusesBadAddresses()
     {
         MorvaneState state;
+        state.linkOwned().bConnected = true;
         FakeOperateHost host;
         ScriptedMessages messages;
         BasicTurnoutControl turnouts(state, host, {});

@@ -121,6 +121,57 @@ TEST_F(ServerEmStop, UsbSequenceEntersAndLeavesTheProgrammingTrack)
     }
 }
 
+// Resume, then Pause again before the tick has served the Resume: the new stop is run and reported afresh and
+// stays in force until the next Resume. It must not be taken for a second press on the stop still in force,
+// which cut the track power and then ended the stop, leaving no alert to resume from.
+TEST_F(ServerEmStop, StopAskedForBeforeAResumeIsServedRunsAfresh)
+{
+    struct Case {
+        const char *name;
+        SimSystemKind kind;
+        QList<QByteArray> sequence;
+    };
+    const Case cases[] = {
+        {"PowerPro",
+         SimSystemKind::PowerPro,
+         {hex("8B"), hex("89"), hex("9360004141"), hex("9200") + QByteArray("MV-E'STP")}},
+        {"PowerCab", SimSystemKind::PowerCab, {hex("9E"), hex("9F")}},
+    };
+    for (const Case &c : cases) {
+        bench = SimBench{};
+        events.clear();
+        ports.clear();
+        SetUp();
+        SimStation &station = addStation(QStringLiteral("/dev/sim0"), c.kind);
+        connectFirst();
+        comm->setEmStop();
+        comm->pollTimerTick();
+        ASSERT_EQ(states(named(QStringLiteral("EmergencyStop"))), QList<qint64>{15}) << c.name;
+
+        clearRecords();
+        // What Resume asks for, then the new stop, all before the next tick.
+        comm->clearEmStop();
+        comm->trackPower(true);
+        comm->setEmStop();
+        comm->pollTimerTick();
+        EXPECT_EQ(bench.writes, c.sequence) << c.name;
+        EXPECT_EQ(states(named(QStringLiteral("EmergencyStop"))), QList<qint64>{15}) << c.name;
+        EXPECT_TRUE(station.trackPower()) << c.name;
+
+        clearRecords();
+        comm->queueCommand(hex("0501A200030600"));
+        for (int k = 0; k < 5; ++k)
+            comm->pollTimerTick();
+        EXPECT_TRUE(bench.writes.isEmpty()) << c.name << ": the new stop is in force";
+        EXPECT_TRUE(named(QStringLiteral("EmergencyStop")).isEmpty()) << c.name;
+
+        comm->clearEmStop();
+        comm->pollTimerTick();
+        EXPECT_EQ(states(named(QStringLiteral("EmergencyStop"))), QList<qint64>{0}) << c.name;
+        EXPECT_EQ(bench.writes.value(0), hex("A200030600")) << c.name << ": the ring runs again once resumed";
+    }
+}
+
 TEST_F(ServerEmStop, TrackPowerSwitchesOnlyOnAChangeAndEmptiesTheRing)
 {
     SimStation &station = addStation(QStringLiteral("/dev/sim0"), SimSystemKind::PowerPro);

@@ -17,6 +17,8 @@ struct ConnectionState {
     int iUSBSoftVer = 0, iUSBConfig = 0;
     QString sSystemName = QStringLiteral("No System Found"), sNCEVersion = QStringLiteral("=====");
     bool bNCEStarted = false, bPortConnected = false;
+    // The main window's caption names a station: one is being connected, or is connected.
+    bool bStationNamed = false;
     bool bTrackPowerOn = true;
     bool bEmStopActive = false, bEmStopFailed = false, bConnectMsgOpen = false;
     bool bPollSuspended = false, bCabScanStarted = false, bItemAllocCleared = false, bComboRestored = false;

@@ -196,7 +196,9 @@ private slots:
                  QStringLiteral("Not a Consist Backup File   \r\nfor this NCE System "));
         QCOMPARE(messages.asked().at(beforeRefusal + 1).title, QStringLiteral("Incorrect File Format"));
         QVERIFY(window->itemEnabled(QStringLiteral("mnuNCE")));
-        QVERIFY(window->itemEnabled(QStringLiteral("mnuItemOperate")));
+        // The NCE menus are given back; the Operate entries too, though with no list open they stay off for want
+        // of a highlighted row.
+        QVERIFY(state.link().bNCEMenuOn);
         QVERIFY(!state.link().bPollSuspended);
         QVERIFY(!ctl.transferBusy());
         QCOMPARE(sim.dump(area, size), changed);

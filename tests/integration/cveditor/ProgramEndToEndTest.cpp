@@ -4,6 +4,7 @@
 // and a second editor asking for the track each end with the track, the link and the polls given back.
 #include "TestMain.h"
 #include "CvEditorStation.h"
+#include "AccessibleEvents.h"
 
 #include <QApplication>
 #include <QRadioButton>
@@ -26,10 +27,14 @@ TEST_P(ProgramEndToEnd, ChangedCv3IsWrittenOnTheProgrammingTrack)
     frmConfigVars *e = open(QStringLiteral("L1"));
     ASSERT_TRUE(e);
     e->editSession().setCV(0, 3, 25, false);
+    a11y::EventLog heard;
+    ASSERT_TRUE(heard.start());
     frmProgramCVs *d = program(e, false, 2);
     ASSERT_TRUE(d);
     ASSERT_TRUE(ends(d));
     EXPECT_EQ(d->resultText(), QStringLiteral("Programming Completed Successfully"));
+    // The result shows in a label only: it is also said, once.
+    EXPECT_EQ(heard.said(), QStringList{QStringLiteral("Programming Completed Successfully")});
     EXPECT_EQ(e->session().grids.colour(0, 3), CvGrids::Done);
     EXPECT_TRUE(received(QStringLiteral("9E")));
     EXPECT_TRUE(received(QStringLiteral("A0 00 03 19")));
@@ -103,10 +108,13 @@ TEST_P(ProgramEndToEnd, ADecoderThatDoesNotAnswerFailsAndGivesEverythingBack)
     frmConfigVars *e = open(QStringLiteral("L1"));
     ASSERT_TRUE(e);
     e->editSession().setCV(0, 3, 25, false);
+    a11y::EventLog heard;
+    ASSERT_TRUE(heard.start());
     frmProgramCVs *d = program(e, false, 2);
     ASSERT_TRUE(d);
     ASSERT_TRUE(ends(d));
     EXPECT_EQ(d->resultText(), QStringLiteral("Failed to Program Selected CVs"));
+    EXPECT_EQ(heard.said(), QStringList{QStringLiteral("Failed to Program Selected CVs")});
     EXPECT_EQ(e->session().grids.colour(0, 3), CvGrids::Changed);
     EXPECT_TRUE(e->cellFailed && e->cellFailed(0, 3));
     EXPECT_TRUE(received(QStringLiteral("9F")));

@@ -1,6 +1,6 @@
 // As a user would: the program, connected through its own command server to a simulated PowerPro, stops every
 // locomotive with the Pause key; the server carries the stop out on the line and reports it, the alert shows
-// Resume, and Resume brings commands back to the line.
+// Resume, and Resume brings commands back to the line. Pause pressed straight after Resume is a stop of its own.
 #include "TestMain.h"
 #include "backup/BackupMenus.h"
 #include "core/MorvaneState.h"
@@ -11,12 +11,14 @@
 #include "link/LinkSession.h"
 #include "operate/OperateAttachment.h"
 #include "core/UserAlertModel.h"
+#include "core/frmUserAlert.h"
 #include "platform/ScriptedMessages.h"
 #include "platform/Settings.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -85,6 +87,31 @@ private slots:
         QVERIFY(!state.link().bEmStopActive);
         state.queue.QueueNCECommand(QByteArray::fromHex("0501A200030414"));
         QVERIFY(QTest::qWaitFor([&] { return lines().contains(QStringLiteral("A2 00 03 04 14")); }, 60000));
+
+        // Resume clicked and Pause pressed at once, before the server has served the Resume: a new stop, carried
+        // out on the line and shown with Resume, that leaves the track powered as a stop does.
+        QTest::keyClick(window.get(), Qt::Key_Pause);
+        QVERIFY(QTest::qWaitFor([&] { return alert.loaded() && alert.resumeVisible(); }, 60000));
+        QPushButton *resume = window->alert().cmdResume();
+        QVERIFY(resume->isVisible());
+        const qsizetype resumed = lines().size();
+        QTest::mouseClick(resume, Qt::LeftButton);
+        QVERIFY(!alert.loaded());
+        QTest::keyClick(window.get(), Qt::Key_Pause);
+        QVERIFY(QTest::qWaitFor([&] { return alert.loaded() && alert.resumeVisible(); }, 60000));
+        QCOMPARE(alert.subject(), QStringLiteral("Emergency Stop Activated !"));
+        QVERIFY(state.link().bEmStopActive);
+        const QStringList again = lines().mid(resumed);
+        QVERIFY2(again.contains(QStringLiteral("93 60 00 41 41")), qPrintable(again.join(QLatin1Char(','))));
+        QStringList power;
+        for (const QString &l : again)
+            if (l == QLatin1String("89") || l == QLatin1String("8B"))
+                power << l;
+        QCOMPARE(power.value(power.size() - 1), QStringLiteral("89"));
+        QTest::mouseClick(resume, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return !alert.loaded() && state.pollGate.pollsMayRun(); }, 60000));
+        state.queue.QueueNCECommand(QByteArray::fromHex("0501A200030415"));
+        QVERIFY(QTest::qWaitFor([&] { return lines().contains(QStringLiteral("A2 00 03 04 15")); }, 60000));
 
         backups.reset();
         operate.reset();

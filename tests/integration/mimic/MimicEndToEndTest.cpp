@@ -3,6 +3,7 @@
 // the cell follows.
 #include "TestMain.h"
 #include "../common/StationTest.h"
+#include "AccessibleEvents.h"
 
 #include "mimic/CellPictures.h"
 #include "mimic/DemoMimicSet.h"
@@ -88,10 +89,21 @@ TEST_P(MimicEndToEnd, EnterOnATurnoutCellThrowsItAndTheCellSaysWhichWayItLies)
     EXPECT_TRUE(cell->state().focused);
     EXPECT_TRUE(cell->text(QAccessible::Name).startsWith(QLatin1String("Turnout 0005 Normal")))
         << cell->text(QAccessible::Name).toStdString();
+    a11y::EventLog heard;
+    ASSERT_TRUE(heard.start());
     QTest::keyClick(station->windowHandle(), Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return received(QStringLiteral("AD 00 05 04 00")); }, 60000));
     EXPECT_TRUE(cell->text(QAccessible::Name).startsWith(QLatin1String("Turnout 0005 Reverse")))
         << cell->text(QAccessible::Name).toStdString();
+    // The throw is told once, by its new name, however often the diagram was redrawn for it.
+    EXPECT_TRUE(waitUntil([&] { return ms.queue.bQueueEmpty(); }, 60000));
+    QCoreApplication::processEvents();
+    QStringList told;
+    for (const a11y::Heard &h : heard.heard())
+        if (h.type == QAccessible::NameChanged && h.name.startsWith(QLatin1String("Turnout 0005")))
+            told << h.name;
+    ASSERT_EQ(told.size(), 1) << told.join(QLatin1String(" | ")).toStdString();
+    EXPECT_TRUE(told.first().startsWith(QLatin1String("Turnout 0005 Reverse"))) << told.first().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, MimicEndToEnd, ::testing::Values("powercab", "powerpro"));

@@ -6,6 +6,7 @@
 // Close gives back the polls, the locks and the menu and remembers the cab.
 #include "TestMain.h"
 #include "../common/ProgramStation.h"
+#include "AccessibleEvents.h"
 
 #include "items/ItemListAttachment.h"
 #include "items/ItemListController.h"
@@ -159,10 +160,15 @@ private slots:
         QCOMPARE(horn->text(), QStringLiteral("003"));
         QCOMPARE(form->paramColour(3), 0xCCCCFFu);
         QVERIFY(form->paramsChanged());
+        a11y::EventLog heard;
+        QVERIFY(heard.start());
         QTest::mouseClick(form->button(QStringLiteral("cmdCabTransfer")), Qt::LeftButton);
         QVERIFY(!form->button(QStringLiteral("cmdNCEHandQuit"))->isEnabled());
         QVERIFY(QTest::qWaitFor([&] { return !form->transferWaiting() && state.queue.bQueueEmpty(); }, 60000));
         QCOMPARE(form->paramColour(3), 0xCCFFCCu);
+        // The boxes only turn green: the end of the transfer is also said.
+        const QString transferred = QStringLiteral("Cab 03 - Changes Transferred to the NCE Command Station");
+        QTRY_COMPARE_WITH_TIMEOUT(heard.said(), QStringList{transferred}, 60000);
         QVERIFY(form->button(QStringLiteral("cmdNCEHandQuit"))->isEnabled());
         QCOMPARE(int(state.cabs().CabList[3].AnalogHorn()), 3);
         const std::uint32_t hornAt = page + (usb ? 0x3D : 0x57);

@@ -1,11 +1,13 @@
 // Choosing by keys alone, as a keyboard user does it and a screen reader follows it, in the program put together as
 // main() does against a simulated station: the grids that choose a cab or a consist, the groups of exclusive
-// choices, F1 from a modal window, Enter and Escape where a user expects them. Keys go to the shown, active window;
-// the station's memory and command log are the witness of what reached it.
+// choices, F1 from a modal window and a file dialog, Enter and Escape where a user expects them, the keys given back
+// when a window closes. Keys go to the shown, active window; the station's memory and command log are the witness
+// of what reached it.
 #include "TestMain.h"
 #include "../common/ProgramStation.h"
 #include "HeardEvents.h"
 #include "KeyboardUser.h"
+#include "platform/FileDialogs.h"
 
 #include "backup/frmNCECommand.h"
 #include "core/clsItem.h"
@@ -22,12 +24,15 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <QTreeView>
 #include <QWindow>
 
 #include <algorithm>
@@ -115,8 +120,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(form->cmdNCECabOK()->isEnabled() && !p.ctl().transferBusy(), choicekeys::kChoiceWait);
         QCOMPARE(form->cmdNCECabOK()->text(), QStringLiteral("Allocate"));
         QTRY_VERIFY_WITH_TIMEOUT(grid->hasFocus(), choicekeys::kChoiceWait);
+        QCOMPARE(keys::focusedCells(grid), QStringList{QStringLiteral("Cab 03 - ProCab")});
 
+        // Once Tab has left the grid, no cell of it says it has the focus; the cab stays chosen.
         QVERIFY(keys::tabUntil(form, [&](QWidget *w) { return w == form->cmdNCECabOK(); }));
+        QCOMPARE(keys::focusedCells(grid), QStringList());
+        QCOMPARE(form->selectedCab(), 3);
         keys::press(form, Qt::Key_Space);
         QCOMPARE(form->cmdNCECabOK()->text(), QStringLiteral("Confirm"));
         p.messages.answer(Msg::Yes);
@@ -319,6 +328,85 @@ private slots:
         QVERIFY(keys::activate(w));
         keys::press(w, Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!keys::shown(window.toLatin1().constData()), choicekeys::kChoiceWait);
+        QVERIFY(p.waitIdle());
+    }
+
+    // F1 in a file dialog opens the page of what the file is for: that of the main window, whose list File > Open
+    // replaces, and the backups' page for the file a backup is saved to. The dialog is the platform's own, and the
+    // key goes to it as a user presses it.
+    void helpFromAFileDialog_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("File > Open") << "mnuFileOpen" << "/topic-2.html";
+        QTest::newRow("NCE > System Backup") << "mnuNCESystBack" << "/topic-31.html";
+    }
+    void helpFromAFileDialog()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, page);
+        ProgramStation p(QStringLiteral("powerpro"));
+        QVERIFY2(choicekeys::startProgram(p), qPrintable(p.why()));
+        FileDialogs::install(*p.window, nullptr);
+        // While the dialog runs its own loop: F1 in it once it has the keys, the page the help shows, the help
+        // closed and the dialog cancelled.
+        QString shown;
+        bool pressed = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog || pressed)
+                return;
+            if (QApplication::activeWindow() != dialog) {
+                dialog->activateWindow();
+                return;
+            }
+            pressed = true;
+            keys::press(dialog, Qt::Key_F1);
+            const bool helped = QTest::qWaitFor(
+                [&] { return p.window->helpWindow() && p.window->helpWindow()->isVisible(); }, choicekeys::kChoiceWait);
+            shown = helped ? p.window->helpWindow()->currentPage() : QStringLiteral("no help shown");
+            p.window->CloseAllHelp();
+            dialog->reject();
+        });
+        watch.start(50);
+        QVERIFY(p.trigger(entry.toLatin1().constData()));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), choicekeys::kChoiceWait);
+        QVERIFY2(shown.endsWith(page), qPrintable(shown));
+        watch.stop();
+        QVERIFY(p.waitIdle());
+    }
+
+    // A window closed by Escape gives the keys back to the control that opened it: the item list, whose arrows
+    // move its current row at once.
+    void closingGivesTheKeysBack_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("Handheld Cab / AIU Status") << "frmNCEHandSetup" << "mnuNCESetupHCab";
+        QTest::newRow("consist status") << "frmNCECnstSetup" << "mnuViewConsists";
+        QTest::newRow("NCE Command") << "frmNCECommand" << "mnuDiagNCECommand";
+    }
+    void closingGivesTheKeysBack()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, entry);
+        ProgramStation p(QStringLiteral("powerpro"));
+        QVERIFY2(choicekeys::startProgram(p), qPrintable(p.why()));
+        QTreeView *list = p.window->lvwItems();
+        QVERIFY(keys::activate(p.window.get()));
+        QVERIFY(keys::tabUntil(p.window.get(), [&](QWidget *w) { return w == list; }));
+        p.window->runHandler(entry);
+        QWidget *w = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((w = keys::shown(window.toLatin1().constData())) != nullptr && p.quiet(),
+                                 choicekeys::kChoiceWait);
+        QVERIFY(keys::activate(w));
+        keys::press(w, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!keys::shown(window.toLatin1().constData()), choicekeys::kChoiceWait);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget *>(list), choicekeys::kChoiceWait);
+        const int row = list->currentIndex().row();
+        keys::press(p.window.get(), Qt::Key_Down);
+        QTRY_COMPARE_WITH_TIMEOUT(list->currentIndex().row(), row + 1, choicekeys::kChoiceWait);
         QVERIFY(p.waitIdle());
     }
 

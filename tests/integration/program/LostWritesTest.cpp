@@ -346,6 +346,41 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!panel, 60000);
     }
 
+    // The station stops answering while an accessory panel is open: the link drops and the open panel holds the
+    // reconnection. An output thrown meanwhile is named not sent and shows its old position again; it never goes
+    // out, also once the station answers again and the program has connected anew.
+    void accessoryPanelNamesTheThrowMadeWhileTheLinkIsDown()
+    {
+        startProgram(QStringLiteral("powercab"));
+        QVERIFY2(connect(), qPrintable(m_p->why()));
+        QPointer<frmOperAcsy> panel = operate<frmOperAcsy>(QStringLiteral("Yard Throat Turnouts"));
+        QVERIFY(panel);
+        AccessoryModel &model = panel->model();
+        QVERIFY(m_p->sim.control(QStringLiteral("mute on")));
+        QVERIFY(QTest::qWaitFor([&] { return !m_p->state.link().bConnected; }, 60000));
+        const bool normal4 = model.isNormal(3);
+        const int address4 = model.address(3);
+        const QString button = QStringLiteral("Output 4 %1").arg(normal4 ? QStringLiteral("Reverse") : QStringLiteral("Normal"));
+        QVERIFY(pressShown(panel, button));
+
+        const QString text = waitMessage(QStringLiteral("Operate Command Not Sent"));
+        QVERIFY2(text.contains(button + QStringLiteral("  -  Not Sent")), qPrintable(text));
+        QCOMPARE(model.isNormal(3), normal4);
+        QVERIFY(m_p->state.queue.bQueueEmpty());
+
+        QVERIFY(m_p->sim.control(QStringLiteral("mute off")));
+        panel->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel, 60000);
+        QVERIFY(m_p->trigger("mnuNCEFindSystems"));
+        QVERIFY2(m_p->waitIdle(), qPrintable(m_p->why()));
+        const QString thrown = QStringLiteral("AD %1 %2 0%3 00")
+                                   .arg(address4 >> 8, 2, 16, QLatin1Char('0'))
+                                   .arg(address4 & 0xFF, 2, 16, QLatin1Char('0'))
+                                   .arg(normal4 ? 4 : 3)
+                                   .toUpper();
+        QVERIFY(!received(thrown));
+    }
+
     // Transfer Changes of two channels; the first write's answer is held back, the link drops, the second never
     // goes: both boxes stay marked changed, the window names them and the record keeps what the station
     // acknowledged; pressed again while disconnected, Transfer Changes says so and sends nothing.

@@ -3,6 +3,7 @@
 // open, a panel opened from Item > Operate, keys sent to the shown window (its focus widget and every filter in
 // the way), and the station's log of received commands as the witness: one key, one command.
 #include "../common/ProgramStation.h"
+#include "../../harness/AccessibleEvents.h"
 
 #include "core/frmUserAlert.h"
 #include "items/ItemListAttachment.h"
@@ -14,11 +15,14 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QTableWidget>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 #include <QWindow>
@@ -335,6 +339,74 @@ private slots:
         // The pointer's own keys act after the panel's: with the pointer focused, Page Up is two major steps.
         press(panel, QStringLiteral("PgUp"));
         QTRY_COMPARE_WITH_TIMEOUT(sent().last(), QStringLiteral("A2 00 03 02 14"), 60000);
+        panel->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel, 60000);
+    }
+
+    // Tab reaches every button of the throttle that stands for a state, and a screen reader hears its state as it
+    // gets the focus: F0 switched on by its key reads checked. With a button focused the key table still sends one
+    // command a key; Space is a press of the focused button, and Ctrl+Up a speed step that leaves the focus there.
+    void tabReachesTheStateButtons()
+    {
+        m_prefix = QStringLiteral("A2 00 03");
+        QPointer<QWidget> panel = operate(QStringLiteral("GP9"), "frmOperItem");
+        QVERIFY(panel);
+        // Closed however the test ends, so that the next one finds the item free.
+        const auto closeAtEnd = qScopeGuard([&] {
+            if (panel)
+                panel->close();
+        });
+        a11y::EventLog heard;
+        QVERIFY(heard.start());
+        mark();
+        press(panel, QStringLiteral("L"));
+        QVERIFY(waitSent(1));
+        const auto focusName = [&] {
+            return panel->focusWidget() ? panel->focusWidget()->accessibleName() : QString();
+        };
+        // One round of Tab, from Options back to it.
+        const QString start = focusName();
+        QStringList reached;
+        for (int i = 0; i < 30 && (reached.isEmpty() || focusName() != start); ++i) {
+            press(panel, QStringLiteral("Tab"));
+            reached << focusName();
+        }
+        for (const QString &name : {QStringLiteral("Stop Item"), QStringLiteral("Reverse"), QStringLiteral("Forward"),
+                                    QStringLiteral("F0 - Headlight"), QStringLiteral("Emergency Stop")})
+            QVERIFY2(reached.contains(name), qPrintable(reached.join(QLatin1String(", "))));
+        // Every function in use; those not in use are off, and Tab passes them by.
+        const QRegularExpression function(QStringLiteral("^F\\d - "));
+        for (QAbstractButton *b : panel->findChildren<QAbstractButton *>())
+            if (b->isVisible() && b->isEnabled() && b->accessibleName().contains(function))
+                QVERIFY2(reached.contains(b->accessibleName()), qPrintable(reached.join(QLatin1String(", "))));
+
+        heard.clear();
+        for (int i = 0; i < 30 && focusName() != QLatin1String("F0 - Headlight"); ++i)
+            press(panel, QStringLiteral("Tab"));
+        QCOMPARE(focusName(), QStringLiteral("F0 - Headlight"));
+        const QList<a11y::Heard> focus = heard.focusEvents();
+        QVERIFY(!focus.isEmpty());
+        QCOMPARE(focus.last().name, QStringLiteral("F0 - Headlight"));
+        QVERIFY(focus.last().checked);
+
+        // F0 focused: L switches it off, Space on it back on, Ctrl+Up one minor step; one command each. Its
+        // state is told as it changes, its name (read out again when told) only once.
+        heard.clear();
+        press(panel, QStringLiteral("L"));
+        QVERIFY(waitSent(2));
+        press(panel, QStringLiteral("Space"));
+        QVERIFY(waitSent(3));
+        press(panel, QStringLiteral("Ctrl+Up"));
+        QVERIFY(waitSent(4));
+        QCOMPARE(focusName(), QStringLiteral("F0 - Headlight"));
+        QVERIFY(pressNamed(panel, QStringLiteral("Reverse")));
+        QTRY_VERIFY_WITH_TIMEOUT(sent().size() > 4 && sent().last().startsWith(QLatin1String("A2 00 03 01 ")), 60000);
+        QCOMPARE(sent().mid(0, 4), QStringList({QStringLiteral("A2 00 03 07 10"), QStringLiteral("A2 00 03 07 00"),
+                                                QStringLiteral("A2 00 03 07 10"), QStringLiteral("A2 00 03 02 00")}));
+        QCOMPARE(sent().size(), 5);
+        for (const a11y::Heard &h : heard.heard())
+            QVERIFY2(h.type != QAccessible::NameChanged || h.name != QLatin1String("F0 - Headlight"),
+                     "the focused F0 was named again");
         panel->close();
         QTRY_VERIFY_WITH_TIMEOUT(!panel, 60000);
     }

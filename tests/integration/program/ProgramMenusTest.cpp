@@ -13,7 +13,12 @@
 #include "link/LinkAttach.h"
 #include "link/LinkController.h"
 #include "link/LinkSession.h"
+#include "link/frmWaitNCEData.h"
 #include "mimic/MimicAttachment.h"
+#include "ncedata/CabAllocationMenus.h"
+#include "ncedata/frmNCEAllocate.h"
+#include "ncedata/StationSetupMenus.h"
+#include "ncedata/frmNCECmndSetup.h"
 #include "mimic/MimicPainter.h"
 #include "platform/ScriptedMessages.h"
 #include "platform/Settings.h"
@@ -24,12 +29,15 @@
 #include "../common/SimControl.h"
 
 #include <QAbstractItemModel>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QLabel>
@@ -220,6 +228,63 @@ struct Program {
             }
         }
         return true;
+    }
+
+    // The item a screen reader finds for the entry in its menu.
+    static QAccessibleInterface *accessibleEntry(QAction *a)
+    {
+        for (QObject *o : a->associatedObjects())
+            if (auto *m = qobject_cast<QMenu *>(o))
+                if (QAccessibleInterface *in = QAccessible::queryAccessibleInterface(m))
+                    for (int i = 0; i < in->childCount(); ++i)
+                        if (QAccessibleInterface *c = in->child(i); c && c->object() == a)
+                            return c;
+        return nullptr;
+    }
+
+    // The entries of the menus on the bar that a screen reader offers at this moment (it lists each one of a
+    // closed menu too, and a key reaches it); an entry it shows as unavailable is not offered.
+    QList<QAction *> offeredEntries()
+    {
+        QList<QAction *> offered;
+        std::function<void(QMenu *)> collect = [&](QMenu *m) {
+            for (QAction *a : m->actions()) {
+                if (a->isSeparator() || !a->isVisible())
+                    continue;
+                if (a->menu()) {
+                    collect(a->menu());
+                    continue;
+                }
+                QAccessibleInterface *in = accessibleEntry(a);
+                if (!in || !in->state().disabled)
+                    offered << a;
+            }
+        };
+        for (QAction *title : window->menuBar()->actions())
+            if (title->isVisible() && title->menu())
+                collect(title->menu());
+        return offered;
+    }
+
+    // Presses each entry as a screen reader does; the name of the first that showed nothing, if any.
+    QString firstSwallowed(const QList<QAction *> &entries)
+    {
+        ModalCloser closer;
+        for (QAction *a : entries) {
+            if (a->objectName() == QLatin1String("mnuFileExit"))
+                continue; // leaving is the exit path's own test
+            QAccessibleInterface *in = accessibleEntry(a);
+            if (!in || !in->actionInterface())
+                return a->objectName() + QStringLiteral(" (no press)");
+            // An entry the last one turned off (Cut leaves no row to allocate) is no longer offered.
+            if (in->state().disabled)
+                continue;
+            const QString before = seen(closer);
+            in->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            if (!QTest::qWaitFor([&] { return seen(closer) != before; }, 60000))
+                return a->objectName();
+        }
+        return {};
     }
 
     // The first diagram holds a row of track, one cell of it marked as lying on an open route, each cell as
@@ -463,6 +528,133 @@ private slots:
             QCOMPARE(p.messages.asked().at(before).message, CommonTexts::StationNotFree);
         }
         QVERIFY(p.state.link().bNCECabRescan);
+    }
+
+    // While the menus are closed (at start-up with no station; during the connect-time reads and the cab scan
+    // that follows on a PowerPro) every entry a screen reader lists in them reads as unavailable, or answers when
+    // pressed; none is swallowed without a word. Once the scan has ended, the entries come back with their menus.
+    void entriesUnderAClosedMenuReadAsOffOrAnswer_data()
+    {
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<QString>("moment");
+        QTest::newRow("start-up, no station") << QString() << "start-up";
+        QTest::newRow("connect-time reads, PowerPro") << "powerpro" << "reads";
+        QTest::newRow("cab scan, PowerPro") << "powerpro" << "scan";
+    }
+    void entriesUnderAClosedMenuReadAsOffOrAnswer()
+    {
+        QFETCH(QString, system);
+        QFETCH(QString, moment);
+        Program p;
+        QVERIFY(p.start(system.isEmpty() ? QStringList() : QStringList{system}));
+        const auto locked = [&] {
+            if (moment == QLatin1String("start-up"))
+                return !p.state.startup().bStartupDone;
+            if (moment == QLatin1String("reads"))
+                return frmWaitNCEData::find(*p.window) != nullptr;
+            return p.state.startup().bStartupDone && p.window->pbxCabScan()->isVisible();
+        };
+        QVERIFY(QTest::qWaitFor(locked, 180000));
+        const QList<QAction *> offered = p.offeredEntries();
+        QVERIFY(locked());
+        // An entry offered in a closed menu could only be swallowed.
+        QStringList closed;
+        for (QAction *a : offered)
+            if (!Program::shown(a))
+                closed << a->objectName();
+        QVERIFY2(closed.isEmpty(), qPrintable(closed.join(QLatin1Char(' '))));
+        if (moment == QLatin1String("scan")) {
+            // Before any press opens a window that holds the list: what the scan closed comes back.
+            QVERIFY(QTest::qWaitFor([&] { return p.idle() && !p.link().transferBusy(); }, 180000));
+            for (const char *name :
+                 {"mnuFileOpen", "mnuVAIByType", "mnuNCESetupCmnd", "mnuRouteDisplay", "mnuMimicLoad"}) {
+                QAccessibleInterface *in = Program::accessibleEntry(p.window->action(QLatin1String(name)));
+                QVERIFY2(in && !in->state().disabled, name);
+            }
+        }
+        const QString swallowed = p.firstSwallowed(offered);
+        QVERIFY2(swallowed.isEmpty(), qPrintable(swallowed));
+    }
+
+    // Item > Allocate NCE Cab chosen as soon as the title names the station the search found, before that station
+    // answers as connected: the user is told it is still connecting, not that none is connected. Once connected,
+    // it opens.
+    void allocateWhileTheNamedStationConnects_data()
+    {
+        QTest::addColumn<QString>("system");
+        QTest::newRow("PowerCab") << "powercab";
+        QTest::newRow("PowerPro") << "powerpro";
+    }
+    void allocateWhileTheNamedStationConnects()
+    {
+        QFETCH(QString, system);
+        Program p;
+        QVERIFY(p.start({system}));
+        QAction *allocate = p.window->action(QStringLiteral("mnuItemAllocNCE"));
+        bool pressed = false;
+        bool reachable = false;
+        QObject::connect(&p.link(), &LinkController::linkChanged, p.window.get(), [&] {
+            if (pressed || p.window->windowTitle().contains(QLatin1String("No NCE System")) ||
+                p.state.link().bConnected)
+                return;
+            pressed = true;
+            reachable = p.window->entryReachable(allocate);
+            Program::accessibleEntry(allocate)->actionInterface()->doAction(
+                QAccessibleActionInterface::pressAction());
+        });
+        QVERIFY(QTest::qWaitFor([&] { return pressed; }, 180000));
+        QVERIFY(reachable);
+        QCOMPARE(p.messages.asked().size(), 1);
+        QCOMPARE(p.messages.asked().at(0).message,
+                 QStringLiteral("The NCE Command Station is still connecting - Please try again  "));
+
+        QVERIFY(QTest::qWaitFor([&] { return p.idle() && !p.link().transferBusy(); }, 180000));
+        ItemListController &list = p.parts->itemList().controller();
+        int loco = 0;
+        for (int r = 1; r <= list.shownRows() && !loco; ++r)
+            if (list.rowText(r, 1).startsWith(QLatin1String("Loco")))
+                loco = r;
+        QVERIFY(loco > 0);
+        list.selectOnlyRow(loco);
+        list.itemClick(loco);
+        list.listMouseUp(false, false);
+        QVERIFY(p.window->entryReachable(allocate));
+        allocate->trigger();
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const frmNCEAllocate *w = p.parts->cabAllocation().window();
+                return w && w->isVisible() && w->stage() == caballoc::Stage::Choosing;
+            },
+            120000));
+        QCOMPARE(p.messages.asked().size(), 1);
+    }
+
+    // NCE > Command Station Setup pressed the moment it is offered after connecting a PowerPro (its connect-time
+    // reads just ended, its cab scan about to start) opens the setup or says why it cannot.
+    void setupChosenTheMomentItIsOffered()
+    {
+        Program p;
+        QVERIFY(p.start({QStringLiteral("powerpro")}));
+        QAction *setup = p.window->action(QStringLiteral("mnuNCESetupCmnd"));
+        bool pressed = false;
+        QObject::connect(setup, &QAction::changed, p.window.get(), [&] {
+            if (pressed || !setup->isEnabled())
+                return;
+            pressed = true;
+            QTimer::singleShot(0, p.window.get(), [&] {
+                Program::accessibleEntry(setup)->actionInterface()->doAction(
+                    QAccessibleActionInterface::pressAction());
+            });
+        });
+        QVERIFY(QTest::qWaitFor([&] { return pressed; }, 180000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const frmNCECmndSetup *w = p.parts->stationSetup().setupWindow();
+                return !p.messages.asked().isEmpty() || (w && w->isVisible());
+            },
+            120000));
+        if (!p.messages.asked().isEmpty())
+            QCOMPARE(p.messages.asked().at(0).message, CommonTexts::StationNotFree);
     }
 
     void withAnOperatePanelOpen()
