@@ -307,6 +307,9 @@ private:
     void foundSystem(const QString &m);
     void scanCompleted(int n);
     void portOpened(int k);
+    // The kind, the caption and the texts that name the station of the entry the server has open, as that entry
+    // now reads.
+    void showOpenEntry();
     void systemNotFound(int k);
     void stationActive();
     void noSystems();

@@ -76,6 +76,7 @@ bool LinkController::blockingWindowsOpen() const
 
 void LinkController::scanCompleted(int n)
 {
+    m_st.openEntry = 0; // a search closes whatever the server had open
     if (n != 0 && blockingWindowsOpen()) {
         if (m_ms.link().bConnectMsgOpen)
             return;
@@ -169,10 +170,8 @@ void LinkController::portOpened(int k)
     m_st.comPortNo = m_host.setting(QStringLiteral("Start/Port"), QStringLiteral("0")).toString();
     m_st.comBaudRate = m_host.setting(QStringLiteral("Start/Rate"), QStringLiteral("0")).toString();
     if (k >= 1 && k <= 4 && m_st.found[k]) {
-        m_ms.linkOwned().iSystemType = nce::systemKindFromInt(m_st.found[k]->systemTypeId);
-        setCaption(m_st.found[k]->caption());
-        if (m_st.selSystem.isEmpty())
-            m_st.selSystem = m_st.found[k]->systemText();
+        m_st.openEntry = k;
+        showOpenEntry();
     }
     m_ms.linkOwned().bSystemFound = true;
     m_ms.linkOwned().bPortConnected = true;
@@ -186,6 +185,21 @@ void LinkController::portOpened(int k)
         emit progressText(m_st.progressText);
     }
     m_ms.linkOwned().bComboRestored = false;
+}
+
+void LinkController::showOpenEntry()
+{
+    const int k = m_st.openEntry;
+    if (k < 1 || k > 4 || !m_st.found[k])
+        return;
+    const FoundSystem &f = *m_st.found[k];
+    m_ms.linkOwned().iSystemType = nce::systemKindFromInt(f.systemTypeId);
+    setCaption(f.caption());
+    // The server reports its entry anew when the station it found there again is another: what names the
+    // station follows it.
+    m_st.selSystem = f.systemText();
+    if (k <= m_st.availSystems.size() && !m_st.availSystems[k - 1].isEmpty())
+        m_st.availSystems[k - 1] = m_st.selSystem;
 }
 
 void LinkController::systemNotFound(int k)
@@ -229,10 +243,13 @@ void LinkController::stationActive()
     const QString soft = sync("Start/NCESoft", "0");
     m_ms.linkOwned().iUSBSoftVer = soft.left(1).toInt();
     m_ms.linkOwned().iUSBConfig = sync("Start/NCECfig", "0").toInt();
-    if (m_st.nceSoftVer.isEmpty())
+    // The version the server stored when it identified the station of its open entry, last.
+    if (m_st.nceSoftVer.isEmpty() || m_st.openEntry != 0)
         m_st.nceSoftVer = soft;
     m_ms.linkOwned().bSystemFound = m_ms.linkOwned().bPortConnected = m_ms.linkOwned().bConnected =
         m_ms.linkOwned().bNCEStarted = true;
+    // A station that answers again after it was lost is the open entry's, as the server identified it again.
+    showOpenEntry();
     m_st.portLamp = Lamp::Green;
     m_st.systemTip.clear();
     m_st.stationLamp = Lamp::Green;
@@ -351,6 +368,7 @@ void LinkController::clearAvailableSystems()
 {
     for (auto &f : m_st.found)
         f.reset();
+    m_st.openEntry = 0;
     m_st.availSystems.clear();
     m_st.sysNotFoundCount = 0;
     m_st.checkedSystem = 0;

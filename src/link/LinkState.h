@@ -34,6 +34,7 @@ struct LinkState {
     QStringList availSystems; // system texts, "NCE PowerCab - COM 04 - USB I/F 7.3.3"
     int sysNotFoundCount = 0;
     int checkedSystem = 0; // the Select Connection entry last chosen, 0 none
+    int openEntry = 0;     // the entry the server reported open last, 0 none
 
     int emStState = 0;
     ProgramVerifyResult programVerify;

@@ -306,7 +306,7 @@ void clsUSBComm::startLink()
     }
     if (!searched && m_openRequest && m_connectPort != 0 && m_systemsFound) {
         const int entry = m_connectPort;
-        if (entry >= 1 && entry <= 4 && openSelectedSystem(m_found[entry])) {
+        if (entry >= 1 && entry <= 4 && openSelectedSystem(entry)) {
             m_linkOpen = true;
             m_reconnect = false;
             const FoundSystem &f = m_found[entry];

@@ -134,7 +134,13 @@ private:
 
     struct FoundSystem {
         QString handle, path, rate, usb, type, sysId, cfg, soft;
+        bool opened = false; // opened since the search that found it
         bool filled() const { return !path.isEmpty(); }
+        // What the station told of itself is the same (the port and its rate aside).
+        bool sameSystem(const FoundSystem &o) const
+        {
+            return usb == o.usb && type == o.type && sysId == o.sysId && cfg == o.cfg && soft == o.soft;
+        }
     };
     enum class Exchange { WriteFailed, Incomplete, Complete };
 
@@ -158,7 +164,22 @@ private:
     void matchBaudRate(SerialLink &link);
     bool probe(SerialLink &link);
     int identifySystem(SerialLink &link, bool readName);
-    bool openSelectedSystem(const FoundSystem &entry);
+    // The entry for the system just identified on `link`, and the text that reports entry `entry` to the client,
+    // ended by the set-up trace `trace`.
+    FoundSystem identifiedEntry(const SerialLink &link, const QString &path) const;
+    QString foundText(int entry, const QString &trace) const;
+    // Opens entry `k` of the last search. A station that was opened on that entry before may since have been
+    // replaced by another on the same line: it is identified as the search identifies, and not opened when that
+    // fails.
+    bool openSelectedSystem(int k);
+    // Identifies the station on the open link as the search does; an entry `k` that no longer describes it is
+    // replaced and reported to the client again (a "System Connect Success" text) before anything else is said
+    // of the connection. False when it cannot be identified.
+    bool identifyEntryAgain(int k, const QString &trace);
+    // A silent station that answers again on the open link is identified before it is reported active; when it is
+    // another station, the link serves it as it would after a new open.
+    bool answeringStationIdentified();
+    void saveConnectionKinds(const FoundSystem &entry);
     QString settingsText(const QString &key) const;
     void saveSetting(const QString &key, const QString &value);
 

@@ -7,6 +7,7 @@
 #include "PortDiscovery.h"
 
 #include <QSettings>
+#include <utility>
 
 using namespace std::chrono;
 
@@ -16,6 +17,30 @@ namespace {
 QString rateDigits(qint32 rate) { return QString::number(rate).left(2); }
 
 } // namespace
+
+clsUSBComm::FoundSystem clsUSBComm::identifiedEntry(const SerialLink &link, const QString &path) const
+{
+    FoundSystem f;
+    f.handle = QString::number(link.handle());
+    f.path = path;
+    f.rate = QString::number(m_baudRate);
+    f.usb = m_nceUSBInterface ? QStringLiteral("1") : QStringLiteral("0");
+    f.type = m_nceType;
+    f.sysId = QString::number(m_systemTypeID);
+    f.cfg = QString::number(m_nceCfig);
+    f.soft = m_nceSoft;
+    return f;
+}
+
+QString clsUSBComm::foundText(int entry, const QString &trace) const
+{
+    const FoundSystem &f = m_found[static_cast<std::size_t>(entry)];
+    return QStringLiteral("System Connect Success @%1-#:Handle=%2:Port=%3:Rate=%4:NCE-USB=%5"
+                          ":NCEType=%6:NCESyID=%7:NCECfig=%8:NCESoft=%9-#")
+               .arg(entry)
+               .arg(f.handle, PortDiscovery::displayName(f.path), f.rate, f.usb, f.type, f.sysId, f.cfg, f.soft) +
+           trace;
+}
 
 int clsUSBComm::scanForSystems()
 {
@@ -45,23 +70,9 @@ int clsUSBComm::scanForSystems()
         if (m_responding) {
             if (identifySystem(*link, true) == 1) {
                 ++count;
-                const QString usb = m_nceUSBInterface ? QStringLiteral("1") : QStringLiteral("0");
-                saveSetting(QStringLiteral("NCE-USB"), usb);
-                FoundSystem &f = m_found[count];
-                f.handle = QString::number(link->handle());
-                f.path = path;
-                f.rate = QString::number(m_baudRate);
-                f.usb = usb;
-                f.type = m_nceType;
-                f.sysId = QString::number(m_systemTypeID);
-                f.cfg = QString::number(m_nceCfig);
-                f.soft = m_nceSoft;
-                emit Finished(QStringLiteral("System Connect Success @%1-#:Handle=%2:Port=%3:Rate=%4:NCE-USB=%5"
-                                             ":NCEType=%6:NCESyID=%7:NCECfig=%8:NCESoft=%9-#")
-                                  .arg(count)
-                                  .arg(f.handle, PortDiscovery::displayName(path), f.rate, f.usb, f.type, f.sysId,
-                                       f.cfg, f.soft) +
-                              m_setupTrace);
+                m_found[count] = identifiedEntry(*link, path);
+                saveSetting(QStringLiteral("NCE-USB"), m_found[count].usb);
+                emit Finished(foundText(count, m_setupTrace));
             }
             m_scanPorts.push_back(std::move(link));
             m_env.pause(m_env.timing.scanSettle());
@@ -250,8 +261,11 @@ int clsUSBComm::identifySystem(SerialLink &link, bool readName)
     return result;
 }
 
-bool clsUSBComm::openSelectedSystem(const FoundSystem &entry)
+bool clsUSBComm::openSelectedSystem(int k)
 {
+    FoundSystem &entry = m_found[static_cast<std::size_t>(k)];
+    // Only the first open after the search that filled the entry can rely on what the search found.
+    const bool again = std::exchange(entry.opened, true);
     resetPollState();
     m_responding = false;
     m_linkOpen = false;
@@ -265,29 +279,83 @@ bool clsUSBComm::openSelectedSystem(const FoundSystem &entry)
         m_responding = false;
         return false;
     }
+    const qsizetype traceFrom = m_setupTrace.size();
     setUpPort(*m_port);
     if (!m_responding) {
         m_port.reset();
         return false;
     }
     m_linkOpen = true;
+    if (again && !identifyEntryAgain(k, entry.path + m_setupTrace.mid(traceFrom))) {
+        // Whatever answers cannot be told apart: it is not taken for the station the entry describes.
+        closePort();
+        m_linkOpen = m_responding = false;
+        return false;
+    }
     saveSetting(QStringLiteral("Port"), entry.path);
     saveSetting(QStringLiteral("Rate"), entry.rate);
-    const QString usb = m_nceUSBInterface ? QStringLiteral("1") : QStringLiteral("0");
-    if (!m_nceUSBInterface)
-        m_nceCfig = 8;
-    identifySystem(*m_port, false);
+    const QString usb = entry.usb == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0");
+    if (!again) {
+        if (!m_nceUSBInterface)
+            m_nceCfig = 8;
+        identifySystem(*m_port, false);
+    }
     saveSetting(QStringLiteral("NCE-USB"), usb);
-    saveSetting(QStringLiteral("NCECfig"), QString::number(m_nceCfig));
-    saveSetting(QStringLiteral("NCESoft"), m_nceSoft);
-    saveSetting(QStringLiteral("NCEType"), entry.type);
-    saveSetting(QStringLiteral("NCESyID"), entry.sysId);
+    saveConnectionKinds(entry);
     if (!m_linkOpen) {
         // The line failed during identification.
         closePort();
         return false;
     }
     return true;
+}
+
+bool clsUSBComm::identifyEntryAgain(int k, const QString &trace)
+{
+    if (identifySystem(*m_port, true) != 1 || !m_linkOpen)
+        return false;
+    FoundSystem &entry = m_found[static_cast<std::size_t>(k)];
+    FoundSystem now = identifiedEntry(*m_port, entry.path);
+    if (now.sameSystem(entry))
+        return true;
+    now.opened = true;
+    entry = now;
+    emit Finished(foundText(k, trace));
+    return true;
+}
+
+bool clsUSBComm::answeringStationIdentified()
+{
+    const int k = m_connectPort;
+    if (k < 1 || k > 4)
+        return true;
+    const FoundSystem was = m_found[static_cast<std::size_t>(k)];
+    const qint16 typeId = m_systemTypeID;
+    const bool typeValid = m_systemTypeValid;
+    if (!identifyEntryAgain(k, was.path))
+        return false;
+    const FoundSystem &now = m_found[static_cast<std::size_t>(k)];
+    if (now.sameSystem(was)) {
+        // The same station: the link goes on as the client set it up.
+        m_systemTypeID = typeId;
+        m_systemTypeValid = typeValid;
+        return true;
+    }
+    // Another station: nothing the client told the polls about the first one holds for it.
+    resetPollState();
+    m_nceType = now.type;
+    m_systemTypeID = static_cast<qint16>(now.sysId.toInt());
+    saveSetting(QStringLiteral("NCE-USB"), now.usb);
+    saveConnectionKinds(now);
+    return true;
+}
+
+void clsUSBComm::saveConnectionKinds(const FoundSystem &entry)
+{
+    saveSetting(QStringLiteral("NCECfig"), QString::number(m_nceCfig));
+    saveSetting(QStringLiteral("NCESoft"), m_nceSoft);
+    saveSetting(QStringLiteral("NCEType"), entry.type);
+    saveSetting(QStringLiteral("NCESyID"), entry.sysId);
 }
 
 QString clsUSBComm::settingsText(const QString &key) const

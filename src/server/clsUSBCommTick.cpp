@@ -37,8 +37,15 @@ void clsUSBComm::serviceLink()
                 linkLost();
                 return;
             }
-            if (acknowledged())
-                m_responding = true;
+            if (acknowledged()) {
+                // Not reported active before it has said what it is: it may be another station by now.
+                const bool identified = answeringStationIdentified();
+                if (!m_linkOpen) {
+                    linkLost();
+                    return;
+                }
+                m_responding = identified;
+            }
         }
         return;
     }

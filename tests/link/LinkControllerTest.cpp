@@ -408,6 +408,38 @@ TEST_F(LinkTest, TheServersOwnRecoveryIsNotInterrupted)
     EXPECT_TRUE(ms.link().bConnected);
 }
 
+// The server finds the station of its open entry again, after the line was lost or after a silence; another kind
+// put in the first one's place is reported as that entry anew, and the program takes the station for what it is now.
+TEST_F(LinkTest, AStationTheServerFindsAgainIsTakenForWhatItIsNow)
+{
+    const QString sb5 = QStringLiteral("System Connect Success @1-#:Handle=3:Port=/dev/pts/7:Rate=9600:NCE-USB=1:"
+                                       "NCEType=SmBoost5:NCESyID=2:NCECfig=1:NCESoft=7.3.1-#");
+    for (const char *loss : {"Send Terminated - COM Not Connected", "NCE PowerCab Disconnected"}) {
+        emit server.finished(sb5);
+        emit server.finished(QStringLiteral("System Scan Completed @1"));
+        emit server.finished(QStringLiteral("Selected System Connected @1:SmBoost5 :ID=2 "));
+        emit server.finished(QStringLiteral("NCE PowerCab Active"));
+        sched.advance(5);
+        ASSERT_EQ(ms.link().iSystemType, nce::SystemKind::SB5) << loss;
+
+        emit server.error(QLatin1String(loss));
+        sched.advance(5);
+        EXPECT_FALSE(ms.link().bConnected) << loss;
+        emit server.finished(QString::fromLatin1(kPowerCab));
+        if (QLatin1String(loss).startsWith(QLatin1String("Send")))
+            emit server.finished(QStringLiteral("Selected System Connected @1:PowerCab :ID=1 "));
+        emit server.finished(QStringLiteral("NCE PowerCab Active"));
+        sched.advance(5);
+        EXPECT_TRUE(ms.link().bConnected) << loss;
+        EXPECT_EQ(ms.link().iSystemType, nce::SystemKind::PowerCab) << loss;
+        EXPECT_EQ(st.caption, QStringLiteral(" Morvane - PowerCab - pts/7")) << loss;
+        EXPECT_EQ(st.selSystem, QStringLiteral("NCE PowerCab - pts/7 - USB I/F 7.3.3")) << loss;
+        EXPECT_EQ(st.availSystems, QStringList{"NCE PowerCab - pts/7 - USB I/F 7.3.3"}) << loss;
+        sched.advance(3000);
+        server.take();
+    }
+}
+
 TEST_F(LinkTest, AReadThatReceivedNothingReconnectsAtOnce)
 {
     emit server.error(QStringLiteral("Done ReadFile - Expected 1 Bytes Rcvd 0 Bytes >"));
