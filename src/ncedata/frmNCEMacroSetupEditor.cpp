@@ -58,6 +58,9 @@ bool frmNCEMacroSetup::editorOpen() const { return m_editor->isVisible(); }
 
 void frmNCEMacroSetup::pressCell(int macroNo, int column, Qt::MouseButton buttonPressed, Qt::KeyboardModifiers mods)
 {
+    // The window's first display (set, selection, editor filled from entry 1) runs before the first cell is chosen:
+    // run later it would fill an entry being edited with another macro's values, and Accept would write them there.
+    LoadTimer_Timer();
     endMacroEntryEdit();
     const bool shift = mods & Qt::ShiftModifier;
     const bool ctrl = mods & Qt::ControlModifier;

@@ -40,14 +40,15 @@ struct MacroWindowRig {
     ScriptedFileChooser files;
     std::unique_ptr<frmNCEMacroSetup> form;
 
-    MacroWindowRig()
+    explicit MacroWindowRig(bool firstDisplay = true)
     {
         state.sItemListDir = dir.path();
         form = std::make_unique<frmNCEMacroSetup>(macros, state, session.link(), settings, messages,
                                                   frmNCEMacroSetup::Services{});
         FileDialogs::install(*form, &files);
         form->show();
-        form->LoadTimer_Timer();
+        if (firstDisplay)
+            form->LoadTimer_Timer();
     }
     ~MacroWindowRig() { frmNCEMacroRange::script = nullptr; }
 
@@ -165,6 +166,25 @@ private slots:
         QCOMPARE(addr->text(), QStringLiteral("0000"));
         QVERIFY(QTest::qWaitFor([&] { return r.messages.asked().size() == 2; }, 60000));
         QCOMPARE(r.messages.asked().last().message, QStringLiteral("Accessory Address must be less than 2044"));
+    }
+
+    // A cell chosen before the window's first display has come due (a busy machine) keeps its entry: the first
+    // display, when its time comes, neither refills the open editor nor moves the entry Accept writes.
+    void aCellChosenBeforeTheFirstDisplayKeepsItsEntry()
+    {
+        MacroWindowRig r(false);
+        r.form->pressCell(20, 2, Qt::RightButton, Qt::NoModifier);
+        QVERIFY(r.form->editorOpen());
+        r.form->optAcsyDir(1)->click();
+        r.form->txtSetAddr()->setText(QStringLiteral("0012"));
+        r.form->LoadTimer_Timer();
+        QVERIFY(r.form->editorOpen());
+        QVERIFY(r.form->optAcsyDir(1)->isChecked());
+        QCOMPARE(r.form->txtSetAddr()->text(), QStringLiteral("0012"));
+        r.form->cmdAcceptEdit_Click();
+        QCOMPARE(r.cell(20, 1), QStringLiteral("0012 R"));
+        QCOMPARE(r.cell(0, 1), QString());
+        QVERIFY(!r.macros.edited(0));
     }
 
     // A run the command queue cannot take whole is refused: no command waiting to be sent is overwritten.
